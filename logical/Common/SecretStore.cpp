@@ -20,6 +20,21 @@ namespace {
 
 const char kSealedPrefix[] = "$sb1$";
 const char kHashPrefix[] = "$argon2id$";
+// A hash of a random password, made with HashPassword's cost settings.
+const char kNoPasswordHash[] =
+    "$argon2id$v=19$m=65536,t=2,p=1$NcmL82vP6oBWFyh23+cYRg$1UzEy6/9J5GO4Jp3eN85D+wfjNYx10NQ+IuvTgf/F/8";
+
+struct VerifyHook
+{
+    std::mutex mutex;
+    std::function<void(const std::string&)> hook;
+};
+
+VerifyHook& Hook()
+{
+    static VerifyHook hook;
+    return hook;
+}
 
 using Key = std::array<unsigned char, crypto_secretbox_KEYBYTES>;
 static_assert(kKeyFileSize == crypto_secretbox_KEYBYTES, "a key file holds one secretbox key");
@@ -203,7 +218,30 @@ bool VerifyPasswordHash(const std::string& hash, const std::string& password)
         ORKA_LOG_ERROR("jw", "Stored password hash refused: its cost settings are not this program's.");
         return false;
     }
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard<std::mutex> lock(Hook().mutex);
+        hook = Hook().hook;
+    }
+    if (hook)
+        hook(HashSettings(hash));
     return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+}
+
+std::string HashSettings(const std::string& hash)
+{
+    std::size_t end = 0;
+    for (int i = 0; i < 3 && end != std::string::npos; ++i)
+        end = hash.find('$', end + 1);
+    return hash.substr(0, end == std::string::npos ? end : end + 1);
+}
+
+void VerifyAgainstNoHash(const std::string& password) { VerifyPasswordHash(kNoPasswordHash, password); }
+
+void SetVerifyHook(std::function<void(const std::string& settings)> hook)
+{
+    std::lock_guard<std::mutex> lock(Hook().mutex);
+    Hook().hook = std::move(hook);
 }
 
 bool IsSealed(const std::string& stored) { return StartsWith(stored, kSealedPrefix); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace orka6300 {
@@ -11,6 +12,16 @@ bool HashPassword(const std::string& password, std::string& hash);
 // True for a text HashPassword made (whatever its cost settings).
 bool IsPasswordHash(const std::string& stored);
 bool VerifyPasswordHash(const std::string& hash, const std::string& password);
+// Does the work of VerifyPasswordHash against a hash of this program's cost
+// settings that no known password matches: a refusal without a stored hash
+// then costs what one with a stored hash costs.
+void VerifyAgainstNoHash(const std::string& password);
+// A hash's algorithm and cost settings: its text up to the salt.
+std::string HashSettings(const std::string& hash);
+// Called on the checking thread before each hash check that runs, with the
+// hash's settings; tests count and hold the checks through it. An empty
+// function: none.
+void SetVerifyHook(std::function<void(const std::string& settings)> hook);
 
 // Secrets the client must use again (storage server and e-mail logins):
 // sealed with a secret key of this installation, kept in the key file beside

@@ -6,7 +6,6 @@
 
 #include "Base/Error.h"
 #include "Base/Log.h"
-#include "logical/Common/SecretStore.h"
 #include "logical/Common/SessionUtil.h"
 #include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
@@ -21,7 +20,7 @@ namespace {
 void SetUserError(int code) { Base::Error::SetLastError(0, code); }
 
 // Names are kept as the table keeps them, so a reload finds the same text.
-std::string StoredName(const std::string& name) { return StoredText(name, CUserConfig::kMaxNameBytes); }
+std::string StoredName(const std::string& name) { return StoredUserName(name); }
 
 // The name rule, on the text as given: bytes that are no UTF-8 text are refused too.
 bool FollowsNameRule(const std::string& name)
@@ -37,16 +36,6 @@ QString Folded(const std::string& name)
 }
 
 bool IsValidRole(int role) { return role >= UserRole::SuperUser && role <= UserRole::Operator; }
-
-// A name no user has costs the check of a password all the same, so the time
-// of a refusal does not tell which names exist. A hash of a random password
-// with this program's cost settings.
-void CheckAgainstNoUser(const std::string& password)
-{
-    static const std::string kDummyHash =
-        "$argon2id$v=19$m=65536,t=2,p=1$NcmL82vP6oBWFyh23+cYRg$1UzEy6/9J5GO4Jp3eN85D+wfjNYx10NQ+IuvTgf/F/8";
-    SecretStore::VerifyPasswordHash(kDummyHash, password);
-}
 
 // Stamps come from one counter, so no two accounts ever share one.
 std::uint64_t NextSessionStamp()
@@ -93,6 +82,8 @@ bool HoldsAll(const UserInfo& caller, const std::vector<UserPermissionInfo>& rig
 }
 
 } // namespace
+
+std::string StoredUserName(const std::string& name) { return StoredText(name, CUserConfig::kMaxNameBytes); }
 
 bool HoldsPermission(const UserInfo& user, int permissionType, int iParam, int iParam2, const std::string& sParam)
 {
@@ -296,6 +287,8 @@ bool CUserConfig::GetCurrentUserInfo(int& id, std::string& name, int& role)
 
 void CUserConfig::Load()
 {
+    // As the users, the addresses they logged in from are read again from the store.
+    GetLoginThrottle().UseAddressBook(SystemAddressBook());
     std::vector<UserInfo> rows;
     UserSession::Query(rows);
     CEntityWriteGuard guard(m_lock);
@@ -342,13 +335,36 @@ CUser* CUserConfig::FindByIDLocked(int userID) const
     return nullptr;
 }
 
-bool CUserConfig::Login(const std::string& name, const std::string& password)
+bool CUserConfig::Login(const std::string& name, const std::string& password, std::chrono::milliseconds* wait)
+{
+    const LoginAttempt attempt = AttemptLogin(name, password, CLoginThrottle::kLocalAddress);
+    if (wait != nullptr)
+        *wait = attempt.outcome == LoginAttempt::Held ? attempt.retryAfter : std::chrono::milliseconds(0);
+    return Login(attempt);
+}
+
+LoginAttempt CUserConfig::AttemptLogin(const std::string& name, const std::string& password, const std::string& address)
+{
+    CLoginThrottle& throttle = GetLoginThrottle();
+    LoginAttempt attempt;
+    if (!throttle.TryBegin(name, address, attempt.retryAfter, &attempt.hold)) {
+        attempt.outcome = LoginAttempt::Held;
+        return attempt;
+    }
+    if (CheckPassword(attempt.userID, name, password, &attempt.stamp)) {
+        throttle.Succeeded(name, address);
+        attempt.outcome = LoginAttempt::Passed;
+    } else {
+        throttle.Failed(name, address);
+    }
+    return attempt;
+}
+
+bool CUserConfig::Login(const LoginAttempt& attempt)
 {
     CEntityReadGuard guard(m_lock);
-    CUser* user = FindByNameLocked(name);
-    if (user == nullptr)
-        CheckAgainstNoUser(password);
-    if (user == nullptr || !user->CheckPassword(password)) {
+    CUser* user = attempt.outcome == LoginAttempt::Passed ? FindByIDLocked(attempt.userID) : nullptr;
+    if (user == nullptr || user->GetSessionStamp() != attempt.stamp) {
         SetUserError(UserError::LoginRefused);
         return false;
     }
@@ -487,6 +503,18 @@ bool CUserConfig::DeleteUser(int userID)
     return true;
 }
 
+bool CUserConfig::ModifyBasicInfo(int userID, const std::string& name, const std::string& password, int role)
+{
+    // Held through the change: a deletion waits for it.
+    CEntityReadGuard guard(m_lock);
+    CUser* user = FindByIDLocked(userID);
+    if (user == nullptr) {
+        SetUserError(UserError::NoSuchUser);
+        return false;
+    }
+    return user->ModifyBasicInfo(name, password, role);
+}
+
 CUser* CUserConfig::GetUserByID(int userID)
 {
     CEntityReadGuard guard(m_lock);
@@ -530,7 +558,7 @@ bool CUserConfig::CheckPassword(int& userID, const std::string& name, const std:
     CEntityReadGuard guard(m_lock);
     CUser* user = FindByNameLocked(name);
     if (user == nullptr) {
-        CheckAgainstNoUser(password);
+        UserSession::CheckAgainstNoAccount(password);
         return false;
     }
     // Read before the check: a password changed meanwhile then ends the session.

@@ -5,6 +5,7 @@
 // Passwords never stay in memory and are never handed out: they are stored
 // as salted hashes and every comparison goes through the table.
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "Base/Task.h"
 #include "logical/Common/SystemDBStruct.h"
+#include "logical/Config/LoginThrottle.h"
 #include "logical/Config/UserConfigInterface.h"
 #include "logical/Entity/Entity.h"
 #include "logical/Entity/ObserverList.h"
@@ -48,6 +50,26 @@ bool MayCreateUser(const UserInfo& caller, int role, const std::vector<UserPermi
 bool MayModifyUser(const UserInfo& caller, const UserInfo& target, const std::vector<UserPermissionInfo>& storedRights,
                    int role, const std::vector<UserPermissionInfo>& rights);
 bool MayDeleteUser(const UserInfo& caller, const UserInfo& target);
+
+// The form a name is stored and looked up in: texts with the same form name
+// the same user.
+std::string StoredUserName(const std::string& name);
+
+// What a password login through the login throttle came to.
+struct LoginAttempt
+{
+    enum Outcome
+    {
+        Passed,
+        Refused, // an unknown name or a wrong password
+        Held,    // held by the throttle: no password was checked
+    };
+    Outcome outcome = Refused;
+    int userID = -1;                         // Passed: the user
+    std::uint64_t stamp = 0;                 // Passed: the session stamp the password was checked under
+    std::chrono::milliseconds retryAfter{0}; // Held: when an attempt may come
+    CLoginThrottle::Hold hold = CLoginThrottle::Hold::Address; // Held: what holds it
+};
 
 class CUserConfig;
 
@@ -122,8 +144,19 @@ public:
     void Load();
     void UnLoad();
 
-    // 526 for an unknown name or a wrong password; the current user then stays.
-    bool Login(const std::string& name, const std::string& password);
+    // A login at the client through the login throttle: 526 for an unknown
+    // name or a wrong password, and while the throttle holds the client's
+    // attempts for the name (wait, when given, then receives how long); the
+    // current user then stays.
+    bool Login(const std::string& name, const std::string& password, std::chrono::milliseconds* wait = nullptr);
+    // Checks the name's password as a login from the address (the throttle's
+    // kLocalAddress at the client) through the login throttle: an attempt it
+    // holds is answered at once, with no password checked. Logs nobody in.
+    LoginAttempt AttemptLogin(const std::string& name, const std::string& password, const std::string& address);
+    // Logs in the user of a passed attempt and counts the login; 526 when it
+    // did not pass, or the user is gone or its password, role or rights
+    // changed since.
+    bool Login(const LoginAttempt& attempt);
     // The automatic login at start: logs in the user who logged in last, when
     // the system settings enable it. 526 when they do not or there is nobody.
     bool AutoLogin();
@@ -134,6 +167,10 @@ public:
     CUser* AddUser(const std::string& name, const std::string& password, int role);
     // The user's rights go with it. 525 when no user has the ID, 523 for the super user.
     bool DeleteUser(int userID);
+    // CUser::ModifyBasicInfo of the user with the ID, which is not deleted
+    // meanwhile: for a thread other than the one that deletes users. 525 when
+    // no user has the ID.
+    bool ModifyBasicInfo(int userID, const std::string& name, const std::string& password, int role);
 
     CUser* GetUserByID(int userID);
     CUser* GetUserByName(const std::string& name);

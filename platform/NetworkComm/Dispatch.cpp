@@ -422,7 +422,9 @@ HttpAnswer LoginAnswer(const HttpRequest& request, Call& call)
     const bool library = call.pair[0] == kNotSupportedCategory || call.pair[0] == kNotRunningCategory;
     const bool throttled = result.statusCode.Data() == 429;
     call.status = library ? HttpStatusOf(-1, call.pair) : throttled ? 429 : 401;
-    call.reason = details::StatusText(call.status);
+    // A held login says why and what to do, where the handler told it.
+    call.reason =
+        throttled && !result.statusText.Data().empty() ? result.statusText.Data() : details::StatusText(call.status);
     HttpAnswer answer = Refused(request, call);
     if (throttled)
         answer.retryAfterSeconds = static_cast<int>(std::max(1LL, std::min(result.retryAfterSeconds.Data(), 3600LL)));

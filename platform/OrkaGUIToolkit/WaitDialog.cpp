@@ -3,7 +3,9 @@
 #include <atomic>
 #include <thread>
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
@@ -119,7 +121,15 @@ void CWaitWatcher::OnCancelWait()
     emit SignalCancelRequested();
 }
 
-void CWaitWatcher::RunBehind(ChaseDialog& dialog, const std::function<void()>& task)
+namespace {
+
+// Runs task on a thread of its own while serve() runs the GUI thread's
+// events; once the task is done, stop() ends them on the GUI thread. Returns
+// after the thread has been joined, so everything the task wrote is seen by
+// the caller (a join, unlike Qt's pool hand-over, is visible to the thread
+// sanitizer).
+void RunServing(const std::function<void()>& task, const std::function<void()>& serve,
+                const std::function<void()>& stop)
 {
     QEventLoop wait;
     std::atomic<bool> finished{false};
@@ -127,10 +137,10 @@ void CWaitWatcher::RunBehind(ChaseDialog& dialog, const std::function<void()>& t
     // only emits, so nothing it builds is read on the GUI thread. Queued to
     // the loop, it is dropped with the loop if nobody waits any more.
     CWaitDoneSignal done;
-    connect(
+    QObject::connect(
         &done, &CWaitDoneSignal::Finished, &wait,
-        [&dialog, &wait]() {
-            dialog.OnStopChaseByAccept();
+        [&stop, &wait]() {
+            stop();
             wait.quit();
         },
         Qt::QueuedConnection);
@@ -139,12 +149,45 @@ void CWaitWatcher::RunBehind(ChaseDialog& dialog, const std::function<void()>& t
         finished = true;
         emit done.Finished();
     });
-    dialog.exec();
-    // The dialog was stopped early: keep serving events until the work is
+    serve();
+    // Stopped early (or never served): keep serving events until the work is
     // done, so that its blocking queued calls cannot dead-lock.
     if (!finished)
         wait.exec();
     worker.join();
+}
+
+} // namespace
+
+void CWaitWatcher::RunBehind(ChaseDialog& dialog, const std::function<void()>& task)
+{
+    RunServing(
+        task, [&dialog]() { dialog.exec(); }, [&dialog]() { dialog.OnStopChaseByAccept(); });
+}
+
+void RunOffGuiThread(const std::function<void()>& task)
+{
+    RunServing(
+        task, []() {}, []() {});
+}
+
+CWaitState::CWaitState(const QList<QWidget*>& widgets)
+{
+    for (QWidget* widget : widgets) {
+        if (widget != nullptr && widget->isEnabled()) {
+            widget->setEnabled(false);
+            m_disabled << widget;
+        }
+    }
+    QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+}
+
+CWaitState::~CWaitState()
+{
+    QApplication::restoreOverrideCursor();
+    for (const QPointer<QWidget>& widget : m_disabled)
+        if (widget)
+            widget->setEnabled(true);
 }
 
 } // namespace OrkaGUIToolkit

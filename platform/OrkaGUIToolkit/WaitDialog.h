@@ -5,6 +5,9 @@
 
 #include <functional>
 
+#include <QList>
+#include <QPointer>
+
 #include "OrkaGUIToolkit/BaseDialog.h"
 #include "OrkaGUIToolkit/Core/Singleton.h"
 
@@ -12,6 +15,25 @@ class QLabel;
 class QMovie;
 
 namespace OrkaGUIToolkit {
+
+// Runs task on a thread of its own and returns once it has finished; the GUI
+// thread serves events meanwhile, so the caller shuts out what would start
+// the work again (CWaitState). The task must not touch widgets.
+void RunOffGuiThread(const std::function<void()>& task);
+
+// While it lives the widgets are disabled (each enabled again afterwards,
+// unless it was disabled before) and the busy cursor shows.
+class CWaitState
+{
+public:
+    explicit CWaitState(const QList<QWidget*>& widgets);
+    ~CWaitState();
+    CWaitState(const CWaitState&) = delete;
+    CWaitState& operator=(const CWaitState&) = delete;
+
+private:
+    QList<QPointer<QWidget>> m_disabled;
+};
 
 // An animated wait box. It cannot be closed (Escape, close button, a close
 // request) until it is stopped: OnStopChaseByAccept() or

@@ -1,5 +1,7 @@
 #include "ui/MainWindow/LockDlg.h"
 
+#include <chrono>
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +11,7 @@
 #include "OrkaGUIToolkit/Core/Singleton.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "OrkaGUIToolkit/GuiUtil.h"
+#include "OrkaGUIToolkit/WaitDialog.h"
 #include "OrkaGUIToolkit/Widgets.h"
 #include "UiDataController/PublicClientController.h"
 #include "logical/Config/ConfigManager.h"
@@ -139,13 +142,33 @@ bool CLockWnd::CheckInput()
 
 void CLockWnd::OnUnLock()
 {
+    if (m_busy)
+        return;
     HideRefusal();
     if (!CheckInput())
         return;
     const std::string name = OrkaGUIToolkit::ConvertFromUnicode(m_ui->pUserComboBox->currentText()).toStdString();
     const std::string password = OrkaGUIToolkit::ConvertFromUnicode(m_ui->pPassword->text()).toStdString();
     orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
-    if (users == nullptr || !users->Login(name, password)) {
+    bool unlocked = false;
+    std::chrono::milliseconds wait(0);
+    if (users != nullptr) {
+        // The password check is a slow hash: off the GUI thread, with nothing
+        // to start it again meanwhile.
+        m_busy = true;
+        {
+            OrkaGUIToolkit::CWaitState busy({m_ui->pUnLockBtn, m_ui->pPassword, GetCloseBtn()});
+            OrkaGUIToolkit::RunOffGuiThread([&] { unlocked = users->Login(name, password, &wait); });
+        }
+        m_busy = false;
+    }
+    if (!unlocked && wait.count() > 0) {
+        // Not checked: too many wrong passwords before. Whole seconds, rounded up.
+        ShowRefusal(m_ui->pPassword,
+                    tr("Too many wrong passwords: try again in %1 s.").arg((wait.count() + 999) / 1000));
+        return;
+    }
+    if (!unlocked) {
         m_ui->pPassword->clear();
         ShowRefusal(m_ui->pPassword, tr("Incorrect username or password, please try again."));
         return;
@@ -157,7 +180,7 @@ void CLockWnd::OnUnLock()
 
 void CLockWnd::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape)
+    if (m_busy || event->key() == Qt::Key_Escape)
         return;
     if (OrkaGUIToolkit::IsConfirmKey(event->key())) {
         OnUnLock();

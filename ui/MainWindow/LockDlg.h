@@ -79,4 +79,5 @@ private:
     std::unique_ptr<Ui::CLockWnd> m_ui;
     orka6300::CUser* m_user;
     QString m_refusal;
+    bool m_busy = false;
 };

@@ -133,6 +133,23 @@ bool CBaseAddUserDlg::MayStore(int role)
     return false;
 }
 
+bool CBaseAddUserDlg::RunStore(const std::function<void()>& store)
+{
+    bool threw = false;
+    const auto guarded = [&store, &threw]() {
+        try {
+            store();
+        } catch (...) {
+            threw = true;
+        }
+    };
+    if (m_storeRunner)
+        m_storeRunner(guarded);
+    else
+        guarded();
+    return !threw;
+}
+
 void CBaseAddUserDlg::ShowNotice(const QString& text)
 {
     UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(text, DialogWindow(), false);
@@ -162,18 +179,24 @@ bool CAddUserDlg::OnChangedUserInfo()
         return false;
     const std::string name = Local8(pUserName->text());
     const std::string password = Local8(pPassword->text());
-    try {
-        if (created != nullptr) {
+    const int createdID = created != nullptr ? created->GetID() : -1;
+    int storedID = -1;
+    const bool ran = RunStore([&] {
+        if (createdID >= 0) {
             // The user stands from a save whose permissions failed: this save finishes it.
-            if (created->ModifyBasicInfo(name, password, role))
-                return true;
+            if (Users()->ModifyBasicInfo(createdID, name, password, role))
+                storedID = createdID;
         } else if (orka6300::CUser* user = Users()->AddUser(name, password, role)) {
-            m_createdID = user->GetID();
-            return true;
+            storedID = user->GetID();
         }
-    } catch (...) {
+    });
+    if (!ran) {
         ORKA_LOG_ERROR(kLogger, "%s", "dbError: Create user failed.");
         return false;
+    }
+    if (storedID >= 0) {
+        m_createdID = storedID;
+        return true;
     }
     ShowNotice(tr("Create user failed."));
     return false;
@@ -218,14 +241,17 @@ bool CModifyUserDlg::OnChangedUserInfo()
     const int role = ChosenRole();
     if (!MayStore(role))
         return false;
-    try {
-        // An empty password keeps the stored one.
-        if (user->ModifyBasicInfo(Local8(pUserName->text()), Local8(pPassword->text()), role))
-            return true;
-    } catch (...) {
+    const std::string name = Local8(pUserName->text());
+    const std::string password = Local8(pPassword->text());
+    const int userID = m_userID;
+    bool stored = false;
+    // An empty password keeps the stored one.
+    if (!RunStore([&] { stored = Users()->ModifyBasicInfo(userID, name, password, role); })) {
         ORKA_LOG_ERROR(kLogger, "%s", "dbError: modify password failed.");
         return false;
     }
+    if (stored)
+        return true;
     ShowNotice(tr("Fail to save changes!"));
     return false;
 }

@@ -47,6 +47,9 @@ public:
     // What a save must pass before it stores anything, given the chosen role;
     // a refusal shows "Fail to save changes!".
     void SetStoreCheck(std::function<bool(int role)> check) { m_storeCheck = std::move(check); }
+    // What runs the store of the user information (slow password hashes),
+    // off the GUI thread; without one it runs in place.
+    void SetStoreRunner(std::function<void(const std::function<void()>&)> run) { m_storeRunner = std::move(run); }
     // The role the type box names; -1 when it names none.
     int ChosenRole() const;
 
@@ -63,6 +66,8 @@ protected:
     void ApplyControlState(const Orka6300::UserDialogCase& dialogCase);
     void ShowNotice(const QString& text);
     QWidget* DialogWindow() const;
+    // Runs store through the store runner; false when it threw.
+    bool RunStore(const std::function<void()>& store);
 
     QComboBox* const pUserType;
     QLineEdit* const pUserName;
@@ -71,6 +76,7 @@ protected:
 
 private:
     std::function<bool(int role)> m_storeCheck;
+    std::function<void(const std::function<void()>&)> m_storeRunner;
 };
 
 class CAddUserDlg : public CBaseAddUserDlg

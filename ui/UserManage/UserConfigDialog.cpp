@@ -1,5 +1,6 @@
 #include "ui/UserManage/UserConfigDialog.h"
 
+#include <functional>
 #include <vector>
 
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include "Base/Log.h"
 #include "OrkaGUIToolkit/GuiUtil.h"
 #include "OrkaGUIToolkit/Views.h"
+#include "OrkaGUIToolkit/WaitDialog.h"
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/UserCom.h"
 #include "UiDataController/Widgets/InformationMgr.h"
@@ -82,6 +84,7 @@ CUserConfigDlg::CUserConfigDlg(int mode, orka6300::CUser* user, QWidget* parent)
         m_strategy = new CAddUserDlg(m_ui.get(), this);
     }
     m_strategy->SetStoreCheck([this](int role) { return MayStore(role); });
+    m_strategy->SetStoreRunner([this](const std::function<void()>& store) { RunSaving(store); });
     if (m_mode == 0)
         OnPermissionChanged(QString());
 
@@ -254,9 +257,25 @@ bool CUserConfigDlg::MayStore(int role)
     return orka6300::MayModifyUser(caller, edited->ToUserInfo(), stored, role, rights);
 }
 
+void CUserConfigDlg::RunSaving(const std::function<void()>& store)
+{
+    // Nothing starts it again or leaves the dialog meanwhile: the buttons and
+    // fields are off, and the keys wait (m_busy).
+    m_busy = true;
+    const QString save = GetCancelBtn()->text();
+    SetCancelBtnText(tr("Saving…"));
+    {
+        OrkaGUIToolkit::CWaitState wait(
+            {GetCancelBtn(), GetConfirmBtn(), GetCloseBtn(), m_ui->pUserWidget, m_ui->widget, m_ui->widget_2});
+        OrkaGUIToolkit::RunOffGuiThread(store);
+    }
+    SetCancelBtnText(save);
+    m_busy = false;
+}
+
 void CUserConfigDlg::OnSaveBtnClicked()
 {
-    if (m_strategy == nullptr)
+    if (m_strategy == nullptr || m_busy)
         return;
     try {
         if (!m_strategy->OnChangedUserInfo())
@@ -280,6 +299,8 @@ void CUserConfigDlg::OnSaveBtnClicked()
 
 void CUserConfigDlg::keyPressEvent(QKeyEvent* event)
 {
+    if (m_busy)
+        return;
     if (OrkaGUIToolkit::IsConfirmKey(event->key())) {
         OnSaveBtnClicked();
         return;

@@ -8,6 +8,7 @@
 // each only as far as the logged-in user may; exec() is Accepted when both
 // were stored.
 
+#include <functional>
 #include <memory>
 
 #include "OrkaGUIToolkit/BaseDialog.h"
@@ -58,6 +59,8 @@ protected:
 private:
     // The check a save passes before anything is stored.
     bool MayStore(int role);
+    // Runs the store of the user information off the GUI thread while the dialog shows it saves.
+    void RunSaving(const std::function<void()>& store);
     void ShowType(int type, const QString& text);
 
     std::unique_ptr<Ui::CUserConfigWidget> m_ui;
@@ -70,4 +73,5 @@ private:
     // The type the right tree shows; its rows' changes record that type.
     int m_shownType = -1;
     bool m_buildingTree = false;
+    bool m_busy = false;
 };

@@ -9,6 +9,8 @@
 #include <QToolButton>
 
 #include <exception>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "Base/Log.h"
@@ -17,6 +19,7 @@
 #include "OrkaGUIToolkit/Core/TemporaryData.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "OrkaGUIToolkit/GuiUtil.h"
+#include "OrkaGUIToolkit/WaitDialog.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "OrkaGUIToolkit/Widgets.h"
 #include "UiDataController/PublicClientController.h"
@@ -46,16 +49,32 @@ orka6300::CUserConfig* Users() { return GetConfigManager()->GetUserConfig(); }
 
 std::string Local8(const QString& text) { return OrkaGUIToolkit::ConvertFromUnicode(text).toStdString(); }
 
-// The user store as the checks see it; passwords are compared by the store.
+// The user store as the checks see it; passwords are checked by the store as
+// logins at the client, through the login throttle, by the given runner.
 class CUserStore : public Orka6300::ILoginStore
 {
 public:
+    explicit CUserStore(std::function<void(const std::function<void()>&)> run) : m_run(std::move(run)) {}
+
     bool HasUser(const QString& name) override { return Users()->GetUserByName(Local8(name)) != nullptr; }
-    bool CheckPassword(const QString& name, const QString& password) override
+    Orka6300::PasswordCheck CheckPassword(const QString& name, const QString& password) override
     {
-        orka6300::CUser* user = Users()->GetUserByName(Local8(name));
-        return user != nullptr && user->CheckPassword(Local8(password));
+        const std::string user = Local8(name);
+        const std::string typed = Local8(password);
+        m_run([&] { m_attempt = Users()->AttemptLogin(user, typed, orka6300::CLoginThrottle::kLocalAddress); });
+        Orka6300::PasswordCheck check;
+        check.result = m_attempt.outcome == orka6300::LoginAttempt::Passed ? Orka6300::PasswordCheck::Right
+                       : m_attempt.outcome == orka6300::LoginAttempt::Held ? Orka6300::PasswordCheck::Held
+                                                                           : Orka6300::PasswordCheck::Wrong;
+        check.wait = m_attempt.retryAfter;
+        return check;
     }
+    // The last check, to log its user in.
+    const orka6300::LoginAttempt& Attempt() const { return m_attempt; }
+
+private:
+    std::function<void(const std::function<void()>&)> m_run;
+    orka6300::LoginAttempt m_attempt;
 };
 
 std::vector<orka6300::IAbstractWidget*> Modules()
@@ -237,17 +256,26 @@ bool CUserLoginDialog::RegisterSuperAdmin()
     }
     const std::string name = Local8(inputs.name);
     const std::string password = Local8(inputs.password);
-    try {
-        if (Users()->AddUser(name, password, 0) == nullptr) {
-            UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
-                tr("Create Super Admin Failed."), this);
-            return false;
+    bool added = false;
+    bool threw = false;
+    bool loggedIn = false;
+    // Storing the password and checking it are slow hashes.
+    RunWaiting([&] {
+        try {
+            added = Users()->AddUser(name, password, 0) != nullptr;
+        } catch (const std::exception&) {
+            threw = true;
+            ORKA_LOG_ERROR("[KELM]", "[dbError: Create SuperAdmin Failed.]");
         }
-    } catch (const std::exception&) {
-        ORKA_LOG_ERROR("[KELM]", "[dbError: Create SuperAdmin Failed.]");
+        loggedIn = (added || threw) && Users()->Login(name, password);
+    });
+    if (!added && !threw) {
+        UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
+            tr("Create Super Admin Failed."), this);
+        return false;
     }
     // The dialog stays open unless the new user is really logged in.
-    if (!Users()->Login(name, password))
+    if (!loggedIn)
         return false;
     OrkaGUIToolkit::CTemporaryDataManager::Instance()->ForgetSessionValues();
     WriteSystemLog(kUserLogin);
@@ -259,7 +287,7 @@ bool CUserLoginDialog::RegisterSuperAdmin()
 bool CUserLoginDialog::CheckLogin()
 {
     Orka6300::LoginInputs inputs{m_ui->pUserComboBox->currentText(), m_ui->pPassword->text(), QString()};
-    CUserStore store;
+    CUserStore store([this](const std::function<void()>& check) { RunWaiting(check); });
     const Orka6300::LoginOutcome outcome = Orka6300::CheckLogin(inputs, store);
     if (!outcome.Passed()) {
         if (outcome.clearPassword)
@@ -289,8 +317,8 @@ bool CUserLoginDialog::CheckLogin()
             return false;
         notify = inputs.name != OrkaGUIToolkit::ConvertToUnicode(current->GetName().c_str());
     }
-    // A login the store refuses keeps the dialog open.
-    if (!Users()->Login(Local8(inputs.name), Local8(inputs.password)))
+    // The user whose password was just checked; a change of it meanwhile keeps the dialog open.
+    if (!Users()->Login(store.Attempt()))
         return false;
     // What the previous user left remembered (server credentials) goes with them.
     OrkaGUIToolkit::CTemporaryDataManager::Instance()->ForgetSessionValues();
@@ -325,8 +353,27 @@ bool CUserLoginDialog::StopBusyModules()
     return true;
 }
 
+void CUserLoginDialog::RunWaiting(const std::function<void()>& task)
+{
+    // Nothing starts it again or leaves the dialog meanwhile: the buttons and
+    // fields are off, and the keys wait (m_busy).
+    m_busy = true;
+    const QString tip = m_ui->m_pLabelTip->text();
+    m_ui->m_pLabelTip->setText(tr("Logging in…"));
+    {
+        OrkaGUIToolkit::CWaitState wait({m_ui->pLoginBtn, m_ui->pCacelBtn, GetCloseBtn(), m_ui->pUserComboBox,
+                                         m_ui->m_pEditUserName, m_ui->pPassword, m_ui->pVerPassword,
+                                         m_ui->m_pChkAutoLogin});
+        OrkaGUIToolkit::RunOffGuiThread(task);
+    }
+    m_ui->m_pLabelTip->setText(tip);
+    m_busy = false;
+}
+
 void CUserLoginDialog::OnLogin()
 {
+    if (m_busy)
+        return;
     std::vector<orka6300::CUser*> users;
     Users()->GetUserList(users);
     const bool ok = users.empty() ? RegisterSuperAdmin() : CheckLogin();
@@ -342,6 +389,8 @@ void CUserLoginDialog::OnLogin()
 
 void CUserLoginDialog::OnCancle()
 {
+    if (m_busy)
+        return;
     if (m_mode == 2)
         m_ui->pPassword->clear();
     reject();
@@ -355,6 +404,8 @@ void CUserLoginDialog::OnCurrentUserChanged(int index)
 
 void CUserLoginDialog::keyPressEvent(QKeyEvent* event)
 {
+    if (m_busy)
+        return;
     if (OrkaGUIToolkit::IsConfirmKey(event->key())) {
         OnLogin();
         return;

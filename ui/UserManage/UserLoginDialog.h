@@ -5,6 +5,7 @@
 // exec() is Accepted only once a user is logged in (or the switch names the
 // current user).
 
+#include <functional>
 #include <memory>
 
 #include <QStringList>
@@ -66,10 +67,13 @@ private:
     // about, then the busy modules stopped when the operator agrees. False
     // when the operator keeps either: the user stays.
     bool StopBusyModules();
+    // Runs the check or store off the GUI thread while the dialog shows it waits.
+    void RunWaiting(const std::function<void()>& task);
     static void WriteSystemLog(int type);
 
     std::unique_ptr<Ui::UserLoginWidget> m_ui;
     int m_mode;
     QCompleter* m_pCompleter = nullptr;
     bool m_autoLogin = false;
+    bool m_busy = false;
 };

@@ -183,12 +183,21 @@ bool CheckPassword(int id, const std::string& password)
     const std::string candidate = CutUtf8Bytes(password, 256);
     if (SecretStore::IsPasswordHash(stored))
         return SecretStore::VerifyPasswordHash(stored, candidate);
-    if (!LegacyMatches(stored, candidate))
+    if (!LegacyMatches(stored, candidate)) {
+        // A refusal costs a hash check here too, so its time does not tell
+        // an account of an earlier version from others.
+        SecretStore::VerifyAgainstNoHash(candidate);
         return false;
+    }
     std::string hash;
     if (HashOrLog(candidate, id, hash))
         GetSystemDBConn()->Execute("UPDATE User SET Password = ? WHERE ID = ?", Params{hash, id});
     return true;
+}
+
+void CheckAgainstNoAccount(const std::string& password)
+{
+    SecretStore::VerifyAgainstNoHash(CutUtf8Bytes(password, 256));
 }
 
 void BeginTransaction() { GetSystemDBConn()->BeginTransaction(); }

@@ -34,6 +34,9 @@ bool Delete(int id);
 // True when password is the account's password. An account still stored in
 // the form of earlier versions is rewritten as a hash on a match.
 bool CheckPassword(int id, const std::string& password);
+// The check CheckPassword makes, for a name without an account: a refusal
+// then takes as long whether the name exists or not.
+void CheckAgainstNoAccount(const std::string& password);
 void BeginTransaction();
 void CommitTransaction();
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -13,6 +14,7 @@
 #include "Base/Log.h"
 #include "Base/TimeUtil.h"
 #include "ConfigTestSupport.h"
+#include "logical/Common/SecretStore.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/Permission.h"
 
@@ -306,6 +308,36 @@ TEST_F(UserConfigTest, LegacyBase64PasswordIsAcceptedOnceAndRewritten)
     EXPECT_EQ(0u, StoredPassword(4).find("$argon2id$"));
     EXPECT_TRUE(users.Login("old admin", "old pass"));
     EXPECT_EQ(5, users.GetCurrentUser()->GetLoginTimes());
+}
+
+// A refusal checks one hash of the stored hashes' cost settings, whether the
+// name has an account, an account of an earlier version or none: its time
+// tells none of them apart.
+TEST_F(UserConfigTest, EveryRefusalChecksOneHashOfTheStoredSettings)
+{
+    AddUsers(2);
+    std::string name, password;
+    Base::Encrypt::Base64Encode(name, "old admin");
+    Base::Encrypt::Base64Encode(password, "old pass");
+    ASSERT_TRUE(Db()->Execute("INSERT INTO User VALUES (4, '" + name + "', '" + password + "', 0, 3, '')"));
+    CUserConfig users;
+    users.Load();
+    const std::string settings = SecretStore::HashSettings(StoredPassword(2));
+    ASSERT_EQ(0u, settings.find("$argon2id$")) << settings;
+    std::mutex mutex;
+    std::vector<std::string> checks;
+    SecretStore::SetVerifyHook([&](const std::string& checked) {
+        std::lock_guard<std::mutex> lock(mutex);
+        checks.push_back(checked);
+    });
+    for (const char* refused : {"op1", "old admin", "nobody"}) {
+        checks.clear();
+        int id = -1;
+        EXPECT_FALSE(users.CheckPassword(id, refused, "wrong"));
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(std::vector<std::string>{settings}, checks) << refused;
+    }
+    SecretStore::SetVerifyHook(nullptr);
 }
 
 // Nobody deletes the installation's super user, not even itself.

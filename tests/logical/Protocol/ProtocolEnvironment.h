@@ -14,6 +14,7 @@
 #include "Base/Singleton.h"
 #include "NetworkComm/NetworkCommSvr.h"
 #include "logical/Config/ConfigManager.h"
+#include "logical/Config/LoginThrottle.h"
 #include "logical/Config/Permission.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/Entity/GroupManager.h"

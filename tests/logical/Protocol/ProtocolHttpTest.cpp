@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +23,8 @@
 
 #include "Base/ForwardHeaders.h"
 #include "NetworkComm/XmlBody.h"
+#include "logical/Common/SecretStore.h"
+#include "logical/Config/UserConfig.h"
 #include "logical/InitLogical/LogicalServices.h"
 #include "logical/NetworkDataHub/NetworkDataHub.h"
 #include "tests/logical/Protocol/ProtocolEnvironment.h"
@@ -379,6 +381,19 @@ TEST_P(ProtocolHttpTest, SlowClientsDoNotHoldOthers)
         socket.close();
 }
 
+// Stops the threads and waits for them when the test ends, however it ends.
+struct StopAndJoin
+{
+    std::atomic<bool>& stop;
+    std::vector<std::thread>& threads;
+    ~StopAndJoin()
+    {
+        stop = true;
+        for (std::thread& t : threads)
+            t.join();
+    }
+};
+
 // The throttle's delays of a real installation for one test; the short ones
 // of the others again afterwards (which also forgets the names it tracked).
 struct RealThrottle
@@ -410,17 +425,7 @@ TEST_P(ProtocolHttpTest, WrongLoginsForOneNameLeaveOtherUsersLoginsAnswered)
     std::atomic<bool> stop(false);
     std::atomic<int> attempts(0);
     std::vector<std::thread> guessers;
-    struct Join
-    {
-        std::atomic<bool>& stop;
-        std::vector<std::thread>& threads;
-        ~Join()
-        {
-            stop = true;
-            for (std::thread& t : threads)
-                t.join();
-        }
-    } join{stop, guessers};
+    const StopAndJoin join{stop, guessers};
     for (int i = 0; i < 16; ++i) {
         guessers.emplace_back([&, i] {
             CProtocolClient client(Base(), Pinned());
@@ -747,35 +752,91 @@ TEST_P(ProtocolHttpTest, AttributeFloodIsRefusedInMilliseconds)
     EXPECT_LT(took.count(), std::max<long long>(1000, 4 * plain.count())) << "plain body: " << plain.count() << " ms";
 }
 
+// A refusal costs the same check whether the name has an account or not:
+// each verifies one Argon2id hash, with the cost settings of the stored ones
+// (a hash of other settings would be refused unchecked: no check at all).
+// What the two cost is the same work, so no clock is compared.
 TEST_P(ProtocolHttpTest, UnknownAndKnownNamesTakeTheSameTimeToRefuse)
 {
-    if (GetParam() != Transport::Loopback)
-        GTEST_SKIP() << "the transport adds nothing to the handler's time";
     // No delays: every attempt checks its password.
     RealThrottle none(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+    const auto settings = SecretStore::HashSettings;
+    const std::string stored =
+        dbtest::Scalar(GetSystemDBConn(), "SELECT Password FROM User WHERE Name = 'dmlld2Vy'"); // "viewer"
+    std::string fresh;
+    ASSERT_TRUE(SecretStore::HashPassword("a password", fresh));
+    ASSERT_EQ(settings(fresh), settings(stored));
+    ASSERT_NE(std::string::npos, settings(stored).find("m=")) << stored;
+
+    std::mutex mutex;
+    std::vector<std::string> checks;
+    SecretStore::SetVerifyHook([&](const std::string& checked) {
+        std::lock_guard<std::mutex> lock(mutex);
+        checks.push_back(checked);
+    });
+    struct Unhook
+    {
+        ~Unhook() { SecretStore::SetVerifyHook(nullptr); }
+    } unhook;
     CProtocolClient client(Base(), Pinned());
-    // The process's CPU time (server and client both run here): what the
-    // check costs, not how long a loaded machine kept it waiting for a core.
-    const auto cpuMs = [] {
-        timespec t{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-    };
-    const auto time = [&](const std::string& name) {
-        const double start = cpuMs();
+    for (const char* name : {"viewer", "nobody", "grouper", "nobody-else"}) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            checks.clear();
+        }
         EXPECT_EQ("", client.Login(name, "not-the-password"));
-        return cpuMs() - start;
-    };
-    time("viewer"); // the first connection's set-up is not measured
-    // The quickest of each: the check itself, other threads' work left out.
-    // They go on (a minute at most) until the two agree.
-    double k = 1e12, u = 1e12;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    for (int i = 0; i < 5 || (std::abs(k - u) >= 0.2 * std::max(k, u) && std::chrono::steady_clock::now() < end); ++i) {
-        k = std::min(k, time("viewer"));
-        u = std::min(u, time("nobody-" + std::to_string(i)));
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(std::vector<std::string>{settings(stored)}, checks) << name;
     }
-    EXPECT_LT(std::abs(k - u), 0.2 * std::max(k, u)) << "known " << k << " ms, unknown " << u << " ms";
+}
+
+// The client restarts; guessers then try the owner's name, each guess from a
+// new address, and hold every address the name does not know. The owner gets
+// in at once from the address it logged in from before the restart; from
+// one it never used it is told why it waits and what to do.
+TEST_P(ProtocolHttpTest, TheOwnersKnownAddressGetsInAtOnceAfterARestartWhileGuessersRotate)
+{
+    RealThrottle real;
+    const auto attempt = [](const std::string& source, const std::string& password) {
+        networkcomm::XmlLogin login;
+        login.userName.SetData("admin");
+        login.password.SetData(password);
+        CProtocolClient client(Base(), Pinned());
+        client.SetSourceAddress(source);
+        return client.Send("POST", "/PSIA/Security/AAA/sessions", xmlbody::Write(login));
+    };
+    ASSERT_EQ(200, attempt("127.0.0.3", kAdminPassword).status);
+    // What the users and the throttle know is read again from the System store.
+    CUserConfig* users = GetConfigManager()->GetUserConfig();
+    users->UnLoad();
+    users->Load();
+
+    std::atomic<bool> stop(false);
+    std::atomic<int> next(0), guesses(0), held(0);
+    std::vector<std::thread> guessers;
+    const StopAndJoin join{stop, guessers};
+    for (int g = 0; g < 8; ++g) {
+        guessers.emplace_back([&] {
+            while (!stop) {
+                const int n = next++;
+                const std::string source = "127.1." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1);
+                held += attempt(source, "guess-" + std::to_string(n)).status == 429;
+                ++guesses;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ASSERT_TRUE(TestSupport::PollUntil([&] { return held >= 8; }, std::chrono::minutes(1)));
+    for (int i = 0; i < 3; ++i) {
+        const int seen = guesses;
+        ASSERT_TRUE(TestSupport::PollUntil([&] { return guesses >= seen + 8; }, std::chrono::minutes(1)));
+        EXPECT_EQ(200, attempt("127.0.0.3", kAdminPassword).status) << "the owner's login " << i;
+    }
+    const Reply elsewhere = attempt("127.0.0.44", kAdminPassword);
+    EXPECT_EQ(429, elsewhere.status);
+    EXPECT_GE(elsewhere.retryAfter, 1);
+    EXPECT_EQ("this name is receiving many wrong passwords: log in from an address used before, or at the client",
+              elsewhere.doc.text);
 }
 
 // A peer polling an unchanged list gets only its tag, and only once the

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,9 +12,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QCursor>
 #include <QLabel>
 
 #include "Base/TimeUtil.h"
+#include "logical/Common/SecretStore.h"
+#include "logical/Config/LoginThrottle.h"
 #include "OrkaGUIToolkit/Core/TemporaryData.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "logical/Config/SystemConfig.h"
@@ -76,7 +83,15 @@ std::string CurrentName()
 } // namespace
 
 class UserLoginDialogTest : public ClientControllerFixture
-{};
+{
+protected:
+    void SetUp() override
+    {
+        ClientControllerFixture::SetUp();
+        // Each test from no failed logins on, with the delays of an installation.
+        orka6300::GetLoginThrottle().SetDelays(std::chrono::milliseconds(500), std::chrono::seconds(30));
+    }
+};
 
 // Runs first: the demo installation has no user yet.
 TEST_F(UserLoginDialogTest, RegistersTheSuperUserOnTheFirstRun)
@@ -410,4 +425,134 @@ TEST_F(UserLoginDialogTest, AutomaticLoginOnlyForALastUserWithTheLocalParameterR
     ASSERT_TRUE(op->SetPermissions({orka6300::UserPermissionInfo(401, -1, -1, std::string())}));
     EXPECT_EQ(AutomaticLoginUser(), op);
     system->SetEnableAutoLogin(false);
+}
+
+// At the client, three wrong passwords are checked freely; then each try
+// waits, the dialog says how long, and a password typed within the wait is
+// not checked, not even the right one. Guessers elsewhere never hold it.
+TEST_F(UserLoginDialogTest, AWrongPasswordIsDelayedAfterThreeAndTheWaitIsTold)
+{
+    EnsureUser("root", "123456", 0);
+    EnsureUser("op", "operator1", 2);
+    ASSERT_TRUE(Users()->Login("root", "123456"));
+    Base::TimeUtil::CTestClock clock(Base::TimeUtil::Now() + 100);
+    for (int n = 0; n < 10; ++n)
+        Users()->AttemptLogin("op", "guess", "10.7.0." + std::to_string(n + 1));
+    std::atomic<int> checks(0);
+    orka6300::SecretStore::SetVerifyHook([&checks](const std::string&) { ++checks; });
+    struct Unhook
+    {
+        ~Unhook() { orka6300::SecretStore::SetVerifyHook(nullptr); }
+    } unhook;
+
+    Dialog d(0);
+    d.Get<QComboBox>("pUserComboBox")->setEditText("op");
+    for (int n = 0; n < 3; ++n) {
+        d.Type("pPassword", "wrong" + QString::number(n));
+        d.ClickLogin();
+        EXPECT_EQ(d.ShownTip("pPassword"), "Password is incorrect.") << n;
+    }
+    EXPECT_EQ(3, checks.load());
+    d.Type("pPassword", "operator1");
+    d.ClickLogin();
+    EXPECT_EQ(d.ShownTip("pPassword"), "Too many wrong passwords: try again in 1 s.");
+    EXPECT_EQ(3, checks.load()) << "the right password within the wait is not checked";
+    EXPECT_EQ(d.dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(CurrentName(), "root");
+    EXPECT_EQ(d.Get<QLineEdit>("pPassword")->text(), "operator1") << "kept for the next try";
+
+    // Each wrong one after a wait doubles it.
+    for (int wait : {500, 1000}) {
+        clock.AdvanceMs(wait);
+        d.Type("pPassword", "wrong");
+        d.ClickLogin();
+        EXPECT_EQ(d.ShownTip("pPassword"), "Password is incorrect.");
+    }
+    d.Type("pPassword", "operator1");
+    d.ClickLogin();
+    EXPECT_EQ(d.ShownTip("pPassword"), "Too many wrong passwords: try again in 2 s.");
+    clock.AdvanceMs(2000);
+    d.ClickLogin();
+    EXPECT_EQ(6, checks.load());
+    EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(CurrentName(), "op");
+}
+
+// While a password is checked (held here in the check) the dialog says it
+// logs in, shows the busy cursor and takes no click or key; afterwards it is
+// as before.
+TEST_F(UserLoginDialogTest, TheDialogWaitsWhileThePasswordIsChecked)
+{
+    EnsureUser("root", "123456", 0);
+    EnsureUser("op", "operator1", 2);
+    ASSERT_TRUE(Users()->Login("root", "123456"));
+    Dialog d(0);
+    d.Get<QComboBox>("pUserComboBox")->setEditText("op");
+    d.Type("pPassword", "wrong");
+
+    struct Seen
+    {
+        bool login = true, cancel = true, password = true, name = true;
+        QString tip;
+        bool tipShown = false;
+        bool busyCursor = false;
+        int checksAfterClicks = 0;
+    } seen;
+    std::atomic<int> checks(0);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    orka6300::SecretStore::SetVerifyHook([&](const std::string&) {
+        if (++checks > 1)
+            return;
+        // What the operator meets while the check runs, on the GUI thread.
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                seen.login = d.Get<QPushButton>("pLoginBtn")->isEnabled();
+                seen.cancel = d.Get<QPushButton>("pCacelBtn")->isEnabled();
+                seen.password = d.Get<QLineEdit>("pPassword")->isEnabled();
+                seen.name = d.Get<QComboBox>("pUserComboBox")->isEnabled();
+                auto* tip = d.Get<QLabel>("m_pLabelTip");
+                seen.tip = tip->text();
+                seen.tipShown = tip->isVisible() && tip->width() >= tip->fontMetrics().horizontalAdvance(tip->text());
+                seen.busyCursor = QApplication::overrideCursor() != nullptr &&
+                                  QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+                QTest::mouseClick(d.Get<QPushButton>("pLoginBtn"), Qt::LeftButton);
+                QTest::keyClick(&d.dialog, Qt::Key_Return);
+                QTest::keyClick(&d.dialog, Qt::Key_Escape);
+                seen.checksAfterClicks = checks;
+                release.set_value();
+            },
+            Qt::QueuedConnection);
+        released.wait();
+    });
+    struct Unhook
+    {
+        ~Unhook() { orka6300::SecretStore::SetVerifyHook(nullptr); }
+    } unhook;
+    d.ClickLogin();
+
+    EXPECT_FALSE(seen.login);
+    EXPECT_FALSE(seen.cancel);
+    EXPECT_FALSE(seen.password);
+    EXPECT_FALSE(seen.name);
+    EXPECT_EQ(seen.tip, QString::fromUtf8("Logging in\u2026"));
+    EXPECT_TRUE(seen.tipShown);
+    EXPECT_TRUE(seen.busyCursor);
+    EXPECT_EQ(1, seen.checksAfterClicks) << "a click or key during the check starts no other";
+    EXPECT_EQ(1, checks.load());
+    EXPECT_TRUE(d.dialog.isVisible()) << "Escape during the check closes nothing";
+
+    // Afterwards: the refusal, everything enabled again, the cursor back.
+    EXPECT_EQ(d.ShownTip("pPassword"), "Password is incorrect.");
+    EXPECT_TRUE(d.Get<QPushButton>("pLoginBtn")->isEnabled());
+    EXPECT_TRUE(d.Get<QPushButton>("pCacelBtn")->isEnabled());
+    EXPECT_TRUE(d.Get<QLineEdit>("pPassword")->isEnabled());
+    EXPECT_TRUE(d.Get<QComboBox>("pUserComboBox")->isEnabled());
+    EXPECT_EQ(d.Get<QLabel>("m_pLabelTip")->text(), "");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    d.Type("pPassword", "operator1");
+    d.ClickLogin();
+    EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(CurrentName(), "op");
 }

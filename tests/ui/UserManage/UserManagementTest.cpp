@@ -6,13 +6,17 @@
 // no password shows anywhere.
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <set>
 #include <stdexcept>
 
+#include <QCursor>
 #include <QLabel>
 #include <QSignalSpy>
 
 #include "Base/Log.h"
+#include "logical/Common/SecretStore.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/UserCom.h"
 #include "logical/Config/Permission.h"
@@ -623,6 +627,69 @@ TEST_F(UserManagementTest, ASecondSaveFinishesAnAdd)
     ASSERT_NE(Users()->GetUserByName("late"), nullptr);
     EXPECT_EQ(Users()->GetUserByName("late")->GetID(), id);
     EXPECT_EQ(RightsOf(id), std::to_string(Permission::SendEmail) + ":-1:-1:");
+}
+
+// While the user information is stored (a new password checked against the
+// old and hashed; held here in the check) the dialog says it saves, shows the
+// busy cursor and takes no click or key; then the save ends as it would.
+TEST_F(UserManagementTest, TheDialogWaitsWhileItSaves)
+{
+    CUser* op = MakeUser("saver", "Saver.Pass1", 2);
+    ModifyDialog m(op);
+    m.d.Fill("saver", "Saver.Pass2", "Saver.Pass2");
+    struct Seen
+    {
+        QString save;
+        bool saveEnabled = true, defaults = true, name = true, password = true, types = true;
+        bool busyCursor = false;
+        int checksAfterClicks = 0;
+    } seen;
+    std::atomic<int> checks(0);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    orka6300::SecretStore::SetVerifyHook([&](const std::string&) {
+        if (++checks > 1)
+            return;
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                seen.save = m.dialog.GetCancelBtn()->text();
+                seen.saveEnabled = m.dialog.GetCancelBtn()->isEnabled();
+                seen.defaults = m.dialog.GetConfirmBtn()->isEnabled();
+                seen.name = m.d.Name()->isEnabled();
+                seen.password = m.d.Password()->isEnabled();
+                seen.types = m.d.Types()->isEnabled();
+                seen.busyCursor = QApplication::overrideCursor() != nullptr &&
+                                  QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+                m.d.Save();
+                QTest::keyClick(&m.dialog, Qt::Key_Return);
+                QTest::keyClick(&m.dialog, Qt::Key_Escape);
+                seen.checksAfterClicks = checks;
+                release.set_value();
+            },
+            Qt::QueuedConnection);
+        released.wait();
+    });
+    struct Unhook
+    {
+        ~Unhook() { orka6300::SecretStore::SetVerifyHook(nullptr); }
+    } unhook;
+    m.d.Save();
+
+    EXPECT_EQ(seen.save, QString::fromUtf8("Saving\u2026"));
+    EXPECT_FALSE(seen.saveEnabled);
+    EXPECT_FALSE(seen.defaults);
+    EXPECT_FALSE(seen.name);
+    EXPECT_FALSE(seen.password);
+    EXPECT_FALSE(seen.types);
+    EXPECT_TRUE(seen.busyCursor);
+    EXPECT_EQ(1, seen.checksAfterClicks) << "a click or key during the save starts no other";
+    EXPECT_EQ(m.dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(m.dialog.GetCancelBtn()->text(), "Save");
+    EXPECT_TRUE(m.dialog.GetCancelBtn()->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    int id = -1;
+    EXPECT_TRUE(Users()->CheckPassword(id, "saver", "Saver.Pass2"));
 }
 
 TEST_F(UserManagementTest, ModuleIdentity)

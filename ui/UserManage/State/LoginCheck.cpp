@@ -42,7 +42,14 @@ LoginOutcome CheckLogin(const LoginInputs& inputs, ILoginStore& store)
         return Refuse(LoginField::UserName, "User does not exist.");
     if (inputs.password.isEmpty())
         return Refuse(LoginField::Password, "Password cannot be empty.");
-    if (!store.CheckPassword(inputs.name, inputs.password))
+    const PasswordCheck check = store.CheckPassword(inputs.name, inputs.password);
+    if (check.result == PasswordCheck::Held) {
+        // Whole seconds, rounded up: a try after the told time is checked.
+        LoginOutcome outcome = Refuse(LoginField::Password, "Too many wrong passwords: try again in %1 s.");
+        outcome.text = outcome.text.arg((check.wait.count() + 999) / 1000);
+        return outcome;
+    }
+    if (check.result == PasswordCheck::Wrong)
         return Refuse(LoginField::Password, "Password is incorrect.", true);
     return LoginOutcome();
 }

@@ -4,6 +4,8 @@
 // inputs and the user store to the field that refuses them with its text,
 // or to a pass.
 
+#include <chrono>
+
 #include <QString>
 
 namespace Orka6300 {
@@ -33,6 +35,19 @@ struct LoginInputs
     QString verify;
 };
 
+// The user store's answer to a password.
+struct PasswordCheck
+{
+    enum Result
+    {
+        Right,
+        Wrong,
+        Held, // too many wrong ones before: not checked
+    };
+    Result result = Wrong;
+    std::chrono::milliseconds wait{0}; // Held: until another may be tried
+};
+
 // What the checks ask of the user store.
 class ILoginStore
 {
@@ -40,8 +55,7 @@ public:
     virtual ~ILoginStore() = default;
     // Exact, case-sensitive name.
     virtual bool HasUser(const QString& name) = 0;
-    // True when the password is that user's.
-    virtual bool CheckPassword(const QString& name, const QString& password) = 0;
+    virtual PasswordCheck CheckPassword(const QString& name, const QString& password) = 0;
 };
 
 // The first-run registration of the super user.

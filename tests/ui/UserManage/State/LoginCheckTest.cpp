@@ -12,12 +12,18 @@ class FakeStore : public ILoginStore
 {
 public:
     bool HasUser(const QString& name) override { return m_users.count(name) != 0; }
-    bool CheckPassword(const QString& name, const QString& password) override
+    PasswordCheck CheckPassword(const QString& name, const QString& password) override
     {
         auto it = m_users.find(name);
-        return it != m_users.end() && it->second == password;
+        PasswordCheck check;
+        check.result = it != m_users.end() && it->second == password ? PasswordCheck::Right : PasswordCheck::Wrong;
+        if (name == "held") {
+            check.result = PasswordCheck::Held;
+            check.wait = std::chrono::milliseconds(2001);
+        }
+        return check;
     }
-    std::map<QString, QString> m_users{{"admin", "secret1"}};
+    std::map<QString, QString> m_users{{"admin", "secret1"}, {"held", "secret1"}};
 };
 
 struct Expect
@@ -58,11 +64,14 @@ TEST(LoginCheckTest, LoginRefusesUnknownNamesAndWrongPasswords)
         {{"admin", "", ""}, LoginField::Password, "Password cannot be empty."},
         {{"admin", "secret2", ""}, LoginField::Password, "Password is incorrect."},
         {{"admin", "secret1", ""}, LoginField::None, ""},
+        // Held by earlier wrong ones: the wait in whole seconds, the password kept for the next try.
+        {{"held", "secret1", ""}, LoginField::Password, "Too many wrong passwords: try again in 3 s."},
     };
     for (const Expect& c : cases) {
         const LoginOutcome out = CheckLogin(c.in, store);
         EXPECT_EQ(out.field, c.field) << c.text;
         EXPECT_EQ(out.text, QString::fromLatin1(c.text));
-        EXPECT_EQ(out.clearPassword, c.field == LoginField::Password && !c.in.password.isEmpty());
+        EXPECT_EQ(out.clearPassword,
+                  c.field == LoginField::Password && !c.in.password.isEmpty() && c.in.name != "held");
     }
 }

@@ -1,0 +1,354 @@
+// The login throttle: delays by name and address, the client's own key, the
+// forms names and addresses are counted in, the bounds of its tables, and the
+// known addresses it keeps in the System store across restarts.
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Base/TimeUtil.h"
+#include "ConfigTestSupport.h"
+#include "logical/Config/LoginThrottle.h"
+
+using namespace orka6300;
+using configtest::Db;
+
+TEST(LoginThrottleTable, OneAttemptForANameFromAnAddressIsCheckedAtATime)
+{
+    CLoginThrottle throttle(std::chrono::milliseconds(60000), std::chrono::milliseconds(60000));
+    std::chrono::milliseconds retry(0);
+    ASSERT_TRUE(throttle.TryBegin("a", "10.0.0.1", retry));
+    EXPECT_FALSE(throttle.TryBegin("a", "10.0.0.1", retry));
+    EXPECT_EQ(std::chrono::seconds(1), retry);
+    ASSERT_TRUE(throttle.TryBegin("b", "10.0.0.1", retry)) << "other names go on meanwhile";
+    ASSERT_TRUE(throttle.TryBegin("a", "10.0.0.2", retry)) << "so does the name from another address";
+    throttle.Failed("a", "10.0.0.1");
+    EXPECT_FALSE(throttle.TryBegin("a", "10.0.0.1", retry));
+    EXPECT_GT(retry, std::chrono::seconds(59));
+    throttle.Succeeded("a", "10.0.0.2");
+    EXPECT_TRUE(throttle.TryBegin("a", "10.0.0.2", retry)) << "the guesser's delay is not the owner's";
+    throttle.Succeeded("a", "10.0.0.2");
+    EXPECT_GT(throttle.PendingDelay("a", "10.0.0.1"), std::chrono::seconds(59)) << "nor cleared by the owner";
+    throttle.Succeeded("b", "10.0.0.1");
+    EXPECT_TRUE(throttle.TryBegin("b", "10.0.0.1", retry));
+    throttle.Succeeded("b", "10.0.0.1");
+}
+
+TEST(LoginThrottleTable, WaitingTheToldTimeIsEnough)
+{
+    // A caller that waits exactly the pending delay or the retry time must get in.
+    Base::TimeUtil::CTestClock clock;
+    CLoginThrottle throttle(std::chrono::milliseconds(15), std::chrono::milliseconds(15));
+    for (int i = 0; i < 10; ++i) {
+        std::chrono::milliseconds retry(0);
+        ASSERT_TRUE(throttle.TryBegin("a", "", retry)) << "round " << i;
+        throttle.Failed("a", "");
+        clock.AdvanceMs(throttle.PendingDelay("a", "").count());
+        ASSERT_TRUE(throttle.TryBegin("a", "", retry)) << "pending delay, round " << i;
+        throttle.Failed("a", "");
+        ASSERT_FALSE(throttle.TryBegin("a", "", retry));
+        clock.AdvanceMs(retry.count());
+        ASSERT_TRUE(throttle.TryBegin("a", "", retry)) << "retry time, round " << i;
+        throttle.Succeeded("a", "");
+    }
+}
+
+// A guesser with many addresses: each guess for the super user from a new
+// one. After a few failures of the name from anywhere every further attempt
+// from an address the name has not logged in from waits, the wait doubling up
+// to the cap, and one such attempt is checked at a time; the address its owner
+// logged in from is answered at once throughout.
+TEST(LoginThrottleTable, GuessesForANameFromManyAddressesWaitWhileItsOwnersAddressDoesNot)
+{
+    const auto hex = [](int n) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%x", n);
+        return std::string(text);
+    };
+    const struct
+    {
+        const char* sources;
+        std::function<std::string(int)> guesser;
+        const char* owner;
+    } cases[] = {
+        {"loopback sources",
+         [](int n) { return "127." + std::to_string(n / 250) + "." + std::to_string(n % 250) + ".9"; }, "127.0.0.1"},
+        // One host holds a whole /64; the owner's is another.
+        {"IPv6 addresses of one /64", [&](int n) { return "2001:db8:7:9:" + hex(n) + "::" + hex(n + 1); },
+         "2001:db8:7:a::1"},
+        {"IPv6 addresses of one /64 with zones",
+         [&](int n) { return "fe80::" + hex(n) + ":1%eth" + std::to_string(n % 3); }, "fe80:0:0:1::1%eth0"},
+        // IPv4 clients of an IPv6 socket are each their own address, not one /64.
+        {"IPv4 addresses mapped into IPv6", [](int n) { return "::ffff:10.1." + std::to_string(n % 250) + ".7"; },
+         "::ffff:10.2.0.1"},
+    };
+    using std::chrono::milliseconds;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sources);
+        Base::TimeUtil::CTestClock clock;
+        CLoginThrottle throttle(milliseconds(1000), milliseconds(8000));
+        milliseconds retry(0);
+        ASSERT_TRUE(throttle.TryBegin("admin", c.owner, retry));
+        throttle.Succeeded("admin", c.owner);
+
+        int n = 0;
+        int checked = 0;
+        for (; n < 20 && throttle.TryBegin("admin", c.guesser(n), retry); ++n, ++checked)
+            throttle.Failed("admin", c.guesser(n));
+        EXPECT_GE(checked, 1);
+        EXPECT_LE(checked, 5) << "the first few are checked, no more";
+        EXPECT_EQ(milliseconds(1000), retry);
+        for (int i = 0; i < 10; ++i)
+            EXPECT_FALSE(throttle.TryBegin("admin", c.guesser(++n), retry)) << "guess " << n;
+        EXPECT_EQ(milliseconds(1000), throttle.PendingDelay("admin", c.guesser(++n)));
+        EXPECT_EQ(milliseconds(0), throttle.PendingDelay("admin", c.owner));
+        ASSERT_TRUE(throttle.TryBegin("admin", c.owner, retry)) << "the owner is answered at once";
+        throttle.Succeeded("admin", c.owner);
+        EXPECT_TRUE(throttle.TryBegin("viewer", c.guesser(++n), retry)) << "other names go on";
+        throttle.Succeeded("viewer", c.guesser(n));
+
+        // Each wait run out lets one guess through, and its failure doubles the wait, up to the cap.
+        std::vector<long long> waits;
+        for (int round = 0; round < 5; ++round) {
+            clock.AdvanceMs(retry.count());
+            ASSERT_TRUE(throttle.TryBegin("admin", c.guesser(++n), retry)) << "round " << round;
+            // Meanwhile, another address waits for that one's answer; the owner does not.
+            milliseconds other(0);
+            EXPECT_FALSE(throttle.TryBegin("admin", c.guesser(n + 1), other));
+            EXPECT_EQ(milliseconds(1000), other);
+            ASSERT_TRUE(throttle.TryBegin("admin", c.owner, other));
+            throttle.Succeeded("admin", c.owner);
+            throttle.Failed("admin", c.guesser(n));
+            EXPECT_FALSE(throttle.TryBegin("admin", c.guesser(++n), retry));
+            waits.push_back(retry.count());
+        }
+        EXPECT_EQ((std::vector<long long>{2000, 4000, 8000, 8000, 8000}), waits);
+        EXPECT_TRUE(throttle.TryBegin("admin", c.owner, retry));
+        throttle.Succeeded("admin", c.owner);
+    }
+}
+
+TEST(LoginThrottleTable, FloodOfNamesStaysBoundedAndLongNamesShareTheStoredForm)
+{
+    CLoginThrottle throttle(std::chrono::milliseconds(1), std::chrono::milliseconds(1));
+    for (int i = 0; i < 20000; ++i)
+        throttle.Failed("guess" + std::to_string(i), "10.0.0." + std::to_string(i % 7));
+    EXPECT_LE(throttle.TableSizes().pairs, 16384u);
+    EXPECT_LE(throttle.TableSizes().names, 16384u);
+
+    CLoginThrottle slow(std::chrono::milliseconds(60000), std::chrono::milliseconds(60000));
+    const std::string stored(256, 'a');
+    slow.Failed(stored + "tail", "10.0.0.1");
+    EXPECT_GT(slow.PendingDelay(stored, "10.0.0.1").count(), 0) << "a longer text names the same stored user";
+    EXPECT_EQ(1u, slow.TableSizes().pairs);
+}
+
+// The tables stay bounded whatever comes, and what a flood pushes out is
+// what it brought, not the count of a name guessed again and again.
+TEST(LoginThrottleTable, FloodsOfNamesAndAddressesStayBoundedAndKeepTheCountOfAGuessedName)
+{
+    Base::TimeUtil::CTestClock clock;
+    using std::chrono::milliseconds;
+    CLoginThrottle throttle(milliseconds(1000), milliseconds(2000));
+    const auto address = [](int n) {
+        return "127." + std::to_string(n / 65536 % 256) + "." + std::to_string(n / 256 % 256) + "." +
+               std::to_string(n % 256);
+    };
+    for (int n = 0; n < 10; ++n)
+        throttle.Failed("admin", address(n));
+    // One-off names from ever new addresses, for longer than the guessed name's wait.
+    for (int n = 0; n < 20000; ++n) {
+        throttle.Failed("guess" + std::to_string(n), address(100 + n));
+        clock.AdvanceMs(1);
+    }
+    const CLoginThrottle::Sizes sizes = throttle.TableSizes();
+    EXPECT_LE(sizes.pairs, 16384u);
+    EXPECT_LE(sizes.names, 16384u);
+    // Its wait has run out; its next failure brings back the full wait, not the first few free.
+    milliseconds retry(0);
+    ASSERT_TRUE(throttle.TryBegin("admin", address(98), retry));
+    throttle.Failed("admin", address(98));
+    EXPECT_EQ(milliseconds(2000), throttle.PendingDelay("admin", address(99))) << "the guessed name's count was kept";
+
+    // Logins of one name from ever new addresses keep only its newest few known.
+    for (int n = 0; n < 100; ++n) {
+        ASSERT_TRUE(throttle.TryBegin("viewer", address(n), retry)) << n;
+        throttle.Succeeded("viewer", address(n));
+        clock.AdvanceMs(1);
+    }
+    EXPECT_LE(throttle.TableSizes().trusted, 16u);
+    for (int n = 0; n < 3; ++n)
+        throttle.Failed("viewer", "10.9.9." + std::to_string(n));
+    EXPECT_GT(throttle.PendingDelay("viewer", address(0)).count(), 0) << "the oldest is forgotten";
+    EXPECT_EQ(0, throttle.PendingDelay("viewer", address(99)).count()) << "the newest is known";
+}
+
+// Texts that the user look-up reads as one stored name are one name here: a
+// multi-byte letter cut at the stored name's 256 bytes, or a NUL, does not
+// make a fresh name with a fresh count.
+TEST(LoginThrottleTable, NamesAreCountedInTheFormTheUserLookUpStores)
+{
+    const std::string a253(253, 'a'), a254(254, 'a'), a255(255, 'a');
+    const struct
+    {
+        const char* what;
+        std::vector<std::string> typed; // ways to type the name
+        std::string stored;
+    } cases[] = {
+        {"254 bytes and a three-byte letter",
+         {a254 + "\xE2\x82\xAC", a254 + "\xE6\xBC\xA2", a254 + "\xE4\xB8\xAD"},
+         a254},
+        {"255 bytes and a two-, three- or four-byte letter",
+         {a255 + "\xC3\xA9", a255 + "\xE2\x82\xAC", a255 + "\xF0\x9F\x98\x80"},
+         a255},
+        {"253 bytes and a four-byte letter", {a253 + "\xF0\x9F\x98\x80", a253 + "\xF0\x9F\x98\x81", a253}, a253},
+        {"cut at a NUL", {std::string("op\0one", 6), std::string("op\0two", 6), "op"}, "op"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLoginThrottle throttle(std::chrono::milliseconds(60000), std::chrono::milliseconds(60000));
+        for (std::size_t i = 0; i < c.typed.size(); ++i)
+            throttle.Failed(c.typed[i], "10.0.0." + std::to_string(i + 1));
+        EXPECT_GT(throttle.PendingDelay(c.stored, "10.0.0.1").count(), 0) << "the failure's own address";
+        EXPECT_GT(throttle.PendingDelay(c.stored, "10.0.0.9").count(), 0) << "the name's count of three";
+        EXPECT_EQ(1u, throttle.TableSizes().names);
+    }
+}
+
+// An IPv6 host holds a whole /64: a failure from one address of it delays
+// every other; IPv4 addresses, mapped into IPv6 or not, are each their own.
+TEST(LoginThrottleTable, IPv6AddressesAreCountedByTheirSlash64)
+{
+    const struct
+    {
+        const char* failedFrom;
+        const char* triedFrom;
+        bool same;
+    } cases[] = {
+        {"2001:db8:7:9::1", "2001:db8:7:9:ffff:ffff:ffff:fffe", true},
+        {"2001:DB8:7:9:0:0:0:1", "2001:db8:7:9::2", true},
+        {"fe80::1%eth0", "fe80::2:3%eth1", true},
+        {"2001:db8:7:9::1", "2001:db8:7:a::1", false},
+        {"2001:db8:7:9::1", "2001:db8:7:8:ffff:ffff:ffff:ffff", false},
+        {"::ffff:10.1.0.7", "10.1.0.7", true},
+        {"::ffff:10.1.0.7", "::ffff:10.1.0.8", false},
+        {"10.1.0.7", "10.1.0.8", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.failedFrom) + " then " + c.triedFrom);
+        CLoginThrottle throttle(std::chrono::milliseconds(60000), std::chrono::milliseconds(60000));
+        std::chrono::milliseconds retry(0);
+        ASSERT_TRUE(throttle.TryBegin("a", c.failedFrom, retry));
+        throttle.Failed("a", c.failedFrom);
+        EXPECT_EQ(c.same, !throttle.TryBegin("a", c.triedFrom, retry));
+    }
+    // A name's owner is known on the whole /64 it logged in from.
+    CLoginThrottle throttle(std::chrono::milliseconds(60000), std::chrono::milliseconds(60000));
+    throttle.Succeeded("a", "2001:db8:7:a::1");
+    for (int n = 0; n < 5; ++n)
+        throttle.Failed("a", "2001:db8:" + std::to_string(100 + n) + "::1");
+    EXPECT_GT(throttle.PendingDelay("a", "2001:db8:7:b::1").count(), 0);
+    EXPECT_EQ(0, throttle.PendingDelay("a", "2001:db8:7:a:1:2:3:4").count());
+}
+
+// The client's own dialogs are one key of their own: guessers from anywhere
+// never hold it, and it is held only by its own failures, after three free
+// ones, for a wait that doubles up to the cap.
+TEST(LoginThrottleTable, TheClientsOwnLoginIsHeldOnlyByItsOwnFailures)
+{
+    using std::chrono::milliseconds;
+    Base::TimeUtil::CTestClock clock;
+    CLoginThrottle throttle(milliseconds(500), milliseconds(2000));
+    const std::string local = CLoginThrottle::kLocalAddress;
+    for (int n = 0; n < 20; ++n)
+        throttle.Failed("admin", "10.9." + std::to_string(n) + ".1");
+    EXPECT_GT(throttle.PendingDelay("admin", "10.8.0.1").count(), 0) << "a new address waits";
+    EXPECT_EQ(0, throttle.PendingDelay("admin", local).count()) << "the client does not";
+
+    milliseconds retry(0);
+    CLoginThrottle::Hold hold = CLoginThrottle::Hold::Name;
+    for (int n = 0; n < 3; ++n) {
+        ASSERT_TRUE(throttle.TryBegin("admin", local, retry)) << "free failure " << n + 1;
+        throttle.Failed("admin", local);
+    }
+    std::vector<long long> waits;
+    for (int n = 0; n < 4; ++n) {
+        ASSERT_FALSE(throttle.TryBegin("admin", local, retry, &hold));
+        EXPECT_EQ(CLoginThrottle::Hold::Address, hold);
+        EXPECT_EQ(retry, throttle.PendingDelay("admin", local));
+        waits.push_back(retry.count());
+        clock.AdvanceMs(retry.count());
+        ASSERT_TRUE(throttle.TryBegin("admin", local, retry));
+        throttle.Failed("admin", local);
+    }
+    EXPECT_EQ((std::vector<long long>{500, 1000, 2000, 2000}), waits);
+    EXPECT_TRUE(throttle.TryBegin("viewer", local, retry)) << "another name at the client goes on";
+    throttle.Succeeded("viewer", local);
+    clock.AdvanceMs(throttle.PendingDelay("admin", local).count());
+    ASSERT_TRUE(throttle.TryBegin("admin", local, retry));
+    throttle.Succeeded("admin", local);
+    EXPECT_EQ(0, throttle.PendingDelay("admin", local).count()) << "a success clears its count";
+
+    CLoginThrottle other(milliseconds(500), milliseconds(2000));
+    for (int n = 0; n < 5; ++n)
+        other.Failed("admin", local);
+    EXPECT_EQ(0, other.PendingDelay("admin", "10.8.0.1").count()) << "the client's failures hold nobody elsewhere";
+}
+
+// The addresses names logged in from are kept in the System store, within
+// the bounds kept in memory, and known again after a restart; a store of an
+// earlier version gains their table without losing anything.
+TEST(LoginThrottleTable, KnownAddressesOutlastARestartWithinTheirBounds)
+{
+    using std::chrono::milliseconds;
+    Base::TimeUtil::CTestClock clock;
+    ASSERT_TRUE(Db()->Execute("DROP TABLE IF EXISTS LoginAddress"));
+    dbtest::ClearTables(Db(), {"User"});
+    ASSERT_TRUE(Db()->Execute("INSERT INTO User (ID, Name, Password, Role) VALUES (7, 'b3A=', 'x', 1)"));
+    const std::string tables = dbtest::Rows(Db(), "SELECT name FROM sqlite_master ORDER BY name");
+    const std::string users = dbtest::Rows(Db(), "SELECT * FROM User");
+    const auto address = [](int n) { return "127.0." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1); };
+    const auto startThrottle = [](CLoginThrottle& throttle) { throttle.UseAddressBook(SystemAddressBook()); };
+    {
+        CLoginThrottle before(milliseconds(1000), milliseconds(8000));
+        startThrottle(before);
+        before.Succeeded("admin", "127.0.0.3");
+        // The viewer from ever new addresses: only its newest few are kept.
+        for (int n = 0; n < 20; ++n) {
+            before.Succeeded("viewer", address(100 + n));
+            clock.AdvanceSeconds(60);
+        }
+    }
+    EXPECT_EQ(users, dbtest::Rows(Db(), "SELECT * FROM User"));
+    EXPECT_EQ(8, dbtest::ScalarInt(Db(), "SELECT COUNT(*) FROM LoginAddress WHERE Name = 'viewer'"));
+    EXPECT_EQ(1, dbtest::ScalarInt(Db(), "SELECT COUNT(*) FROM LoginAddress WHERE Name = 'admin'"));
+
+    CLoginThrottle after(milliseconds(1000), milliseconds(8000));
+    startThrottle(after);
+    for (int n = 0; n < 10; ++n) {
+        after.Failed("admin", address(500 + n));
+        after.Failed("viewer", address(500 + n));
+    }
+    EXPECT_GT(after.PendingDelay("admin", address(600)).count(), 0) << "a new address waits";
+    milliseconds retry(0);
+    EXPECT_TRUE(after.TryBegin("admin", "127.0.0.3", retry)) << "the owner's address is known";
+    after.Succeeded("admin", "127.0.0.3");
+    EXPECT_EQ(0, after.PendingDelay("viewer", address(119)).count()) << "the newest is known";
+    EXPECT_GT(after.PendingDelay("viewer", address(100)).count(), 0) << "the oldest is not";
+
+    // Thirty days after its last login an address is forgotten, in the store too.
+    clock.AdvanceSeconds(30LL * 24 * 60 * 60);
+    CLoginThrottle later(milliseconds(1000), milliseconds(8000));
+    startThrottle(later);
+    EXPECT_EQ(0, dbtest::ScalarInt(Db(), "SELECT COUNT(*) FROM LoginAddress"));
+    for (int n = 0; n < 3; ++n)
+        later.Failed("admin", address(500 + n));
+    EXPECT_GT(later.PendingDelay("admin", "127.0.0.3").count(), 0);
+
+    EXPECT_EQ(users, dbtest::Rows(Db(), "SELECT * FROM User"));
+    ASSERT_TRUE(Db()->Execute("DROP TABLE LoginAddress"));
+    EXPECT_EQ(tables, dbtest::Rows(Db(), "SELECT name FROM sqlite_master ORDER BY name"))
+        << "the new table is the only change";
+}
