@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include "ShellFixture.h"
 #include "logical/Common/BaseDBConn.h"
 #include "logical/Config/ConfigManager.h"
+#include "logical/Config/LoginThrottle.h"
 #include "logical/Config/UserConfig.h"
 #include "tests/support/DBTestSupport.h"
 #include "tests/support/Slowdown.h"
@@ -195,4 +198,37 @@ TEST(LockTest, UnlockFormTakesThePasswordAndClosesOnlyOnSuccess)
     EXPECT_EQ(lock.result(), QDialog::Accepted);
     EXPECT_FALSE(lock.isVisible());
     EXPECT_EQ(Services().systemLogs, std::vector<int>{3});
+}
+
+// The unlock is a login at the client: three wrong passwords are checked,
+// then the form says how long to wait and checks nothing meanwhile, not even
+// the right password, which it keeps for the next try.
+TEST(LockTest, AfterThreeWrongPasswordsTheUnlockFormSaysHowLongToWait)
+{
+    mainwintest::Shell();
+    orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
+    if (users->GetUserByName("admin") == nullptr)
+        ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser), nullptr);
+    ASSERT_TRUE(users->Login("admin", "pw0"));
+    orka6300::GetLoginThrottle().SetDelays(std::chrono::seconds(60), std::chrono::seconds(60));
+    struct Restore
+    {
+        ~Restore() { orka6300::GetLoginThrottle().SetDelays(std::chrono::milliseconds(500), std::chrono::seconds(30)); }
+    } restore;
+    const int logins = users->GetCurrentUser()->GetLoginTimes();
+
+    CLockWnd form;
+    form.SetUser(users->GetCurrentUser());
+    form.show();
+    const auto tryPassword = [&form](const QString& password) {
+        form.GetPasswordEdit()->setText(password);
+        QTest::mouseClick(form.GetUnlockButton(), Qt::LeftButton);
+        return form.GetShownRefusal();
+    };
+    for (const char* wrong : {"pw1", "pw2", "pw3"})
+        EXPECT_EQ(tryPassword(wrong), QStringLiteral("Incorrect username or password, please try again.")) << wrong;
+    EXPECT_EQ(tryPassword("pw0"), QStringLiteral("Too many wrong passwords: try again in 60 s."));
+    EXPECT_EQ(form.GetPasswordEdit()->text(), QStringLiteral("pw0"));
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_EQ(users->GetCurrentUser()->GetLoginTimes(), logins);
 }
