@@ -512,6 +512,12 @@ bool CUserConfig::ModifyBasicInfo(int userID, const std::string& name, const std
         SetUserError(UserError::NoSuchUser);
         return false;
     }
+    // Checked again here: an add may have come between the caller's check and now.
+    CUser* alike = FindAlikeLocked(name);
+    if (alike != nullptr && alike != user) {
+        SetUserError(UserError::NameExists);
+        return false;
+    }
     return user->ModifyBasicInfo(name, password, role);
 }
 

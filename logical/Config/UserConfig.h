@@ -169,7 +169,7 @@ public:
     bool DeleteUser(int userID);
     // CUser::ModifyBasicInfo of the user with the ID, which is not deleted
     // meanwhile: for a thread other than the one that deletes users. 525 when
-    // no user has the ID.
+    // no user has the ID, 528 when another user's name is alike.
     bool ModifyBasicInfo(int userID, const std::string& name, const std::string& password, int role);
 
     CUser* GetUserByID(int userID);

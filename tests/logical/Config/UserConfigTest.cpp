@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -17,6 +16,7 @@
 #include "logical/Common/SecretStore.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/Permission.h"
+#include "tests/support/PasswordChecks.h"
 
 using namespace orka6300;
 using configtest::Count;
@@ -324,20 +324,28 @@ TEST_F(UserConfigTest, EveryRefusalChecksOneHashOfTheStoredSettings)
     users.Load();
     const std::string settings = SecretStore::HashSettings(StoredPassword(2));
     ASSERT_EQ(0u, settings.find("$argon2id$")) << settings;
-    std::mutex mutex;
-    std::vector<std::string> checks;
-    SecretStore::SetVerifyHook([&](const std::string& checked) {
-        std::lock_guard<std::mutex> lock(mutex);
-        checks.push_back(checked);
-    });
+    testsupport::CPasswordChecks checks;
     for (const char* refused : {"op1", "old admin", "nobody"}) {
-        checks.clear();
+        checks.Clear();
         int id = -1;
         EXPECT_FALSE(users.CheckPassword(id, refused, "wrong"));
-        std::lock_guard<std::mutex> lock(mutex);
-        EXPECT_EQ(std::vector<std::string>{settings}, checks) << refused;
+        EXPECT_EQ(std::vector<std::string>{settings}, checks.Settings()) << refused;
     }
-    SecretStore::SetVerifyHook(nullptr);
+}
+
+// A change made by ID (off the GUI thread, where the dialog's own look-up may
+// be outdated) keeps names apart and finds a deleted user gone.
+TEST_F(UserConfigTest, AChangeByIDKeepsNamesApart)
+{
+    AddUsers(3);
+    const int op1 = m_users.GetUserByName("op1")->GetID();
+    EXPECT_FALSE(m_users.ModifyBasicInfo(op1, "OP2", "", UserRole::Operator));
+    EXPECT_EQ(528, LastError());
+    EXPECT_EQ("op1", m_users.GetUserByID(op1)->GetName());
+    EXPECT_TRUE(m_users.ModifyBasicInfo(op1, "Op1", "", UserRole::Operator)) << "its own name in another case";
+    EXPECT_EQ("Op1", m_users.GetUserByID(op1)->GetName());
+    EXPECT_FALSE(m_users.ModifyBasicInfo(99, "op9", "", UserRole::Operator));
+    EXPECT_EQ(525, LastError());
 }
 
 // Nobody deletes the installation's super user, not even itself.

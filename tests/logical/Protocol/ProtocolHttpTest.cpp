@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <chrono>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +28,7 @@
 #include "logical/NetworkDataHub/NetworkDataHub.h"
 #include "tests/logical/Protocol/ProtocolEnvironment.h"
 #include "tests/support/MediaWait.h"
+#include "tests/support/PasswordChecks.h"
 #include "tests/support/ProtocolClient.h"
 #ifdef ORKA_WITH_WEBSERVER
 #include "WebServer/Certificate.h"
@@ -768,25 +768,12 @@ TEST_P(ProtocolHttpTest, UnknownAndKnownNamesTakeTheSameTimeToRefuse)
     ASSERT_EQ(settings(fresh), settings(stored));
     ASSERT_NE(std::string::npos, settings(stored).find("m=")) << stored;
 
-    std::mutex mutex;
-    std::vector<std::string> checks;
-    SecretStore::SetVerifyHook([&](const std::string& checked) {
-        std::lock_guard<std::mutex> lock(mutex);
-        checks.push_back(checked);
-    });
-    struct Unhook
-    {
-        ~Unhook() { SecretStore::SetVerifyHook(nullptr); }
-    } unhook;
+    testsupport::CPasswordChecks checks;
     CProtocolClient client(Base(), Pinned());
     for (const char* name : {"viewer", "nobody", "grouper", "nobody-else"}) {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            checks.clear();
-        }
+        checks.Clear();
         EXPECT_EQ("", client.Login(name, "not-the-password"));
-        std::lock_guard<std::mutex> lock(mutex);
-        EXPECT_EQ(std::vector<std::string>{settings(stored)}, checks) << name;
+        EXPECT_EQ(std::vector<std::string>{settings(stored)}, checks.Settings()) << name;
     }
 }
 

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
-#include <future>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,7 +14,6 @@
 #include <QLabel>
 
 #include "Base/TimeUtil.h"
-#include "logical/Common/SecretStore.h"
 #include "logical/Config/LoginThrottle.h"
 #include "OrkaGUIToolkit/Core/TemporaryData.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
@@ -25,6 +22,7 @@
 #include "logical/Local/LocalLog.h"
 #include "tests/support/AssemblyEnvironment.h"
 #include "tests/support/ClientControllerFixture.h"
+#include "tests/support/PasswordChecks.h"
 #include "tests/ui/UserManage/FakeModule.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 #include "ui/UserManage/UserLoginDialog.h"
@@ -438,12 +436,7 @@ TEST_F(UserLoginDialogTest, AWrongPasswordIsDelayedAfterThreeAndTheWaitIsTold)
     Base::TimeUtil::CTestClock clock(Base::TimeUtil::Now() + 100);
     for (int n = 0; n < 10; ++n)
         Users()->AttemptLogin("op", "guess", "10.7.0." + std::to_string(n + 1));
-    std::atomic<int> checks(0);
-    orka6300::SecretStore::SetVerifyHook([&checks](const std::string&) { ++checks; });
-    struct Unhook
-    {
-        ~Unhook() { orka6300::SecretStore::SetVerifyHook(nullptr); }
-    } unhook;
+    testsupport::CPasswordChecks checks;
 
     Dialog d(0);
     d.Get<QComboBox>("pUserComboBox")->setEditText("op");
@@ -452,11 +445,11 @@ TEST_F(UserLoginDialogTest, AWrongPasswordIsDelayedAfterThreeAndTheWaitIsTold)
         d.ClickLogin();
         EXPECT_EQ(d.ShownTip("pPassword"), "Password is incorrect.") << n;
     }
-    EXPECT_EQ(3, checks.load());
+    EXPECT_EQ(3, checks.Count());
     d.Type("pPassword", "operator1");
     d.ClickLogin();
     EXPECT_EQ(d.ShownTip("pPassword"), "Too many wrong passwords: try again in 1 s.");
-    EXPECT_EQ(3, checks.load()) << "the right password within the wait is not checked";
+    EXPECT_EQ(3, checks.Count()) << "the right password within the wait is not checked";
     EXPECT_EQ(d.dialog.result(), QDialog::Rejected);
     EXPECT_EQ(CurrentName(), "root");
     EXPECT_EQ(d.Get<QLineEdit>("pPassword")->text(), "operator1") << "kept for the next try";
@@ -473,7 +466,7 @@ TEST_F(UserLoginDialogTest, AWrongPasswordIsDelayedAfterThreeAndTheWaitIsTold)
     EXPECT_EQ(d.ShownTip("pPassword"), "Too many wrong passwords: try again in 2 s.");
     clock.AdvanceMs(2000);
     d.ClickLogin();
-    EXPECT_EQ(6, checks.load());
+    EXPECT_EQ(6, checks.Count());
     EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
     EXPECT_EQ(CurrentName(), "op");
 }
@@ -498,38 +491,21 @@ TEST_F(UserLoginDialogTest, TheDialogWaitsWhileThePasswordIsChecked)
         bool busyCursor = false;
         int checksAfterClicks = 0;
     } seen;
-    std::atomic<int> checks(0);
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    orka6300::SecretStore::SetVerifyHook([&](const std::string&) {
-        if (++checks > 1)
-            return;
-        // What the operator meets while the check runs, on the GUI thread.
-        QMetaObject::invokeMethod(
-            qApp,
-            [&] {
-                seen.login = d.Get<QPushButton>("pLoginBtn")->isEnabled();
-                seen.cancel = d.Get<QPushButton>("pCacelBtn")->isEnabled();
-                seen.password = d.Get<QLineEdit>("pPassword")->isEnabled();
-                seen.name = d.Get<QComboBox>("pUserComboBox")->isEnabled();
-                auto* tip = d.Get<QLabel>("m_pLabelTip");
-                seen.tip = tip->text();
-                seen.tipShown = tip->isVisible() && tip->width() >= tip->fontMetrics().horizontalAdvance(tip->text());
-                seen.busyCursor = QApplication::overrideCursor() != nullptr &&
-                                  QApplication::overrideCursor()->shape() == Qt::BusyCursor;
-                QTest::mouseClick(d.Get<QPushButton>("pLoginBtn"), Qt::LeftButton);
-                QTest::keyClick(&d.dialog, Qt::Key_Return);
-                QTest::keyClick(&d.dialog, Qt::Key_Escape);
-                seen.checksAfterClicks = checks;
-                release.set_value();
-            },
-            Qt::QueuedConnection);
-        released.wait();
+    testsupport::CPasswordChecks checks([&] {
+        seen.login = d.Get<QPushButton>("pLoginBtn")->isEnabled();
+        seen.cancel = d.Get<QPushButton>("pCacelBtn")->isEnabled();
+        seen.password = d.Get<QLineEdit>("pPassword")->isEnabled();
+        seen.name = d.Get<QComboBox>("pUserComboBox")->isEnabled();
+        auto* tip = d.Get<QLabel>("m_pLabelTip");
+        seen.tip = tip->text();
+        seen.tipShown = tip->isVisible() && tip->width() >= tip->fontMetrics().horizontalAdvance(tip->text());
+        seen.busyCursor =
+            QApplication::overrideCursor() != nullptr && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        QTest::mouseClick(d.Get<QPushButton>("pLoginBtn"), Qt::LeftButton);
+        QTest::keyClick(&d.dialog, Qt::Key_Return);
+        QTest::keyClick(&d.dialog, Qt::Key_Escape);
+        seen.checksAfterClicks = checks.Count();
     });
-    struct Unhook
-    {
-        ~Unhook() { orka6300::SecretStore::SetVerifyHook(nullptr); }
-    } unhook;
     d.ClickLogin();
 
     EXPECT_FALSE(seen.login);
@@ -540,7 +516,7 @@ TEST_F(UserLoginDialogTest, TheDialogWaitsWhileThePasswordIsChecked)
     EXPECT_TRUE(seen.tipShown);
     EXPECT_TRUE(seen.busyCursor);
     EXPECT_EQ(1, seen.checksAfterClicks) << "a click or key during the check starts no other";
-    EXPECT_EQ(1, checks.load());
+    EXPECT_EQ(1, checks.Count());
     EXPECT_TRUE(d.dialog.isVisible()) << "Escape during the check closes nothing";
 
     // Afterwards: the refusal, everything enabled again, the cursor back.

@@ -6,8 +6,6 @@
 // no password shows anywhere.
 
 #include <algorithm>
-#include <atomic>
-#include <future>
 #include <set>
 #include <stdexcept>
 
@@ -16,10 +14,10 @@
 #include <QSignalSpy>
 
 #include "Base/Log.h"
-#include "logical/Common/SecretStore.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/UserCom.h"
 #include "logical/Config/Permission.h"
+#include "tests/support/PasswordChecks.h"
 #include "tests/ui/UserManage/FakeModule.h"
 #include "tests/ui/UserManage/UserManageDriver.h"
 #include "tests/ui/UserManage/UserManageFixture.h"
@@ -644,36 +642,20 @@ TEST_F(UserManagementTest, TheDialogWaitsWhileItSaves)
         bool busyCursor = false;
         int checksAfterClicks = 0;
     } seen;
-    std::atomic<int> checks(0);
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    orka6300::SecretStore::SetVerifyHook([&](const std::string&) {
-        if (++checks > 1)
-            return;
-        QMetaObject::invokeMethod(
-            qApp,
-            [&] {
-                seen.save = m.dialog.GetCancelBtn()->text();
-                seen.saveEnabled = m.dialog.GetCancelBtn()->isEnabled();
-                seen.defaults = m.dialog.GetConfirmBtn()->isEnabled();
-                seen.name = m.d.Name()->isEnabled();
-                seen.password = m.d.Password()->isEnabled();
-                seen.types = m.d.Types()->isEnabled();
-                seen.busyCursor = QApplication::overrideCursor() != nullptr &&
-                                  QApplication::overrideCursor()->shape() == Qt::BusyCursor;
-                m.d.Save();
-                QTest::keyClick(&m.dialog, Qt::Key_Return);
-                QTest::keyClick(&m.dialog, Qt::Key_Escape);
-                seen.checksAfterClicks = checks;
-                release.set_value();
-            },
-            Qt::QueuedConnection);
-        released.wait();
+    testsupport::CPasswordChecks checks([&] {
+        seen.save = m.dialog.GetCancelBtn()->text();
+        seen.saveEnabled = m.dialog.GetCancelBtn()->isEnabled();
+        seen.defaults = m.dialog.GetConfirmBtn()->isEnabled();
+        seen.name = m.d.Name()->isEnabled();
+        seen.password = m.d.Password()->isEnabled();
+        seen.types = m.d.Types()->isEnabled();
+        seen.busyCursor =
+            QApplication::overrideCursor() != nullptr && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        m.d.Save();
+        QTest::keyClick(&m.dialog, Qt::Key_Return);
+        QTest::keyClick(&m.dialog, Qt::Key_Escape);
+        seen.checksAfterClicks = checks.Count();
     });
-    struct Unhook
-    {
-        ~Unhook() { orka6300::SecretStore::SetVerifyHook(nullptr); }
-    } unhook;
     m.d.Save();
 
     EXPECT_EQ(seen.save, QString::fromUtf8("Saving\u2026"));
