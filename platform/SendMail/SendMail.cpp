@@ -29,6 +29,8 @@ struct MailText
     std::string subject;
     std::string body;
     std::string charset;
+    // Empty: a new one for each send.
+    std::string messageId;
 };
 
 std::mutex g_mutex;
@@ -118,13 +120,17 @@ std::string DateHeader()
     return buffer;
 }
 
-std::string MessageId(const std::string& from)
+std::string MessageId(const std::string& from, const std::string& localPart)
 {
-    std::random_device random;
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%08x%08x", random(), random());
+    std::string left = localPart;
+    if (left.empty()) {
+        std::random_device random;
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%08x%08x", random(), random());
+        left = buffer;
+    }
     const std::size_t at = from.find('@');
-    return "<" + std::string(buffer) + (at == std::string::npos ? std::string("@localhost") : from.substr(at)) + ">";
+    return "<" + left + (at == std::string::npos ? std::string("@localhost") : from.substr(at)) + ">";
 }
 
 void InitCurlOnce()
@@ -266,7 +272,7 @@ curl_slist* Headers(const MailRecord& mail, const std::string& from, const std::
     headers = curl_slist_append(headers, ("From: " + from).c_str());
     headers = curl_slist_append(headers, ("To: " + toHeader).c_str());
     headers = curl_slist_append(headers, ("Subject: " + HeaderText(text.subject, text.charset)).c_str());
-    headers = curl_slist_append(headers, ("Message-ID: " + MessageId(from)).c_str());
+    headers = curl_slist_append(headers, ("Message-ID: " + MessageId(from, text.messageId)).c_str());
     std::string priority;
     if (FieldText(mail.Priority, sizeof mail.Priority, priority) && IsToken(priority))
         headers = curl_slist_append(headers, ("X-Priority: " + priority).c_str());
@@ -500,7 +506,7 @@ int construct_mail(MailRecord* mail, const MailAddressRecord* sender, const Mail
     mail->Subject[sizeof mail->Subject - 1] = '\0';
     mail->Authenticate = authenticate != 0 ? 1 : 0;
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_texts[mail] = MailText{subjectText, body != nullptr ? body : "", charsetText};
+    g_texts[mail] = MailText{subjectText, body != nullptr ? body : "", charsetText, std::string()};
     return 0;
 }
 
@@ -581,6 +587,26 @@ bool CopyField(char* field, std::size_t size, const std::string& text)
         return false;
     }
     std::memcpy(field, text.c_str(), text.size() + 1);
+    return true;
+}
+
+bool IsMessageIdPart(const std::string& text)
+{
+    if (text.size() < 16 || text.size() > 64)
+        return false;
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+bool SetMessageId(const MailRecord* mail, const std::string& localPart)
+{
+    if (!IsMessageIdPart(localPart))
+        return false;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto found = g_texts.find(mail);
+    if (found == g_texts.end())
+        return false;
+    found->second.messageId = localPart;
     return true;
 }
 

@@ -84,6 +84,14 @@ void ClearMailRecord(MailRecord& mail);
 // false, leaving the field empty, when it does not fit.
 bool CopyField(char* field, std::size_t size, const std::string& text);
 
+// Gives a built mail the part of its Message-ID before the "@" (16 to 64
+// lower-case hexadecimal digits; a new one each send otherwise), so that a
+// mail sent again after the sender lost its answer is known as the same
+// mail. False, changing nothing, for another text or a record not built.
+bool SetMessageId(const MailRecord* mail, const std::string& localPart);
+// True when the text can be the part of a Message-ID that SetMessageId takes.
+bool IsMessageIdPart(const std::string& text);
+
 struct Settings
 {
     // The CA bundle that server certificates are verified against; empty:

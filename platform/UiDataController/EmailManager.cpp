@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QMetaObject>
 
 #include "Base/Log.h"
@@ -28,7 +30,11 @@ CEmailManager::CEmailManager()
     m_model.setHorizontalHeaderLabels({tr("Subject"), tr("Attachment"), tr("Time"), tr("State"), tr("Reason")});
 }
 
-CEmailManager::~CEmailManager() { StopSending(); }
+CEmailManager::~CEmailManager()
+{
+    StopSending();
+    StopKeeper();
+}
 
 void CEmailManager::SetAccountSource(AccountSource source)
 {
@@ -72,34 +78,44 @@ void CEmailManager::Run()
 {
     const SendMail::CWatchCancel watch(m_cancel);
     for (;;) {
-        Job job;
+        const Job* job = nullptr;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
             if (m_stop)
                 return;
-            job = std::move(m_jobs.front());
+            m_current.reset(new Job(std::move(m_jobs.front())));
             m_jobs.pop_front();
+            job = m_current.get();
         }
-        QMetaObject::invokeMethod(this, "OnSendState", Qt::QueuedConnection, Q_ARG(int, job.row), Q_ARG(int, Sending),
+        const int row = job->row;
+        QMetaObject::invokeMethod(this, "OnSendState", Qt::QueuedConnection, Q_ARG(int, row), Q_ARG(int, Sending),
                                   Q_ARG(QString, QString()));
         std::string reason;
         std::string server;
         const auto start = std::chrono::steady_clock::now();
-        const SendMail::Failure failure = SendOne(job, reason, server);
+        const SendMail::Failure failure = SendOne(*job, reason, server);
         if (failure == SendMail::Failure::Cancelled) {
             // Abandoned on the way out: first again at the next start.
-            QMetaObject::invokeMethod(this, "OnSendState", Qt::QueuedConnection, Q_ARG(int, job.row),
-                                      Q_ARG(int, Waiting), Q_ARG(QString, QString()));
+            QMetaObject::invokeMethod(this, "OnSendState", Qt::QueuedConnection, Q_ARG(int, row), Q_ARG(int, Waiting),
+                                      Q_ARG(QString, QString()));
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_jobs.push_front(std::move(job));
+            m_jobs.push_front(std::move(*m_current));
+            m_current.reset();
             continue;
         }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_current.reset();
+            ++m_changes;
+        }
+        // Forgotten before the next goes: only a stop in between sends it again.
+        KeepNow();
         const bool silent = failure == SendMail::Failure::NoAnswer;
         const auto waited =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         const int seconds = static_cast<int>(std::max<long long>(1, (waited.count() + 500) / 1000));
-        QMetaObject::invokeMethod(this, "OnSendState", Qt::QueuedConnection, Q_ARG(int, job.row),
+        QMetaObject::invokeMethod(this, "OnSendState", Qt::QueuedConnection, Q_ARG(int, row),
                                   Q_ARG(int, failure == SendMail::Failure::None ? Sent : Failed),
                                   Q_ARG(QString, QString::fromStdString(reason)));
         QMetaObject::invokeMethod(this, "OnServerSilence", Qt::QueuedConnection,
@@ -144,10 +160,22 @@ SendMail::Failure CEmailManager::SendOne(const Job& job, std::string& reason, st
         reason = tr("No receiver is set.").toStdString();
         return SendMail::Failure::Other;
     }
+    for (const std::string& file : job.mail.files) {
+        const QFileInfo info(QString::fromStdString(file));
+        if (!info.isFile() || !info.isReadable()) {
+            reason = tr("The attachment %1 cannot be read: the mail was not sent.")
+                         .arg(QString::fromStdString(file))
+                         .toStdString();
+            ORKA_LOG_WARN("EmailManager", "Mail \"%s\" not sent: an attachment cannot be read",
+                          job.mail.subject.c_str());
+            return SendMail::Failure::Other;
+        }
+    }
     MailContent content;
-    content.subject = job.subject;
-    content.body = job.body;
-    content.files = job.files;
+    content.subject = job.mail.subject;
+    content.body = job.mail.body;
+    content.files = job.mail.files;
+    content.messageId = job.mail.id;
     const int result = SendMailRecords(sender, receivers, count, content, login, account.EnableSSL, account.SMTPAddr,
                                        account.SMTPPort, login ? account.SMTPPwd : std::string(), &reason);
     if (result == MailSent)
@@ -155,7 +183,7 @@ SendMail::Failure CEmailManager::SendOne(const Job& job, std::string& reason, st
     const SendMail::Failure failure = SendMail::LastFailure();
     if (failure == SendMail::Failure::Cancelled)
         return failure;
-    ORKA_LOG_WARN("EmailManager", "Mail \"%s\" not sent: %s", job.subject.c_str(), reason.c_str());
+    ORKA_LOG_WARN("EmailManager", "Mail \"%s\" not sent: %s", job.mail.subject.c_str(), reason.c_str());
     return failure == SendMail::Failure::None ? SendMail::Failure::Other : failure;
 }
 
@@ -199,6 +227,13 @@ QString CEmailManager::QueueStateText() const
         .arg(pending);
 }
 
+QString CEmailManager::NotKeptText(int count)
+{
+    return tr("Mails still to send that could not be kept for the next start: %1. They will not be sent; the "
+              "program log says why.")
+        .arg(count);
+}
+
 void CEmailManager::Init() { m_inited = true; }
 
 QString CEmailManager::StateText(int state)
@@ -228,33 +263,199 @@ void CEmailManager::CreateEmail(const QString& subject, const QString& body, con
 void CEmailManager::AddRow(const QString& subject, const QString& body, const QStringList& attachments, int sendType,
                            int operType)
 {
-    QList<QStandardItem*> row;
-    auto* subjectItem = new QStandardItem(subject);
-    subjectItem->setData(body, BodyRole);
-    subjectItem->setData(sendType, SendTypeRole);
-    subjectItem->setData(operType, OperTypeRole);
-    subjectItem->setData(Waiting, StateRole);
-    subjectItem->setToolTip(subject);
-    auto* attachmentItem = new QStandardItem(attachments.join(QStringLiteral("; ")));
-    attachmentItem->setToolTip(attachmentItem->text());
-    row << subjectItem << attachmentItem
-        << new QStandardItem(
-               QDateTime::fromSecsSinceEpoch(Base::TimeUtil::Now()).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
-        << new QStandardItem(StateText(Waiting)) << new QStandardItem();
-    for (QStandardItem* item : row)
-        item->setEditable(false);
-    m_model.appendRow(row);
-    const int index = m_model.rowCount() - 1;
+    KeptMail mail;
+    mail.id = CMailQueueFile::NewId();
+    mail.time = Base::TimeUtil::Now();
+    mail.subject = subject.toStdString();
+    mail.body = body.toStdString();
+    for (const QString& file : attachments)
+        mail.files.push_back(file.toStdString());
+    mail.sendType = sendType;
+    mail.operType = operType;
+    Queue({std::move(mail)}, false);
+}
+
+void CEmailManager::Queue(std::vector<KeptMail> mails, bool first)
+{
+    std::vector<Job> jobs;
+    for (KeptMail& mail : mails) {
+        QList<QStandardItem*> row;
+        const QString subject = QString::fromStdString(mail.subject);
+        auto* subjectItem = new QStandardItem(subject);
+        subjectItem->setData(QString::fromStdString(mail.body), BodyRole);
+        subjectItem->setData(mail.sendType, SendTypeRole);
+        subjectItem->setData(mail.operType, OperTypeRole);
+        subjectItem->setData(Waiting, StateRole);
+        subjectItem->setToolTip(subject);
+        QStringList attachments;
+        for (const std::string& file : mail.files)
+            attachments << QString::fromStdString(file);
+        auto* attachmentItem = new QStandardItem(attachments.join(QStringLiteral("; ")));
+        attachmentItem->setToolTip(attachmentItem->text());
+        row << subjectItem << attachmentItem
+            << new QStandardItem(
+                   QDateTime::fromSecsSinceEpoch(mail.time).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+            << new QStandardItem(StateText(Waiting)) << new QStandardItem();
+        for (QStandardItem* item : row)
+            item->setEditable(false);
+        m_model.appendRow(row);
+        jobs.push_back(Job{m_model.rowCount() - 1, std::move(mail)});
+    }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        Job job{index, subject.toStdString(), body.toStdString(), {}};
-        for (const QString& file : attachments)
-            job.files.push_back(file.toStdString());
-        m_jobs.push_back(std::move(job));
+        m_jobs.insert(first ? m_jobs.begin() : m_jobs.end(), std::make_move_iterator(jobs.begin()),
+                      std::make_move_iterator(jobs.end()));
+        ++m_changes;
     }
     m_wake.notify_all();
-    emit SignalEmailCreated(index);
+    m_keeperWake.notify_all();
+    for (const Job& job : jobs)
+        emit SignalEmailCreated(job.row);
     emit SignalQueueStateChanged();
+}
+
+bool CEmailManager::KeepMailsIn(const QString& file)
+{
+    {
+        std::lock_guard<std::mutex> keep(m_keepMutex);
+        if (m_file)
+            return m_file->Path() == file;
+    }
+    auto kept = std::make_unique<CMailQueueFile>(file);
+    const QByteArray path = file.toUtf8();
+    if (!kept->Lock()) {
+        ORKA_LOG_WARN("EmailManager", "Mails still to send are not kept: another client holds %s", path.constData());
+        return false;
+    }
+    std::vector<KeptMail> mails;
+    QString error;
+    if (!kept->Load(mails, &error)) {
+        ORKA_LOG_WARN("EmailManager", "Mails still to send are not kept: %s cannot be read (%s)", path.constData(),
+                      error.toUtf8().constData());
+        return false;
+    }
+    // Kept ones this queue holds already (a second start of the same run) come once.
+    std::set<std::string> queued;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_current)
+            queued.insert(m_current->mail.id);
+        for (const Job& job : m_jobs)
+            queued.insert(job.mail.id);
+    }
+    mails.erase(
+        std::remove_if(mails.begin(), mails.end(), [&](const KeptMail& mail) { return queued.count(mail.id) != 0; }),
+        mails.end());
+    if (!mails.empty()) {
+        ORKA_LOG_INFO("EmailManager", "%d mail(s) kept by the last run queued", static_cast<int>(mails.size()));
+        Queue(std::move(mails), true);
+    }
+    {
+        std::lock_guard<std::mutex> keep(m_keepMutex);
+        m_file = std::move(kept);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_keeperStop = false;
+        // Written at once: what waited before the file was taken is kept too.
+        ++m_changes;
+    }
+    m_keeper = std::thread([this] { RunKeeper(); });
+    return true;
+}
+
+void CEmailManager::RunKeeper()
+{
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_keeperWake.wait(lock, [this] { return m_keeperStop || m_changes != m_keptChanges; });
+            if (m_keeperStop)
+                return;
+        }
+        KeepNow();
+    }
+}
+
+bool CEmailManager::KeepNow(int* notKept)
+{
+    std::lock_guard<std::mutex> keep(m_keepMutex);
+    std::vector<KeptMail> mails;
+    unsigned long long changes = 0;
+    bool unchanged = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_current)
+            mails.push_back(m_current->mail);
+        for (const Job& job : m_jobs)
+            mails.push_back(job.mail);
+        changes = m_changes;
+        unchanged = changes == m_keptChanges && m_keptAll;
+    }
+    if (notKept != nullptr)
+        *notKept = 0;
+    if (!m_file) {
+        if (notKept != nullptr)
+            *notKept = static_cast<int>(mails.size());
+        return mails.empty();
+    }
+    if (unchanged)
+        return true;
+    QString error;
+    const int kept = m_file->Save(mails, &error);
+    const bool all = kept == static_cast<int>(mails.size());
+    bool before = true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_keptChanges = changes;
+        before = m_keptAll;
+        m_keptAll = all;
+    }
+    const QByteArray path = m_file->Path().toUtf8();
+    if (kept < 0 && before)
+        ORKA_LOG_WARN("EmailManager", "Mails still to send could not be kept in %s: %s", path.constData(),
+                      error.toUtf8().constData());
+    else if (kept >= 0 && !all && before)
+        ORKA_LOG_WARN("EmailManager", "%d of the mails still to send could not be kept in %s (unsound or too large)",
+                      static_cast<int>(mails.size()) - kept, path.constData());
+    else if (all && !before)
+        ORKA_LOG_INFO("EmailManager", "Mails still to send are kept in %s again", path.constData());
+    if (notKept != nullptr)
+        *notKept = static_cast<int>(mails.size()) - std::max(kept, 0);
+    return all;
+}
+
+void CEmailManager::StopKeeper()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_keeperStop = true;
+    }
+    m_keeperWake.notify_all();
+    if (m_keeper.joinable())
+        m_keeper.join();
+}
+
+int CEmailManager::StopKeeping()
+{
+    StopSending();
+    StopKeeper();
+    int notKept = 0;
+    KeepNow(&notKept);
+    std::unique_ptr<CMailQueueFile> file;
+    {
+        std::lock_guard<std::mutex> keep(m_keepMutex);
+        file = std::move(m_file);
+    }
+    if (file) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const int waiting = static_cast<int>(m_jobs.size());
+        if (waiting > notKept)
+            ORKA_LOG_INFO("EmailManager", "%d mail(s) still to send kept for the next start", waiting - notKept);
+    }
+    if (notKept > 0)
+        ORKA_LOG_WARN("EmailManager", "%d mail(s) still to send could not be kept and will not be sent", notKept);
+    return notKept;
 }
 
 } // namespace UiDataController

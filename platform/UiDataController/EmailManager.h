@@ -6,10 +6,17 @@
 // turn with the stored SMTP account: Sending, then Sent or Failed with the
 // reason. A server that gave no answer is kept until a mail goes out, so
 // that the queue window can say why the mails wait.
+//
+// Once kept in a file, the mails still to send (the one on its way too) are
+// written there at each change by a thread of their own, and the next run
+// takes them up, first. A mail sent or failed is forgotten there before the
+// next one goes; one sent again after a stop in between carries the same
+// Message-ID.
 
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -18,6 +25,7 @@
 #include <QStringList>
 
 #include "SendMail/SendMail.h"
+#include "UiDataController/MailQueueFile.h"
 #include "logical/Common/SystemDBStruct.h"
 
 #include "OrkaGUIToolkit/Core/Singleton.h"
@@ -61,6 +69,16 @@ public:
     void StopSending();
     bool IsSending() const;
 
+    // Keeps the mails still to send in `file` from now on, after the mails
+    // kept there before, which are queued first (GUI thread, once, before
+    // sending starts). False when they cannot be kept there: another process
+    // holds the file, or it is there but cannot be read.
+    bool KeepMailsIn(const QString& file);
+    // At the end of a run (GUI thread): stops sending, keeps the mails still
+    // to send a last time and lets the file go. The number of them that
+    // could not be kept (every one when none are kept), which will not be sent.
+    int StopKeeping();
+
     // Sets the queue up; later calls do nothing.
     void Init();
     bool IsInited() const { return m_inited; }
@@ -70,6 +88,9 @@ public:
     // The queue, one row per mail, oldest first (GUI thread).
     QStandardItemModel* GetModel() { return &m_model; }
     static QString StateText(int state);
+    // What the end of a run tells when `count` mails still to send could not
+    // be kept.
+    static QString NotKeptText(int count);
     // What holds the queue up, for the operator; empty while nothing does
     // (GUI thread).
     QString QueueStateText() const;
@@ -83,20 +104,26 @@ private:
     struct Job
     {
         int row = -1;
-        std::string subject;
-        std::string body;
-        std::vector<std::string> files;
+        KeptMail mail;
     };
 
     // GUI thread, invoked by name from CreateEmail.
     Q_INVOKABLE void AddRow(const QString& subject, const QString& body, const QStringList& attachments, int sendType,
                             int operType);
+    // Shows the mails and queues them, in order, after the waiting ones or
+    // before them.
+    void Queue(std::vector<KeptMail> mails, bool first);
     // GUI thread, invoked by name from the sending thread.
     Q_INVOKABLE void OnSendState(int row, int state, const QString& reason);
     // The server ("host:port") that gave no answer in `seconds`; empty once
     // a send went otherwise.
     Q_INVOKABLE void OnServerSilence(const QString& server, int seconds);
     void Run();
+    void RunKeeper();
+    // Writes what still waits to the file when it changed since; false when
+    // it is not all kept, with `notKept` mails left out.
+    bool KeepNow(int* notKept = nullptr);
+    void StopKeeper();
     // Failure::None when sent, else the failure with the reason; `server`
     // is the one tried.
     SendMail::Failure SendOne(const Job& job, std::string& reason, std::string& server);
@@ -110,7 +137,19 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<Job> m_jobs;
+    // The mail on its way, until it is sent or failed (or back in m_jobs).
+    std::unique_ptr<Job> m_current;
     bool m_stop = false;
+    // Each change of what still waits counts; the keeper writes up to it.
+    unsigned long long m_changes = 0;
+    unsigned long long m_keptChanges = 0;
+    bool m_keptAll = true;
+    bool m_keeperStop = false;
+    std::condition_variable m_keeperWake;
+    std::thread m_keeper;
+    // Guards the file and orders its writes.
+    std::mutex m_keepMutex;
+    std::unique_ptr<CMailQueueFile> m_file;
     std::thread m_thread;
     SendMail::CCancel m_cancel;
     AccountSource m_accountSource;

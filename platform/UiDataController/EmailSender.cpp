@@ -42,7 +42,8 @@ int SendMailRecords(const MailAddressRecord& sender, const MailAddressRecord* re
     SendMail::ClearMailRecord(*mail);
     int result = MailSent;
     if (construct_mail(mail.get(), &sender, receivers, count, content.subject.c_str(), content.priority.c_str(),
-                       content.body.c_str(), content.charset.c_str(), authenticate ? 1 : 0) < 0) {
+                       content.body.c_str(), content.charset.c_str(), authenticate ? 1 : 0) < 0 ||
+        (!content.messageId.empty() && !SendMail::SetMessageId(mail.get(), content.messageId))) {
         result = MailNotBuilt;
     } else {
         std::vector<const char*> files;

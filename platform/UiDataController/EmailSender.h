@@ -37,6 +37,9 @@ struct MailContent
     std::string body;
     std::string charset = "UTF-8";
     std::vector<std::string> files;
+    // The part of the Message-ID before the "@" (SendMail::SetMessageId);
+    // empty: a new one.
+    std::string messageId;
 };
 
 // MailSent, MailNotBuilt when construct_mail refused, MailNotSent when a file

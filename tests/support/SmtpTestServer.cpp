@@ -83,8 +83,10 @@ public:
     Q_INVOKABLE void Listen()
     {
         Base::CBorrowed borrowed(m_owner);
-        if (listen(QHostAddress::LocalHost, 0))
+        if (listen(QHostAddress::LocalHost, static_cast<quint16>(m_owner->m_port)))
             m_owner->m_port = serverPort();
+        else
+            m_owner->m_port = 0;
     }
 
     Q_INVOKABLE void Shutdown()
@@ -286,8 +288,8 @@ private:
 };
 
 CSmtpTestServer::CSmtpTestServer(Mode mode, const CTestCa* ca, const std::string& user, const std::string& password,
-                                 const std::string& authMechanisms)
-    : m_mode(mode), m_ca(ca), m_user(user), m_password(password), m_authMechanisms(authMechanisms)
+                                 const std::string& authMechanisms, int port)
+    : m_mode(mode), m_ca(ca), m_user(user), m_password(password), m_authMechanisms(authMechanisms), m_port(port)
 {
     m_worker = new CWorker(this);
     m_worker->moveToThread(&m_thread);

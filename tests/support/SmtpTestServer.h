@@ -54,9 +54,11 @@ private:
 class CSmtpTestServer
 {
 public:
-    // user empty: no login offered or needed; authMechanisms: what EHLO offers.
+    // user empty: no login offered or needed; authMechanisms: what EHLO offers;
+    // port 0: any free one (Port() is 0 when the port asked for is taken).
     CSmtpTestServer(Mode mode, const CTestCa* ca, const std::string& user = std::string(),
-                    const std::string& password = std::string(), const std::string& authMechanisms = "PLAIN LOGIN");
+                    const std::string& password = std::string(), const std::string& authMechanisms = "PLAIN LOGIN",
+                    int port = 0);
     ~CSmtpTestServer();
 
     int Port() const { return m_port; }

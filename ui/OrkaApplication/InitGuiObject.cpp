@@ -4,6 +4,8 @@
 #include <QCursor>
 #include <QPointer>
 
+#include "Base/FileUtil.h"
+#include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/EmailManager.h"
 #include "UiDataController/EmailSender.h"
 #include "UiDataController/Widgets/InformationMgr.h"
@@ -76,6 +78,9 @@ bool CInitGuiObject::Init()
         param = UiDataController::EmailParamOf(*email);
         return true;
     });
+    // Mails a run before could not send go first; those of this run are kept for the next.
+    UiDataController::CEmailManager::Instance()->KeepMailsIn(
+        QString::fromStdString(Base::FileUtil::GetCurExeDirUtf8()) + QStringLiteral("MailQueue.jsonl"));
     UiDataController::CEmailManager::Instance()->StartSending();
     CDeviceManager* devices = CDeviceManager::Instance();
     CGroupMgr* groups = CGroupMgr::Instance();
@@ -124,7 +129,11 @@ bool CInitGuiObject::Uninit()
     if (!m_initialised)
         return true;
     delete m_sessionWatch.data();
-    UiDataController::CEmailManager::Instance()->StopSending();
+    // The operator learns what the next start cannot send, before anything else goes.
+    const int lost = UiDataController::CEmailManager::Instance()->StopKeeping();
+    if (lost > 0)
+        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(tr("Exit"), UiDataController::CEmailManager::NotKeptText(lost),
+                                                     nullptr);
     CGuideDlg::SetRecordScheduleMaker(ModuleMaker());
     CViewElementManager::Instance()->Uninit();
     CFileMenu::SetLogFileViewer(nullptr);

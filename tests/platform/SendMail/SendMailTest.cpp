@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -337,6 +338,44 @@ TEST_F(SendMailTest, MailWithoutLoginAndBadInput)
     EXPECT_TRUE(SendMail::CopyField(field, sizeof field, std::string(63, 'x')));
     EXPECT_FALSE(SendMail::CopyField(field, sizeof field, std::string(64, 'x')));
     EXPECT_STREQ("", field);
+}
+
+// A mail given the part of its Message-ID carries it at each send, so that a
+// second send of the same mail is known as such; without one each send has
+// its own. Only lower-case hexadecimal of 16 to 64 digits is taken.
+TEST_F(SendMailTest, AGivenMessageIdIsTheSameAtEachSend)
+{
+    CSmtpTestServer server(Mode::Plain, s_ca);
+    const std::string id = "0123456789abcdef0123456789abcdef";
+    for (bool given : {true, true, false, false}) {
+        SendMail::ClearMailRecord(m_mail);
+        ASSERT_EQ(0, Build(false));
+        if (given)
+            ASSERT_TRUE(SendMail::SetMessageId(&m_mail, id));
+        EXPECT_EQ(0, send_mail("localhost", server.Port(), "", "", &m_mail)) << SendMail::LastError();
+        release_attachment(&m_mail);
+    }
+    const std::vector<smtptest::Received> mails = server.Mails();
+    ASSERT_EQ(4u, mails.size());
+    const auto messageId = [](const QByteArray& data) {
+        const int start = data.indexOf("\r\nMessage-ID: ");
+        return start < 0 ? QByteArray() : data.mid(start + 2, data.indexOf("\r\n", start + 2) - start - 2);
+    };
+    EXPECT_EQ("Message-ID: <" + id + "@site.test>", messageId(mails[0].data).toStdString());
+    EXPECT_EQ(messageId(mails[0].data), messageId(mails[1].data));
+    EXPECT_FALSE(messageId(mails[2].data).isEmpty());
+    EXPECT_NE(messageId(mails[2].data), messageId(mails[3].data));
+    EXPECT_NE(messageId(mails[0].data), messageId(mails[2].data));
+
+    SendMail::ClearMailRecord(m_mail);
+    ASSERT_EQ(0, Build(false));
+    for (const std::string& refused :
+         {std::string(), std::string("0123456789abcde"), std::string(65, 'a'), std::string("0123456789ABCDEF"),
+          std::string("0123456789abcdef>\r\nBcc: evil@site.test"), std::string("0123456789abcdef@x")})
+        EXPECT_FALSE(SendMail::SetMessageId(&m_mail, refused)) << refused;
+    EXPECT_TRUE(SendMail::SetMessageId(&m_mail, std::string(64, 'f')));
+    release_attachment(&m_mail);
+    EXPECT_FALSE(SendMail::SetMessageId(&m_mail, id)) << "a record released is no mail";
 }
 
 } // namespace

@@ -1,6 +1,9 @@
+#include <sys/stat.h>
+
 #include <future>
 #include <memory>
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -35,9 +38,9 @@ protected:
         SendMail::SetSettings(SendMail::Settings());
     }
 
-    void UseAccount(int port, const std::string& password, bool ssl)
+    void UseAccount(int port, const std::string& password, bool ssl, CEmailManager* mails = CEmailManager::Instance())
     {
-        CEmailManager::Instance()->SetAccountSource([=](orka6300::EmailParamStruct& p) {
+        mails->SetAccountSource([=](orka6300::EmailParamStruct& p) {
             p.SMTPAddr = "localhost";
             p.SMTPPort = static_cast<std::uint16_t>(port);
             p.SMTPUserName = "mailer";
@@ -50,18 +53,51 @@ protected:
         });
     }
 
-    static QString Cell(int row, int column)
+    static QString Cell(int row, int column, CEmailManager* mails = CEmailManager::Instance())
     {
-        return CEmailManager::Instance()->GetModel()->index(row, column).data().toString();
+        return mails->GetModel()->index(row, column).data().toString();
     }
 
-    static bool WaitState(int row, const QString& state)
+    static bool WaitState(int row, const QString& state, CEmailManager* mails = CEmailManager::Instance())
     {
-        return QTest::qWaitFor([&] { return Cell(row, CEmailManager::StateColumn) == state; },
+        return QTest::qWaitFor([&] { return Cell(row, CEmailManager::StateColumn, mails) == state; },
                                TestSupport::ScaledMs(20000));
     }
 
+    // The file the mails still to send are kept in, in a folder of the test's own.
+    QString KeptFile() const { return m_dir.filePath("MailQueue.jsonl"); }
+    QByteArray KeptContent() const
+    {
+        QFile file(KeptFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QString Picture(const QString& name) const
+    {
+        QFile file(m_dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("JPEG");
+        return file.fileName();
+    }
+
+    // A server that takes the connection and never answers, with the
+    // time-outs an hour off: only a stop ends a send to it.
+    std::unique_ptr<smtptest::CSmtpTestServer> SilentServer()
+    {
+        SendMail::Settings settings = SendMail::GetSettings();
+        settings.connectTimeoutMs = 3600 * 1000;
+        settings.sendTimeoutMs = 3600 * 1000;
+        SendMail::SetSettings(settings);
+        return std::make_unique<smtptest::CSmtpTestServer>(smtptest::Mode::Silent, &m_ca);
+    }
+
+    static QByteArray MessageId(const QByteArray& data)
+    {
+        const int start = data.indexOf("\r\nMessage-ID: ");
+        return start < 0 ? QByteArray() : data.mid(start + 2, data.indexOf("\r\n", start + 2) - start - 2);
+    }
+
     smtptest::CTestCa m_ca;
+    QTemporaryDir m_dir;
 };
 
 TEST_F(EmailManagerTest, WaitingMailsAreSentInTurn)
@@ -134,11 +170,7 @@ TEST_F(EmailManagerTest, FailuresShowTheReasonWithoutThePassword)
 // the connection dropped, and it waits again, first to go at the next start.
 TEST_F(EmailManagerTest, StopAbandonsTheMailOnItsWayToASilentServer)
 {
-    SendMail::Settings settings = SendMail::GetSettings();
-    settings.connectTimeoutMs = 3600 * 1000;
-    settings.sendTimeoutMs = 3600 * 1000;
-    SendMail::SetSettings(settings);
-    auto silent = std::make_unique<smtptest::CSmtpTestServer>(smtptest::Mode::Silent, &m_ca);
+    auto silent = SilentServer();
     UseAccount(silent->Port(), "Mail.Pass1", false);
     Base::details::CLogCapture log;
     CEmailManager* mails = CEmailManager::Instance();
@@ -175,6 +207,175 @@ TEST_F(EmailManagerTest, StopAbandonsTheMailOnItsWayToASilentServer)
     ASSERT_TRUE(WaitState(sending, "Sent"));
     ASSERT_TRUE(WaitState(row, "Sent"));
     EXPECT_EQ(server.Mails().size(), static_cast<std::size_t>(row - sending + 1)) << "the abandoned mail went first";
+}
+
+// The run ends while a mail is on its way to a server that took the
+// connection and never answered, another waiting behind it: both are kept,
+// with nothing of the account, and the next start lists them and sends them,
+// first, through a server that answers on the same port.
+TEST_F(EmailManagerTest, MailsStillToSendAtTheEndOfARunGoOutAfterTheNextStart)
+{
+    auto silent = SilentServer();
+    const int port = silent->Port();
+    const QString picture = Picture("gate.jpg");
+    {
+        CEmailManager run;
+        ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+        UseAccount(port, "Mail.Pass1", false, &run);
+        run.CreateEmail("Motion Detection Alarm Start", "Gate", {picture}, 0, 1);
+        run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
+        run.StartSending();
+        ASSERT_TRUE(WaitState(0, "Sending", &run));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return silent->Connections() == 1; }, TestSupport::ScaledMs(20000)));
+        EXPECT_EQ(0, run.StopKeeping());
+    }
+    silent.reset();
+    const QByteArray kept = KeptContent();
+    EXPECT_TRUE(kept.contains("Motion Detection Alarm Start")) << kept.constData();
+    EXPECT_FALSE(kept.contains("Mail.Pass1"));
+    EXPECT_FALSE(kept.contains("localhost"));
+    struct stat info;
+    ASSERT_EQ(0, ::stat(KeptFile().toLocal8Bit().constData(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777u);
+
+    SendMail::Settings settings = SendMail::GetSettings();
+    settings.connectTimeoutMs = TestSupport::ScaledMs(10000);
+    settings.sendTimeoutMs = TestSupport::ScaledMs(20000);
+    SendMail::SetSettings(settings);
+    smtptest::CSmtpTestServer server(smtptest::Mode::Plain, &m_ca, "mailer", "Mail.Pass2", "PLAIN LOGIN", port);
+    ASSERT_EQ(port, server.Port());
+    CEmailManager next;
+    UseAccount(port, "Mail.Pass2", false, &next);
+    ASSERT_TRUE(next.KeepMailsIn(KeptFile()));
+    ASSERT_EQ(2, next.GetModel()->rowCount());
+    EXPECT_EQ("Motion Detection Alarm Start", Cell(0, CEmailManager::SubjectColumn, &next));
+    EXPECT_EQ(picture, Cell(0, CEmailManager::AttachmentColumn, &next));
+    EXPECT_EQ("Waiting", Cell(0, CEmailManager::StateColumn, &next));
+    EXPECT_EQ("Video Loss", Cell(1, CEmailManager::SubjectColumn, &next));
+    next.CreateEmail("Sensor Alarm Start", "Door", {}, 0, 1);
+    next.StartSending();
+    ASSERT_TRUE(WaitState(2, "Sent", &next));
+    EXPECT_EQ("Sent", Cell(0, CEmailManager::StateColumn, &next));
+    EXPECT_EQ("Sent", Cell(1, CEmailManager::StateColumn, &next));
+    const std::vector<smtptest::Received> mails = server.Mails();
+    ASSERT_EQ(3u, mails.size());
+    EXPECT_TRUE(mails[0].data.contains("Subject: Motion Detection Alarm Start"));
+    EXPECT_TRUE(mails[0].data.contains(QByteArray("Gate").toBase64()));
+    EXPECT_TRUE(mails[0].data.contains("filename=\"gate.jpg\""));
+    EXPECT_TRUE(mails[1].data.contains("Subject: Video Loss"));
+    EXPECT_EQ(3, server.AuthSuccesses()) << "with the login of this run's settings";
+    EXPECT_EQ(0, next.StopKeeping());
+    EXPECT_FALSE(QFile::exists(KeptFile())) << "nothing left to send";
+}
+
+// A mail sent is forgotten before the queue shows it sent (and before the
+// next one goes). A run that stopped in between (a crash) sends it again at
+// its next start, with the same Message-ID, which tells the copy.
+TEST_F(EmailManagerTest, AMailSentIsForgottenAndASecondSendIsKnownAsTheSameMail)
+{
+    smtptest::CSmtpTestServer server(smtptest::Mode::Plain, &m_ca, "mailer", "Mail.Pass1");
+    QByteArray beforeSending;
+    {
+        CEmailManager run;
+        UseAccount(server.Port(), "Mail.Pass1", false, &run);
+        ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+        run.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return KeptContent().contains("Motion Detection Alarm Start"); }))
+            << "kept as soon as it is queued";
+        beforeSending = KeptContent();
+        bool keptWhenShownSent = true;
+        QObject::connect(&run, &CEmailManager::SignalEmailStateChanged, [&](int, int state) {
+            if (state == CEmailManager::Sent)
+                keptWhenShownSent = QFile::exists(KeptFile());
+        });
+        run.StartSending();
+        ASSERT_TRUE(WaitState(0, "Sent", &run));
+        EXPECT_FALSE(keptWhenShownSent);
+        EXPECT_EQ(0, run.StopKeeping());
+    }
+    // As a run that stopped before it could forget the mail leaves the file.
+    {
+        QFile file(KeptFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(beforeSending);
+    }
+    CEmailManager next;
+    UseAccount(server.Port(), "Mail.Pass1", false, &next);
+    ASSERT_TRUE(next.KeepMailsIn(KeptFile()));
+    next.StartSending();
+    ASSERT_TRUE(WaitState(0, "Sent", &next));
+    EXPECT_EQ(0, next.StopKeeping());
+    const std::vector<smtptest::Received> mails = server.Mails();
+    ASSERT_EQ(2u, mails.size());
+    EXPECT_FALSE(MessageId(mails[0].data).isEmpty());
+    EXPECT_EQ(MessageId(mails[0].data), MessageId(mails[1].data));
+}
+
+// A kept mail whose attachment is gone by its turn is not sent without it:
+// it fails, naming the file, and is forgotten; the mail behind it goes.
+TEST_F(EmailManagerTest, AKeptMailWhoseAttachmentIsGoneFailsNamingIt)
+{
+    const QString picture = Picture("yard.jpg");
+    {
+        CEmailManager run;
+        ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+        run.CreateEmail("Email Snapshot (Yard)", "Camera Name: Yard", {picture}, 0, 1);
+        run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
+        EXPECT_EQ(0, run.StopKeeping());
+    }
+    ASSERT_TRUE(QFile::remove(picture));
+    smtptest::CSmtpTestServer server(smtptest::Mode::Plain, &m_ca, "mailer", "Mail.Pass1");
+    CEmailManager next;
+    UseAccount(server.Port(), "Mail.Pass1", false, &next);
+    ASSERT_TRUE(next.KeepMailsIn(KeptFile()));
+    next.StartSending();
+    ASSERT_TRUE(WaitState(0, "Failed", &next));
+    EXPECT_TRUE(Cell(0, CEmailManager::ReasonColumn, &next).contains(picture))
+        << Cell(0, CEmailManager::ReasonColumn, &next).toStdString();
+    ASSERT_TRUE(WaitState(1, "Sent", &next));
+    ASSERT_EQ(1u, server.Mails().size());
+    EXPECT_TRUE(server.Mails()[0].data.contains("Subject: Video Loss"));
+    EXPECT_EQ(0, next.StopKeeping());
+    EXPECT_FALSE(QFile::exists(KeptFile()));
+}
+
+// The end of a run counts the mails still to send that it could not keep:
+// all of them when another client holds the file (which keeps its own, and
+// none of them goes to the other), all when the file cannot be written, and
+// those that cannot be kept at all.
+TEST_F(EmailManagerTest, TheEndOfARunCountsTheMailsItCouldNotKeep)
+{
+    {
+        CEmailManager first;
+        ASSERT_TRUE(first.KeepMailsIn(KeptFile()));
+        first.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return KeptContent().contains("Motion Detection Alarm Start"); }));
+        CEmailManager second;
+        EXPECT_FALSE(second.KeepMailsIn(KeptFile()));
+        EXPECT_EQ(0, second.GetModel()->rowCount()) << "the other client's mails are not taken";
+        second.CreateEmail("Video Loss", "Yard", {}, 0, 1);
+        second.CreateEmail("Sensor Alarm Start", "Door", {}, 0, 1);
+        EXPECT_EQ(2, second.StopKeeping());
+        EXPECT_EQ(0, first.StopKeeping());
+        EXPECT_FALSE(KeptContent().contains("Video Loss"));
+    }
+    {
+        CEmailManager run;
+        ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+        ASSERT_EQ(1, run.GetModel()->rowCount());
+        run.CreateEmail("Gate\r\nBcc: evil@site.test", "a subject no header takes", {}, 0, 1);
+        run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
+        EXPECT_EQ(1, run.StopKeeping());
+    }
+    {
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir("gone"));
+        CEmailManager run;
+        ASSERT_TRUE(run.KeepMailsIn(m_dir.filePath("gone/MailQueue.jsonl")));
+        ASSERT_TRUE(QDir(m_dir.filePath("gone")).removeRecursively()); // nothing can be written there now
+        run.CreateEmail("Sensor Alarm Start", "Door", {}, 0, 1);
+        run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
+        EXPECT_EQ(2, run.StopKeeping());
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -243,6 +244,42 @@ TEST_F(WidgetsTest, MailsWaitInTheQueueWindow)
     const QAbstractItemModel* model = dialog.GetTable()->model();
     EXPECT_EQ(model->index(before, CEmailManager::SubjectColumn).data().toString(), "Motion Detection Alarm Start");
     EXPECT_EQ(model->index(before, CEmailManager::StateColumn).data().toString(), "Waiting");
+}
+
+// After a start, the Email Center lists the mails the run before left to
+// send, waiting, with the time they were queued.
+TEST_F(WidgetsTest, EmailCenterListsTheMailsTheRunBeforeKept)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("MailQueue.jsonl");
+    {
+        Base::TimeUtil::CTestClock clock(1765527302);
+        CEmailManager before;
+        ASSERT_TRUE(before.KeepMailsIn(file));
+        before.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
+        ASSERT_EQ(0, before.StopKeeping());
+    }
+    CEmailManager* mails = CEmailManager::Instance();
+    const int row = mails->GetModel()->rowCount();
+    ASSERT_TRUE(mails->KeepMailsIn(file));
+    CEmailMgrDialog dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QTableView* table = dialog.GetTable();
+    const QAbstractItemModel* model = table->model();
+    ASSERT_EQ(row + 1, model->rowCount());
+    const auto cell = [&](int column) { return model->index(row, column).data().toString(); };
+    EXPECT_EQ(cell(CEmailManager::SubjectColumn), "Motion Detection Alarm Start");
+    EXPECT_EQ(cell(CEmailManager::StateColumn), "Waiting");
+    EXPECT_EQ(cell(CEmailManager::TimeColumn),
+              QDateTime::fromSecsSinceEpoch(1765527302).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    // In sight in the table.
+    const QModelIndex subject = model->index(row, CEmailManager::SubjectColumn);
+    table->scrollTo(subject);
+    const QRect shown = table->visualRect(subject);
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(table->viewport()->rect().contains(shown.center()));
+    EXPECT_EQ(0, mails->StopKeeping());
 }
 
 // A mail server that takes the connection and never answers is told above

@@ -1,0 +1,257 @@
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "Base/Log.h"
+#include "UiDataController/MailQueueFile.h"
+
+namespace {
+
+using UiDataController::CMailQueueFile;
+using UiDataController::KeptMail;
+
+KeptMail Mail(const std::string& subject, std::vector<std::string> files = {})
+{
+    KeptMail mail;
+    mail.id = CMailQueueFile::NewId();
+    mail.time = 1765527302;
+    mail.subject = subject;
+    mail.body = "Alarm Time: 2025-12-12 08:15:02\nAlarm Source: Gate";
+    mail.files = std::move(files);
+    mail.sendType = 0;
+    mail.operType = 1;
+    return mail;
+}
+
+bool Same(const KeptMail& a, const KeptMail& b)
+{
+    return a.id == b.id && a.time == b.time && a.subject == b.subject && a.body == b.body && a.files == b.files &&
+           a.sendType == b.sendType && a.operType == b.operType;
+}
+
+std::string Line(const std::string& fields) { return "{" + fields + "}\n"; }
+
+// A sound line but for the fields given in place of its own.
+std::string LineWith(const std::string& replaced, const std::string& by)
+{
+    std::string line = "\"id\":\"00112233445566778899aabbccddeeff\",\"time\":1765527302,\"subject\":\"Gate\","
+                       "\"body\":\"b\",\"files\":[],\"sendType\":0,\"operType\":1";
+    const std::size_t at = line.find(replaced);
+    if (at != std::string::npos)
+        line.replace(at, replaced.size(), by);
+    return Line(line);
+}
+
+class MailQueueFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString Path() const { return m_dir.filePath("MailQueue.jsonl"); }
+
+    void Write(const std::string& content) const
+    {
+        QFile file(Path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(static_cast<qint64>(content.size()), file.write(content.data(), content.size()));
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(MailQueueFileTest, KeptMailsComeBackAsTheyWereFromAFileOfTheOwnerOnly)
+{
+    CMailQueueFile file(Path());
+    std::vector<KeptMail> loaded{Mail("left over")};
+    ASSERT_TRUE(file.Load(loaded)) << "no file: nothing kept";
+    EXPECT_TRUE(loaded.empty());
+
+    std::vector<KeptMail> mails{Mail("Motion Detection Alarm Start"),
+                                Mail("Bewegung \xC3\xBC\x62\x65r \"Tor\" \\ 1", {"/home/op/capture/a b.jpg", "/c.jpg"}),
+                                Mail("Video Loss")};
+    mails[1].body = "Zeile 1\r\nZeile 2\tmit Tab \xE2\x82\xAC";
+    mails[1].sendType = -3;
+    mails[2].time = 0;
+    ASSERT_EQ(3, file.Save(mails));
+    struct stat info;
+    ASSERT_EQ(0, ::stat(Path().toLocal8Bit().constData(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777u);
+    ASSERT_TRUE(CMailQueueFile(Path()).Load(loaded));
+    ASSERT_EQ(3u, loaded.size());
+    for (std::size_t i = 0; i < mails.size(); ++i)
+        EXPECT_TRUE(Same(mails[i], loaded[i])) << i;
+
+    // Nothing left to keep: no file.
+    EXPECT_EQ(0, file.Save({}));
+    EXPECT_FALSE(QFile::exists(Path()));
+}
+
+// Each line that is no sound mail is skipped with a log line naming it; the
+// mails around it are read, and nothing of it.
+TEST_F(MailQueueFileTest, ALineThatIsNoSoundMailIsSkippedWithALogLine)
+{
+    const KeptMail first = Mail("first");
+    const KeptMail last = Mail("last");
+    CMailQueueFile file(Path());
+    ASSERT_EQ(2, file.Save({first, last}));
+    QFile saved(Path());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const std::string firstLine = saved.readLine().toStdString();
+    const std::string lastLine = saved.readLine().toStdString();
+    saved.close();
+
+    struct Case
+    {
+        const char* name;
+        std::string line;
+        const char* reason;
+    };
+    std::string files98;
+    for (int i = 0; i < 98; ++i)
+        files98 += std::string(i == 0 ? "" : ",") + "\"/capture/" + std::to_string(i) + ".jpg\"";
+    const Case cases[] = {
+        {"random bytes", std::string("\x8f\x00\xff\x01garbage\n", 12), "not JSON"},
+        {"cut short", firstLine.substr(0, firstLine.size() / 2) + "\n", "not JSON"},
+        {"not an object", "[1,2,3]\n", "not a JSON object"},
+        {"nested without end", std::string(5000, '[') + "\n", "not JSON"},
+        {"bytes that are no UTF-8", LineWith("\"Gate\"", "\"G\xC3\x28te\""), "not JSON"},
+        {"no ID", LineWith("\"id\":\"00112233445566778899aabbccddeeff\",", ""), "no ID"},
+        {"an ID breaking its header", LineWith("00112233445566778899aabbccddeeff", "00112233445566778899>\\r\\nBcc: x"),
+         "no sound ID"},
+        {"time as text", LineWith("1765527302", "\"yesterday\""), "no time"},
+        {"time with a fraction", LineWith("1765527302", "1.5"), "no time"},
+        {"time beyond the last date", LineWith("1765527302", "1e13"), "no time"},
+        {"subject as a number", LineWith("\"Gate\"", "7"), "no subject"},
+        {"subject breaking its header", LineWith("\"Gate\"", "\"Gate\\r\\nBcc: evil@site.test\""), "subject"},
+        {"body with a zero byte", LineWith("\"body\":\"b\"", "\"body\":\"b\\u0000c\""), "body"},
+        {"attachment list as text", LineWith("\"files\":[]", "\"files\":\"/a.jpg\""), "no attachment list"},
+        {"attachment as a number", LineWith("\"files\":[]", "\"files\":[1]"), "no text"},
+        {"relative attachment", LineWith("\"files\":[]", "\"files\":[\"capture/a.jpg\"]"), "absolute"},
+        {"attachment too long", LineWith("\"files\":[]", "\"files\":[\"/" + std::string(300, 'x') + "\"]"), "absolute"},
+        {"98 attachments", LineWith("\"files\":[]", "\"files\":[" + files98 + "]"), "more than 97"},
+        {"send type beyond an int", LineWith("\"sendType\":0", "\"sendType\":3e9"), "no send type"},
+        {"no operation type", LineWith(",\"operType\":1", ""), "no operation type"},
+        {"line over 1 MiB", LineWith("\"body\":\"b\"", "\"body\":\"" + std::string(1 << 20, 'b') + "\""),
+         "longer than"},
+        {"the ID of an earlier line", firstLine, "the ID of line 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(firstLine + c.line + lastLine);
+        Base::details::CLogCapture log;
+        std::vector<KeptMail> loaded;
+        ASSERT_TRUE(CMailQueueFile(Path()).Load(loaded));
+        ASSERT_EQ(2u, loaded.size());
+        EXPECT_TRUE(Same(first, loaded[0]));
+        EXPECT_TRUE(Same(last, loaded[1]));
+        EXPECT_EQ(1, log.Count("Kept mail at line 2 of " + Path().toStdString() + " skipped: ")) << c.reason;
+        EXPECT_EQ(1, log.Count(c.reason));
+    }
+
+    // A last line cut short, and nothing but noise.
+    Write(firstLine + lastLine.substr(0, 20));
+    std::vector<KeptMail> loaded;
+    ASSERT_TRUE(CMailQueueFile(Path()).Load(loaded));
+    ASSERT_EQ(1u, loaded.size());
+    EXPECT_TRUE(Same(first, loaded[0]));
+    Write(std::string(4096, '\0'));
+    ASSERT_TRUE(CMailQueueFile(Path()).Load(loaded));
+    EXPECT_TRUE(loaded.empty());
+}
+
+// What cannot be kept whole is not written; a file longer than the bound is
+// read up to it.
+TEST_F(MailQueueFileTest, TheFileIsBounded)
+{
+    std::vector<KeptMail> mails;
+    for (int i = 0; i < 20; ++i) {
+        mails.push_back(Mail("mail " + std::to_string(i)));
+        mails.back().body = std::string(1000 * 1000, 'b');
+    }
+    mails[2].body = std::string(CMailQueueFile::kMaxLineBytes, 'b');
+    mails[3].subject = "Gate\r\nBcc: evil@site.test";
+    CMailQueueFile file(Path());
+    const int kept = file.Save(mails);
+    EXPECT_EQ(16, kept) << "the two unsound ones left out, the newest past the bound";
+    EXPECT_LE(QFileInfo(Path()).size(), CMailQueueFile::kMaxFileBytes);
+    std::vector<KeptMail> loaded;
+    ASSERT_TRUE(file.Load(loaded));
+    ASSERT_EQ(16u, loaded.size());
+    EXPECT_EQ("mail 0", loaded[0].subject);
+    EXPECT_EQ("mail 4", loaded[2].subject);
+    EXPECT_EQ("mail 17", loaded[15].subject);
+
+    // Written otherwise: what lies past the bound is skipped, told once.
+    std::string content;
+    for (int i = 0; i < 18; ++i) {
+        KeptMail mail = Mail("line " + std::to_string(i));
+        mail.body = std::string(1000 * 1000, 'b');
+        content += Line("\"id\":\"" + mail.id + "\",\"time\":1,\"subject\":\"" + mail.subject + "\",\"body\":\"" +
+                        mail.body + "\",\"files\":[],\"sendType\":0,\"operType\":1");
+    }
+    Write(content);
+    Base::details::CLogCapture log;
+    ASSERT_TRUE(file.Load(loaded));
+    EXPECT_EQ(16u, loaded.size());
+    EXPECT_EQ(1, log.Count("beyond the first"));
+}
+
+// A folder or a pipe where the file belongs is not read (a pipe would never
+// end) and not replaced.
+TEST_F(MailQueueFileTest, WhatIsNoFileIsNeitherReadNorReplaced)
+{
+    ASSERT_TRUE(QDir().mkdir(Path()));
+    CMailQueueFile folder(Path());
+    std::vector<KeptMail> loaded;
+    QString error;
+    EXPECT_FALSE(folder.Load(loaded, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(-1, folder.Save({Mail("Gate")}, &error));
+    EXPECT_TRUE(QFileInfo(Path()).isDir());
+    ASSERT_TRUE(QDir().rmdir(Path()));
+
+    ASSERT_EQ(0, ::mkfifo(Path().toLocal8Bit().constData(), 0600));
+    EXPECT_FALSE(CMailQueueFile(Path()).Load(loaded));
+}
+
+// One process at a time holds the file; one that died leaves it to the next.
+TEST_F(MailQueueFileTest, OneProcessHoldsTheFile)
+{
+    {
+        CMailQueueFile first(Path());
+        ASSERT_TRUE(first.Lock());
+        EXPECT_FALSE(CMailQueueFile(Path()).Lock());
+    }
+    QProcess process;
+    process.start(QStringLiteral("true"), QStringList());
+    ASSERT_TRUE(process.waitForStarted());
+    const qint64 dead = process.processId();
+    ASSERT_TRUE(process.waitForFinished());
+    // As the dead process would have left it.
+    QByteArray content;
+    {
+        QLockFile model(Path() + ".lock");
+        ASSERT_TRUE(model.tryLock(0));
+        QFile lock(Path() + ".lock");
+        ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+        content = lock.readAll();
+    }
+    content.replace(0, content.indexOf('\n'), QByteArray::number(dead));
+    {
+        QFile lock(Path() + ".lock");
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(content);
+    }
+    EXPECT_TRUE(CMailQueueFile(Path()).Lock());
+}
+
+} // namespace
