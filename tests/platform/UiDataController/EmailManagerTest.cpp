@@ -223,10 +223,13 @@ TEST_F(EmailManagerTest, MailsStillToSendAtTheEndOfARunGoOutAfterTheNextStart)
         ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
         UseAccount(port, "Mail.Pass1", false, &run);
         run.CreateEmail("Motion Detection Alarm Start", "Gate", {picture}, 0, 1);
-        run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
         run.StartSending();
         ASSERT_TRUE(WaitState(0, "Sending", &run));
         ASSERT_TRUE(QTest::qWaitFor([&] { return silent->Connections() == 1; }, TestSupport::ScaledMs(20000)));
+        // Written while the first is on its way: as a crash would leave the file, it holds both.
+        run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return KeptContent().contains("Video Loss"); }));
+        EXPECT_TRUE(KeptContent().contains("Motion Detection Alarm Start"));
         EXPECT_EQ(0, run.StopKeeping());
     }
     silent.reset();
