@@ -323,12 +323,13 @@ bool CEmailManager::KeepMailsIn(const QString& file)
     }
     auto kept = std::make_unique<CMailQueueFile>(file);
     const QByteArray path = file.toUtf8();
-    if (!kept->Lock()) {
-        ORKA_LOG_WARN("EmailManager", "Mails still to send are not kept: another client holds %s", path.constData());
+    QString error;
+    if (!kept->Lock(&error)) {
+        ORKA_LOG_WARN("EmailManager", "Mails still to send are not kept in %s: %s", path.constData(),
+                      error.toUtf8().constData());
         return false;
     }
     std::vector<KeptMail> mails;
-    QString error;
     if (!kept->Load(mails, &error)) {
         ORKA_LOG_WARN("EmailManager", "Mails still to send are not kept: %s cannot be read (%s)", path.constData(),
                       error.toUtf8().constData());

@@ -119,15 +119,19 @@ CMailQueueFile::CMailQueueFile(const QString& path) : m_path(path) {}
 
 CMailQueueFile::~CMailQueueFile() = default;
 
-bool CMailQueueFile::Lock()
+bool CMailQueueFile::Lock(QString* error)
 {
     if (m_lock)
         return true;
     auto lock = std::make_unique<QLockFile>(m_path + QStringLiteral(".lock"));
     // Held for the whole run: only a process that has died leaves it stale.
     lock->setStaleLockTime(0);
-    if (!lock->tryLock(0))
+    if (!lock->tryLock(0)) {
+        if (error != nullptr)
+            *error = lock->error() == QLockFile::LockFailedError ? QStringLiteral("another client holds it")
+                                                                 : QStringLiteral("its lock file cannot be made");
         return false;
+    }
     m_lock = std::move(lock);
     return true;
 }

@@ -50,9 +50,9 @@ public:
     QString Path() const { return m_path; }
 
     // Takes the file for this process until the object goes (a lock file
-    // beside it; one whose process has died is taken over). False while
-    // another process holds it.
-    bool Lock();
+    // beside it; one whose process has died is taken over). False, with why,
+    // while another process holds it or when the lock cannot be made.
+    bool Lock(QString* error = nullptr);
     // The mails kept, in order, the bad lines skipped (and logged). False
     // when the file is there but cannot be read: it must not be replaced.
     bool Load(std::vector<KeptMail>& mails, QString* error = nullptr);

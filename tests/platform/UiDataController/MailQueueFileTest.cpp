@@ -229,7 +229,9 @@ TEST_F(MailQueueFileTest, OneProcessHoldsTheFile)
     {
         CMailQueueFile first(Path());
         ASSERT_TRUE(first.Lock());
-        EXPECT_FALSE(CMailQueueFile(Path()).Lock());
+        QString why;
+        EXPECT_FALSE(CMailQueueFile(Path()).Lock(&why));
+        EXPECT_EQ("another client holds it", why);
     }
     QProcess process;
     process.start(QStringLiteral("true"), QStringList());
