@@ -9,7 +9,9 @@
 //
 // These are bounds of waits for a condition only. Whether the code is quick
 // is judged by its mechanism (the order of events, a count, CPU time), never
-// by a wall time scaled with the load: that lets a slow program pass.
+// by a wall time scaled with the load: that lets a slow program pass. Beside
+// the mechanism a promptness test keeps a fixed bound, generous and never
+// scaled: far above what a loaded machine shows, far below a real delay.
 
 #include <unistd.h>
 
@@ -55,6 +57,10 @@ inline double LoadFactor()
     const double busy = std::max(lastMinute, static_cast<double>(runnable)) / static_cast<double>(cores);
     return std::min(kMaxLoadFactor, std::max(1.0, busy));
 }
+
+// A promptness test's fixed bound: never grown with the load; only the
+// instrumented build, whose code runs slower, lengthens it.
+constexpr long long PromptMs(long long quietMs) { return quietMs * kSanitizerSlowdown; }
 
 // How many times a quiet machine's bound this one needs now.
 inline double Slowdown() { return kSanitizerSlowdown * LoadFactor(); }

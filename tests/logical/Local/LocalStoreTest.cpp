@@ -77,6 +77,10 @@ int WalCommits(const std::string& file)
     return commits;
 }
 
+// The stop writes what waits and folds the write-ahead log in: a few hundred
+// milliseconds on a loaded machine, never seconds.
+constexpr long long kStopPromptMs = TestSupport::PromptMs(1500);
+
 class LocalStoreTest : public ::testing::Test
 {
 protected:
@@ -286,8 +290,8 @@ TEST_F(LocalStoreTest, StopWritesEveryWaitingInsert)
     GetLocalDataHolder()->Init();
 }
 
-// Other threads keep inserting while the store stops: the stop ends while
-// they still insert (it does not wait for them to pause), writes every insert
+// Other threads keep inserting while the store stops: the stop ends soon,
+// while they still insert (it does not wait for them to pause), writes every insert
 // it accepted, refuses the later ones where the caller sees it, and says once
 // how many it refused.
 TEST_F(LocalStoreTest, StopWhileOtherThreadsInsertEndsAndKeepsEveryAcceptedInsert)
@@ -327,11 +331,15 @@ TEST_F(LocalStoreTest, StopWhileOtherThreadsInsertEndsAndKeepsEveryAcceptedInser
         // The stop begins once every poster is at it.
         EXPECT_TRUE(TestSupport::PollUntil([&] { return posting == kThreads || gaveUp; }, std::chrono::seconds(10),
                                            std::chrono::milliseconds(1)));
+        const auto stopping = std::chrono::steady_clock::now();
         GetLocalDataHolder()->Uninit();
+        const long long stoppedMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopping).count();
         for (std::thread& thread : threads)
             thread.join();
         GetLocalDataHolder()->Init();
         ASSERT_FALSE(gaveUp) << "round " << round << ": the stop waited for the posters";
+        EXPECT_LT(stoppedMs, kStopPromptMs) << "round " << round << ": slow to stop";
         EXPECT_EQ(refused, std::vector<int>(kThreads, 1)) << "round " << round;
         int expected = 0;
         for (int n : accepted)

@@ -19,6 +19,11 @@ using Clock = std::chrono::steady_clock;
 // A wait that a wake-up ends is over long before its time-out: one that
 // only the time-out ends takes all of it, at any load.
 constexpr int kTimeoutMs = 20000;
+// And it is over soon after the wake-up: a loaded machine delays a woken
+// thread by a few scheduling rounds, never by a second.
+constexpr long long kPromptMs = TestSupport::PromptMs(1000);
+
+long long Ms(Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
 
 TEST(Interrupted, WakeupBeforeWaitCounts)
 {
@@ -26,7 +31,9 @@ TEST(Interrupted, WakeupBeforeWaitCounts)
     w.Wakeup();
     const auto start = Clock::now();
     EXPECT_TRUE(w.TimedWait(kTimeoutMs));
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kTimeoutMs / 2)) << "waited for its time-out";
+    const auto took = Clock::now() - start;
+    EXPECT_LT(took, std::chrono::milliseconds(kTimeoutMs / 2)) << "waited for its time-out";
+    EXPECT_LT(Ms(took), kPromptMs) << "slow to see the wake-up";
     EXPECT_TRUE(w.IsWakeup());
 }
 
@@ -42,14 +49,18 @@ TEST(Interrupted, TimesOutWithoutWakeup)
 TEST(Interrupted, WakeupFromAnotherThreadEndsTheWait)
 {
     Base::CInterrupted w;
+    std::atomic<Clock::rep> wokenAt{0};
     std::thread t([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        wokenAt = Clock::now().time_since_epoch().count();
         w.Wakeup();
     });
     const auto start = Clock::now();
     EXPECT_TRUE(w.TimedWait(kTimeoutMs));
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kTimeoutMs / 2)) << "waited for its time-out";
+    const auto end = Clock::now();
     t.join();
+    EXPECT_LT(end - start, std::chrono::milliseconds(kTimeoutMs / 2)) << "waited for its time-out";
+    EXPECT_LT(Ms(end - Clock::time_point(Clock::duration(wokenAt.load()))), kPromptMs) << "slow to see the wake-up";
 }
 
 TEST(Interrupted, ResetClearsTheWakeup)
@@ -142,7 +153,9 @@ TEST(SingleBaseThread, EndThreadIsPromptWithLongInterval)
     }));
     const auto start = Clock::now();
     t.EndThread();
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kTimeoutMs / 2)) << "waited for the interval";
+    const auto took = Clock::now() - start;
+    EXPECT_LT(took, std::chrono::milliseconds(kTimeoutMs / 2)) << "waited for the interval";
+    EXPECT_LT(Ms(took), kPromptMs) << "slow to end";
     EXPECT_EQ(0, t.runs.load());
 }
 

@@ -365,6 +365,10 @@ std::string LoginBody(const std::string& name, const std::string& password)
     return xmlbody::Write(login);
 }
 
+// Eight answers, each on a connection of its own: a few hundred milliseconds
+// on a loaded machine at most; answers 400 ms late each take 3.2 s.
+constexpr long long kEightAnswersMs = TestSupport::PromptMs(1500);
+
 class NetworkCommTest : public ::testing::Test
 {
 protected:
@@ -757,12 +761,16 @@ TEST_F(NetworkCommTest, SlowAndSurplusClientsDoNotHoldTheServer)
         net::write(slow.back(),
                    net::buffer(std::string("POST /PSIA/Custom/Groups HTTP/1.1\r\nContent-Length: 50\r\n")));
     }
-    // Others are answered meanwhile, at once: before a slow one's deadline
-    // has closed it.
+    // Others are answered meanwhile: before a slow one's deadline has closed
+    // it, and at once.
+    const auto asking = std::chrono::steady_clock::now();
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(200, Do("GET", "/PSIA/Custom/Groups").status);
+    const long long answeredMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asking).count();
     ASSERT_EQ(before.timedOut, NetworkCommSvr::Refusals().timedOut)
         << "the answers waited for a slow client's deadline";
+    EXPECT_LT(answeredMs, kEightAnswersMs) << "slow to answer";
 
     // At the cap, the connection that has waited longest for its request
     // (the first slow one) makes room for a new one.

@@ -260,6 +260,10 @@ TEST_F(SendMailTest, ACancelEndsTheSendWithoutWaitingForTheServer)
     release_attachment(&m_mail);
 }
 
+// How long a send may go on past its time-out: the once-a-second check and
+// a loaded machine's delay in running it.
+constexpr long long kPastTheTimeOutMs = TestSupport::PromptMs(2000);
+
 TEST_F(SendMailTest, AServerThatStallsIsWaitedForNoLongerThanTheSendTimeOut)
 {
     SendMail::Settings settings = SendMail::GetSettings();
@@ -277,12 +281,13 @@ TEST_F(SendMailTest, AServerThatStallsIsWaitedForNoLongerThanTheSendTimeOut)
         ASSERT_EQ(0, Build(false));
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(c.result, send_mail("localhost", server.Port(), "", "", &m_mail));
-        const auto took = std::chrono::steady_clock::now() - start;
+        const long long tookMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         release_attachment(&m_mail);
-        // curl's own wait for an answer is 120 s; the deadline is checked once a second.
-        EXPECT_LT(took,
-                  std::chrono::milliseconds(settings.sendTimeoutMs) + TestSupport::Scaled(std::chrono::seconds(3)))
-            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        // Ended by the send time-out (curl's own wait for an answer is 120 s),
+        // and soon after it: the deadline is checked at least once a second.
+        EXPECT_GE(tookMs, settings.sendTimeoutMs);
+        EXPECT_LT(tookMs, settings.sendTimeoutMs + kPastTheTimeOutMs);
         EXPECT_EQ(1u, server.Mails().size());
     }
 }
