@@ -115,8 +115,10 @@ void CAlarmCenter::UnInitCenter()
     // No new records once this returns: the SDK waits for a callback in progress.
     VEX_SetDVRMessageCallBack_V30(nullptr, nullptr);
     // Every record taken so far reaches the listeners: the parse tasks run,
-    // then one last pass. A device that holds a parse task up does not hold
-    // the stop beyond the bound.
+    // then one last pass. Records still waiting at the bound (a plug-in holds
+    // a parse up) are dropped; the record being parsed is waited for below,
+    // however long: it works in the factories and the plug-in, which are
+    // destroyed and unloaded next.
     CAlarmWorkThread* workThread = GetAlarmWorkThread();
     if (!workThread->WaitForIdle(kStopDrainMs))
         ORKA_LOG_WARN("jw", "Alarm center stop: %d alarm records still waiting after %d ms are dropped",

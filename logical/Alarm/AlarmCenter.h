@@ -63,7 +63,8 @@ public:
     // Time after its last arrival at which an active alarm stops.
     static constexpr std::int64_t kAlarmLifeMs = 10000;
     static constexpr int kPassIntervalMs = 500;
-    // Longest wait of a stop for the parse tasks still waiting.
+    // Longest wait of a stop for the records still waiting (not for the one
+    // being parsed).
     static constexpr int kStopDrainMs = 3000;
     static constexpr int kIntakeBound = 16384;
     static constexpr int kIntakeWaitMs = 2;
@@ -95,8 +96,11 @@ public:
     // registers the SDK's message callback. A second call does nothing.
     void InitCenter();
     // Unregisters the callback, runs the waiting parse tasks (for at most
-    // kStopDrainMs) and one last pass, ends the passes and the work thread
-    // and destroys the factories. Active alarms, listeners and the counter stay.
+    // kStopDrainMs; records still waiting then are dropped) and one last
+    // pass, ends the passes and the work thread (waiting, without bound, for
+    // the record being parsed) and destroys the factories. Active alarms,
+    // listeners and the counter stay; an alarm the held record gives waits
+    // for the next start.
     void UnInitCenter();
 
     bool AddListener(IAlarmListener* listener);

@@ -1,19 +1,32 @@
 // The center's stop: records the device layer handed over before the
-// callback went are parsed and announced, but a parse task held up by a
-// slow plug-in holds the stop only up to its bound.
+// callback went are parsed and announced; when a slow plug-in holds the
+// record being parsed, the records behind it are dropped at the stop's
+// bound, and the stop waits for that one record to end.
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "Base/Log.h"
+#include "logical/Alarm/AlarmFactory.h"
 #include "tests/support/AlarmTestSupport.h"
 #include "tests/support/Slowdown.h"
 
 using namespace alarm_test;
 
 namespace {
+
+// How long the record being parsed is held after the stop dropped the others.
+constexpr std::chrono::milliseconds kHeldPastTheBound(1000);
+long long Ms(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+}
+// How soon the stop ends once that record is parsed: a thread's end and a
+// join, which a loaded machine delays by scheduling rounds, never by a second.
+constexpr long long kEndsAfterTheHeldRecordMs = TestSupport::PromptMs(1000);
 
 class AlarmCenterStopTest : public SimAlarmTest
 {
@@ -56,17 +69,6 @@ protected:
             manager.Open();
         });
     }
-    // Opens once the log says the stop gave up on the waiting records, and
-    // notes when it saw that.
-    void OpenWhenLogged(const Base::details::CLogCapture& log, const std::string& text)
-    {
-        m_opener = std::thread([this, &log, text] {
-            TestSupport::PollUntil([&] { return log.Contains(text); }, std::chrono::seconds(15),
-                                   std::chrono::milliseconds(1));
-            m_logged = std::chrono::steady_clock::now();
-            manager.Open();
-        });
-    }
 
     std::size_t Starts() const
     {
@@ -78,7 +80,6 @@ protected:
 
     int m_login = -1;
     std::thread m_opener;
-    std::chrono::steady_clock::time_point m_logged;
 };
 
 TEST_F(AlarmCenterStopTest, StopParsesAndAnnouncesEveryRecordHandedOver)
@@ -94,27 +95,45 @@ TEST_F(AlarmCenterStopTest, StopParsesAndAnnouncesEveryRecordHandedOver)
     EXPECT_EQ(GetAlarmWorkThread()->GetWorkTaskCount(), 0);
 }
 
-TEST_F(AlarmCenterStopTest, HeldParseTaskHoldsTheStopOnlyUpToTheBound)
+TEST_F(AlarmCenterStopTest, RecordsBehindAHeldParseAreDroppedAtTheBoundAndTheStopWaitsForTheHeldOne)
 {
     typedef std::chrono::steady_clock Clock;
     FireHeldMotions(5);
-    // Opened only after the bound: the running task ends then, the four
-    // behind it are dropped and counted.
+    // The record being parsed is held past the bound, a while after the four
+    // behind it were dropped and counted.
     Base::details::CLogCapture log;
     const std::string dropped = "Alarm center stop: 4 alarm records still waiting after " +
                                 std::to_string(CAlarmCenter::kStopDrainMs) + " ms are dropped";
-    OpenWhenLogged(log, dropped);
+    std::atomic<bool> stopReturned(false), stoppingWhenReleased(false);
+    Clock::time_point logged, released;
+    m_opener = std::thread([&] {
+        TestSupport::PollUntil([&] { return log.Contains(dropped); }, std::chrono::seconds(15),
+                               std::chrono::milliseconds(1));
+        logged = Clock::now();
+        std::this_thread::sleep_for(kHeldPastTheBound);
+        stoppingWhenReleased = !stopReturned;
+        released = Clock::now();
+        manager.Open();
+    });
     const Clock::time_point begin = Clock::now();
     Center().UnInitCenter();
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count();
-    m_opener.join(); // it reads the log
-    EXPECT_GE(ms, CAlarmCenter::kStopDrainMs);
-    // The bound is the stop's own timed wait: it gives up then, and a loaded
-    // machine delays that by the wake-up of a thread or two, not by half a bound.
-    const auto gaveUp = std::chrono::duration_cast<std::chrono::milliseconds>(m_logged - begin).count();
-    EXPECT_GE(gaveUp, CAlarmCenter::kStopDrainMs);
-    EXPECT_LT(gaveUp, CAlarmCenter::kStopDrainMs * 3 / 2) << "held past its bound";
+    const Clock::time_point end = Clock::now();
+    stopReturned = true;
+    m_opener.join();
     EXPECT_EQ(log.Count(dropped), 1);
+    // The drop comes at the stop's own timed wait: a loaded machine delays it
+    // by the wake-up of a thread or two, not by half a bound.
+    EXPECT_GE(Ms(logged - begin), CAlarmCenter::kStopDrainMs);
+    EXPECT_LT(Ms(logged - begin), CAlarmCenter::kStopDrainMs * 3 / 2) << "held past its bound";
+    // The held record works in the factories and the plug-in, which the stop
+    // destroys and its caller unloads next: the stop ends only after it, and
+    // at once.
+    EXPECT_TRUE(stoppingWhenReleased) << "the stop left the record being parsed behind";
+    EXPECT_LT(Ms(end - released), kEndsAfterTheHeldRecordMs) << "slow to end once the held record was parsed";
+    // Its alarm waits for the next start; none was announced.
+    EXPECT_EQ(Starts(), 0u);
+    EXPECT_EQ(Center().GetPendingAlarmCount(), 1u);
+    EXPECT_EQ(details::WaitingAlarmRecords(), 0);
     EXPECT_FALSE(Center().IsInited());
     EXPECT_EQ(GetAlarmWorkThread()->GetWorkTaskCount(), 0);
 }
