@@ -1,6 +1,9 @@
 // The alarm center's bounded intake: while the parse thread is held up, the
-// records beyond the bound are dropped and counted (one log line) instead of
-// piling up, and the next record after the jam is taken at once.
+// records beyond the bound are dropped and counted (a log line a second at
+// most) instead of piling up, and the next record after the jam is taken at
+// once.
+
+#include <chrono>
 
 #include <gtest/gtest.h>
 
@@ -37,15 +40,20 @@ TEST_F(AlarmIntakeTest, OverloadDropsAndCountsAndIntakeResumesAtOnce)
     constexpr int kBeyond = 500;
     Base::details::CLogCapture log;
     manager.Close(); // the first parse task waits in the plug-in's look-up
+    const auto firing = std::chrono::steady_clock::now();
     for (int i = 0; i < CAlarmCenter::kIntakeBound + kBeyond; ++i)
         FireMotion(login, 0);
     ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(20000)));
+    // The drops all fall within this; a loaded machine may stretch it past a second.
+    const long long burstMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - firing).count();
 
     CAlarmCenter::IntakeCounters jammed = Center().GetIntakeCounters();
     EXPECT_EQ(jammed.received - before.received, CAlarmCenter::kIntakeBound + kBeyond);
     EXPECT_EQ(jammed.dropped - before.dropped, kBeyond);
     EXPECT_LE(GetAlarmWorkThread()->GetWorkTaskCount(), CAlarmCenter::kIntakeBound);
-    EXPECT_EQ(log.Count("Alarm intake full"), 1) << "one line for the burst, not one per record";
+    EXPECT_GE(log.Count("Alarm intake full"), 1);
+    EXPECT_LE(log.Count("Alarm intake full"), 1 + burstMs / 1000) << "a line a second at most, not one per record";
 
     manager.Open();
     ASSERT_TRUE(GetAlarmWorkThread()->WaitForIdle(TestSupport::ScaledMs(20000)));
