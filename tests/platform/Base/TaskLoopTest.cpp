@@ -185,12 +185,22 @@ TEST(MessageLoop, DelayTaskWaitsForItsTime)
     CJournal j;
     Base::CMessageLoopWorkThread loop;
     ASSERT_TRUE(loop.Start());
+    // A task posted after a delay task that is not due runs first; the delay
+    // task waits on. (Its delay outlasts any load: one of 100 ms may fall due
+    // before a loaded machine runs the other.)
+    loop.PostDelayTask(new CCountdownTask(j, 1), 10 * 60 * 1000);
+    loop.PostTask(new CNamedTask(j, "now"));
+    ASSERT_TRUE(TestSupport::PollUntil([&] { return !j.Runs().empty(); }));
+    EXPECT_EQ(loop.GetDelayTaskCount(), 1);
+    // A short one runs, but not before its time.
     const auto start = std::chrono::steady_clock::now();
     loop.PostDelayTask(new CCountdownTask(j, 1), 100);
-    loop.PostTask(new CNamedTask(j, "now"));
-    ASSERT_TRUE(loop.WaitForIdle(TestSupport::ScaledMs(5000)));
+    ASSERT_TRUE(TestSupport::PollUntil([&] { return j.Runs().size() == 2; }));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(95));
     EXPECT_EQ((std::vector<std::string>{"now", "delay"}), j.Runs());
+    EXPECT_EQ(loop.GetDelayTaskCount(), 1);
+    loop.Stop();
+    EXPECT_EQ(3, j.deleted.load()) << "the waiting delay task is deleted unrun at the stop";
 }
 
 TEST(MessageLoop, WaitForIdleTimesOutOnBusyLoop)
