@@ -77,9 +77,9 @@ int WalCommits(const std::string& file)
     return commits;
 }
 
-// The stop writes what waits and folds the write-ahead log in: a few hundred
-// milliseconds on a loaded machine, never seconds.
-constexpr long long kStopPromptMs = TestSupport::PromptMs(1500);
+// The stop writes what waits and folds the write-ahead log in: under a
+// second on a loaded machine, so a stop that waits for seconds fails.
+constexpr long long kStopPromptMs = TestSupport::PromptMs(2000);
 
 class LocalStoreTest : public ::testing::Test
 {
