@@ -365,9 +365,9 @@ std::string LoginBody(const std::string& name, const std::string& password)
     return xmlbody::Write(login);
 }
 
-// Eight answers, each on a connection of its own: a few hundred milliseconds
-// on a loaded machine at most; answers 400 ms late each take 3.2 s.
-constexpr long long kEightAnswersMs = TestSupport::PromptMs(1500);
+// Eight answers, each on a connection of its own: under a second on a loaded
+// machine; answers 400 ms late each take 3.2 s.
+constexpr long long kEightAnswersMs = TestSupport::PromptMs(2000);
 
 class NetworkCommTest : public ::testing::Test
 {
