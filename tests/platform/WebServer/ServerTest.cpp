@@ -234,12 +234,16 @@ TEST(WebServerTest, AFullServerGivesSilentConnectionsLessTime)
         ASSERT_TRUE(silent.back()->Connect(server->Port()));
     }
     ASSERT_TRUE(ActiveReaches(*server, 9));
-    // With all 10 taken, the handshake has a tenth of its 4 s.
+    // With all 10 taken, the handshake has a tenth of its 4 s: closed well
+    // before the whole, and soon after the tenth (a fixed margin: a loaded
+    // machine delays the close by scheduling rounds, not by seconds).
     CRawClient late;
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(late.Connect(server->Port()));
     EXPECT_TRUE(late.ClosedWithin(Busy(3000ms, slowdown).count()));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, Busy(3000ms, slowdown));
+    const auto closedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(closedMs, limits.handshakeTimeout.count() / 10 + TestSupport::PromptMs(1500));
 }
 
 TEST(WebServerTest, StopClosesThePortAndEveryConnection)
