@@ -768,9 +768,9 @@ TEST_F(NetworkCommTest, SlowAndSurplusClientsDoNotHoldTheServer)
         EXPECT_EQ(200, Do("GET", "/PSIA/Custom/Groups").status);
     const long long answeredMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asking).count();
+    EXPECT_LT(answeredMs, kEightAnswersMs) << "slow to answer";
     ASSERT_EQ(before.timedOut, NetworkCommSvr::Refusals().timedOut)
         << "the answers waited for a slow client's deadline";
-    EXPECT_LT(answeredMs, kEightAnswersMs) << "slow to answer";
 
     // At the cap, the connection that has waited longest for its request
     // (the first slow one) makes room for a new one.
