@@ -110,8 +110,8 @@ bool CDBCheckImpl::ImportData(QString& error, const std::string& source, const s
         why = "cannot replace " + target;
     }
     m_errorFile = QString::fromStdString(source);
-    error = Tr("Failed to import the waiting database:") + " " + m_errorFile + " (" +
-            QString::fromStdString(why) + "). " + Tr("Remove it (and its .pending mark) to start without it.");
+    error = Tr("Failed to import the waiting database:") + " " + m_errorFile + " (" + QString::fromStdString(why) +
+            "). " + Tr("Remove it (and its .pending mark) to start without it.");
     return false;
 }
 
