@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <atomic>
+#include <ctime>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -84,6 +85,44 @@ struct MediaFind
     size_t pos = 0;
 };
 
+// Handles of which a login holds at most one (alarm channels, broadcast
+// members, voice talks), kept by handle and by login: a login's look-up walks
+// none of the others', which a start of thousands of logins would make quadratic.
+class LoginHandles
+{
+public:
+    using const_iterator = std::map<int, int>::const_iterator;
+
+    const_iterator begin() const { return m_byHandle.begin(); }
+    const_iterator end() const { return m_byHandle.end(); }
+    std::size_t size() const { return m_byHandle.size(); }
+    bool HeldBy(int loginID) const { return m_byLogin.count(loginID) != 0; }
+    void Add(int handle, int loginID)
+    {
+        m_byHandle.emplace(handle, loginID);
+        m_byLogin.emplace(loginID, handle);
+    }
+    // How many were removed (0 or 1).
+    std::size_t erase(int handle)
+    {
+        const auto it = m_byHandle.find(handle);
+        if (it == m_byHandle.end())
+            return 0;
+        m_byLogin.erase(it->second);
+        m_byHandle.erase(it);
+        return 1;
+    }
+    void clear()
+    {
+        m_byHandle.clear();
+        m_byLogin.clear();
+    }
+
+private:
+    std::map<int, int> m_byHandle; // handle -> login ID
+    std::map<int, int> m_byLogin;  // login ID -> handle
+};
+
 struct Network
 {
     std::mutex mutex;
@@ -91,9 +130,9 @@ struct Network
     bool fileLoaded = false;
     std::map<std::string, DevicePtr> devices;
     std::map<int, DevicePtr> logins;
-    std::map<int, int> alarmChannels; // handle -> login ID
-    std::map<int, int> broadcasts;    // handle -> login ID
-    std::map<int, int> talks;         // voice talk handle -> login ID
+    LoginHandles alarmChannels;
+    LoginHandles broadcasts;
+    LoginHandles talks; // voice talks
     std::map<int, LogFind> finds;
     std::map<int, MediaFind> mediaFinds;
     int nextMediaFind = 0;
@@ -112,9 +151,17 @@ struct Network
     std::vector<Call> calls;
     std::map<std::string, std::pair<int, unsigned int>> failures;
     unsigned short discoveryPort = 0; // the devices file's; 0: none
+    DevicesStart devicesStart;
 };
 
 Network& Net();
+// CPU nanoseconds of the calling thread.
+inline long long ThreadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
 // The failures' key of a call with these first two arguments.
 inline std::string FailureKey(const std::string& function, long long arg1, long long arg2)
 {

@@ -132,13 +132,6 @@ private:
     std::atomic<long long> m_encodeNs{0};
 };
 
-long long ThreadCpuNs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
-}
-
 void LiveStream::Deliver(const VEX_STREAM_PACKET& packet)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -304,8 +304,8 @@ int FindNextRecord(const char* function, int handle, bool matrix, Record* out)
 }
 
 // Releases an alarm channel, broadcast member, voice talk or log find by its handle.
-template <typename Value>
-bool CloseHandle(const char* function, int handle, std::map<int, Value> Network::*handles)
+template <typename Table>
+bool CloseHandle(const char* function, int handle, Table Network::*handles)
 {
     Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
@@ -316,16 +316,14 @@ bool CloseHandle(const char* function, int handle, std::map<int, Value> Network:
     return Succeed();
 }
 
-// Opens a broadcast member or voice talk handle for the login, one per login:
-// the new handle, or -1 with VEX_ORDER_ERROR when the login holds one.
-int OpenLoginHandle(Network& net, int loginID, std::map<int, int> Network::*handles, int Network::*next)
+// Opens an alarm channel, broadcast member or voice talk handle for the login,
+// one per login: the new handle, or -1 with VEX_ORDER_ERROR when the login holds one.
+int OpenLoginHandle(Network& net, int loginID, LoginHandles Network::*handles, int Network::*next)
 {
-    for (const auto& open : net.*handles) {
-        if (open.second == loginID)
-            return FailHandle(VEX_ORDER_ERROR);
-    }
+    if ((net.*handles).HeldBy(loginID))
+        return FailHandle(VEX_ORDER_ERROR);
     const int handle = (net.*next)++;
-    (net.*handles).emplace(handle, loginID);
+    (net.*handles).Add(handle, loginID);
     Succeed();
     return handle;
 }
@@ -424,8 +422,18 @@ bool VEX_Init()
     if (loadFile) {
         const std::string path = VexSim::DevicesFilePath();
         std::error_code ec;
-        if (!path.empty() && std::filesystem::exists(path, ec))
+        if (!path.empty() && std::filesystem::exists(path, ec)) {
+            const auto wall0 = std::chrono::steady_clock::now();
+            const long long cpu0 = ThreadCpuNs();
             LoadDevicesFileImpl(path);
+            const long long cpuNs = ThreadCpuNs() - cpu0;
+            const auto wallNs = std::chrono::steady_clock::now() - wall0;
+            Network& net = Net();
+            std::lock_guard<std::mutex> lock(net.mutex);
+            net.devicesStart.wallNs = std::chrono::duration_cast<std::chrono::nanoseconds>(wallNs).count();
+            net.devicesStart.cpuNs = cpuNs;
+            net.devicesStart.devices = static_cast<int>(net.devices.size());
+        }
     }
     {
         // The demo's devices answer discovery; a test takes its own port.
@@ -880,14 +888,7 @@ int VEX_SetupAlarmChan_V41(int lUserID, const VEX_SETUPALARM_PARAM* lpSetupParam
         return -1;
     if (!lpSetupParam)
         return FailHandle(VEX_PARAMETER_ERROR);
-    for (const auto& channel : net.alarmChannels) {
-        if (channel.second == lUserID)
-            return FailHandle(VEX_ORDER_ERROR); // one alarm channel per login
-    }
-    const int handle = net.nextAlarmHandle++;
-    net.alarmChannels.emplace(handle, lUserID);
-    Succeed();
-    return handle;
+    return OpenLoginHandle(net, lUserID, &Network::alarmChannels, &Network::nextAlarmHandle);
 }
 
 bool VEX_CloseAlarmChan_V30(int lAlarmHandle)

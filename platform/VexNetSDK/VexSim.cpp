@@ -171,8 +171,8 @@ void RaiseExchangeExceptions(Network& net, const DeviceState* device)
 }
 
 // Entries of one of the network's handle tables.
-template <typename Value>
-int OpenCount(std::map<int, Value> Network::*handles)
+template <typename Table>
+int OpenCount(Table Network::*handles)
 {
     Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
@@ -450,6 +450,13 @@ bool LoadDevicesFile(const std::string& path) { return LoadDevicesFileImpl(path)
 
 std::string DevicesFilePath() { return Base::FileUtil::GetCurExeDirUtf8() + "devices/devices.json"; }
 
+DevicesStart LastDevicesStart()
+{
+    Network& net = Net();
+    std::lock_guard<std::mutex> lock(net.mutex);
+    return net.devicesStart;
+}
+
 void Reset()
 {
     StopDiscovery();
@@ -477,6 +484,7 @@ void Reset()
     net.initialized = false;
     net.fileLoaded = false;
     net.discoveryPort = 0;
+    net.devicesStart = DevicesStart{};
     net.audioStarted = false;
     net.localConfig = VEX_LOCAL_CONFIG{};
     net.connectWaitMs = 3000;

@@ -192,6 +192,17 @@ int OpenLogFindCount();
 // Adds the devices of a devices file; VEX_Init loads DevicesFilePath() once.
 bool LoadDevicesFile(const std::string& path);
 std::string DevicesFilePath();
+// The simulated devices' own start: what VEX_Init's load of the devices file
+// took, in steady-clock and loading-thread CPU nanoseconds, and the devices
+// there were after it; all 0 before a load. Benchmarks print it apart from
+// the client's start, as real devices cost the client nothing of it.
+struct DevicesStart
+{
+    long long wallNs = 0;
+    long long cpuNs = 0;
+    int devices = 0;
+};
+DevicesStart LastDevicesStart();
 
 // Recordings. A channel's timeline is its segments, in any order; a
 // continuous channel also records from `since` on, in files of

@@ -91,6 +91,18 @@ TEST_F(DemoDevicesTest, EveryDeviceLogsInAndAnswersItsBasicAbility)
     EXPECT_EQ(0, VexSim::OpenLoginCount());
 }
 
+// What the simulated devices' start cost VEX_Init is kept for benchmarks to print apart; a reset forgets it.
+TEST_F(DemoDevicesTest, TheDevicesStartIsMeasured)
+{
+    const VexSim::DevicesStart start = VexSim::LastDevicesStart();
+    EXPECT_EQ(m_devices.size(), start.devices);
+    EXPECT_GT(start.cpuNs, 0);
+    EXPECT_GT(start.wallNs, 0);
+    VexSim::Reset();
+    EXPECT_EQ(0, VexSim::LastDevicesStart().devices);
+    EXPECT_EQ(0, VexSim::LastDevicesStart().cpuNs);
+}
+
 TEST_F(DemoDevicesTest, InstallationHasAStorageServerAlarmsAndLogs)
 {
     bool storageServer = false;

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <fstream>
 #include <mutex>
@@ -744,6 +745,60 @@ TEST_F(LogSearchTest, MatrixLogsByBoard)
     const int other = VEX_Login_V30("127.0.0.52", kPort, "admin", kPass, &info);
     EXPECT_EQ(-1, VEX_FindDVRLog_Matrix(other, 2, 0, 0, &cond, &start, &end));
     EXPECT_EQ(VEX_NOSUPPORT, VEX_GetLastError());
+}
+
+// A login holds one alarm channel, broadcast membership and voice talk at a
+// time: a second is refused, another login's is not, and closing it or a
+// reset of the network frees the login.
+TEST_F(VexNetSDKTest, ALoginHoldsOneHandleOfEachKindUntilItIsClosed)
+{
+    struct Kind
+    {
+        const char* name;
+        std::function<int(int)> open;
+        std::function<bool(int)> close;
+        std::function<int()> count;
+    };
+    const Kind kinds[] = {
+        {"alarm channel",
+         [](int login) {
+             VEX_SETUPALARM_PARAM setup{};
+             return VEX_SetupAlarmChan_V41(login, &setup);
+         },
+         VEX_CloseAlarmChan_V30, VexSim::OpenAlarmChannelCount},
+        {"broadcast", [](int login) { return VEX_AddDVR_V30(login, 1); }, VEX_DelDVR_V30, VexSim::OpenBroadcastCount},
+        {"voice talk",
+         [](int login) {
+             return VEX_StartVoiceTalk(
+                 login, 1, [](char*, unsigned int, uint8_t, void*) {}, nullptr);
+         },
+         VEX_StopVoiceTalk, VexSim::OpenVoiceTalkCount}};
+    const auto fresh = [] {
+        VexSim::Reset();
+        ASSERT_TRUE(VEX_Init());
+        ASSERT_TRUE(VexSim::AddDevice(Recorder()));
+        ASSERT_TRUE(VEX_ClientAudioStart_V30(nullptr, nullptr)); // for the broadcast
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        fresh();
+        const int a = Login();
+        const int b = Login();
+        const int first = kind.open(a);
+        ASSERT_GE(first, 0);
+        EXPECT_EQ(-1, kind.open(a));
+        EXPECT_EQ(VEX_ORDER_ERROR, VEX_GetLastError());
+        EXPECT_GE(kind.open(b), 0) << "another login's is not refused";
+        EXPECT_TRUE(kind.close(first));
+        EXPECT_GE(kind.open(a), 0) << "closing frees the login";
+        EXPECT_EQ(-1, kind.open(a));
+        EXPECT_EQ(2, kind.count());
+        // After a reset the logins count from the first again.
+        fresh();
+        ASSERT_EQ(a, Login());
+        EXPECT_GE(kind.open(a), 0) << "a reset frees the login";
+        EXPECT_EQ(1, kind.count());
+    }
 }
 
 TEST_F(VexNetSDKTest, BroadcastHandles)
