@@ -11,7 +11,11 @@
 // without Qt's GL integration (as the client runs); the bare window with GL
 // and the client with its waits are printed too. The kinds of start take
 // turns, run by run, so that the machine's load weighs on each alike. The
-// start-up's steps are given as its "Kelm" log times them.
+// start-up's steps are given as its "Kelm" log times them. The simulated
+// devices start in the client's process (VEX_Init loads their devices file on
+// the main thread), which real devices cost the client nothing of: their
+// start is measured in each run and printed apart, and the goal's ratio is
+// the client's start less it.
 //
 //   StartupBench [cameras [runs [channels]]] [keep]  (1024 5 16; runs under Xvfb
 //                                        itself when there is no display; keep
@@ -43,6 +47,7 @@
 #include "tests/support/AutoLogin.h"
 #include "ui/MainWindow/MainWindow.h"
 #include "ui/OrkaApplication/OrkaApplication.h"
+#include "VexNetSDK/VexSim.h"
 
 namespace {
 
@@ -58,14 +63,16 @@ void WaitExposed(QWidget& window)
     QCoreApplication::processEvents();
 }
 
-// As the program's entry does, then reports and shuts down.
+// As the program's entry does, then reports (with the simulated devices' own
+// start: its wall and CPU nanoseconds and its devices) and shuts down.
 int RunClient(int argc, char** argv, const std::string& dir)
 {
     return testsupport::RunClient(argc, argv, dir, [](Orka6300::COrkaApplication& app, Orka6300::CMainWindow& window) {
         window.show();
         app.StartListenAlarm();
         WaitExposed(window);
-        std::printf("shown\n");
+        const VexSim::DevicesStart devices = VexSim::LastDevicesStart();
+        std::printf("shown %lld %lld %d\n", devices.wallNs, devices.cpuNs, devices.devices);
         std::fflush(stdout);
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
     });
@@ -126,9 +133,18 @@ std::vector<Step> KelmSteps(const QString& dir, qint64 startMs, qint64 shownMs)
     return steps;
 }
 
+// The simulated devices' start in one run of the client.
+struct DevicesStart
+{
+    double wallMs = 0;
+    double cpuMs = 0;
+    int devices = 0;
+};
+
 // Milliseconds from the start of a fresh process to its "shown" line (-1 on
-// failure); the steps of its "Kelm" log when dir names its program folder.
-double TimeChild(const QStringList& args, const QString& dir, std::vector<Step>& steps)
+// failure); the steps of its "Kelm" log when dir names its program folder,
+// and the simulated devices' start the line gives.
+double TimeChild(const QStringList& args, const QString& dir, std::vector<Step>& steps, DevicesStart& devices)
 {
     if (!dir.isEmpty())
         QDir(dir + QStringLiteral("/log")).removeRecursively();
@@ -139,13 +155,22 @@ double TimeChild(const QStringList& args, const QString& dir, std::vector<Step>&
     timer.start();
     child.start(QCoreApplication::applicationFilePath(), args);
     double ms = -1;
+    QByteArray out;
     while (child.waitForReadyRead(120000)) {
-        if (child.readAll().contains("shown")) {
+        out += child.readAll();
+        if (ms < 0 && out.contains("shown"))
             ms = timer.nsecsElapsed() / 1e6;
+        if (ms >= 0 && out.indexOf('\n', out.indexOf("shown")) >= 0)
             break;
-        }
     }
     child.waitForFinished(60000);
+    out += child.readAll();
+    long long wallNs = 0, cpuNs = 0;
+    const int at = out.indexOf("shown");
+    if (at >= 0 && std::sscanf(out.constData() + at, "shown %lld %lld %d", &wallNs, &cpuNs, &devices.devices) == 3) {
+        devices.wallMs = wallNs / 1e6;
+        devices.cpuMs = cpuNs / 1e6;
+    }
     if (ms >= 0 && !dir.isEmpty())
         steps = KelmSteps(dir, startMs, startMs + qint64(ms));
     return ms;
@@ -155,6 +180,7 @@ struct Figures
 {
     double median = -1;
     double best = -1;
+    DevicesStart devices; // the medians of the runs' simulated devices' start
     // Each step's median over the runs, in the order of the first run.
     std::vector<Step> steps;
 };
@@ -166,17 +192,20 @@ struct Series
     QString dir; // the program folder whose log has the steps; empty for a bare window
     std::vector<double> times;
     std::vector<std::vector<Step>> runSteps;
+    std::vector<DevicesStart> runDevices;
 
     void RunOnce()
     {
         std::vector<Step> steps;
-        const double ms = TimeChild(args, dir, steps);
+        DevicesStart devices;
+        const double ms = TimeChild(args, dir, steps, devices);
         if (ms < 0) {
             std::fprintf(stderr, "a run of %s failed\n", args.join(QLatin1Char(' ')).toLocal8Bit().constData());
             return;
         }
         times.push_back(ms);
         runSteps.push_back(steps);
+        runDevices.push_back(devices);
     }
 
     Figures Result() const
@@ -186,6 +215,14 @@ struct Series
             return f;
         f.median = Median(times);
         f.best = *std::min_element(times.begin(), times.end());
+        std::vector<double> wall, cpu;
+        for (const DevicesStart& d : runDevices) {
+            wall.push_back(d.wallMs);
+            cpu.push_back(d.cpuMs);
+            f.devices.devices = d.devices;
+        }
+        f.devices.wallMs = Median(wall);
+        f.devices.cpuMs = Median(cpu);
         for (const Step& step : runSteps.front()) {
             std::vector<double> ms;
             for (const std::vector<Step>& run : runSteps)
@@ -282,14 +319,14 @@ int Drive(int argc, char** argv)
 
     // The client turns Qt's GL integration off (it draws nothing with OpenGL), which spares its first
     // window the GL driver's loading: the bare window without it is the baseline on equal terms.
-    Series bareNoGl{{"--bare-nogl"}, QString(), {}, {}};
-    Series bare{{"--bare"}, QString(), {}, {}};
+    Series bareNoGl{{"--bare-nogl"}, QString(), {}, {}, {}};
+    Series bare{{"--bare"}, QString(), {}, {}, {}};
     // Each installation's client with its waits at 0 (the goal's figure) and with them.
     std::vector<Series> clients, waiting;
     for (const std::string& dir : dirs) {
         const QString folder = QString::fromStdString(dir);
-        clients.push_back(Series{{"--run", folder, "--no-startup-waits"}, folder, {}, {}});
-        waiting.push_back(Series{{"--run", folder}, folder, {}, {}});
+        clients.push_back(Series{{"--run", folder, "--no-startup-waits"}, folder, {}, {}, {}});
+        waiting.push_back(Series{{"--run", folder}, folder, {}, {}, {}});
     }
     for (int run = 0; run < runs; ++run) {
         bareNoGl.RunOnce();
@@ -313,9 +350,13 @@ int Drive(int argc, char** argv)
         const Figures w = waiting[i].Result();
         const QByteArray name = installations[i].label.toUtf8();
         const char* label = name.constData();
+        const double own = f.median - f.devices.wallMs;
         std::printf("  %-26s waits at 0 (--no-startup-waits) %8.1f / %8.1f ms  (%.2fx the bare window without GL, "
-                    "%.2fx with GL; goal: 3x, moonshot 2x)\n",
-                    label, f.median, f.best, ratio(f.median, baseline), ratio(f.median, withGl));
+                    "%.2fx with GL), of which the simulated devices' own start %.1f ms (CPU %.1f ms; VEX_Init "
+                    "loading %d devices on the main thread), printed apart: the client's start %.1f ms, %.2fx the "
+                    "bare window without GL (goal: 3x, moonshot 2x), %.2fx with GL\n",
+                    label, f.median, f.best, ratio(f.median, baseline), ratio(f.median, withGl), f.devices.wallMs,
+                    f.devices.cpuMs, f.devices.devices, own, ratio(own, baseline), ratio(own, withGl));
         std::printf("  %-26s with the waits (%d ms of them)  %8.1f / %8.1f ms  (%.0f ms more than at 0)\n", label,
                     kStartupWaitsMs, w.median, w.best, w.median - f.median);
         std::printf("    steps of the \"Kelm\" log, waits at 0 (median ms since the step before):\n");
