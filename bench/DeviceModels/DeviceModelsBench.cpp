@@ -6,7 +6,12 @@
 // up to 64 a group): the time to build each model, to apply a filter text to it, and for the device
 // tree the time a "logged in" notice of a device takes on the GUI thread, each beside the same work on
 // plain item models of the same rows and texts (so that a filter text matches the same rows), measured
-// in turn within the same run. Each size runs in a process of its own (the logic layer starts once a
+// in turn within the same run. A filter change is timed on the model alone and as an operator's key
+// costs it: typed into the filter box of a pop-up over the tree (the toolkit's filter container and tree
+// view, as the group combo box's drop-down has them), where each key filters, expands every row found
+// (or collapses the tree when the box is emptied) and paints; the plain trees get the same pop-up. The
+// groups with their cameras go into it as the client's drop-down has them, behind a "Clear" row in a
+// combination model; their plain tree gets a "Clear" row of its own. Each size runs in a process of its own (the logic layer starts once a
 // process). `DeviceModelsBench 625 16` shows the same for 10,000 cameras on recorders of 16 channels.
 
 #include <algorithm>
@@ -18,9 +23,11 @@
 #include <string>
 #include <vector>
 
-#include <QCoreApplication>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QHash>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardItemModel>
 
@@ -28,7 +35,9 @@
 #include "Base/Log.h"
 #include "Base/MessageLoop.h"
 #include "Base/Singleton.h"
+#include "OrkaGUIToolkit/LocationWidgets.h"
 #include "OrkaGUIToolkit/Models/FilterModels.h"
+#include "OrkaGUIToolkit/Views.h"
 #include "UiDataController/DeviceModels.h"
 #include "UiDataController/ItemRoles.h"
 #include "UiDataController/Models/DeviceCombinationModels.h"
@@ -88,7 +97,7 @@ struct Sample
 
 struct Figures
 {
-    Sample build, filter, notice;
+    Sample build, filter, key, notice;
     int rows = 0;
 };
 
@@ -100,8 +109,70 @@ int AllRows(const QAbstractItemModel& model, const QModelIndex& parent = QModelI
     return rows;
 }
 
-// Builds with `make` and filters through the toolkit's filter proxy, one round.
-void MeasureRound(Figures& figures, const std::function<QAbstractItemModel*()>& make)
+// One key pressed and released in the box, as a keyboard sends it.
+void Key(QWidget* box, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(box, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(box, &release);
+}
+
+// The texts typed key by key into the filter box of a pop-up over the model, each
+// followed by the events it causes (the filter, the tree's expand-all or
+// collapse-all, the paint), the box emptied (select all, backspace) before each
+// next text: the time of a key, the mean of the round's keys.
+void MeasureKeys(Sample& sample, QAbstractItemModel* model)
+{
+    auto* tree = new OrkaGUIToolkit::CTreeView;
+    tree->header()->hide();
+    OrkaGUIToolkit::CFilterViewContainer popup(tree, true);
+    popup.SetModel(model);
+    popup.resize(400, 300);
+    popup.show();
+    QCoreApplication::processEvents();
+    QLineEdit* box = popup.GetFilterEdit();
+    int keys = 0;
+    const auto press = [&](int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+        Key(box, key, modifiers, text);
+        QCoreApplication::processEvents();
+        ++keys;
+    };
+    Span span;
+    for (const char* text : kFilters) {
+        if (!box->text().isEmpty()) {
+            press(Qt::Key_A, Qt::ControlModifier, QString());
+            press(Qt::Key_Backspace, Qt::NoModifier, QString());
+        }
+        for (const char* c = text; *c != '\0'; ++c)
+            press(Qt::Key_unknown, Qt::NoModifier, QString(QChar(*c)));
+    }
+    sample.Add(span.WallMs() / keys, span.CpuMs() / keys);
+}
+
+// What a pop-up shows of a model: the model itself, or a model made over it
+// (owned by the model).
+using PopupModel = std::function<QAbstractItemModel*(QAbstractItemModel*)>;
+QAbstractItemModel* Itself(QAbstractItemModel* model) { return model; }
+
+// The client's camera drop-down: the groups behind a "Clear" row.
+QAbstractItemModel* BehindClearRow(QAbstractItemModel* groups)
+{
+    auto* combination = new CCombinationModelWithClearItem(groups);
+    combination->AddModel(groups);
+    return combination;
+}
+
+// A plain tree's "Clear" row of its own, first.
+QAbstractItemModel* PlainClearRow(QAbstractItemModel* plain)
+{
+    static_cast<QStandardItemModel*>(plain)->insertRow(0, new QStandardItem("Clear"));
+    return plain;
+}
+
+// Builds with `make`, filters through the toolkit's filter proxy and types
+// into a pop-up over the model, one round.
+void MeasureRound(Figures& figures, const std::function<QAbstractItemModel*()>& make, const PopupModel& popup = Itself)
 {
     Span build;
     std::unique_ptr<QAbstractItemModel> model(make());
@@ -115,6 +186,7 @@ void MeasureRound(Figures& figures, const std::function<QAbstractItemModel*()>& 
         proxy.rowCount();
         figures.filter.Add(filter);
     }
+    MeasureKeys(figures.key, popup(model.get()));
     model.reset();
     QCoreApplication::processEvents();
 }
@@ -217,10 +289,23 @@ void Print(const char* name, const Figures& model, const Figures& plain)
 {
     PrintLine(name, "build", model.build, plain.build, "ms", 1);
     PrintLine("", "filter change", model.filter, plain.filter, "ms", 2);
+    PrintLine("", "a key, pop-up", model.key, plain.key, "ms", 2);
     if (!model.notice.cpu.empty())
         PrintLine("", "a notice", model.notice, plain.notice, "ms", 4);
-    std::printf("    %-28s %d rows\n", "", model.rows);
+    std::printf("    %-28s %d rows; machine load %.1f\n", "", model.rows, BenchCommon::LoadAverage());
     std::fflush(stdout);
+}
+
+// The offscreen platform's note at every pop-up shown, which tells nothing of the figures.
+QtMessageHandler g_messages = nullptr;
+void WithoutSizeHintNotes(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.contains(QLatin1String("propagateSizeHints")))
+        return;
+    if (g_messages != nullptr)
+        g_messages(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
 }
 
 // One installation of `recorders` recorders of `channels` channels: every figure, in this process.
@@ -228,7 +313,7 @@ int RunSize(int argc, char** argv, int recorders, int channels, int rounds)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const std::string folder = Installation::CopyProgramFolder(ORKA_PROGRAM_DIR, "orka-devicemodels-bench");
     if (folder.empty())
         return 1;
@@ -256,6 +341,7 @@ int RunSize(int argc, char** argv, int recorders, int channels, int rounds)
     }
     Base::FileUtil::InitCurExeDirUtf8(folder + "/");
     Base::details::CLog::InitLog();
+    g_messages = qInstallMessageHandler(WithoutSizeHintNotes);
     LoopOf<Base::CMessageLoopForNetSDK>().Start();
     LoopOf<Base::CMessageLoopForCleanup>().Start();
     LoopOf<Base::CMessageLoopForNotify>().Start();
@@ -312,8 +398,10 @@ int RunSize(int argc, char** argv, int recorders, int channels, int rounds)
         for (int round = 0; round < rounds; ++round) {
             MeasureRound(whole, [] { return new CGroupMgrModel; });
             MeasureRound(plainWhole, [&] { return PlainGroupTree(shape, true); });
-            MeasureRound(encode, [] { return new CEncodeGroupMgrModel; });
-            MeasureRound(plainEncode, [&] { return PlainGroupTree(shape, false); });
+            MeasureRound(
+                encode, [] { return new CEncodeGroupMgrModel; }, BehindClearRow);
+            MeasureRound(
+                plainEncode, [&] { return PlainGroupTree(shape, false); }, PlainClearRow);
         }
         Print("group tree, both categories", whole, plainWhole);
         Print("groups with their cameras", encode, plainEncode);
@@ -339,11 +427,13 @@ int main(int argc, char** argv)
     const int channels = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
     std::printf("GUI-thread CPU time (medians over %d rounds; wall time beside it), each model beside the same "
-                "trees as plain item models, measured in turn; a filter change is one of %zu texts typed into the "
-                "filter box, a notice a device's \"logged in\" taken with a filter proxy over the tree. Aim at "
-                "10,000: build <= 200 ms, filter change <= 20 ms, a notice <= 0.05 ms, growth linear; group trees "
-                "<= 3x the plain model to build, <= 2x to filter (the plain trees hold the real rows' texts, so a "
-                "filter text matches the same rows). Machine load %.1f.\n",
+                "trees as plain item models, measured in turn; a filter change is one of %zu texts set on the "
+                "model's filter proxy alone; a key, pop-up, one key of those texts typed into the filter box of a "
+                "pop-up over the tree, with the view's work it causes (the filter, the tree's expand-all, the "
+                "paint; the mean of a round's keys); a notice a device's \"logged in\" taken with a filter proxy "
+                "over the tree. Aim at 10,000: build <= 200 ms, filter change <= 20 ms, a notice <= 0.05 ms, growth "
+                "linear; group trees <= 3x the plain model to build, <= 2x to filter (the plain trees hold the real "
+                "rows' texts, so a filter text matches the same rows). Machine load %.1f.\n",
                 rounds, sizeof(kFilters) / sizeof(kFilters[0]), BenchCommon::LoadAverage());
     std::fflush(stdout);
     int failed = 0;
