@@ -6,13 +6,17 @@
 //
 // `readers` clients read the group list with its cameras until `reads` reads
 // are answered, while `writers` clients create and delete groups (performed by
-// this thread, which plays the GUI thread). Over HTTP the clients run in a
+// this thread, which plays the GUI thread): a fixed number of create-and-delete
+// pairs a run, one each kReadsPerPair reads answered, so that a longer run
+// (TLS's) makes no more group changes, each of which rebuilds the list the
+// readers are answered from, than a shorter one. Over HTTP the clients run in a
 // process of their own (this program started with --clients), pinned to CPUs
 // apart from the servers' (the split printed), so that the clients' own
 // decryption and parsing is not the servers' cost. The headline is the
 // servers' CPU a read over TLS against plain HTTP (their process's CPU less
-// the GUI thread's, which makes the writers' group changes, over the
-// requests): the reads a second of a run are bounded by the clients'
+// the GUI thread's, which makes the writers' group changes, and less the
+// writers' own cost, their pairs made alone over the same transport right
+// after, over the reads): the reads a second of a run are bounded by the clients'
 // decryption on their own CPUs, so they say more of the clients than of the
 // servers. Figures: reads a second, median and
 // 99th-percentile latency of reads and writes, the CPU of the servers' process
@@ -73,6 +77,8 @@ namespace {
 
 const char kPassword[] = "Bench-Pass-77";
 const char kGroups[] = "/PSIA/Custom/Groups";
+// The writers' pace: a group created and deleted each this many reads answered.
+const long kReadsPerPair = 200;
 
 // Users made for the clients; clients past them share.
 int g_users = 0;
@@ -204,7 +210,7 @@ std::vector<std::string> LogIn(const std::string& base, int clients)
 // What the client threads of a run count.
 struct ClientCounts
 {
-    double seconds = 0; // from the go to the last reader's end
+    double seconds = 0; // from the go to the last reader's end (with no reader, the writers' last pair)
     BenchCommon::CHistogram readMs;
     BenchCommon::CHistogram writeMs;
     long readFailures = 0;
@@ -214,32 +220,46 @@ struct ClientCounts
 
 // Where a run's clients wait and report: waitUntil(done) returns once done()
 // holds (in the servers' process it turns the GUI loop meanwhile); ready()
-// once every client has its connection, before the go; readersDone() when
-// the last reader ends, before the writers stop.
+// once every client has its connection, before the go; finished() when the
+// last reader has ended and the writers have made the run's pairs.
 struct ClientHooks
 {
     std::function<void(const std::function<bool()>&)> waitUntil;
     std::function<void()> ready;
-    std::function<void()> readersDone;
+    std::function<void()> finished;
 };
 
-// Readers and writers against base (empty: in-process). The readers go on
-// past `reads` until minSeconds have passed, so that a fast run still reads
-// beside writers that had time to write.
+// Readers and writers against base (empty: in-process), tokens[readers + w]
+// the writer w's: the writers make `pairs` creates and deletes between them,
+// the k-th once k / pairs of the `reads` are answered (with no reader, at
+// once). The readers go on past `reads` until minSeconds have passed, and the
+// writers' pairs are then spread over that time.
 ClientCounts RunClients(const std::string& base, const std::string& cert, const std::vector<std::string>& tokens,
-                        long reads, int readers, int writers, double minSeconds, const ClientHooks& hooks)
+                        long reads, int readers, int writers, long pairs, double minSeconds, const ClientHooks& hooks)
 {
     ClientCounts counts;
     std::atomic<long> left(reads);
+    std::atomic<long> answered(0); // reads ended, failed ones too
+    std::atomic<long> nextPair(0);
+    std::atomic<long> pairsMade(0);
     std::atomic<int> readersDone(0);
     std::atomic<bool> go(false);
-    std::atomic<bool> stop(false);
     std::mutex mutex;
     std::vector<std::thread> threads;
     // One read each first, so that memory is measured with every connection open.
     std::atomic<int> warm(0);
     // Set before go: the readers read it once they start.
     Clock::time_point until;
+    Clock::time_point begin;
+    // The n-th pair's turn: once n / pairs of the reads are answered, or, for a
+    // run that reads for minSeconds, of that time has passed.
+    const auto due = [&](long n) {
+        if (minSeconds > 0)
+            return Clock::now() >= begin + std::chrono::duration_cast<Clock::duration>(
+                                               std::chrono::duration<double>(minSeconds * double(n) / double(pairs)));
+        return readers == 0 || answered >= n * reads / pairs;
+    };
+    Clock::time_point readersEnd; // the last reader's end
     for (int r = 0; r < readers; ++r) {
         threads.emplace_back([&, r] {
             BenchCommon::CHistogram latencies; // made before the memory is first read
@@ -254,15 +274,18 @@ ClientCounts RunClients(const std::string& base, const std::string& cert, const 
                 const Clock::time_point t0 = Clock::now();
                 const int status = client.Send("GET", kGroups);
                 latencies.Add(Ms(Clock::now() - t0));
+                ++answered;
                 if (status != 200)
                     ++failures;
             }
             const double cpu = BenchCommon::ThreadCpuSeconds() - cpu0;
+            const Clock::time_point end = Clock::now();
             std::lock_guard<std::mutex> lock(mutex);
             counts.readMs.Merge(latencies);
             counts.readFailures += failures;
             counts.threadCpu += cpu;
-            ++readersDone;
+            readersEnd = std::max(readersEnd, end);
+            ++readersDone; // after readersEnd, which is read once every reader is done
         });
     }
     for (int w = 0; w < writers; ++w) {
@@ -274,21 +297,23 @@ ClientCounts RunClients(const std::string& base, const std::string& cert, const 
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             const double cpu0 = BenchCommon::ThreadCpuSeconds();
             long failures = 0;
-            for (long n = 0; !stop; ++n) {
+            for (long n = nextPair++; n < pairs; n = nextPair++) {
+                while (!due(n))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 networkcomm::groups::XmlGroup group;
                 group.name.SetData("bench-" + std::to_string(w) + "-" + std::to_string(n));
                 Clock::time_point t0 = Clock::now();
                 std::string id;
                 const int created = client.Send("POST", kGroups, networkcomm::xmlbody::Write(group), &id);
                 latencies.Add(Ms(Clock::now() - t0));
-                if (created != 200) {
+                if (created == 200) {
+                    t0 = Clock::now();
+                    if (client.Send("DELETE", std::string(kGroups) + "/" + id) != 200)
+                        ++failures;
+                    latencies.Add(Ms(Clock::now() - t0));
+                } else
                     ++failures;
-                    continue;
-                }
-                t0 = Clock::now();
-                if (client.Send("DELETE", std::string(kGroups) + "/" + id) != 200)
-                    ++failures;
-                latencies.Add(Ms(Clock::now() - t0));
+                ++pairsMade;
             }
             const double cpu = BenchCommon::ThreadCpuSeconds() - cpu0;
             std::lock_guard<std::mutex> lock(mutex);
@@ -300,12 +325,12 @@ ClientCounts RunClients(const std::string& base, const std::string& cert, const 
     hooks.waitUntil([&] { return warm == readers + writers; });
     hooks.ready();
     const Clock::time_point start = Clock::now();
+    begin = start;
     until = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(minSeconds));
     go = true;
-    hooks.waitUntil([&] { return readersDone == readers; });
-    counts.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    hooks.readersDone();
-    stop = true;
+    hooks.waitUntil([&] { return readersDone == readers && pairsMade == (writers > 0 ? pairs : 0); });
+    counts.seconds = std::chrono::duration<double>((readers > 0 ? readersEnd : Clock::now()) - start).count();
+    hooks.finished();
     // Writers may wait for the GUI loop: keep it going until they end.
     std::atomic<bool> joined(false);
     std::thread joiner([&] {
@@ -337,8 +362,8 @@ void Turn(QCoreApplication& app) { app.processEvents(QEventLoop::WaitForMoreEven
 
 // The clients' process (this program with --clients): pinned to its CPUs,
 // takes the tokens from its input, says "ready" once every client has its
-// connection, starts at the "go" line, says "readers done" when the readers
-// end and then its figures.
+// connection, starts at the "go" line, says "run done" when the readers have
+// ended and the writers made their pairs, and then its figures.
 int ClientProcess(char** argv)
 {
     const std::string base = argv[2], cert = std::string(argv[3]) == "-" ? std::string() : argv[3];
@@ -347,6 +372,7 @@ int ClientProcess(char** argv)
     const double minSeconds = std::atof(argv[7]);
     if (!PinProcess(argv[8]))
         std::fprintf(stderr, "the clients' process was not pinned to CPUs %s\n", argv[8]);
+    const long pairs = std::atol(argv[9]);
     std::vector<std::string> tokens(std::size_t(readers + writers));
     for (std::string& token : tokens)
         std::getline(std::cin, token);
@@ -363,12 +389,12 @@ int ClientProcess(char** argv)
         std::getline(std::cin, line); // the go
         cpu0 = BenchCommon::CpuSeconds();
     };
-    hooks.readersDone = [&] {
+    hooks.finished = [&] {
         cpu = BenchCommon::CpuSeconds() - cpu0;
-        std::printf("readers done\n");
+        std::printf("run done\n");
         std::fflush(stdout);
     };
-    const ClientCounts c = RunClients(base, cert, tokens, reads, readers, writers, minSeconds, hooks);
+    const ClientCounts c = RunClients(base, cert, tokens, reads, readers, writers, pairs, minSeconds, hooks);
     Figures f;
     Percentiles(f, c);
     std::printf("figures %.6f %ld %ld %ld %ld %.6f %.6f %.6f %.6f %.6f %ld\n", f.seconds, f.reads, f.readFailures,
@@ -381,7 +407,7 @@ int ClientProcess(char** argv)
 // A run over HTTP against base, its clients in a process of their own on
 // clientCpus; this thread runs the GUI loop meanwhile.
 Figures RunRemote(QCoreApplication& app, const std::string& base, const std::string& cert,
-                  const std::vector<std::string>& tokens, long reads, int readers, int writers,
+                  const std::vector<std::string>& tokens, long reads, int readers, int writers, long pairs,
                   const std::string& clientCpus)
 {
     Figures f;
@@ -393,7 +419,7 @@ Figures RunRemote(QCoreApplication& app, const std::string& base, const std::str
     child.start(QCoreApplication::applicationFilePath(),
                 {"--clients", QString::fromStdString(base), QString::fromStdString(cert.empty() ? "-" : cert),
                  QString::number(reads), QString::number(readers), QString::number(writers), "0",
-                 QString::fromStdString(clientCpus)});
+                 QString::fromStdString(clientCpus), QString::number(pairs)});
     for (const std::string& token : tokens)
         child.write((token + "\n").c_str());
     QByteArray out;
@@ -413,7 +439,7 @@ Figures RunRemote(QCoreApplication& app, const std::string& base, const std::str
     const double cpu0 = BenchCommon::CpuSeconds();
     const double gui0 = BenchCommon::ThreadCpuSeconds();
     child.write("go\n");
-    if (waitFor("readers done\n")) {
+    if (waitFor("run done\n")) {
         f.serverCpu = BenchCommon::CpuSeconds() - cpu0;
         f.guiCpu = BenchCommon::ThreadCpuSeconds() - gui0;
     }
@@ -438,7 +464,8 @@ Figures RunRemote(QCoreApplication& app, const std::string& base, const std::str
 // clients' CPUs that an HTTP run uses, and then back to serverCpus; this
 // thread runs the GUI loop meanwhile.
 Figures RunInProcess(QCoreApplication& app, const std::vector<std::string>& tokens, long reads, int readers,
-                     int writers, double minSeconds, const std::string& runCpus, const std::string& serverCpus)
+                     int writers, long pairs, double minSeconds, const std::string& runCpus,
+                     const std::string& serverCpus)
 {
     if (!PinProcess(runCpus))
         std::fprintf(stderr, "the in-process baseline was not pinned to CPUs %s\n", runCpus.c_str());
@@ -456,8 +483,9 @@ Figures RunInProcess(QCoreApplication& app, const std::vector<std::string>& toke
         f.beforeKB = BenchCommon::ResidentKB();
         cpu0 = BenchCommon::CpuSeconds();
     };
-    hooks.readersDone = [&] { f.serverCpu = BenchCommon::CpuSeconds() - cpu0; };
-    const ClientCounts c = RunClients(std::string(), std::string(), tokens, reads, readers, writers, minSeconds, hooks);
+    hooks.finished = [&] { f.serverCpu = BenchCommon::CpuSeconds() - cpu0; };
+    const ClientCounts c =
+        RunClients(std::string(), std::string(), tokens, reads, readers, writers, pairs, minSeconds, hooks);
     Percentiles(f, c);
     f.clientCpu = c.threadCpu;
     f.afterKB = BenchCommon::ResidentKB();
@@ -470,27 +498,41 @@ Figures RunInProcess(QCoreApplication& app, const std::vector<std::string>& toke
 // Seconds of the servers' process's CPU (the GUI loop's with it) a request.
 double ServerCpuPerRequest(const Figures& f) { return f.serverCpu / std::max(1L, f.reads + f.writes); }
 
-// The servers' CPU of a run and its requests, less the GUI thread's: that
-// makes the writers' group changes, whose share of a run grows with its length.
+// The servers' CPU less the GUI thread's, which makes the writers' group changes.
+double ServersLessGui(const Figures& f) { return f.serverCpu - f.guiCpu; }
+
+// The readers' share of the servers' CPU: a run's, less the GUI thread's and
+// less the writers' own (their pairs made alone over the same transport), over its reads.
 struct ReadCpu
 {
     double seconds = 0;
-    long requests = 0;
-    void Add(const Figures& f)
+    long reads = 0;
+    void Add(const Figures& run, const Figures& writersAlone)
     {
-        seconds += f.serverCpu - f.guiCpu;
-        requests += f.reads + f.writes;
+        seconds += ServersLessGui(run) - ServersLessGui(writersAlone);
+        reads += run.reads;
     }
-    double Ms() const { return 1e3 * seconds / std::max(1L, requests); }
+    double Ms() const { return 1e3 * seconds / std::max(1L, reads); }
 };
 
 // The headline: the servers' CPU a read over TLS against plain HTTP's.
 void PrintReadCpu(const char* what, const ReadCpu& tls, const ReadCpu& plain)
 {
     std::printf("%s: the servers' CPU a read (their process's, less the GUI thread's, which makes the writers' group "
-                "changes, over the reads and the writers' requests): TLS %.3f ms, plain HTTP %.3f ms: TLS costs %.2fx "
-                "plain HTTP (goal: 2x at most, the servers' side of reading over TLS at half plain HTTP's rate)\n",
+                "changes, and less the writers' own, their pairs made alone): TLS %.3f ms, plain HTTP %.3f ms: TLS "
+                "costs %.2fx plain HTTP (goal: 2x at most, the servers' side of reading over TLS at half plain "
+                "HTTP's rate)\n",
                 what, tls.Ms(), plain.Ms(), plain.Ms() > 0 ? tls.Ms() / plain.Ms() : 0.0);
+}
+
+// The writers' pairs alone over one transport: their cost, taken out of the readers'.
+void PrintWritersAlone(const char* what, const Figures& f)
+{
+    std::printf("  the writers alone over %s: %ld requests in %.2f s, %ld failed; the servers' CPU less the GUI "
+                "thread's %.1f ms (%.3f ms a request), the GUI thread's %.1f ms; machine load %.1f before, %.1f "
+                "after\n",
+                what, f.writes, f.seconds, f.writeFailures, 1e3 * ServersLessGui(f),
+                1e3 * ServersLessGui(f) / std::max(1L, f.writes), 1e3 * f.guiCpu, f.loadBefore, f.loadAfter);
 }
 
 void Print(const char* what, const Figures& f, bool remote, const std::string& serverCpus,
@@ -526,7 +568,7 @@ void Print(const char* what, const Figures& f, bool remote, const std::string& s
 int main(int argc, char** argv)
 {
     Base::BoundMallocArenas(); // as the client does
-    if (argc > 8 && std::string(argv[1]) == "--clients")
+    if (argc > 9 && std::string(argv[1]) == "--clients")
         return ClientProcess(argv);
     const long reads = argc > 1 ? std::max(1L, std::atol(argv[1])) : 100000;
     const int readers = argc > 2 ? std::max(1, std::atoi(argv[2])) : 64;
@@ -574,10 +616,14 @@ int main(int argc, char** argv)
         CProtocolClient probe("http://127.0.0.1:" + std::to_string(port));
         answerBytes = probe.Send("GET", kGroups, std::string(), probe.Login(UserName(0), kPassword)).body.size();
     }
+    // The same group changes in every run, however long it takes.
+    const long pairs = writers > 0 ? std::max(1L, reads / kReadsPerPair) : 0;
     std::printf("installation: %d groups (and up to %d of the writers), %d cameras; %d readers, %d writers, %ld "
-                "reads a run, %d rounds; a read's answer %zu bytes\n",
+                "reads a run, %d rounds; a read's answer %zu bytes; the writers create and delete a group once "
+                "every %ld reads answered, %ld times a run (each change rebuilds the list the readers are answered "
+                "from), and then alone over the same transport, their cost taken out of the readers'\n",
                 shape.groups, writers, shape.recorders * shape.channelsPerRecorder, readers, writers, reads, rounds,
-                answerBytes);
+                answerBytes, kReadsPerPair, pairs);
     std::printf("CPUs: the servers' process (the web server, the protocol server, the logic layer, the GUI loop) "
                 "on %s; the HTTP clients' process on %s%s; the in-process baseline on %s\n",
                 serverCpus.c_str(), clientCpus.c_str(), clientCount > 0 ? "" : " (one CPU: no split)", allCpus.c_str());
@@ -607,6 +653,15 @@ int main(int argc, char** argv)
     const long withoutSession = std::count(tokens.begin(), tokens.end(), std::string());
     if (withoutSession > 0)
         std::printf("clients without a session (their requests fail): %ld\n", withoutSession);
+    const std::vector<std::string> writerTokens(tokens.begin() + readers, tokens.end());
+    // A run over HTTP, printed, and the same writers' pairs alone over the same transport right after.
+    const auto runHttp = [&](const std::string& base, const std::string& cert, const char* what, const char* alone,
+                             Figures& run, Figures& writersAlone) {
+        run = RunRemote(app, base, cert, tokens, reads, readers, writers, pairs, clientCpus);
+        Print(what, run, true, serverCpus, clientCpus);
+        writersAlone = RunRemote(app, base, cert, writerTokens, 0, 0, writers, pairs, clientCpus);
+        PrintWritersAlone(alone, writersAlone);
+    };
 
     // Reads, seconds and the servers' CPU of every round's run of each kind.
     double tlsReads = 0, tlsSeconds = 0, plainReads = 0, plainSeconds = 0;
@@ -614,12 +669,12 @@ int main(int argc, char** argv)
     for (int round = 1; round <= rounds; ++round) {
         char what[240];
         double firstSeconds = 0;
-        Figures tls, plain;
+        Figures tls, plain, tlsWriters, plainWriters;
         bool tlsRan = false, baselineRan = false;
         // The baseline: the same readers and writers calling the resources in-process.
         const auto baseline = [&] {
             const Figures inProcess =
-                RunInProcess(app, tokens, reads, readers, writers, firstSeconds, allCpus, serverCpus);
+                RunInProcess(app, tokens, reads, readers, writers, pairs, firstSeconds, allCpus, serverCpus);
             std::snprintf(what, sizeof what,
                           "round %d, baseline: the resources called in-process (no HTTP), beside the same writers, "
                           "reading for at least %.2f s (as long as the round's first run) and past %ld reads:",
@@ -633,17 +688,15 @@ int main(int argc, char** argv)
         for (int turn = 0; turn < 2; ++turn) {
             if ((turn + round) % 2 == 1) {
 #ifdef ORKA_WITH_WEBSERVER
-                tls = RunRemote(app, secure, files.certificate, tokens, reads, readers, writers, clientCpus);
                 std::snprintf(what, sizeof what, "round %d, TLS through the web server:", round);
-                Print(what, tls, true, serverCpus, clientCpus);
+                runHttp(secure, files.certificate, what, "TLS", tls, tlsWriters);
                 tlsRan = true;
                 if (firstSeconds == 0)
                     firstSeconds = tls.seconds;
 #endif
             } else {
-                plain = RunRemote(app, loopback, std::string(), tokens, reads, readers, writers, clientCpus);
                 std::snprintf(what, sizeof what, "round %d, plain HTTP straight to the loopback server:", round);
-                Print(what, plain, true, serverCpus, clientCpus);
+                runHttp(loopback, std::string(), what, "plain HTTP", plain, plainWriters);
                 if (firstSeconds == 0)
                     firstSeconds = plain.seconds;
             }
@@ -652,14 +705,14 @@ int main(int argc, char** argv)
         }
         plainReads += plain.reads;
         plainSeconds += plain.seconds;
-        plainCpu.Add(plain);
+        plainCpu.Add(plain, plainWriters);
         if (tlsRan && tls.seconds > 0 && plain.seconds > 0) {
             tlsReads += tls.reads;
             tlsSeconds += tls.seconds;
-            tlsCpu.Add(tls);
+            tlsCpu.Add(tls, tlsWriters);
             ReadCpu tlsRound, plainRound;
-            tlsRound.Add(tls);
-            plainRound.Add(plain);
+            tlsRound.Add(tls, tlsWriters);
+            plainRound.Add(plain, plainWriters);
             char headline[64];
             std::snprintf(headline, sizeof headline, "round %d (%s first)", round,
                           round % 2 == 1 ? "TLS" : "plain HTTP");
