@@ -77,8 +77,11 @@ namespace {
 
 const char kPassword[] = "Bench-Pass-77";
 const char kGroups[] = "/PSIA/Custom/Groups";
-// The writers' pace: a group created and deleted each this many reads answered.
-const long kReadsPerPair = 200;
+// The writers' pace: a group created and deleted each this many reads answered,
+// seldom enough that a pair is answered before the next begins even in the
+// fastest run: a change's answer waits for the list to show it, so each
+// change then makes one rebuild, in every run alike.
+const long kReadsPerPair = 1000;
 
 // Users made for the clients; clients past them share.
 int g_users = 0;
@@ -231,9 +234,9 @@ struct ClientHooks
 
 // Readers and writers against base (empty: in-process), tokens[readers + w]
 // the writer w's: the writers make `pairs` creates and deletes between them,
-// the k-th once k / pairs of the `reads` are answered (with no reader, at
-// once). The readers go on past `reads` until minSeconds have passed, and the
-// writers' pairs are then spread over that time.
+// the k-th once k / pairs of the `reads` are answered (with no reader, once
+// the one before it is made). The readers go on past `reads` until minSeconds
+// have passed, and the writers' pairs are then spread over that time.
 ClientCounts RunClients(const std::string& base, const std::string& cert, const std::vector<std::string>& tokens,
                         long reads, int readers, int writers, long pairs, double minSeconds, const ClientHooks& hooks)
 {
@@ -252,12 +255,13 @@ ClientCounts RunClients(const std::string& base, const std::string& cert, const 
     Clock::time_point until;
     Clock::time_point begin;
     // The n-th pair's turn: once n / pairs of the reads are answered, or, for a
-    // run that reads for minSeconds, of that time has passed.
+    // run that reads for minSeconds, of that time has passed; with no reader,
+    // once the pair before it is made (one at a time, as the paced runs make them).
     const auto due = [&](long n) {
         if (minSeconds > 0)
             return Clock::now() >= begin + std::chrono::duration_cast<Clock::duration>(
                                                std::chrono::duration<double>(minSeconds * double(n) / double(pairs)));
-        return readers == 0 || answered >= n * reads / pairs;
+        return readers == 0 ? pairsMade >= n : answered >= n * reads / pairs;
     };
     Clock::time_point readersEnd; // the last reader's end
     for (int r = 0; r < readers; ++r) {
