@@ -46,11 +46,13 @@ bool CheckLiveStore(QString& error, QString& file, const std::string& dir, const
 }
 
 // The operator is told once of an earlier database converted at start.
-void TellConverted(QStringList& notices, const std::string& input, const std::string& backup)
+void TellConverted(QStringList& notices, QStringList& files, const std::string& input, const std::string& backup)
 {
-    if (!backup.empty())
-        notices << Tr("The earlier database %1 was converted into this installation; it is kept as %2.")
-                       .arg(QString::fromStdString(input), QString::fromStdString(backup));
+    if (backup.empty())
+        return;
+    files << QString::fromStdString(input) << QString::fromStdString(backup);
+    notices << Tr("The earlier database %1 was converted into this installation; it is kept as %2.")
+                   .arg(files[files.size() - 2], files.back());
 }
 
 } // namespace
@@ -67,6 +69,7 @@ bool CDBCheckImpl::Run()
 {
     const std::string dir = Base::FileUtil::GetCurExeDirUtf8();
     m_notices.clear();
+    m_noticeFiles.clear();
     for (const char* name : {"Entity", "System", "Local"}) {
         if (!CheckLiveStore(m_error, m_errorFile, dir, name))
             return false;
@@ -77,7 +80,7 @@ bool CDBCheckImpl::Run()
     std::string backup;
     if (!CDBUpdateEarlierVersion::UpgradeNetSysDB(m_error, dir + "NetSys.db", true, std::string(), &backup))
         return false;
-    TellConverted(m_notices, dir + "NetSys.db", backup);
+    TellConverted(m_notices, m_noticeFiles, dir + "NetSys.db", backup);
     for (const char* name : {"Entity", "System", "Local"}) {
         if (!CheckSingleDBExisted(m_error, name))
             return false;
@@ -93,7 +96,7 @@ bool CDBCheckImpl::Run()
     backup.clear();
     if (!CDBUpdateEarlierVersion::UpgradeResourceSysDB(m_error, dir + "ResourceSys.db", true, std::string(), &backup))
         return false;
-    TellConverted(m_notices, dir + "ResourceSys.db", backup);
+    TellConverted(m_notices, m_noticeFiles, dir + "ResourceSys.db", backup);
     return true;
 }
 

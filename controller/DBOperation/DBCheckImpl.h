@@ -27,12 +27,15 @@ public:
     // What the operator is to be told of the check that passed: each earlier
     // database converted, with the name it is kept under.
     QStringList GetNotices() const { return m_notices; }
+    // The files the notices name, for a box that keeps them whole.
+    QStringList GetNoticeFiles() const { return m_noticeFiles; }
 
 private:
     bool Run();
     QString m_error;
     QString m_errorFile;
     QStringList m_notices;
+    QStringList m_noticeFiles;
 };
 
 } // namespace orka6300

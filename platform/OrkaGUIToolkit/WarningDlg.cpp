@@ -71,7 +71,12 @@ void CWarningDlg::KeepWhole(const QStringList& runs)
     QString text = m_text;
     int widest = 0;
     bool cut = false;
-    for (const QString& run : runs) {
+    // Longest first: a path and its backup share the path's text, which
+    // would otherwise be made whole inside the backup's, leaving it breakable.
+    QStringList longestFirst = runs;
+    std::stable_sort(longestFirst.begin(), longestFirst.end(),
+                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& run : longestFirst) {
         if (run.isEmpty() || !text.contains(run))
             continue;
         const QString fitted = ElideKeepingEnd(run, limit, advance);
@@ -94,9 +99,9 @@ int CWarningDlg::CheckMessageInfo(const QString& title, const QString& text, QWi
     return Run(Question, title, text, parent);
 }
 
-int CWarningDlg::ShowMessageInfo(const QString& title, const QString& text, QWidget* parent)
+int CWarningDlg::ShowMessageInfo(const QString& title, const QString& text, QWidget* parent, const QStringList& whole)
 {
-    return Run(Information, title, text, parent);
+    return Run(Information, title, text, parent, whole);
 }
 
 int CWarningDlg::AskToSave(const QString& title, const QString& text, QWidget* parent)

@@ -58,8 +58,10 @@ public:
     // says the edits are kept) or drops them (true), or stays (false).
     static bool AskToLeaveEdits(const QString& title, const QString& text, QWidget* parent,
                                 const std::function<bool()>& save, const std::function<void()>& drop);
-    // Tells, with a confirm button only; 1 when confirmed, 0 when closed.
-    static int ShowMessageInfo(const QString& title, const QString& text, QWidget* parent = nullptr);
+    // Tells, with a confirm button only, keeping whole the runs of the text
+    // in `whole` (KeepWhole); 1 when confirmed, 0 when closed.
+    static int ShowMessageInfo(const QString& title, const QString& text, QWidget* parent = nullptr,
+                               const QStringList& whole = QStringList());
     // The same for an error the operator cannot go on from (the error icon),
     // with the runs of the text to keep whole (KeepWhole).
     static int ShowErrorInfo(const QString& title, const QString& text, QWidget* parent = nullptr,

@@ -1,10 +1,12 @@
 // The client for the start-up notice test, started as the program's entry
 // starts it. Every message box the start shows is printed on one line,
 //   BOX <title> | <text, lines joined by " / "> | on screen <0|1> | main window <0|1> | icon <name>
+//       | paths whole <0|1>
 // (on screen: visible, inside the screen, with no splash screen left over
 // it; main window: one was shown by then; icon: the style's message icon
 // its picture shows, "information", "critical", "question", "warning" or
-// "none"), and closed with its confirm button as a person would. Once the
+// "none"; paths whole: each absolute path the box shows is on one line of
+// it), and closed with its confirm button as a person would. Once the
 // main window is made it prints MAIN and the client quits.
 //   StartupNoticeClient --prepare <program folder>   automatic login
 //   StartupNoticeClient --run <program folder>
@@ -24,6 +26,7 @@
 
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "tests/support/AutoLogin.h"
+#include "tests/support/TextLines.h"
 #include "ui/MainWindow/MainWindow.h"
 #include "ui/OrkaApplication/OrkaApplication.h"
 
@@ -108,8 +111,10 @@ void WatchBoxes(QObject* owner)
             seen->insert(box);
             QString text = box->GetText();
             text.replace(QLatin1Char('\n'), QStringLiteral(" / "));
-            std::printf("BOX %s | %s | on screen %d | main window %d | icon %s\n", box->GetTitle().toUtf8().constData(),
-                        text.toUtf8().constData(), Shown(box) ? 1 : 0, MainWindowShown() ? 1 : 0, IconShown(box));
+            std::printf("BOX %s | %s | on screen %d | main window %d | icon %s | paths whole %d\n",
+                        box->GetTitle().toUtf8().constData(), text.toUtf8().constData(), Shown(box) ? 1 : 0,
+                        MainWindowShown() ? 1 : 0, IconShown(box),
+                        testsupport::PathsOnOneLine(box->findChild<QLabel*>(QStringLiteral("m_pText"))) ? 1 : 0);
             std::fflush(stdout);
             QPointer<QPushButton> ok = box->GetConfirmBtn();
             QTimer::singleShot(0, [ok] {

@@ -27,7 +27,9 @@ export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 start_display "$work"
 
-program="$work/program"
+# Deep enough that a path in a box reaches past its line.
+program="$work/north-gate-installation/orka-6300-client-program-folder"
+mkdir -p "$(dirname "$program")"
 # Every file's bytes; a database's content (the logic layer's start bumps
 # the change counter in the header of a database it opened). The databases
 # are read as immutable: a reader of a write-ahead-log database would leave
@@ -54,6 +56,13 @@ fail() { echo "FAIL ($case): $*"; cat "$work/out"; kelm | tail -20; exit 1; }
 
 # case name, how the folder is damaged, the text the box starts with, whether the client goes on
 # (with the information icon; else the error icon)
+# A box of the databases names their files on a line each, never broken inside.
+paths_whole() {
+  case "$box" in
+    *"| paths whole 1") ;;
+    *) fail "a path is broken across lines: $box" ;;
+  esac
+}
 run_case() {
   case=$1 damage=$2 expected=$3 goes_on=$4
   local icon=critical
@@ -67,7 +76,6 @@ run_case() {
   timeout "$(scaled 180)" "$ORKA_STARTUP_NOTICE_CLIENT" --run "$program" --no-startup-waits >"$work/out" 2>"$work/err"
   local rc=$?
   set -e
-  local box
   box=$(grep -m1 '^BOX ' "$work/out" || true)
   [ -n "$box" ] || fail "no message box"
   [ "$(grep -c '^BOX ' "$work/out")" -eq 1 ] || fail "more than one box"
@@ -80,7 +88,7 @@ run_case() {
     *) fail "the box was not on screen before any main window: $box" ;;
   esac
   case "$box" in
-    *"| icon $icon") ;;
+    *"| icon $icon | paths whole "[01]) ;;
     *) fail "the box does not show the $icon icon: $box" ;;
   esac
   if [ "$goes_on" = yes ]; then
@@ -124,11 +132,13 @@ run_case converted \
    sqlite3 "$program/NetSys.db" "INSERT INTO SysParam (AutoLogin) VALUES (1)"' \
   "The earlier database $program/NetSys.db was converted into this installation; it is kept as $program/NetSys.db.bak." \
   yes
+paths_whole
 backup=$(cd "$program" && ls NetSys.db.bak.*)
 grep -q "Converted the earlier database $program/NetSys.db; kept as $program/$backup" "$program"/log/*.log ||
   fail "the log does not name the conversion"
 run_case store 'head -c 65536 /dev/urandom > "$program/Entity"' \
   "The database file is damaged or is not a database: $program/Entity (" no
+paths_whole
 kelm | grep -qx 'InitDatabase Failed.' || fail "no InitDatabase Failed."
 grep -q 'Restore it from a backup, or remove it to start with an empty database.' "$work/out" ||
   fail "the box does not say what to do"

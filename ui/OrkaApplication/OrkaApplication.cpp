@@ -288,8 +288,8 @@ void COrkaApplication::EndSplash()
 {
     CloseSplashAndCursor();
     if (!m_databaseNotices.isEmpty())
-        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(StartupTitle(), m_databaseNotices.join(QLatin1Char('\n')),
-                                                     nullptr);
+        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(StartupTitle(), m_databaseNotices.join(QLatin1Char('\n')), nullptr,
+                                                     m_databaseNoticeFiles);
     // The client runs without them; the operator learns which and why first.
     // An unreadable list is left as it is: putting it back restores everything.
     if (!m_pluginListError.isEmpty())
@@ -544,6 +544,7 @@ bool COrkaApplication::InitDatabase(QString& error, QString& file)
     UiDataController::CDBCheckOperation check(impl);
     if (check.Exec() == 0) {
         m_databaseNotices = impl->GetNotices();
+        m_databaseNoticeFiles = impl->GetNoticeFiles();
         return true;
     }
     error = check.GetLastErrorMsg();

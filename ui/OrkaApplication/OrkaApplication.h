@@ -134,6 +134,7 @@ private:
     QStringList m_pluginFailures;
     // The earlier databases the check converted, each with its backup.
     QStringList m_databaseNotices;
+    QStringList m_databaseNoticeFiles;
     bool m_startupWaits = true;
     orka6300::ISystemManager* m_pSystemManager = nullptr;
     orka6300::ILocalDataManager* m_pLocalDataManager = nullptr;

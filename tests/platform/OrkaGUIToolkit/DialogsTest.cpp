@@ -16,7 +16,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +30,7 @@
 #include "OrkaGUIToolkit/TagEditDialog.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "OrkaGUIToolkit/Widgets.h"
+#include "tests/support/TextLines.h"
 
 using namespace OrkaGUIToolkit;
 
@@ -201,41 +201,8 @@ TEST(WarningDlg, TheSaveQuestionAnswersSaveDontSaveOrCancel)
     }
 }
 
-namespace {
-
-// The lines (first, last) the label's text from `from` to `to` falls on, laid
-// out as the label lays it out: wrapped at word boundaries in its room, in its
-// font; and the widest of those lines.
-struct Lines
-{
-    int first = -1;
-    int last = -1;
-    qreal widest = 0;
-};
-
-Lines LinesOf(const QLabel* label, int from, int to)
-{
-    QTextLayout layout(label->text(), label->font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    Lines lines;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(label->contentsRect().width());
-        const int start = line.textStart();
-        const int end = start + line.textLength();
-        if (end <= from || start >= to)
-            continue;
-        lines.first = lines.first < 0 ? line.lineNumber() : lines.first;
-        lines.last = line.lineNumber();
-        lines.widest = std::max(lines.widest, line.naturalTextWidth());
-    }
-    layout.endLayout();
-    return lines;
-}
-
-} // namespace
+using testsupport::Lines;
+using testsupport::LinesOf;
 
 // A path the box is told to keep whole never breaks across lines: it wraps
 // as a whole, the box wide enough for it, or, wider than the screen allows,
@@ -288,6 +255,28 @@ TEST(WarningDlg, APathItKeepsWholeIsNeverBrokenAcrossLines)
             read.remove(QChar(0x2060)).replace(QChar(QChar::Nbsp), QLatin1Char(' '));
             EXPECT_EQ(read, text);
         }
+    }
+}
+
+// A file and its backup beside it, named in one box: the backup's name holds
+// the file's, and each stays on a line of its own making.
+TEST(WarningDlg, AFileAndItsBackupAreBothKeptWhole)
+{
+    const QString file = QStringLiteral("/srv/orka-6300/north-gate/program-folder/NetSys.db");
+    const QString backup = file + QStringLiteral(".bak.13932212");
+    const QString text =
+        QStringLiteral("The earlier database %1 was converted into this installation; it is kept as %2.")
+            .arg(file, backup);
+    for (const QStringList& runs : {QStringList{file, backup}, QStringList{backup, file}}) {
+        CWarningDlg box(CWarningDlg::Information, QStringLiteral("Orka-6300"), text);
+        box.KeepWhole(runs);
+        box.adjustSize();
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        const auto* label = box.findChild<QLabel*>(QStringLiteral("m_pText"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(testsupport::PathsOnOneLine(label)) << label->text().toStdString();
+        EXPECT_EQ(box.GetText(), text);
     }
 }
 

@@ -279,8 +279,8 @@ void CSystemMenu::OnImportConfigFile()
         return;
     }
     const QString error = operation.GetLastErrorMsg();
-    OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(ImportTitle(),
-                                                 error.isEmpty() ? tr("Import databases failed.") : error, parent);
+    OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(
+        ImportTitle(), error.isEmpty() ? tr("Import databases failed.") : error, parent, {file});
 }
 
 QString CSystemMenu::ImportTitle() { return tr("Import Client Config File"); }

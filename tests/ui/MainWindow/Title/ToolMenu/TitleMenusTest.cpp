@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QScreen>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,6 +36,7 @@
 #include "UiDataController/Widgets/EmailMgrDialog.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "tests/support/NoticeTestSupport.h"
+#include "tests/support/TextLines.h"
 #include "controller/DBOperation/DBCheckImpl.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
@@ -388,7 +390,7 @@ TEST(TitleMenusTest, ImportRefusesAZipWithUnsafeEntries)
 // A refused import is told in a box that stays until the operator confirms
 // it (no corner notice that goes by itself): it names the chosen file and
 // the refused database in the zip, with the library's reason after, never
-// the unpacked copy that is gone by then.
+// the unpacked copy that is gone by then; the chosen file's path on one line.
 TEST(TitleMenusTest, RefusedImportIsToldInABoxThatStaysUntilAnswered)
 {
     HomeAgain home;
@@ -396,7 +398,10 @@ TEST(TitleMenusTest, RefusedImportIsToldInABoxThatStaysUntilAnswered)
     CProgramFolder folder;
     ASSERT_TRUE(folder.IsValid());
     QTemporaryDir out;
-    const QString zip = out.path() + QStringLiteral("/config-damaged.zip");
+    // Long enough to reach past a line of the box: a break inside it shows.
+    const QString deep = out.path() + QStringLiteral("/exported-installation-configs/north-gate-2026-12");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString zip = deep + QStringLiteral("/config-damaged.zip");
     MakeOneEntryZip(zip.toStdString(), "System", "\x13\x37 random bytes, no database \x01\x02");
     QAction lock(QStringLiteral("Lock"), nullptr);
     QWidget window;
@@ -407,6 +412,7 @@ TEST(TitleMenusTest, RefusedImportIsToldInABoxThatStaysUntilAnswered)
     AnswerFileDialog(zip);
     QString title, text;
     bool shownAndModal = false;
+    bool pathWhole = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         auto* box = qobject_cast<OrkaGUIToolkit::CWarningDlg*>(QApplication::activeModalWidget());
@@ -416,6 +422,7 @@ TEST(TitleMenusTest, RefusedImportIsToldInABoxThatStaysUntilAnswered)
         title = box->GetTitle();
         text = box->GetText();
         shownAndModal = box->isVisible() && box->isModal();
+        pathWhole = testsupport::PathsOnOneLine(box->findChild<QLabel*>(QStringLiteral("m_pText")));
         QTest::mouseClick(box->GetConfirmBtn(), Qt::LeftButton);
     });
     watch.start(20);
@@ -426,6 +433,7 @@ TEST(TitleMenusTest, RefusedImportIsToldInABoxThatStaysUntilAnswered)
         << text.toStdString();
     EXPECT_TRUE(text.endsWith("\nNothing was imported from " + zip + ".")) << text.toStdString();
     EXPECT_FALSE(text.contains("maintain")) << text.toStdString();
+    EXPECT_TRUE(pathWhole);
     EXPECT_EQ(LastNotice(), "");
 }
 
