@@ -1,5 +1,7 @@
 #include "OrkaGUIToolkit/BaseDialog.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -76,6 +78,8 @@ CBaseDialog::CBaseDialog(QWidget* parent, bool confirmBtn, bool cancelBtn, bool 
 
     auto* buttons = m_pButtonLayout = new QHBoxLayout;
     buttons->setContentsMargins(10, 6, 10, 10);
+    // Its own spacing: the outer layout's 0 would make the buttons touch.
+    buttons->setSpacing(8);
     buttons->addStretch(1);
     m_pConfirmBtn = new QPushButton(tr("OK"), this);
     m_pConfirmBtn->setObjectName(QStringLiteral("m_pConfirmBtn"));
@@ -84,6 +88,8 @@ CBaseDialog::CBaseDialog(QWidget* parent, bool confirmBtn, bool cancelBtn, bool 
     m_pCancelBtn->setObjectName(QStringLiteral("m_pCancelBtn"));
     buttons->addWidget(m_pConfirmBtn);
     buttons->addWidget(m_pCancelBtn);
+    GiveRoom(m_pConfirmBtn);
+    GiveRoom(m_pCancelBtn);
     m_pConfirmBtn->setVisible(confirmBtn);
     m_pCancelBtn->setVisible(cancelBtn);
     outer->addLayout(buttons);
@@ -124,9 +130,24 @@ void CBaseDialog::AddTitleWidget(QWidget* widget)
         m_pTitleLayout->insertWidget(m_pTitleLayout->indexOf(m_pCloseBtn), widget);
 }
 
-void CBaseDialog::SetConfirmBtnText(const QString& text) { m_pConfirmBtn->setText(text); }
+void CBaseDialog::SetConfirmBtnText(const QString& text)
+{
+    m_pConfirmBtn->setText(text);
+    GiveRoom(m_pConfirmBtn);
+}
 
-void CBaseDialog::SetCancelBtnText(const QString& text) { m_pCancelBtn->setText(text); }
+void CBaseDialog::SetCancelBtnText(const QString& text)
+{
+    m_pCancelBtn->setText(text);
+    GiveRoom(m_pCancelBtn);
+}
+
+void CBaseDialog::GiveRoom(QPushButton* button)
+{
+    // A longer text ("Don't Save") would fill the style's narrow button to its edges.
+    button->ensurePolished();
+    button->setMinimumWidth(std::max(75, button->fontMetrics().horizontalAdvance(button->text()) + 24));
+}
 
 void CBaseDialog::SetConfirmBtnVisible(bool visible) { m_pConfirmBtn->setVisible(visible); }
 
@@ -135,6 +156,7 @@ void CBaseDialog::SetCancelBtnVisible(bool visible) { m_pCancelBtn->setVisible(v
 QPushButton* CBaseDialog::AddButton(const QString& text, int result)
 {
     auto* button = new QPushButton(text, this);
+    GiveRoom(button);
     m_pButtonLayout->insertWidget(m_pButtonLayout->indexOf(m_pCancelBtn), button);
     connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
     return button;

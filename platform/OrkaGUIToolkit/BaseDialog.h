@@ -75,6 +75,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Wide enough for its text with room on both sides.
+    static void GiveRoom(QPushButton* button);
     void OnConfirmClicked();
     void OnCancelClicked();
 

@@ -165,7 +165,7 @@ TEST(ToolTipForStatus, StaysUntilHiddenReplacedOrItsWidgetGoes)
 } // namespace
 
 // The save question's buttons, by their text, and their answers; closing
-// the box is Cancel.
+// the box is Cancel. The buttons stand apart, each with room beside its text.
 TEST(WarningDlg, TheSaveQuestionAnswersSaveDontSaveOrCancel)
 {
     const struct
@@ -179,6 +179,7 @@ TEST(WarningDlg, TheSaveQuestionAnswersSaveDontSaveOrCancel)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.press);
         QStringList shown;
+        QList<int> gaps, rooms;
         QTimer::singleShot(0, [&] {
             auto* box = qobject_cast<CWarningDlg*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
@@ -187,17 +188,28 @@ TEST(WarningDlg, TheSaveQuestionAnswersSaveDontSaveOrCancel)
             std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) {
                 return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
             });
+            int right = -1;
             for (QPushButton* button : buttons) {
                 if (!button->isVisible())
                     continue;
                 shown << button->text();
                 if (button->text() == QLatin1String(c.press))
                     press = button;
+                // Apart from the one before, with room beside the text.
+                const QRect at(button->mapToGlobal(QPoint()), button->size());
+                if (right >= 0)
+                    gaps.append(at.left() - right - 1);
+                right = at.right();
+                rooms.append(at.width() - button->fontMetrics().horizontalAdvance(button->text()));
             }
             QTest::mouseClick(press, Qt::LeftButton);
         });
         EXPECT_EQ(CWarningDlg::AskToSave("Information", "Modified, do you want to save?"), c.answer);
         EXPECT_EQ(shown, (QStringList{"Save", "Don't Save", "Cancel"}));
+        for (int gap : gaps)
+            EXPECT_GE(gap, 6);
+        for (int room : rooms)
+            EXPECT_GE(room, 16);
     }
 }
 
