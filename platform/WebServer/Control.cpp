@@ -74,6 +74,12 @@ int LockFile(const std::string& path, bool& busy, std::string& note)
         busy = true;
         return -1;
     }
+    // What an earlier holder wrote there names a channel that has gone.
+    if (::ftruncate(fd, 0) != 0) {
+        note = "cannot empty " + path + ": " + std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
     return fd;
 }
 
@@ -261,6 +267,24 @@ bool LockHolder(const std::string& path, pid_t& pid, uid_t& uid)
         return true;
     }
     return false;
+}
+
+// The place of the socket a server holding the program's lock file wrote
+// there, when it is this program's socket (named as the places' own);
+// false when the file names none.
+bool WrittenPlace(const std::string& lockPath, const std::vector<ControlPlace>& places, ControlPlace& place)
+{
+    std::ifstream file(lockPath);
+    std::string socket;
+    if (places.empty() || !std::getline(file, socket))
+        return false;
+    const std::string& own = places.front().socket;
+    const std::string name = own.substr(own.rfind('/'));
+    const std::size_t slash = socket.rfind('/');
+    if (socket.empty() || socket[0] != '/' || slash == 0 || slash == std::string::npos || socket.substr(slash) != name)
+        return false;
+    place = {socket.substr(0, slash), socket, false, std::string()};
+    return true;
 }
 
 // Gone, or a zombie its parent has yet to reap.
@@ -457,6 +481,12 @@ void CControl::Keep(const ControlPlace& place, int lock, const std::string& prog
         std::string note;
         m_programLock = LockFile(programLock, busy, note);
     }
+    // A stop of this user run with another runtime or temporary folder finds
+    // the channel here, through the lock's holder.
+    const int held = place.record.empty() ? m_programLock : m_lock;
+    const std::string line = m_socket + '\n';
+    if (held >= 0 && ::pwrite(held, line.data(), line.size(), 0) != ssize_t(line.size()))
+        (void)::ftruncate(held, 0);
     Accept();
 }
 
@@ -510,18 +540,33 @@ bool RequestStop(const std::vector<ControlPlace>& places, int timeoutMs, std::st
     };
     ControlPlace place;
     ucred peer{};
-    const int fd = ConnectToRunning(places, place, peer);
+    int fd = ConnectToRunning(places, place, peer);
     if (fd < 0) {
-        // Nothing of this user's answers; another user's server of this
-        // program listens at places of that user's own.
+        // Nothing answers at this environment's places: the holder of the
+        // program's lock is the server wherever it listens.
+        const std::string lockPath = ProgramLockOf(places);
         pid_t holder = 0;
         uid_t owner = 0;
-        if (LockHolder(ProgramLockOf(places), holder, owner) && owner != ::geteuid()) {
+        if (!LockHolder(lockPath, holder, owner))
+            return true; // nothing running
+        if (owner != ::geteuid()) {
             error = "the server of this program runs as another user (uid " + std::to_string(owner) + ", pid " +
                     std::to_string(holder) + "): only that user can stop it";
             return false;
         }
-        return true; // nothing running
+        ControlPlace written;
+        if (WrittenPlace(lockPath, places, written))
+            fd = ConnectToRunning({written}, place, peer);
+        if (fd >= 0 && peer.pid != holder) {
+            ::close(fd);
+            fd = -1;
+        }
+        if (fd < 0) {
+            error = "the server of this program runs (uid " + std::to_string(owner) + ", pid " +
+                    std::to_string(holder) +
+                    ") but cannot be reached from here: stop it with the XDG_RUNTIME_DIR and TMPDIR it started with";
+            return false;
+        }
     }
     if (peer.uid != ::geteuid()) {
         ::close(fd);

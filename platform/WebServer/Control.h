@@ -14,7 +14,9 @@
 // its own user, and "-s stop" reports a stop only when a server of its user
 // answered and has exited. Wherever it listens, a server holds the lock file
 // of the record beside the program ("stop-channel.lock"), by which a stop of
-// another user finds it in the kernel's table of locks and fails. The running
+// another user finds it in the kernel's table of locks and fails; it writes
+// its socket's path in that file, where a stop of its own user run with
+// another runtime or temporary folder reaches it. The running
 // server keeps the stopper's connection open until it exits, so "-s stop"
 // returns once the web port is free again.
 
@@ -76,8 +78,9 @@ private:
 
 // Asks the server of these places to stop and waits up to timeoutMs for it to
 // exit. True when it exited or none was running; false when it did not exit
-// in time, a process of another user answered, or a server of another user
-// holds the program's lock file.
+// in time, a process of another user answered, a server of another user
+// holds the program's lock file, or one of this user holds it and cannot be
+// reached.
 bool RequestStop(const std::vector<ControlPlace>& places, int timeoutMs, std::string& error);
 
 } // namespace WebServer

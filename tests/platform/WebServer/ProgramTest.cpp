@@ -468,3 +468,67 @@ TEST(WebServerProgramTest, AStopOfAnotherUserLeavesTheServerRunningAndSaysSo)
         EXPECT_EQ(stopAsAnother(said), 0) << said.toStdString();
     }
 }
+
+TEST(WebServerProgramTest, AStopOfItsOwnUserFromAnotherFolderReachesTheServerOrSaysItCannot)
+{
+    // The stop runs without the server's runtime folder or with another
+    // temporary folder; the server's socket may have been removed under it.
+    struct Case
+    {
+        const char* name;
+        bool serverRuntime;
+        bool stopOwnTmp;
+        bool socketRemoved;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"runtime folder, stop without it", true, false, false, 0},
+        {"runtime folder, stop with another temporary folder", true, true, false, 0},
+        {"temporary folder, stop with another", false, true, false, 0},
+        {"runtime folder whose socket was removed", true, false, true, 1},
+        {"temporary folder whose socket was removed", false, true, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramCopy program;
+        const QString runtime = program.dir.filePath("run");
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        ASSERT_EQ(0, ::chmod(runtime.toLocal8Bit().constData(), 0700));
+        QProcessEnvironment stopper = program.env;
+        if (c.serverRuntime)
+            program.env.insert("XDG_RUNTIME_DIR", runtime);
+        if (c.stopOwnTmp) {
+            const QString other = program.dir.filePath("other-tmp");
+            ASSERT_TRUE(QDir().mkpath(other));
+            stopper.insert("TMPDIR", other);
+        }
+        const unsigned short port = FreePort();
+        QProcess server;
+        program.Start(server, port);
+        ASSERT_TRUE(server.waitForStarted());
+        ASSERT_TRUE(program.AnswersWithin(port, 200)) << server.readAllStandardError().toStdString();
+        if (c.socketRemoved) {
+            const QString folder =
+                c.serverRuntime
+                    ? runtime
+                    : QString::fromLocal8Bit(Read(program.dir.filePath("WebServer/stop-channel").toStdString()));
+            ASSERT_TRUE(QFile::remove(folder + QString::fromStdString(program.SocketName())));
+        }
+
+        QString said;
+        const QProcessEnvironment own = program.env;
+        program.env = stopper;
+        EXPECT_EQ(program.Run({"-s", "stop"}, 30000, &said), c.exitCode) << said.toStdString();
+        program.env = own;
+        if (c.exitCode == 0) {
+            EXPECT_TRUE(server.waitForFinished(TestSupport::ScaledMs(5000)));
+            continue;
+        }
+        EXPECT_TRUE(said.contains("the server of this program runs (uid " + QString::number(::geteuid()) + ", pid " +
+                                  QString::number(server.processId()) + ") but cannot be reached from here"))
+            << said.toStdString();
+        EXPECT_TRUE(program.AnswersWithin(port, 1));
+        server.terminate();
+        EXPECT_TRUE(server.waitForFinished(TestSupport::ScaledMs(5000)));
+    }
+}
