@@ -9,6 +9,7 @@
 #include <csignal>
 #include <memory>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -49,7 +50,7 @@ int main(int argc, char** argv)
         Orka6300::COrkaApplication app(QStringLiteral("Orka-6300 Application"), argc, argv);
         // SIGINT/SIGTERM quit as closing does (the handler only writes to a pipe).
         std::unique_ptr<QSocketNotifier> notifier;
-        if (pipe(g_signalPipe) == 0) {
+        if (pipe2(g_signalPipe, O_CLOEXEC) == 0) {
             std::signal(SIGINT, OnSignal);
             std::signal(SIGTERM, OnSignal);
             notifier.reset(new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read));

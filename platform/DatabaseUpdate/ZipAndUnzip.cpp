@@ -126,7 +126,7 @@ int CZipAndUnzip::CompressFromFilesToZip(const std::string& zipPath, const std::
     if (files.empty()) {
         // libzip writes no file for an empty archive: write the bare end record.
         static const unsigned char kEmptyZip[22] = {0x50, 0x4b, 0x05, 0x06};
-        FILE* out = std::fopen(zipPath.c_str(), "wb");
+        FILE* out = std::fopen(zipPath.c_str(), "wbe"); // e: close-on-exec
         if (!out || std::fwrite(kEmptyZip, 1, sizeof kEmptyZip, out) != sizeof kEmptyZip) {
             if (out)
                 std::fclose(out);

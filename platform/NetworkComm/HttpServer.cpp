@@ -21,6 +21,7 @@
 #include <boost/beast/http.hpp>
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include "Base/ConnectionSlots.h"
 #include "Base/ForwardHeaders.h"
@@ -86,7 +87,15 @@ public:
     {
         beast::error_code ec;
         const tcp::endpoint endpoint(net::ip::make_address("127.0.0.1"), 0);
-        m_acceptor.open(endpoint.protocol(), ec);
+        // Close-on-exec from its creation, so that no program the client
+        // starts (the web server among them) holds the port after it.
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0)
+            ec.assign(errno, beast::system_category());
+        else
+            m_acceptor.assign(endpoint.protocol(), fd, ec);
+        if (ec && fd >= 0)
+            ::close(fd);
         if (!ec)
             m_acceptor.bind(endpoint, ec);
         if (!ec)
@@ -153,6 +162,9 @@ public:
 
 private:
     void Accept();
+    // Takes every connection waiting, then waits for more.
+    void AcceptWaiting();
+    void Take(int fd);
 
     // One context a thread: a connection stays on its thread, so no strand
     // and no lock shared by every operation of every connection.
@@ -438,32 +450,64 @@ private:
 
 void CHttpServer::CImpl::Accept()
 {
-    net::io_context& target = *m_ios[m_nextContext++ % m_ios.size()];
-    m_acceptor.async_accept(target, [this](beast::error_code ec, tcp::socket socket) {
+    m_acceptor.async_wait(tcp::acceptor::wait_read, [this](beast::error_code ec) {
         if (ec == net::error::operation_aborted || !m_acceptor.is_open() || m_stopping)
             return;
-        if (!ec) {
-            // A short answer's last segment must not wait for the peer's delayed acknowledgement.
-            beast::error_code ignored;
-            socket.set_option(tcp::no_delay(true), ignored);
-            auto connection = std::make_shared<CConnection>(std::move(socket), *this);
-            const std::weak_ptr<CConnection> weak = connection;
-            const std::uint64_t evicted = m_slots.Evicted();
-            const std::uint64_t slot = m_slots.Admit("127.0.0.1", true, [weak] {
-                if (auto idle = weak.lock())
-                    idle->Evict();
-            });
-            if (m_slots.Evicted() != evicted)
-                CountEvicted();
-            if (slot == 0) {
-                CountTooManyConnections();
-                connection->RunRefused();
-            } else {
-                connection->Run(slot);
-            }
-        }
-        Accept();
+        AcceptWaiting();
     });
+}
+
+void CHttpServer::CImpl::AcceptWaiting()
+{
+    // accept4: close-on-exec from the start, where Asio's accept would leave a
+    // moment for a child started meanwhile to inherit the connection. The
+    // wait is edge-triggered: every connection waiting is taken first.
+    for (;;) {
+        const int fd = ::accept4(m_acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) {
+            Take(fd);
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            break;
+        // Out of descriptors or memory: tried again after the work queued.
+        net::post(m_acceptor.get_executor(), [this] {
+            if (m_acceptor.is_open() && !m_stopping)
+                AcceptWaiting();
+        });
+        return;
+    }
+    Accept();
+}
+
+void CHttpServer::CImpl::Take(int fd)
+{
+    tcp::socket socket(*m_ios[m_nextContext++ % m_ios.size()]);
+    beast::error_code ec;
+    socket.assign(tcp::v4(), fd, ec);
+    if (ec) {
+        ::close(fd);
+        return;
+    }
+    // A short answer's last segment must not wait for the peer's delayed acknowledgement.
+    socket.set_option(tcp::no_delay(true), ec);
+    auto connection = std::make_shared<CConnection>(std::move(socket), *this);
+    const std::weak_ptr<CConnection> weak = connection;
+    const std::uint64_t evicted = m_slots.Evicted();
+    const std::uint64_t slot = m_slots.Admit("127.0.0.1", true, [weak] {
+        if (auto idle = weak.lock())
+            idle->Evict();
+    });
+    if (m_slots.Evicted() != evicted)
+        CountEvicted();
+    if (slot == 0) {
+        CountTooManyConnections();
+        connection->RunRefused();
+    } else {
+        connection->Run(slot);
+    }
 }
 
 void CHttpServer::CImpl::Stop()

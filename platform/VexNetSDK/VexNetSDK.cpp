@@ -5,7 +5,10 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace VexSim::detail;
 using VexSim::Call;
@@ -39,15 +42,19 @@ bool Succeed()
 
 void WriteLogLine(const Network& net, const Call& call)
 {
-    std::ofstream out(net.logDir + "/vexnetsdk.log", std::ios::app);
-    if (!out)
-        return;
     const std::time_t now = std::time(nullptr);
     char stamp[32] = {};
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof(stamp), "%Y-%m-%d %H:%M:%S", &local);
-    out << stamp << ' ' << call.function << " login=" << call.loginID << ' ' << call.arg1 << ' ' << call.arg2 << '\n';
+    const std::string line = std::string(stamp) + ' ' + call.function + " login=" + std::to_string(call.loginID) + ' ' +
+                             std::to_string(call.arg1) + ' ' + std::to_string(call.arg2) + '\n';
+    // Close-on-exec: no program the client starts meanwhile inherits it.
+    const int fd = ::open((net.logDir + "/vexnetsdk.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    (void)!::write(fd, line.data(), line.size());
+    ::close(fd);
 }
 
 // Records the call; false with the error set when a failure was injected for it.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <future>
 #include <mutex>
 #include <string>
@@ -18,6 +19,8 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/streambuf.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -970,6 +973,57 @@ TEST_F(NetworkCommTest, ListensOnLoopbackOnly)
     }
     freeifaddrs(list);
     EXPECT_EQ(200, Do("GET", "/PSIA/Custom/Groups").status);
+}
+
+// The inodes of the sockets whose local port is this one (a listening socket
+// and the connections it took), from the kernel's table.
+std::vector<std::string> SocketsOnPort(int port)
+{
+    std::vector<std::string> inodes;
+    FILE* table = std::fopen("/proc/net/tcp", "re");
+    if (table == nullptr)
+        return inodes;
+    char line[512];
+    while (std::fgets(line, sizeof(line), table) != nullptr) {
+        unsigned int local = 0;
+        char inode[32] = {};
+        // "  1: 0100007F:9C41 0100007F:D9A2 01 ... uid timeout inode"
+        if (std::sscanf(line, " %*u: %*x:%x %*x:%*x %*x %*x:%*x %*x:%*x %*x %*u %*u %31s", &local, inode) == 2 &&
+            int(local) == port && std::string(inode) != "0")
+            inodes.push_back(inode);
+    }
+    std::fclose(table);
+    return inodes;
+}
+
+// A program the client starts (the web server, the stream server) holds none
+// of the protocol service's sockets: killed, the client leaves its port free.
+TEST_F(NetworkCommTest, AChildProcessHoldsNoneOfTheServiceSockets)
+{
+    // A connection the service took and keeps open.
+    net::io_context io;
+    tcp::socket held(io);
+    held.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(m_port)));
+    const std::string request =
+        "GET /PSIA/Custom/Groups HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + m_token + "\r\n\r\n";
+    net::write(held, net::buffer(request));
+    net::streambuf answer;
+    net::read_until(held, answer, "\r\n\r\n");
+    const std::string head(net::buffers_begin(answer.data()), net::buffers_end(answer.data()));
+    ASSERT_EQ(0u, head.rfind("HTTP/1.1 200", 0)) << head;
+    const std::vector<std::string> sockets = SocketsOnPort(m_port);
+    ASSERT_GE(sockets.size(), 2u) << "the listening socket and the connection";
+
+    FILE* child = ::popen("ls -l /proc/self/fd", "re");
+    ASSERT_NE(nullptr, child);
+    std::string listing;
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof(chunk), child)) > 0;)
+        listing.append(chunk, n);
+    EXPECT_EQ(0, ::pclose(child));
+    ASSERT_NE(std::string::npos, listing.find(" -> ")) << listing;
+    for (const std::string& inode : sockets)
+        EXPECT_EQ(std::string::npos, listing.find("socket:[" + inode + "]")) << listing;
 }
 
 TEST_F(NetworkCommTest, NoTokenOrPasswordInTheLog)
