@@ -42,7 +42,18 @@ certificate="$program/WebServer/server.crt"
 page=$(curl -sS --max-time "$(scaled 10)" --cacert "$certificate" "https://127.0.0.1:$port/") || fail "no answer on port $port"
 grep -q 'Orka-6300 Web' <<<"$page" || fail "not the status page: $page"
 ! curl -s --max-time "$(scaled 10)" "http://127.0.0.1:$port/" >/dev/null || fail "plain HTTP answered"
-pgrep -f "^$program/WebServer/WebServer -s start" >/dev/null || fail "no web server process"
+web=$(pgrep -f "^$program/WebServer/WebServer -s start") || fail "no web server process"
+
+# The web server holds none of the client's sockets: the protocol service's
+# listening socket is the client's alone, so its port goes with the client.
+cmsp=$(tr '\0' '\n' <"/proc/$web/cmdline" | sed -n '/^-cmsp$/{n;p;}')
+service=$(awk -v port="$(printf '%04X' "$cmsp")" \
+  'NR > 1 { split($2, local, ":"); if (local[2] == port && $10 != 0) print $10 }' /proc/net/tcp)
+[ -n "$service" ] || fail "no socket of the protocol service on port $cmsp"
+held=$(find "/proc/$web/fd" -lname 'socket:*' -printf '%l\n')
+for inode in $service; do
+  ! grep -qxF "socket:[$inode]" <<<"$held" || fail "the web server holds the client's socket $inode on port $cmsp"
+done
 
 # SIGTERM closes the client as a person would.
 kill -TERM "$client"
