@@ -20,6 +20,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -162,9 +163,7 @@ public:
 
 private:
     void Accept();
-    // Takes every connection waiting, then waits for more.
-    void AcceptWaiting();
-    void Take(int fd);
+    void Take(tcp::socket socket);
 
     // One context a thread: a connection stays on its thread, so no strand
     // and no lock shared by every operation of every connection.
@@ -450,49 +449,25 @@ private:
 
 void CHttpServer::CImpl::Accept()
 {
-    m_acceptor.async_wait(tcp::acceptor::wait_read, [this](beast::error_code ec) {
+    net::io_context& target = *m_ios[m_nextContext++ % m_ios.size()];
+    m_acceptor.async_accept(target, [this](beast::error_code ec, tcp::socket socket) {
         if (ec == net::error::operation_aborted || !m_acceptor.is_open() || m_stopping)
             return;
-        AcceptWaiting();
+        if (!ec)
+            Take(std::move(socket));
+        Accept();
     });
 }
 
-void CHttpServer::CImpl::AcceptWaiting()
+void CHttpServer::CImpl::Take(tcp::socket socket)
 {
-    // accept4: close-on-exec from the start, where Asio's accept would leave a
-    // moment for a child started meanwhile to inherit the connection. The
-    // wait is edge-triggered: every connection waiting is taken first.
-    for (;;) {
-        const int fd = ::accept4(m_acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0) {
-            Take(fd);
-            continue;
-        }
-        if (errno == EINTR || errno == ECONNABORTED)
-            continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            break;
-        // Out of descriptors or memory: tried again after the work queued.
-        net::post(m_acceptor.get_executor(), [this] {
-            if (m_acceptor.is_open() && !m_stopping)
-                AcceptWaiting();
-        });
-        return;
-    }
-    Accept();
-}
-
-void CHttpServer::CImpl::Take(int fd)
-{
-    tcp::socket socket(*m_ios[m_nextContext++ % m_ios.size()]);
-    beast::error_code ec;
-    socket.assign(tcp::v4(), fd, ec);
-    if (ec) {
-        ::close(fd);
-        return;
-    }
+    // Close-on-exec at once: a program the client starts later holds none of
+    // its connections. (Taking them with accept4 instead would need a wait of
+    // the acceptor's own, which can miss a connection that comes between.)
+    ::fcntl(socket.native_handle(), F_SETFD, FD_CLOEXEC);
     // A short answer's last segment must not wait for the peer's delayed acknowledgement.
-    socket.set_option(tcp::no_delay(true), ec);
+    beast::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
     auto connection = std::make_shared<CConnection>(std::move(socket), *this);
     const std::weak_ptr<CConnection> weak = connection;
     const std::uint64_t evicted = m_slots.Evicted();
