@@ -84,6 +84,13 @@ bool CDBCheckImpl::Run()
     for (const char* name : {"Entity", "System", "Local"}) {
         if (!CheckSingleDBExisted(m_error, name))
             return false;
+        // A converted copy is let go once it is in: it would only hold stale
+        // data (and the earlier passwords' hashes) beside the live store.
+        const std::string waiting = dir + "maintain/" + name;
+        if (!DatabaseUpdate::IsPendingImport(waiting)) {
+            std::remove(waiting.c_str());
+            DatabaseUpdate::RemoveDatabaseCompanions(waiting);
+        }
     }
     // After the databases it seals, and before anything opens them.
     if (!PendingKey::Install()) {

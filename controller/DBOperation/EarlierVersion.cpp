@@ -6,11 +6,14 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include "Base/Encrypt.h"
 #include "Base/FileUtil.h"
 #include "Base/Log.h"
 #include "DatabaseUpdate/DBUpdate.h"
 #include "DatabaseUpdate/DBVersion.h"
 #include "controller/DBOperation/PluginFiles.h"
+#include "logical/Common/RowField.h"
+#include "logical/Common/SecretStore.h"
 #include "zut/zut.h"
 
 namespace orka6300 {
@@ -35,6 +38,22 @@ std::string Maintain(const std::string& name) { return Base::FileUtil::GetCurExe
 std::string FolderOr(const std::string& folder) { return folder.empty() ? Maintain(std::string()) : folder; }
 
 std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// An earlier version's password (its Base64 text) as the hash the user store
+// keeps, of the text a login compares: no secret waits in the clear for the
+// user's next login. A text that is already a hash stays; one that is no
+// Base64 is no password anyone can give and stays as it is.
+bool HashEarlierPassword(const std::string& stored, std::string& hash)
+{
+    std::string clear;
+    if (SecretStore::IsPasswordHash(stored) || !Base::Encrypt::Base64Decode(clear, stored)) {
+        hash = stored;
+        return true;
+    }
+    const bool hashed = SecretStore::HashPassword(CutUtf8Bytes(clear, 256), hash);
+    std::fill(clear.begin(), clear.end(), '\0');
+    return hashed;
+}
 
 // Replaces target with a copy of source.
 bool ReplaceWith(const std::string& source, const std::string& target)
@@ -195,8 +214,9 @@ bool CDBUpdateEarlierVersion::UpdateNetSysDB(QString& error, std::vector<std::st
             [&](CDBConversionToEntity& c) { return c.FromNetSysToEntity(copy, target); });
     if (EndsWith(target, "System"))
         return Convert<CDBConversionToSystem>(
-            error, created, target, "FromNetSysToSystem", "jw",
-            [&](CDBConversionToSystem& c) { return c.FromNetSysToSystem(copy, target); });
+            error, created, target, "FromNetSysToSystem", "jw", [&](CDBConversionToSystem& c) {
+                return c.FromNetSysToSystem(copy, target) && c.ProtectPasswords(target, HashEarlierPassword);
+            });
     if (EndsWith(target, "Local")) {
         if (!keepBackup)
             return true;

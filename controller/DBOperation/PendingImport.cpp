@@ -221,8 +221,9 @@ bool BuildImported(std::string& error, const std::string& waiting, const std::st
     }
     DatabaseUpdate::CDBUpdate update;
     const bool system = BaseName(live) == "System";
-    if (!update.ImportData(waiting, staged) ||
-        (system && !update.SettleSuperUser(staged, hasLive ? live : std::string())) || !Flush(staged)) {
+    // Only a conversion at start brings logs: they join the installation's own.
+    const bool added = BaseName(live) == "Local" ? update.AddRows(waiting, staged) : update.ImportData(waiting, staged);
+    if (!added || (system && !update.SettleSuperUser(staged, hasLive ? live : std::string())) || !Flush(staged)) {
         // A waiting file that is no sound database is told by what is wrong
         // with it, so that its path, named by the caller, comes once.
         DatabaseUpdate::CDBUpdate check;

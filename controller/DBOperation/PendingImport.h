@@ -24,7 +24,8 @@ bool Apply(QString& error);
 
 // Makes staged a copy of the live database (of its reference copy
 // "maintain/<name>.benchmark" when there is none) with the rows of waiting
-// imported (the tables both hold); for "System", with exactly one super user
+// imported (the tables both hold; for "Local" added to the live rows, which
+// stay); for "System", with exactly one super user
 // (DatabaseUpdate::CDBUpdate::SettleSuperUser against the live users). False
 // with the library's reason in error, and no staged file left.
 bool BuildImported(std::string& error, const std::string& waiting, const std::string& live, const std::string& staged);

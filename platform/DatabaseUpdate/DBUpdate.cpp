@@ -64,8 +64,8 @@ const std::vector<TableMap>& EntityMaps()
 const std::vector<TableMap>& SystemMaps()
 {
     static const std::vector<TableMap> maps = {
-        // Name and password stay the Base64 texts of the earlier version; the
-        // next login of each user rewrites the password in the current form.
+        // Name and password come as the earlier version's Base64 texts; the
+        // caller replaces the passwords (ProtectPasswords) before they are used.
         {"User",
          "UserInfo",
          {{"ID", "UserID"},
@@ -190,6 +190,22 @@ const std::vector<TableMap>& EncodeDeviceMaps()
     return maps;
 }
 
+// Runs the statements in one transaction; false, with nothing changed and
+// the reason in error, when one fails. Deferred: an attached file is only
+// read, and a write transaction on it too would make the commit leave a
+// super-journal behind on a stop.
+bool InOneTransaction(details::CSqliteFile& db, const std::vector<std::string>& statements, std::string& error)
+{
+    bool ok = db.Exec("BEGIN");
+    for (std::size_t i = 0; ok && i < statements.size(); ++i)
+        ok = db.Exec(statements[i]);
+    if (ok && db.Exec("COMMIT"))
+        return true;
+    error = db.Error();
+    db.Exec("ROLLBACK");
+    return false;
+}
+
 // The version row of a working copy stays the reference copy's.
 const std::vector<std::string> kKeepVersion = {"DBVersion"};
 
@@ -213,6 +229,31 @@ bool CDBConversionToEntity::FromNetSysToEntity(const std::string& netSys, const 
 bool CDBConversionToSystem::FromNetSysToSystem(const std::string& netSys, const std::string& target)
 {
     return ConvertTables(netSys, target, SystemMaps(), false, {}, m_error);
+}
+
+bool CDBConversionToSystem::ProtectPasswords(
+    const std::string& target, const std::function<bool(const std::string& stored, std::string& replaced)>& protect)
+{
+    details::CSqliteFile db;
+    std::vector<std::vector<std::string>> rows;
+    if (!db.Open(target, false) || !db.Exec("BEGIN IMMEDIATE"))
+        return Fail(db.Error());
+    bool ok = db.Rows("SELECT rowid, Password FROM User", rows);
+    for (std::size_t i = 0; ok && i < rows.size(); ++i) {
+        std::string replaced;
+        if (!protect(rows[i][1], replaced)) {
+            db.Exec("ROLLBACK");
+            return Fail("cannot protect the password of a user");
+        }
+        ok = replaced == rows[i][1] ||
+             db.ExecBound("UPDATE User SET Password = ?1 WHERE rowid = CAST(?2 AS INTEGER)", {replaced, rows[i][0]});
+    }
+    if (!ok || !db.Exec("COMMIT")) {
+        const std::string error = db.Error();
+        db.Exec("ROLLBACK");
+        return Fail(error);
+    }
+    return true;
 }
 
 bool CDBConversionToLocal::FromNetSysToLocal(const std::string& netSys, const std::string& target)
@@ -256,6 +297,44 @@ int CAccessConversion::FromAccessToSqlite(const std::string& accessFile, const s
 bool CDBUpdate::ImportData(const std::string& source, const std::string& target)
 {
     return ConvertTables(source, target, {}, true, {}, m_error);
+}
+
+bool CDBUpdate::AddRows(const std::string& source, const std::string& target)
+{
+    details::CSqliteFile db;
+    std::vector<std::string> sourceTables, targetTables;
+    if (!db.Open(target, false) || !db.Attach(source, "src") || !db.QuickCheck("src") ||
+        !db.Tables("src", sourceTables) || !db.Tables("main", targetTables))
+        return Fail(db.Error());
+    std::vector<std::string> statements;
+    for (const std::string& table : targetTables) {
+        if (std::find(sourceTables.begin(), sourceTables.end(), table) == sourceTables.end())
+            continue;
+        std::vector<std::string> targetColumns, sourceColumns;
+        if (!db.Columns("main", table, targetColumns) || !db.Columns("src", table, sourceColumns))
+            return Fail(db.Error());
+        std::string columns, same;
+        for (const std::string& column : targetColumns) {
+            if (column == "ID" || std::find(sourceColumns.begin(), sourceColumns.end(), column) == sourceColumns.end())
+                continue;
+            const std::string id = details::QuoteId(column);
+            columns += (columns.empty() ? "" : ", ") + id;
+            same += (same.empty() ? "" : " AND ") + ("m." + id + " IS s." + id);
+        }
+        if (columns.empty())
+            continue;
+        // A row already there is not added again: an addition a stop
+        // interrupted before its source was let go is made once.
+        const std::string name = details::QuoteId(table);
+        statements.push_back("INSERT INTO main." + name + " (" + columns + ") SELECT " + columns + " FROM src." + name +
+                             " AS s WHERE NOT EXISTS (SELECT 1 FROM main." + name + " AS m WHERE " + same +
+                             ") ORDER BY s.rowid");
+    }
+    std::string error;
+    if (!InOneTransaction(db, statements, error))
+        return Fail(error);
+    db.Exec("DETACH DATABASE src");
+    return true;
 }
 
 bool CDBUpdate::IsSound(const std::string& file)
@@ -333,23 +412,8 @@ bool CDBUpdate::SettleSuperUser(const std::string& system, const std::string& cu
                              "(SELECT ID FROM main.User ORDER BY Role <> 1, ID LIMIT 1)");
     }
 
-    // Deferred: the attached file is only read, and a write transaction on it
-    // too would make the commit leave a super-journal behind on a stop.
-    if (!db.Exec("BEGIN"))
-        return Fail(db.Error());
-    for (const std::string& sql : statements) {
-        if (!db.Exec(sql)) {
-            const std::string error = db.Error();
-            db.Exec("ROLLBACK");
-            return Fail(error);
-        }
-    }
-    if (!db.Exec("COMMIT")) {
-        const std::string error = db.Error();
-        db.Exec("ROLLBACK");
-        return Fail(error);
-    }
-    return true;
+    std::string error;
+    return InOneTransaction(db, statements, error) || Fail(error);
 }
 
 bool FoldWriteAheadLog(const std::string& path)

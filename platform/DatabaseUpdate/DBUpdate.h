@@ -8,6 +8,7 @@
 // copy) must exist and carry the schema it is filled into; it is filled in
 // one transaction, so a failure leaves it as it was.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ class CDBConversionToSystem : public CUpdateBase
 {
 public:
     bool FromNetSysToSystem(const std::string& netSys, const std::string& target);
+    // Replaces every user's stored password in the "System" database target
+    // by what protect makes of it (the earlier version stored Base64 texts),
+    // in one transaction; a false from protect changes nothing and fails.
+    bool ProtectPasswords(const std::string& target,
+                          const std::function<bool(const std::string& stored, std::string& replaced)>& protect);
 };
 
 class CDBConversionToLocal : public CUpdateBase
@@ -111,6 +117,11 @@ public:
     // source's rows (shared columns), in one transaction. Source must be an
     // undamaged database.
     bool ImportData(const std::string& source, const std::string& target);
+    // Adds to every table of target that source also holds the source's rows
+    // that target lacks (shared columns), in one transaction, keeping
+    // target's own rows: logs are added to, never replaced. An "ID" column is
+    // left to target, which numbers the added rows after its own.
+    bool AddRows(const std::string& source, const std::string& target);
     // True when file is an undamaged database holding every table of reference.
     // The failure's text says what is wrong with file without naming it (the
     // caller does); a fault of reference names reference.

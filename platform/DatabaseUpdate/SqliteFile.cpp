@@ -94,6 +94,32 @@ bool CSqliteFile::QueryText(const std::string& sql, const std::string& bound, st
     return rc == SQLITE_DONE || Fail("query failed");
 }
 
+bool CSqliteFile::Rows(const std::string& sql, std::vector<std::vector<std::string>>& rows)
+{
+    rows.clear();
+    CStatement stmt(m_db, sql);
+    if (!stmt.Ok())
+        return Fail("query failed");
+    const int columns = sqlite3_column_count(stmt.Get());
+    int rc;
+    while ((rc = sqlite3_step(stmt.Get())) == SQLITE_ROW) {
+        rows.emplace_back();
+        for (int i = 0; i < columns; ++i)
+            rows.back().push_back(ColumnText(stmt.Get(), i));
+    }
+    return rc == SQLITE_DONE || Fail("query failed");
+}
+
+bool CSqliteFile::ExecBound(const std::string& sql, const std::vector<std::string>& texts)
+{
+    CStatement stmt(m_db, sql);
+    if (!stmt.Ok())
+        return Fail("statement failed");
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        sqlite3_bind_text(stmt.Get(), static_cast<int>(i + 1), texts[i].c_str(), -1, SQLITE_TRANSIENT);
+    return sqlite3_step(stmt.Get()) == SQLITE_DONE || Fail("statement failed");
+}
+
 bool CSqliteFile::Tables(const std::string& schema, std::vector<std::string>& names)
 {
     names.clear();

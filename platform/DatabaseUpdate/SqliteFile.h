@@ -25,6 +25,10 @@ public:
     bool Exec(const std::string& sql);
     // One text value of the first row of a query with up to one bound text.
     bool QueryText(const std::string& sql, const std::string& bound, std::string& value, bool& found);
+    // Every row of a query without parameters, each as its columns' texts.
+    bool Rows(const std::string& sql, std::vector<std::vector<std::string>>& rows);
+    // One statement with its parameters bound as texts, in order.
+    bool ExecBound(const std::string& sql, const std::vector<std::string>& texts);
     // Table names of a schema ("main" or an attached name), without sqlite_*.
     bool Tables(const std::string& schema, std::vector<std::string>& names);
     bool Columns(const std::string& schema, const std::string& table, std::vector<std::string>& names);

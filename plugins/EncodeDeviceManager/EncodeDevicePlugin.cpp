@@ -82,9 +82,12 @@ bool CEncodeDevicePlugin::Prepare()
     const QString waiting = QString::fromStdString(WaitingPath());
     if (QFile::exists(waiting + ".pending")) {
         // A waiting store that cannot be read stays waiting; the live one is kept.
-        if (m_files.ImportFile(waiting))
+        // Taken, it goes: it holds the devices' passwords as the earlier
+        // version kept them, which the live store seals.
+        if (m_files.ImportFile(waiting)) {
             QFile::remove(waiting + ".pending");
-        else
+            QFile::remove(waiting);
+        } else
             ORKA_LOG_ERROR(kLogger, "Cannot take the waiting device store %s; the current one is kept",
                            WaitingPath().c_str());
     }

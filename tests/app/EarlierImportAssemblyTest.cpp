@@ -69,6 +69,10 @@ TEST(EarlierImportAssemblyTest, ImportingSuperUserStaysAndMayAddUsersAndExit)
     EXPECT_TRUE(users->HasPermission(Permission::UserManagement, -1, -1, ""));
     EXPECT_TRUE(users->HasPermission(Permission::CloseSoftware, -1, -1, ""));
     EXPECT_NE(users->AddUser("operator", "Oper.Pass1", UserRole::Operator), nullptr);
+    // The fixture's administrator arrived with a hash of its password, which lets it in.
+    const std::string stored = assembly::QueryText("System", "SELECT Password FROM User WHERE Name = 'YWRtaW4='");
+    EXPECT_TRUE(SecretStore::IsPasswordHash(stored)) << stored;
+    EXPECT_TRUE(users->Login("admin", "pass"));
     // The fixture's devices came with it.
     EXPECT_EQ(assembly::QueryText("EncodeDevice", "SELECT COUNT(*) FROM Device"), "3");
     ASSERT_TRUE(init.UninitLogical());

@@ -14,6 +14,9 @@
 #include "ui/OrkaApplication/InitLogicalObject.h"
 #include "controller/DBOperation/DBCheckImpl.h"
 #include "controller/plugin/PluginManager.h"
+#include "logical/Common/SecretStore.h"
+#include "logical/Config/ConfigManager.h"
+#include "logical/Config/UserConfig.h"
 #include "logical/Entity/GroupManager.h"
 
 using namespace orka6300;
@@ -63,6 +66,8 @@ TEST(EarlierVersionAssemblyTest, UpgradedInstallationLogsInItsDevicesAndBindsIts
     // The plug-in took its converted store: the converted groups stand as
     // they were (no import of the devices as new groups).
     EXPECT_FALSE(QFile::exists(QString::fromStdString(assembly::ProgramDir() + "maintain/EncodeDevice.pending")));
+    // Taken, the converted store goes: it held the passwords unsealed.
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(assembly::ProgramDir() + "maintain/EncodeDevice")));
     EXPECT_EQ(VexSim::OpenLoginCount(), 3);
     ASSERT_TRUE(assembly::WaitFor([] {
         int bound = 0;
@@ -81,6 +86,10 @@ TEST(EarlierVersionAssemblyTest, UpgradedInstallationLogsInItsDevicesAndBindsIts
     EXPECT_EQ(assembly::QueryText("EncodeDevice", "SELECT COUNT(*) FROM Device WHERE Password LIKE '$sb1$%'"), "3");
     // What no shipped plug-in takes waits under maintain/ for one.
     EXPECT_EQ(assembly::QueryText("maintain/TVWall", "SELECT WallName FROM TVWallInfo"), "Main wall");
+    // The earlier user's password arrived as a hash, and still lets it in.
+    const std::string stored = assembly::QueryText("System", "SELECT Password FROM User");
+    EXPECT_TRUE(SecretStore::IsPasswordHash(stored)) << stored;
+    EXPECT_TRUE(GetConfigManager()->GetUserConfig()->Login("admin", "pass"));
 
     init.UnloadPlugins();
     ASSERT_TRUE(init.UninitLogical());

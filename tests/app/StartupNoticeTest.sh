@@ -126,16 +126,25 @@ run_case plugin \
   "These plug-ins could not be loaded and are left out: / plugins/libGone.so: " yes
 kelm | grep -q '^InitPlugin Failed. plugins/libGone.so: ' || fail "the log does not say: $(kelm | grep InitPlugin)"
 fixture="$(cd "$(dirname "$0")/../Build/EarlierVersion" && pwd)/NetSys.sql"
+# The installation's own logs stay through the conversion.
+logs="AlarmLog OperationLog SystemLog"
 run_case converted \
   'cp "$program/maintain/NetSys.db.benchmark" "$program/NetSys.db"
    sqlite3 "$program/NetSys.db" < "$fixture"
-   sqlite3 "$program/NetSys.db" "INSERT INTO SysParam (AutoLogin) VALUES (1)"' \
+   sqlite3 "$program/NetSys.db" "INSERT INTO SysParam (AutoLogin) VALUES (1)"
+   for table in $logs; do
+     sqlite3 "$program/Local" "INSERT INTO $table (LogType, OccurTime, UserName) VALUES (1, '\''2024-03-01 10:00:00'\'', '\''kept'\'')"
+   done' \
   "The earlier database $program/NetSys.db was converted into this installation; it is kept as $program/NetSys.db.bak." \
   yes
 paths_whole
 backup=$(cd "$program" && ls NetSys.db.bak.*)
 grep -q "Converted the earlier database $program/NetSys.db; kept as $program/$backup" "$program"/log/*.log ||
   fail "the log does not name the conversion"
+for table in $logs; do
+  [ "$(sqlite3 "$program/Local" "SELECT count(*) FROM $table WHERE UserName = 'kept'")" = 1 ] ||
+    fail "the installation's $table rows are gone"
+done
 run_case store 'head -c 65536 /dev/urandom > "$program/Entity"' \
   "The database file is damaged or is not a database: $program/Entity (" no
 paths_whole

@@ -268,6 +268,34 @@ std::string Noise(std::size_t size, unsigned seed)
     return bytes;
 }
 
+// The users of a "System" database as "ID,Name,Password,Role", each
+// password hash shown as "argon2id(p)" when it verifies against p, the
+// password of the expected row at its place written that way.
+std::vector<std::string> Users(const std::string& system, const std::vector<std::string>& expected)
+{
+    // "|" is in no Base64 text and no hash.
+    std::vector<std::string> rows =
+        Column(system, "SELECT ID || '|' || Name || '|' || Password || '|' || Role || '|' FROM User ORDER BY ID");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::vector<std::string> fields;
+        for (std::size_t at = 0, next; (next = rows[i].find('|', at)) != std::string::npos; at = next + 1)
+            fields.push_back(rows[i].substr(at, next - at));
+        if (fields.size() != 4)
+            continue;
+        if (orka6300::SecretStore::IsPasswordHash(fields[2])) {
+            const std::string want = i < expected.size() ? expected[i] : std::string();
+            const std::size_t open = want.find(",argon2id("), close = want.find("),", open);
+            const std::string clear = open == std::string::npos || close == std::string::npos
+                                          ? ""
+                                          : want.substr(open + 10, close - open - 10);
+            fields[2] = "argon2id(" +
+                        (orka6300::SecretStore::VerifyPasswordHash(fields[2], clear) ? clear : std::string("?")) + ")";
+        }
+        rows[i] = fields[0] + "," + fields[1] + "," + fields[2] + "," + fields[3];
+    }
+    return rows;
+}
+
 } // namespace
 
 TEST(DBVersionTest, ComparesPartByPartFromTheFirst)
@@ -408,9 +436,36 @@ TEST_P(EarlierVersionStartTest, ConvertsIntoEveryStoreAndKeepsTheBackup)
     const std::string netSys = MakeNetSys(folder, GetParam());
     const std::string original = ReadFile(netSys);
     MakeResourceSys(folder);
-    // A log store that a crash left with rows in its log: the converted logs replace them.
-    LeaveWriteAheadLog(folder.Path("Local"),
-                       "INSERT INTO SystemLog (LogType, OccurTime) VALUES (9, '2020-01-01 00:00:00')");
+    // The installation's own logs and file index (the system log's row still
+    // in the log a crash left): they stay, the converted logs join them.
+    const std::string converted = Base::TimeUtil::TimeT2StrDatetime(kLogTime);
+    const struct
+    {
+        const char* table;
+        const char* row;
+        std::vector<std::string> after; // LogType/FileName and OccurTime by ID
+    } local[] = {
+        {"AlarmLog",
+         "(LogType, OccurTime, DeviceName) VALUES (5, '2024-03-01 10:00:00', 'yard')",
+         {"5,2024-03-01 10:00:00", "2," + converted}},
+        {"OperationLog", "(LogType, OccurTime) VALUES (3, '2024-03-01 10:01:00')", {"3,2024-03-01 10:01:00"}},
+        {"SystemLog",
+         "(LogType, OccurTime) VALUES (9, '2020-01-01 00:00:00')",
+         {"9,2020-01-01 00:00:00", "3," + converted}},
+        {"PictureFile", "(FileName, OccurTime) VALUES ('a.jpg', '2024-03-01 10:02:00')", {"a.jpg,2024-03-01 10:02:00"}},
+        {"VideoFile", "(FileName, OccurTime) VALUES ('b.mp4', '2024-03-01 10:03:00')", {"b.mp4,2024-03-01 10:03:00"}},
+    };
+    for (const auto& row : local) {
+        const std::string insert = std::string("INSERT INTO ") + row.table + " " + row.row;
+        if (std::string(row.table) == "SystemLog")
+            LeaveWriteAheadLog(folder.Path("Local"), insert);
+        else
+            Exec(folder.Path("Local"), insert);
+    }
+    auto localRows = [&](const std::string& table) {
+        const std::string first = table.find("File") != std::string::npos ? "FileName" : "LogType";
+        return Column(folder.Path("Local"), "SELECT " + first + " || ',' || OccurTime FROM " + table + " ORDER BY ID");
+    };
 
     auto* check = new orka6300::CDBCheckImpl;
     UiDataController::CDBCheckOperation operation(check);
@@ -425,12 +480,13 @@ TEST_P(EarlierVersionStartTest, ConvertsIntoEveryStoreAndKeepsTheBackup)
     EXPECT_THAT(Column(entity, "SELECT Name FROM AlarmInputNode"), ElementsAre("Smoke"));
     const std::string system = folder.Path("System");
     // The first start has no super user of its own: the earlier administrator becomes it.
-    EXPECT_THAT(Column(system, "SELECT Name || ',' || Password || ',' || LoginTimes || ',' || Role FROM User"),
-                ElementsAre(older ? "YWRtaW4=,cGFzcw==,0,0" : "YWRtaW4=,cGFzcw==,7,0"));
+    // Its password arrives as the hash of the one it held.
+    EXPECT_THAT(Users(system, {"1,YWRtaW4=,argon2id(pass),0"}), ElementsAre("1,YWRtaW4=,argon2id(pass),0"));
+    EXPECT_EQ(Scalar(system, "SELECT LoginTimes FROM User"), older ? 0 : 7);
     EXPECT_EQ(Scalar(system, "SELECT LogRetentionTime FROM System"), 45);
     EXPECT_EQ(Scalar(system, "SELECT count(*) FROM UserPermission WHERE PermissionType = 404"), 1);
-    EXPECT_THAT(Column(folder.Path("Local"), "SELECT OccurTime FROM SystemLog"),
-                ElementsAre(Base::TimeUtil::TimeT2StrDatetime(kLogTime)));
+    for (const auto& row : local)
+        EXPECT_EQ(localRows(row.table), row.after) << row.table;
     EXPECT_FALSE(Exists(folder.Path("Local-wal")));
 
     // The encoding devices arrive in the plug-in's own tables with their
@@ -478,8 +534,11 @@ TEST_P(EarlierVersionStartTest, ConvertsIntoEveryStoreAndKeepsTheBackup)
             << input;
     }
     EXPECT_FALSE(Exists(folder.Path("maintain/NetSys.db")));
-    for (const char* live : {"Entity", "System", "Local"})
+    // The converted copies of the live stores are in, and go.
+    for (const char* live : {"Entity", "System", "Local"}) {
         EXPECT_FALSE(Exists(folder.Path(std::string("maintain/") + live + ".pending"))) << live;
+        EXPECT_FALSE(Exists(folder.Path(std::string("maintain/") + live))) << live;
+    }
     // The plug-ins' stores wait for their plug-in.
     for (const char* store : {"EncodeDevice", "DecodeDevice", "Emap", "MainView", "TVWall"})
         EXPECT_TRUE(Exists(folder.Path(std::string("maintain/") + store + ".pending"))) << store;
@@ -492,6 +551,8 @@ TEST_P(EarlierVersionStartTest, ConvertsIntoEveryStoreAndKeepsTheBackup)
     ASSERT_EQ(nextStart.Exec(), 0);
     EXPECT_TRUE(next->GetNotices().isEmpty());
     EXPECT_EQ(Scalar(entity, "SELECT count(*) FROM Grouping"), 3);
+    for (const auto& row : local)
+        EXPECT_EQ(localRows(row.table), row.after) << row.table;
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, EarlierVersionStartTest, ::testing::Values("1.0.2.0", "1.0.4.0"));
@@ -1293,10 +1354,10 @@ TEST(DBCheckTest, WaitingImportThatCannotBeTakenStopsTheStartAndChangesNoFile)
 // Whatever an import or a conversion brings, the installation ends with
 // exactly one super user (role 0): the imported one, else the current one
 // (kept first, the others' IDs and rights moved behind it), else the first
-// imported administrator (or user).
+// imported administrator (or user). The earlier version's passwords arrive
+// as hashes of the passwords they held.
 TEST(DBImportTest, EveryImportOrConversionLeavesExactlyOneSuperUser)
 {
-    const char* users = "SELECT ID || ',' || Name || ',' || Password || ',' || Role FROM User ORDER BY ID";
     const char* rights = "SELECT UserID || ':' || PermissionType FROM UserPermission ORDER BY UserID";
     const std::string boss = "INSERT INTO User (ID, Name, Password, Role, LoginTimes) VALUES (1, 'boss', 'H', 0, 4)";
     enum Kind
@@ -1319,7 +1380,7 @@ TEST(DBImportTest, EveryImportOrConversionLeavesExactlyOneSuperUser)
          boss,
          ImportFixture,
          "",
-         {"1,boss,H,0", "2,YWRtaW4=,cGFzcw==,1"},
+         {"1,boss,H,0", "2,YWRtaW4=,argon2id(pass),1"},
          {},
          0},
         {"operators with rights and a deleted ID moved behind the kept one",
@@ -1351,21 +1412,21 @@ TEST(DBImportTest, EveryImportOrConversionLeavesExactlyOneSuperUser)
          "",
          ConvertAtStart,
          "INSERT INTO UserInfo VALUES (1, 'op', 'cA==', 2, 0), (2, 'adm', 'cQ==', 1, 0), (3, 'adm2', 'cg==', 1, 0)",
-         {"1,op,cA==,2", "2,adm,cQ==,0", "3,adm2,cg==,1"},
+         {"1,op,argon2id(p),2", "2,adm,argon2id(q),0", "3,adm2,argon2id(r),1"},
          {},
          0},
         {"conversion at the first start, operators only",
          "",
          ConvertAtStart,
          "INSERT INTO UserInfo VALUES (4, 'op', 'cA==', 2, 0), (5, 'op2', 'cQ==', 2, 0)",
-         {"4,op,cA==,0", "5,op2,cQ==,2"},
+         {"4,op,argon2id(p),0", "5,op2,argon2id(q),2"},
          {},
          0},
         {"conversion at start keeps the current super user",
          boss,
          ConvertAtStart,
          "INSERT INTO UserInfo VALUES (1, 'adm', 'cQ==', 1, 0)",
-         {"1,boss,H,0", "2,adm,cQ==,1"},
+         {"1,boss,H,0", "2,adm,argon2id(q),1"},
          {},
          0},
     };
@@ -1393,7 +1454,7 @@ TEST(DBImportTest, EveryImportOrConversionLeavesExactlyOneSuperUser)
             Exec(netSys, c.brought);
         }
         ASSERT_EQ(RunCheck(&error), 0) << c.label << error.toStdString();
-        EXPECT_EQ(Column(folder.Path("System"), users), c.users) << c.label;
+        EXPECT_EQ(Users(folder.Path("System"), c.users), c.users) << c.label;
         EXPECT_EQ(Column(folder.Path("System"), rights), c.rights) << c.label;
         if (c.mark)
             EXPECT_EQ(Scalar(folder.Path("System"), "SELECT MAX(LastID) FROM UserIDMark"), c.mark) << c.label;
