@@ -18,9 +18,20 @@ if ! command -v "$tool" >/dev/null; then
     exit 2
 fi
 if (($#)); then
-    files=("$@")
+    # Only C++ sources: clang-format would rewrite a shell script or a CMake
+    # file named among them as if it were C++.
+    files=()
+    for file in "$@"; do
+        case "$file" in
+        *.cpp | *.h | *.hpp | *.c | *.cc) files+=("$file") ;;
+        *) echo "check-format: $file left as it is (not a C++ source)" >&2 ;;
+        esac
+    done
 else
     mapfile -t files < <(git ls-files -- '*.cpp' '*.h' '*.hpp' '*.c' '*.cc')
+fi
+if ((${#files[@]} == 0)); then
+    exit 0
 fi
 if ((fix)); then
     printf '%s\0' "${files[@]}" | xargs -0 -r -P "$(nproc)" -n 32 "$tool" -i --style=file

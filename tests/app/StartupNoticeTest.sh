@@ -1,42 +1,42 @@
-#!/ usr / bin / env bash
-#A damaged program file at start(under Xvfb, automatic login) : each case
-#must show its message in a box before any main window, and log it.
-#- a damaged Entity database : the box names the file with the error icon,
-#the start ends with - 1 and no file is changed;
-#- a plug - in list("Plugin.xml") that cannot be read : the box names the file
-#and the line, then the client goes on to its main window without its
-#plug - ins, and the list is left as it is;
-#- a listed plug - in that does not load : the box names it, then the client
-#goes on to its main window without it;
-#- an earlier version 's "NetSys.db" (the repository' s fixture) : converted,
-#the box names it and its backup, the log says so, and the client goes
-#on to its main window.
-#And a profile an import left waiting is taken before the profile is read,
-#with no box.
-#The notices after which the client goes on carry the information icon.
-set - euo pipefail."$(dirname " $0 ")/Display.sh" work = $(mktemp - d) trap 'stop_display; rm -rf "$work"' EXIT base =
-    "$work/base" cp - a "$ORKA6300_PROGRAM_TEMPLATE"
-                        "$base"
-                        "$ORKA_STARTUP_NOTICE_CLIENT" --prepare "$base" >
-        "$work/prepare.out" 2 > &1 ||
-{
-    cat "$work/prepare.out";
-    echo "FAIL: cannot prepare the automatic login";
-    exit 1;
-}
-rm - rf "$base/log" export XDG_RUNTIME_DIR = "$work/run" QT_QPA_PLATFORM =
-    xcb mkdir - m 700 "$XDG_RUNTIME_DIR" start_display "$work"
+#!/usr/bin/env bash
+# A damaged program file at start (under Xvfb, automatic login): each case
+# must show its message in a box before any main window, and log it.
+#  - a damaged Entity database: the box names the file with the error icon,
+#    the start ends with -1 and no file is changed;
+#  - a plug-in list ("Plugin.xml") that cannot be read: the box names the file
+#    and the line, then the client goes on to its main window without its
+#    plug-ins, and the list is left as it is;
+#  - a listed plug-in that does not load: the box names it, then the client
+#    goes on to its main window without it;
+#  - an earlier version's "NetSys.db" (the repository's fixture): converted,
+#    the box names it and its backup, the log says so, and the client goes
+#    on to its main window.
+# And a profile an import left waiting is taken before the profile is read,
+# with no box.
+# The notices after which the client goes on carry the information icon.
+set -euo pipefail
+. "$(dirname "$0")/Display.sh"
+work=$(mktemp -d)
+trap 'stop_display; rm -rf "$work"' EXIT
+base="$work/base"
+cp -a "$ORKA6300_PROGRAM_TEMPLATE" "$base"
+"$ORKA_STARTUP_NOTICE_CLIENT" --prepare "$base" >"$work/prepare.out" 2>&1 ||
+  { cat "$work/prepare.out"; echo "FAIL: cannot prepare the automatic login"; exit 1; }
+rm -rf "$base/log"
+export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+start_display "$work"
 
-#Deep enough that a path in a box reaches past its line.
-    program = "$work/north-gate-installation/orka-6300-client-program-folder" mkdir - p "$(dirname " $program ")"
-#Every file 's bytes; a database' s content(the logic layer's start bumps
-#the change counter in the header of a database it opened).The databases
-#are read as immutable : a reader of a write - ahead - log database would leave
-#its own files beside it.A database is told by its first bytes, read by
-#the shell itself, and the other files summed in one go : a few programs a
-#call rather than a few a file.
-              sums()
-{
+# Deep enough that a path in a box reaches past its line.
+program="$work/north-gate-installation/orka-6300-client-program-folder"
+mkdir -p "$(dirname "$program")"
+# Every file's bytes; a database's content (the logic layer's start bumps
+# the change counter in the header of a database it opened). The databases
+# are read as immutable: a reader of a write-ahead-log database would leave
+# its own files beside it. A database is told by its first bytes, read by
+# the shell itself, and the other files summed in one go: a few programs a
+# call rather than a few a file.
+sums() {
   (
     cd "$program"
     plain=()
@@ -52,19 +52,12 @@ rm - rf "$base/log" export XDG_RUNTIME_DIR = "$work/run" QT_QPA_PLATFORM =
     [ "${#plain[@]}" -eq 0 ] || sha1sum "${plain[@]}"
   )
 }
-fail()
-{
-    echo "FAIL ($case): $*";
-    cat "$work/out";
-    kelm | tail - 20;
-    exit 1;
-}
+fail() { echo "FAIL ($case): $*"; cat "$work/out"; kelm | tail -20; exit 1; }
 
-#case name, how the folder is damaged, the text the box starts with, whether the client goes on
-#(with the information icon; else the error icon)
-#A box of the databases names their files on a line each, never broken inside.
-paths_whole()
-{
+# case name, how the folder is damaged, the text the box starts with, whether the client goes on
+# (with the information icon; else the error icon)
+# A box of the databases names their files on a line each, never broken inside.
+paths_whole() {
   case "$box" in
     *"| paths whole 1") ;;
     *) fail "a path is broken across lines: $box" ;;
@@ -113,13 +106,9 @@ run_case() {
     [ "$(sums)" = "$before" ] || fail "files changed: $(diff <(echo "$before") <(sums) | tr "\n" " ")"
   fi
   echo "ok $case: $box"
-  }
+}
 
-  list_failed()
-  {
-      kelm | grep - q "^InitPlugin Failed. $program/Plugin.xml" || fail
-          "the log does not say: $(kelm | grep InitPlugin)";
-  }
+list_failed() { kelm | grep -q "^InitPlugin Failed. $program/Plugin.xml" || fail "the log does not say: $(kelm | grep InitPlugin)"; }
 cant_read="The plug-in list cannot be read: $program/Plugin.xml"
 
 run_case empty ': > "$program/Plugin.xml"' "$cant_read: the file is empty" yes
@@ -137,23 +126,21 @@ run_case plugin \
   "These plug-ins could not be loaded and are left out: / plugins/libGone.so: " yes
 kelm | grep -q '^InitPlugin Failed. plugins/libGone.so: ' || fail "the log does not say: $(kelm | grep InitPlugin)"
 fixture="$(cd "$(dirname "$0")/../Build/EarlierVersion" && pwd)/NetSys.sql"
-#The installation's own logs stay through the conversion (of today: older
-#ones may go with the clean - up at start).
+# The installation's own logs stay through the conversion (of today: older
+# ones may go with the clean-up at start).
 logs="AlarmLog OperationLog SystemLog"
 run_case converted \
   'cp "$program/maintain/NetSys.db.benchmark" "$program/NetSys.db"
    sqlite3 "$program/NetSys.db" < "$fixture"
    sqlite3 "$program/NetSys.db" "INSERT INTO SysParam (AutoLogin) VALUES (1)"
-   for table in $logs;
-do
-sqlite3 "$program/Local"
-        "INSERT INTO $table (LogType, OccurTime, UserName) VALUES (1, datetime('\''now'\'', '\''localtime'\''), "
-        "'\''kept'\'')" done' \
+   for table in $logs; do
+     sqlite3 "$program/Local" "INSERT INTO $table (LogType, OccurTime, UserName) VALUES (1, datetime('\''now'\'', '\''localtime'\''), '\''kept'\'')"
+   done' \
   "The earlier database $program/NetSys.db was converted into this installation; it is kept as $program/NetSys.db.bak." \
-  yes paths_whole backup = $(cd "$program" && ls NetSys.db.bak.*) grep -
-                           q "Converted the earlier database $program/NetSys.db; kept as $program/$backup"
-                             "$program" /
-                               log/*.log ||
+  yes
+paths_whole
+backup=$(cd "$program" && ls NetSys.db.bak.*)
+grep -q "Converted the earlier database $program/NetSys.db; kept as $program/$backup" "$program"/log/*.log ||
   fail "the log does not name the conversion"
 for table in $logs; do
   [ "$(sqlite3 "$program/Local" "SELECT count(*) FROM $table WHERE UserName = 'kept'")" = 1 ] ||
