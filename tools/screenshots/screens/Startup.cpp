@@ -143,8 +143,10 @@ ORKA_SCREEN("startup-notice-conversion")
     // A check that converted nothing would have told nothing.
     if (check.Exec() != 0 || impl->GetNotices().isEmpty())
         return nullptr;
-    return new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Information, Orka6300::StartupTitle(),
-                                           impl->GetNotices().join(QLatin1Char('\n')));
+    auto* box = new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Information, Orka6300::StartupTitle(),
+                                                impl->GetNotices().join(QLatin1Char('\n')));
+    box->KeepWhole(impl->GetNoticeFiles());
+    return box;
 }
 
 // Names in this order: the registration needs the store still empty.

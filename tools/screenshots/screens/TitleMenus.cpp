@@ -140,8 +140,10 @@ ORKA_SCREEN("import-answer-refused")
     // An import that passed would have told something else.
     if (import.Exec() == 0)
         return nullptr;
-    return new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Information, CSystemMenu::ImportTitle(),
-                                           import.GetLastErrorMsg());
+    auto* box = new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Information, CSystemMenu::ImportTitle(),
+                                                import.GetLastErrorMsg());
+    box->KeepWhole({QString::fromStdString(zip)});
+    return box;
 }
 
 ORKA_SCREEN("import-answer-done")
