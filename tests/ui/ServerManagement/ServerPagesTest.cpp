@@ -666,7 +666,10 @@ TEST_F(ServerPagesTest, StorageModelFollowsNoticesAndLogins)
     EXPECT_EQ(model.index(0, 3).data(kSortRole).toString(), "2");
 
     // A modify of the name alone neither logs out nor in; of the password, both.
+    // (The wrong server's own logins go on meanwhile: the demo's login is
+    // told by its handle.)
     VexSim::ClearCallLog();
+    const int demoLogin = demo->GetLoginID();
     DEVICE_LOGIN_INFO change;
     ASSERT_TRUE(model.GetLoginInfo(model.index(0, 0), &change));
     EXPECT_EQ(change.password, "") << "a stored password is never read out";
@@ -674,7 +677,7 @@ TEST_F(ServerPagesTest, StorageModelFollowsNoticesAndLogins)
     ASSERT_TRUE(model.ModifyServer(model.index(0, 0), &change));
     ASSERT_TRUE(assembly::WaitFor([&] { return model.index(0, 0).data().toString() == "Demo Renamed"; }));
     EXPECT_EQ(VexSim::CallCount("VEX_Logout_V30"), 0);
-    EXPECT_EQ(VexSim::CallCount("VEX_Login_V30"), 0);
+    EXPECT_EQ(demo->GetLoginID(), demoLogin);
     EXPECT_TRUE(demo->IsLogin());
 
     VexSim::Device changed;
@@ -685,7 +688,7 @@ TEST_F(ServerPagesTest, StorageModelFollowsNoticesAndLogins)
     ASSERT_TRUE(VexSim::AddDevice(changed));
     change.password = "Changed.Pw";
     ASSERT_TRUE(model.ModifyServer(model.index(0, 0), &change));
-    ASSERT_TRUE(assembly::WaitFor([&] { return VexSim::CallCount("VEX_Login_V30") >= 1 && demo->IsLogin(); }));
+    ASSERT_TRUE(assembly::WaitFor([&] { return demo->IsLogin() && demo->GetLoginID() != demoLogin; }));
     EXPECT_EQ(VexSim::CallCount("VEX_Logout_V30"), 1);
 
     // Deleting removes the row with the manager's notice.
