@@ -110,7 +110,8 @@ TEST_F(AlarmCenterStopTest, RecordsBehindAHeldParseAreDroppedAtTheBoundAndTheSto
         TestSupport::PollUntil([&] { return log.Contains(dropped); }, std::chrono::seconds(15),
                                std::chrono::milliseconds(1));
         logged = Clock::now();
-        std::this_thread::sleep_for(kHeldPastTheBound);
+        // Held on: a stop that left the record behind returns meanwhile.
+        TestSupport::PollUntil([&] { return stopReturned.load(); }, kHeldPastTheBound, std::chrono::milliseconds(1));
         stoppingWhenReleased = !stopReturned;
         released = Clock::now();
         manager.Open();

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -798,27 +799,46 @@ TEST_P(ProtocolHttpTest, TheOwnersKnownAddressGetsInAtOnceAfterARestartWhileGues
     users->UnLoad();
     users->Load();
 
+    // The guessers guess as many times as the test asks for, no more: a
+    // flood would only starve the machine.
     std::atomic<bool> stop(false);
-    std::atomic<int> next(0), guesses(0), held(0);
+    std::atomic<int> next(0), guesses(0), held(0), wanted(8);
     std::vector<std::thread> guessers;
     const StopAndJoin join{stop, guessers};
     for (int g = 0; g < 8; ++g) {
         guessers.emplace_back([&] {
             while (!stop) {
-                const int n = next++;
+                int n = next;
+                if (n >= wanted) {
+                    TestSupport::PollUntil([&] { return stop || next < wanted; }, std::chrono::minutes(1),
+                                           std::chrono::milliseconds(1));
+                    continue;
+                }
+                if (!next.compare_exchange_weak(n, n + 1))
+                    continue;
                 const std::string source = "127.1." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1);
                 held += attempt(source, "guess-" + std::to_string(n)).status == 429;
                 ++guesses;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         });
     }
-    ASSERT_TRUE(TestSupport::PollUntil([&] { return held >= 8; }, std::chrono::minutes(1)));
+    ASSERT_TRUE(TestSupport::PollUntil(
+        [&] {
+            if (held < 8 && guesses >= wanted)
+                wanted = guesses + 8;
+            return held >= 8;
+        },
+        std::chrono::minutes(1)));
     for (int i = 0; i < 3; ++i) {
         const int seen = guesses;
+        wanted = seen + 8;
         ASSERT_TRUE(TestSupport::PollUntil([&] { return guesses >= seen + 8; }, std::chrono::minutes(1)));
         EXPECT_EQ(200, attempt("127.0.0.3", kAdminPassword).status) << "the owner's login " << i;
     }
+    // From a new address while the guessers go on, as many as they can.
+    const int before = guesses;
+    wanted = std::numeric_limits<int>::max();
+    ASSERT_TRUE(TestSupport::PollUntil([&] { return guesses >= before + 8; }, std::chrono::minutes(1)));
     const Reply elsewhere = attempt("127.0.0.44", kAdminPassword);
     EXPECT_EQ(429, elsewhere.status);
     EXPECT_GE(elsewhere.retryAfter, 1);
