@@ -106,6 +106,13 @@ std::size_t CConnectionSlots::Count() const
     return m_entries.size();
 }
 
+std::size_t CConnectionSlots::AtWork() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<std::size_t>(
+        std::count_if(m_entries.begin(), m_entries.end(), [](const auto& entry) { return !entry.second.waiting; }));
+}
+
 std::uint64_t CConnectionSlots::Evicted() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

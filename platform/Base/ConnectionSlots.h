@@ -47,6 +47,8 @@ public:
     void Release(std::uint64_t slot);
 
     std::size_t Count() const;
+    // Connections at work on a request.
+    std::size_t AtWork() const;
     // Connections closed to make room since the start.
     std::uint64_t Evicted() const;
     // A wait as the slots fill: whole while half of them are free, then

@@ -134,6 +134,7 @@ public:
         return false;
     }
     void LoginTaken() { --m_queuedLogins; }
+    std::size_t QueuedLogins() const { return m_queuedLogins; }
     enum Work
     {
         Reads,
@@ -542,6 +543,10 @@ void CHttpServer::Stop()
 }
 
 std::size_t CHttpServer::OpenConnections() const { return m_impl ? m_impl->Count() : 0; }
+
+std::size_t CHttpServer::ConnectionsAtWork() const { return m_impl ? m_impl->Slots().AtWork() : 0; }
+
+std::size_t CHttpServer::QueuedLogins() const { return m_impl ? m_impl->QueuedLogins() : 0; }
 
 } // namespace details
 } // namespace networkcomm

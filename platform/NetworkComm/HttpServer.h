@@ -27,6 +27,10 @@ public:
     // Closes every connection; returns when no request is being handled.
     void Stop();
     std::size_t OpenConnections() const;
+    // Connections whose request is read and not yet answered.
+    std::size_t ConnectionsAtWork() const;
+    // Logins read and waiting for a login worker.
+    std::size_t QueuedLogins() const;
 
     class CImpl;
 

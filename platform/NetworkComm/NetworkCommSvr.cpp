@@ -287,6 +287,18 @@ std::size_t NetworkCommSvr::OpenConnections()
     return g_server ? g_server->OpenConnections() : 0;
 }
 
+std::size_t NetworkCommSvr::ConnectionsAtWork()
+{
+    std::lock_guard<std::mutex> lock(g_serverMutex);
+    return g_server ? g_server->ConnectionsAtWork() : 0;
+}
+
+std::size_t NetworkCommSvr::QueuedLogins()
+{
+    std::lock_guard<std::mutex> lock(g_serverMutex);
+    return g_server ? g_server->QueuedLogins() : 0;
+}
+
 int CClientSession::Refuse(int* pair, int category, int code)
 {
     pair[0] = category;

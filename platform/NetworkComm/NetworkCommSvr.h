@@ -109,6 +109,10 @@ public:
     static NetworkCommLimits Limits();
     static RefusalCounts Refusals();
     static std::size_t OpenConnections();
+    // For tests that wait until requests are read: connections at work on
+    // one, and logins waiting for a worker.
+    static std::size_t ConnectionsAtWork();
+    static std::size_t QueuedLogins();
 };
 
 // One HTTP request as the server hands it to the resources, and its answer.

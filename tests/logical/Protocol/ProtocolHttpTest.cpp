@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <chrono>
 #include <functional>
-#include <string>
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,6 +18,7 @@
 #include <boost/asio/write.hpp>
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <time.h>
 
@@ -395,6 +396,52 @@ struct StopAndJoin
     }
 };
 
+// Guesses made only as the test lets them: the guessers go on no faster
+// than it needs (a flood would only starve the machine), until it stops.
+class CGuessQuota
+{
+public:
+    explicit CGuessQuota(const std::atomic<bool>& stop) : m_stop(stop) {}
+
+    // The number of the next guess to make; -1 once the test stops.
+    int Next()
+    {
+        while (!m_stop) {
+            int n = m_taken;
+            if (n >= m_allowed) {
+                TestSupport::PollUntil([&] { return m_stop || m_taken < m_allowed; }, std::chrono::minutes(1),
+                                       std::chrono::milliseconds(1));
+                continue;
+            }
+            if (m_taken.compare_exchange_weak(n, n + 1))
+                return n;
+        }
+        return -1;
+    }
+    // A guess was answered.
+    void Made() { ++m_made; }
+    int MadeSoFar() const { return m_made; }
+    // Lets n guesses follow those answered so far.
+    void Allow(int n)
+    {
+        const int wanted = m_made + n;
+        for (int now = m_allowed; now < wanted && !m_allowed.compare_exchange_weak(now, wanted);) {
+        }
+    }
+    void AllowAll() { m_allowed = std::numeric_limits<int>::max(); }
+    // Until n more guesses are answered, `ahead` more let go on meanwhile.
+    bool AwaitMore(int n, int ahead = 0)
+    {
+        const int seen = m_made;
+        Allow(n + ahead);
+        return TestSupport::PollUntil([&] { return m_made >= seen + n; }, std::chrono::minutes(1));
+    }
+
+private:
+    const std::atomic<bool>& m_stop;
+    std::atomic<int> m_taken{0}, m_allowed{0}, m_made{0};
+};
+
 // The throttle's delays of a real installation for one test; the short ones
 // of the others again afterwards (which also forgets the names it tracked).
 struct RealThrottle
@@ -424,28 +471,26 @@ TEST_P(ProtocolHttpTest, WrongLoginsForOneNameLeaveOtherUsersLoginsAnswered)
     ASSERT_EQ(200, viewerLogsIn()) << "alone";
     ASSERT_EQ(200, viewerLogsIn()) << "alone";
     std::atomic<bool> stop(false);
-    std::atomic<int> attempts(0);
+    CGuessQuota quota(stop);
     std::vector<std::thread> guessers;
     const StopAndJoin join{stop, guessers};
     for (int i = 0; i < 16; ++i) {
-        guessers.emplace_back([&, i] {
+        guessers.emplace_back([&] {
             CProtocolClient client(Base(), Pinned());
             client.SetTimeoutMs(wait);
-            for (int n = 0; !stop; ++n) {
+            for (int n; (n = quota.Next()) >= 0;) {
                 networkcomm::XmlLogin guess;
                 guess.userName.SetData("admin");
-                guess.password.SetData("guess-" + std::to_string(i) + "-" + std::to_string(n));
+                guess.password.SetData("guess-" + std::to_string(n));
                 client.Send("POST", "/PSIA/Security/AAA/sessions", xmlbody::Write(guess));
-                ++attempts;
-                // Guessers, not a flood of requests that would starve this machine's processor.
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                quota.Made();
             }
         });
     }
-    // Each login during the guessing once every guesser has guessed again.
+    // Each login during the guessing, once as many guesses as guessers have
+    // been answered, while as many more are made.
     for (int i = 0; i < 3; ++i) {
-        const int before = attempts;
-        ASSERT_TRUE(TestSupport::PollUntil([&] { return attempts >= before + 16; }, std::chrono::minutes(1)));
+        ASSERT_TRUE(quota.AwaitMore(16, 16));
         ASSERT_EQ(200, viewerLogsIn()) << "during the guessing";
     }
     stop = true;
@@ -456,9 +501,8 @@ TEST_P(ProtocolHttpTest, WrongLoginsForOneNameLeaveOtherUsersLoginsAnswered)
         ASSERT_EQ(200, viewerLogsIn()) << "right after it";
 }
 
-// A client at 127.0.0.2 guesses admin's password about 18 times a second
-// while the owner at 127.0.0.3, where it has logged in before, logs in
-// between its guesses. The guesser claims
+// A client at 127.0.0.2 guesses admin's password while the owner at
+// 127.0.0.3, where it has logged in before, logs in between its guesses. The guesser claims
 // another address by header: the owner's, to have the owner locked out, or a
 // new one for each guess, to escape its own delays. The protocol service
 // takes a forwarded address only from the web server (which replaces the
@@ -483,7 +527,8 @@ TEST_P(ProtocolHttpTest, GuessingClientKeepsTheOwnerOfTheNameFromElsewhereLoggin
         ASSERT_EQ(200, owner.Send("POST", "/PSIA/Security/AAA/sessions", xmlbody::Write(login)).status);
         using Clock = std::chrono::steady_clock;
         std::atomic<bool> stop(false);
-        std::atomic<int> guesses(0), refused(0), checks(0);
+        CGuessQuota quota(stop);
+        std::atomic<int> refused(0), checks(0);
         // When each guess answered 401 (checked) was sent and answered; read
         // after the guesser has ended.
         std::vector<std::pair<Clock::time_point, Clock::time_point>> checked;
@@ -491,7 +536,7 @@ TEST_P(ProtocolHttpTest, GuessingClientKeepsTheOwnerOfTheNameFromElsewhereLoggin
         std::thread guesser([&, claim = claim] {
             CProtocolClient client(Base(), Pinned());
             client.SetSourceAddress("127.0.0.2");
-            for (int n = 0; !stop; ++n) {
+            for (int n; (n = quota.Next()) >= 0;) {
                 networkcomm::XmlLogin guess;
                 guess.userName.SetData("admin");
                 guess.password.SetData("guess-" + std::to_string(n));
@@ -501,24 +546,22 @@ TEST_P(ProtocolHttpTest, GuessingClientKeepsTheOwnerOfTheNameFromElsewhereLoggin
                 lastAnswered = Clock::now();
                 if (n == 0)
                     firstSent = sent;
-                ++guesses;
                 if (status == 401) {
                     checked.emplace_back(sent, lastAnswered);
                     ++checks;
                 } else if (status == 429)
                     ++refused;
-                std::this_thread::sleep_for(std::chrono::milliseconds(55));
+                quota.Made();
             }
         });
-        TestSupport::PollUntil([&] { return guesses >= 3; }, std::chrono::minutes(1));
+        ASSERT_TRUE(quota.AwaitMore(3));
         // The owner logs in, each time after a few more guesses, until the
         // guessing has been checked three times (its delays growing) and
         // refused: at least three logins, at most 40.
         int logins = 0;
         int admitted = 0;
         for (; logins < 40 && (logins < 3 || checks < 3 || refused == 0); ++logins) {
-            const int seen = guesses;
-            ASSERT_TRUE(TestSupport::PollUntil([&] { return guesses >= seen + 3; }, std::chrono::minutes(1)));
+            ASSERT_TRUE(quota.AwaitMore(3, 3));
             const int status = owner.Send("POST", "/PSIA/Security/AAA/sessions", xmlbody::Write(login)).status;
             EXPECT_EQ(200, status) << "owner's login " << logins;
             admitted += status == 200;
@@ -526,7 +569,7 @@ TEST_P(ProtocolHttpTest, GuessingClientKeepsTheOwnerOfTheNameFromElsewhereLoggin
         stop = true;
         guesser.join();
         std::printf("%s: owner: %d of %d logins answered 200; guesser: %d guesses, %zu checked, %d answered 429\n",
-                    name, admitted, logins, guesses.load(), checked.size(), refused.load());
+                    name, admitted, logins, quota.MadeSoFar(), checked.size(), refused.load());
         // The delay after the k-th wrong guess checked: 500 ms doubled, up to 30 s.
         const auto delay = [](std::size_t k) {
             return std::min<Clock::duration>(std::chrono::milliseconds(500) * (1LL << std::min<std::size_t>(k - 1, 16)),
@@ -616,6 +659,8 @@ TEST_P(ProtocolHttpTest, GuessesFromEverNewAddressesAreSlowedWhileTheOwnerGetsIn
                 ++refused;
             else
                 ADD_FAILURE() << "guess " << n << " answered " << status;
+            // The guessing rate, not a wait for anything: spread out, the
+            // guesses outlast a few of the growing delays.
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         // Under way, the owner is answered at once: the first try gets in.
@@ -676,8 +721,16 @@ TEST_P(ProtocolHttpTest, IdleConnectionsFromOneAddressLeaveOthersAnswered)
             idle.emplace_back(io);
             connect(idle.back());
         }
-        // Until the test is done: a newcomer held until a slot frees is not answered.
+        // Until the test is done: a newcomer held until a slot frees is not
+        // answered. Woken by a close of the server's (now and then to see
+        // whether the test is done).
+        std::vector<pollfd> watched;
         while (!stop) {
+            watched.clear();
+            for (net::ip::tcp::socket& socket : idle)
+                watched.push_back({socket.native_handle(), POLLIN | POLLRDHUP, 0});
+            if (::poll(watched.data(), watched.size(), 100) <= 0)
+                continue;
             for (net::ip::tcp::socket& socket : idle) {
                 char byte;
                 const ssize_t n = ::recv(socket.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
@@ -687,7 +740,6 @@ TEST_P(ProtocolHttpTest, IdleConnectionsFromOneAddressLeaveOthersAnswered)
                     connect(socket);
                 }
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
     // Until the front holds as many of them as it lets one peer hold.
@@ -799,46 +851,32 @@ TEST_P(ProtocolHttpTest, TheOwnersKnownAddressGetsInAtOnceAfterARestartWhileGues
     users->UnLoad();
     users->Load();
 
-    // The guessers guess as many times as the test asks for, no more: a
-    // flood would only starve the machine.
     std::atomic<bool> stop(false);
-    std::atomic<int> next(0), guesses(0), held(0), wanted(8);
+    CGuessQuota quota(stop);
+    std::atomic<int> held(0);
     std::vector<std::thread> guessers;
     const StopAndJoin join{stop, guessers};
     for (int g = 0; g < 8; ++g) {
         guessers.emplace_back([&] {
-            while (!stop) {
-                int n = next;
-                if (n >= wanted) {
-                    TestSupport::PollUntil([&] { return stop || next < wanted; }, std::chrono::minutes(1),
-                                           std::chrono::milliseconds(1));
-                    continue;
-                }
-                if (!next.compare_exchange_weak(n, n + 1))
-                    continue;
+            for (int n; (n = quota.Next()) >= 0;) {
                 const std::string source = "127.1." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1);
                 held += attempt(source, "guess-" + std::to_string(n)).status == 429;
-                ++guesses;
+                quota.Made();
             }
         });
     }
-    ASSERT_TRUE(TestSupport::PollUntil(
-        [&] {
-            if (held < 8 && guesses >= wanted)
-                wanted = guesses + 8;
-            return held >= 8;
-        },
-        std::chrono::minutes(1)));
+    // Until the guessers are held back.
+    for (TestSupport::CDeadline deadline(std::chrono::minutes(1)); held < 8;) {
+        ASSERT_FALSE(deadline.Passed()) << held << " of 8 guesses held";
+        ASSERT_TRUE(quota.AwaitMore(8));
+    }
     for (int i = 0; i < 3; ++i) {
-        const int seen = guesses;
-        wanted = seen + 8;
-        ASSERT_TRUE(TestSupport::PollUntil([&] { return guesses >= seen + 8; }, std::chrono::minutes(1)));
+        ASSERT_TRUE(quota.AwaitMore(8));
         EXPECT_EQ(200, attempt("127.0.0.3", kAdminPassword).status) << "the owner's login " << i;
     }
     // From a new address while the guessers go on, as many as they can.
-    const int before = guesses;
-    wanted = std::numeric_limits<int>::max();
-    ASSERT_TRUE(TestSupport::PollUntil([&] { return guesses >= before + 8; }, std::chrono::minutes(1)));
+    quota.AllowAll();
+    ASSERT_TRUE(quota.AwaitMore(8));
     const Reply elsewhere = attempt("127.0.0.44", kAdminPassword);
     EXPECT_EQ(429, elsewhere.status);
     EXPECT_GE(elsewhere.retryAfter, 1);

@@ -813,9 +813,9 @@ TEST_F(NetworkCommTest, SlowAndSurplusClientsDoNotHoldTheServer)
             return Do("POST", "/PSIA/Custom/Groups", xmlbody::Write(Group("block", 0))).status;
         }));
     ASSERT_TRUE(g_gate.WaitInside(8));
-    while (NetworkCommSvr::OpenConnections() < 16)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the last ones' requests read
+    ASSERT_TRUE(
+        TestSupport::PollUntil([] { return NetworkCommSvr::ConnectionsAtWork() == 16; }, std::chrono::minutes(1)))
+        << NetworkCommSvr::ConnectionsAtWork() << " of 16 requests read";
     EXPECT_EQ(503, Do("GET", "/PSIA/Custom/Groups").status);
     EXPECT_EQ(before.tooManyConnections + 1, NetworkCommSvr::Refusals().tooManyConnections);
     g_gate.Set(true);
@@ -884,7 +884,8 @@ TEST_F(NetworkCommTest, LoginsWaitInAShortQueueAndThoseOfClientsGoneAreDropped)
                                                "Content-Length: " +
                                                std::to_string(body.size()) + "\r\n\r\n" + body));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(TestSupport::PollUntil([] { return NetworkCommSvr::QueuedLogins() == 2; }, std::chrono::minutes(1)))
+        << NetworkCommSvr::QueuedLogins() << " of 2 logins queued";
     // The queue is full: the next is answered at once, while the first still
     // holds the worker.
     std::string over;

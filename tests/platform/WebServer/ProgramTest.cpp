@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -80,14 +79,15 @@ struct ProgramCopy
     {
         return {"-s", "start", "-cmsp", "-1", "-clientpath", dir.path(), "-webp", QString::number(port)};
     }
-    bool AnswersWithin(unsigned short port, int tries) const
+    bool Answers(unsigned short port) const
     {
-        for (int i = 0; i < tries; ++i) {
-            if (Curl({"--cacert", files.certificate, Url(port, "/")}).status == 200)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return Curl({"--cacert", files.certificate, Url(port, "/")}).status == 200;
+    }
+    // Until the server just started answers, however busy the machine.
+    bool AnswersOnceStarted(unsigned short port) const
+    {
+        return TestSupport::PollUntil([&] { return Answers(port); }, std::chrono::minutes(1),
+                                      std::chrono::milliseconds(50));
     }
     QTemporaryDir dir;
     QString path;
@@ -238,7 +238,7 @@ TEST(WebServerProgramTest, ServesAndStopsWhateverTheLengthOfItsTemporaryOrRuntim
         QProcess server;
         program.Start(server, port);
         ASSERT_TRUE(server.waitForStarted());
-        EXPECT_TRUE(program.AnswersWithin(port, 200)) << server.readAllStandardError().toStdString();
+        EXPECT_TRUE(program.AnswersOnceStarted(port)) << server.readAllStandardError().toStdString();
         // The second start finds the first over the channel, and the stop reaches it.
         EXPECT_EQ(program.Run(program.StartArgs(FreePort())), 1);
         EXPECT_EQ(program.Run({"-s", "stop"}), 0);
@@ -280,7 +280,7 @@ TEST(WebServerProgramTest, AServerStartedWithoutTheForwardKeySaysSoInItsLogAndOn
             server->setStandardInputFile(QProcess::nullDevice());
         program.Start(*server, port);
         ASSERT_TRUE(server->waitForStarted());
-        ASSERT_TRUE(program.AnswersWithin(port, 200));
+        ASSERT_TRUE(program.AnswersOnceStarted(port));
         const CurlResult page = Curl({"--cacert", program.files.certificate, Url(port, "/")});
         EXPECT_EQ(page.body.find(without) == std::string::npos, c.keyed) << page.body;
         EXPECT_EQ(program.Run({"-s", "stop"}), 0);
@@ -297,7 +297,7 @@ TEST(WebServerProgramTest, ServesUntilStoppedAndLetsGoOfItsPortBeforeStopReturns
     QProcess server;
     program.Start(server, port);
     ASSERT_TRUE(server.waitForStarted());
-    ASSERT_TRUE(program.AnswersWithin(port, 200));
+    ASSERT_TRUE(program.AnswersOnceStarted(port));
     // Its certificate, made at this first start; the key for its owner only.
     struct stat st;
     ASSERT_EQ(::stat(program.files.key.c_str(), &st), 0);
@@ -306,7 +306,7 @@ TEST(WebServerProgramTest, ServesUntilStoppedAndLetsGoOfItsPortBeforeStopReturns
 
     // A second start of the same program is refused; the first goes on.
     EXPECT_EQ(program.Run(program.StartArgs(FreePort())), 1);
-    EXPECT_TRUE(program.AnswersWithin(port, 1));
+    EXPECT_TRUE(program.Answers(port));
 
     EXPECT_EQ(program.Run({"-s", "stop"}), 0);
     CRawClient late;
@@ -318,7 +318,7 @@ TEST(WebServerProgramTest, ServesUntilStoppedAndLetsGoOfItsPortBeforeStopReturns
 
     // The next start keeps the certificate.
     program.Start(server, port);
-    ASSERT_TRUE(program.AnswersWithin(port, 200));
+    ASSERT_TRUE(program.AnswersOnceStarted(port));
     EXPECT_EQ(Read(program.files.certificate), certificate);
     EXPECT_EQ(program.Run({"-s", "stop"}), 0);
     EXPECT_TRUE(server.waitForFinished(TestSupport::ScaledMs(5000)));
@@ -368,7 +368,7 @@ TEST(WebServerProgramTest, FoldersAnotherUserMadeInTheTemporaryFolderDoNotKeepTh
     QProcess server;
     program.Start(server, port);
     ASSERT_TRUE(server.waitForStarted());
-    EXPECT_TRUE(program.AnswersWithin(port, 200));
+    EXPECT_TRUE(program.AnswersOnceStarted(port));
     // It made a folder of its own, its user's alone, and named it in the record.
     const QString made = QString::fromLocal8Bit(Read(record.toStdString()));
     EXPECT_TRUE(made.startsWith(prefix + "-") && made != taken) << made.toStdString();
@@ -454,13 +454,13 @@ TEST(WebServerProgramTest, AStopOfAnotherUserLeavesTheServerRunningAndSaysSo)
         QProcess server;
         program.Start(server, port);
         ASSERT_TRUE(server.waitForStarted());
-        ASSERT_TRUE(program.AnswersWithin(port, 200));
+        ASSERT_TRUE(program.AnswersOnceStarted(port));
 
         EXPECT_EQ(stopAsAnother(said), 1) << said.toStdString();
         EXPECT_TRUE(said.contains("the server of this program runs as another user (uid 0, pid " +
                                   QString::number(server.processId()) + ")"))
             << said.toStdString();
-        EXPECT_TRUE(program.AnswersWithin(port, 1));
+        EXPECT_TRUE(program.Answers(port));
 
         // Its own user stops it; then nothing runs for the other either.
         EXPECT_EQ(program.Run({"-s", "stop"}), 0);
@@ -506,7 +506,7 @@ TEST(WebServerProgramTest, AStopOfItsOwnUserFromAnotherFolderReachesTheServerOrS
         QProcess server;
         program.Start(server, port);
         ASSERT_TRUE(server.waitForStarted());
-        ASSERT_TRUE(program.AnswersWithin(port, 200)) << server.readAllStandardError().toStdString();
+        ASSERT_TRUE(program.AnswersOnceStarted(port)) << server.readAllStandardError().toStdString();
         if (c.socketRemoved) {
             const QString folder =
                 c.serverRuntime
@@ -527,7 +527,7 @@ TEST(WebServerProgramTest, AStopOfItsOwnUserFromAnotherFolderReachesTheServerOrS
         EXPECT_TRUE(said.contains("the server of this program runs (uid " + QString::number(::geteuid()) + ", pid " +
                                   QString::number(server.processId()) + ") but cannot be reached from here"))
             << said.toStdString();
-        EXPECT_TRUE(program.AnswersWithin(port, 1));
+        EXPECT_TRUE(program.Answers(port));
         server.terminate();
         EXPECT_TRUE(server.waitForFinished(TestSupport::ScaledMs(5000)));
     }
