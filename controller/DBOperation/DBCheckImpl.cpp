@@ -74,8 +74,9 @@ bool CDBCheckImpl::Run()
         if (!CheckLiveStore(m_error, m_errorFile, dir, name))
             return false;
     }
-    // What an import left waiting arrives whole, before anything reads it.
-    if (!PendingImport::Apply(m_error))
+    // What an import left waiting arrives whole, before anything reads it;
+    // one that cannot is told, and the start goes on without it.
+    if (!PendingImport::Apply(m_error, m_notices, m_noticeFiles))
         return false;
     std::string backup;
     if (!CDBUpdateEarlierVersion::UpgradeNetSysDB(m_error, dir + "NetSys.db", true, std::string(), &backup))
@@ -112,10 +113,15 @@ bool CDBCheckImpl::ImportData(QString& error, const std::string& source, const s
     // Made ready beside the live file, then renamed over it in one step.
     const std::string staged = target + ".staged";
     std::string why;
-    if (PendingImport::BuildImported(why, source, target, staged)) {
+    std::vector<std::string> leftOut;
+    if (PendingImport::BuildImported(why, source, target, staged, &leftOut)) {
         DatabaseUpdate::RemoveDatabaseCompanions(target);
-        if (std::rename(staged.c_str(), target.c_str()) == 0)
+        if (std::rename(staged.c_str(), target.c_str()) == 0) {
+            if (!leftOut.empty())
+                m_notices << Tr("Imported users left out with their rights, as a user of the same name is kept: %1.")
+                                 .arg(PendingImport::ShownUserNames(leftOut).join(QStringLiteral(", ")));
             return true;
+        }
         std::remove(staged.c_str());
         why = "cannot replace " + target;
     }

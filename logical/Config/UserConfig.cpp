@@ -30,11 +30,6 @@ bool FollowsNameRule(const std::string& name)
     return text.toUtf8() == bytes && OrkaGUIToolkit::CheckUserName(text) == OrkaGUIToolkit::UserNameProblem::None;
 }
 
-QString Folded(const std::string& name)
-{
-    return OrkaGUIToolkit::FoldedUserName(QString::fromUtf8(QByteArray::fromStdString(name)));
-}
-
 bool IsValidRole(int role) { return role >= UserRole::SuperUser && role <= UserRole::Operator; }
 
 // Stamps come from one counter, so no two accounts ever share one.
@@ -84,6 +79,13 @@ bool HoldsAll(const UserInfo& caller, const std::vector<UserPermissionInfo>& rig
 } // namespace
 
 std::string StoredUserName(const std::string& name) { return StoredText(name, CUserConfig::kMaxNameBytes); }
+
+std::string AlikeUserNameKey(const std::string& name)
+{
+    return OrkaGUIToolkit::FoldedUserName(QString::fromUtf8(QByteArray::fromStdString(StoredUserName(name))))
+        .toUtf8()
+        .toStdString();
+}
 
 bool HoldsPermission(const UserInfo& user, int permissionType, int iParam, int iParam2, const std::string& sParam)
 {
@@ -320,9 +322,9 @@ CUser* CUserConfig::FindByNameLocked(const std::string& text) const
 
 CUser* CUserConfig::FindAlikeLocked(const std::string& text) const
 {
-    const QString name = Folded(StoredName(text));
+    const std::string key = AlikeUserNameKey(text);
     for (CUser* user : m_users)
-        if (Folded(user->GetName()) == name)
+        if (AlikeUserNameKey(user->GetName()) == key)
             return user;
     return nullptr;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <vector>
 
 #include <fcntl.h>
@@ -209,6 +210,28 @@ bool InOneTransaction(details::CSqliteFile& db, const std::vector<std::string>& 
 // The version row of a working copy stays the reference copy's.
 const std::vector<std::string> kKeepVersion = {"DBVersion"};
 
+// Of the users whose names give one key, the super user stays, else the
+// first in ID order; the others go with their rights. Their stored names
+// are added to names.
+bool LeaveOutAlikeUsers(details::CSqliteFile& db, const std::function<std::string(const std::string&)>& nameKey,
+                        std::vector<std::string>& names)
+{
+    std::vector<std::vector<std::string>> users;
+    if (!db.Rows("SELECT ID, Name FROM main.User ORDER BY Role <> 0, ID", users))
+        return false;
+    std::set<std::string> keys;
+    for (const std::vector<std::string>& user : users) {
+        const std::string key = nameKey(user[1]);
+        if (key.empty() || keys.insert(key).second)
+            continue;
+        if (!db.ExecBound("DELETE FROM main.User WHERE ID = CAST(?1 AS INTEGER)", {user[0]}) ||
+            !db.ExecBound("DELETE FROM main.UserPermission WHERE UserID = CAST(?1 AS INTEGER)", {user[0]}))
+            return false;
+        names.push_back(user[1]);
+    }
+    return true;
+}
+
 } // namespace
 
 bool CNetSysUpdate::ImportData(const std::string& oldFile, const std::string& workingCopy, int)
@@ -361,7 +384,9 @@ bool CDBUpdate::IsSameKind(const std::string& file, const std::string& reference
     return true;
 }
 
-bool CDBUpdate::SettleSuperUser(const std::string& system, const std::string& current)
+bool CDBUpdate::SettleSuperUser(const std::string& system, const std::string& current,
+                                const std::function<std::string(const std::string&)>& nameKey,
+                                std::vector<std::string>* leftOut)
 {
     details::CSqliteFile db;
     if (!db.Open(system, false))
@@ -412,8 +437,61 @@ bool CDBUpdate::SettleSuperUser(const std::string& system, const std::string& cu
                              "(SELECT ID FROM main.User ORDER BY Role <> 1, ID LIMIT 1)");
     }
 
-    std::string error;
-    return InOneTransaction(db, statements, error) || Fail(error);
+    std::vector<std::string> alike;
+    bool ok = db.Exec("BEGIN");
+    for (std::size_t i = 0; ok && i < statements.size(); ++i)
+        ok = db.Exec(statements[i]);
+    ok = ok && (!nameKey || LeaveOutAlikeUsers(db, nameKey, alike)) && db.Exec("COMMIT");
+    if (!ok) {
+        const std::string error = db.Error();
+        db.Exec("ROLLBACK");
+        return Fail(error);
+    }
+    if (leftOut)
+        *leftOut = alike;
+    return true;
+}
+
+bool CDBUpdate::FindTexts(const std::string& file, const std::string& prefix, std::size_t most,
+                          std::vector<std::string>& texts)
+{
+    texts.clear();
+    details::CSqliteFile db;
+    std::vector<std::string> tables;
+    if (!db.Open(file, true) || !db.Tables("main", tables))
+        return Fail(db.Reason());
+    for (const std::string& table : tables) {
+        std::vector<std::string> columns;
+        if (!db.Columns("main", table, columns))
+            return Fail(db.Error());
+        for (const std::string& name : columns) {
+            if (texts.size() >= most)
+                return true;
+            const std::string column = details::QuoteId(name);
+            std::string value;
+            bool found = false;
+            if (!db.QueryText("SELECT " + column + " FROM main." + details::QuoteId(table) + " WHERE typeof(" + column +
+                                  ") = 'text' AND substr(" + column + ", 1, length(?1)) = ?1 LIMIT 1",
+                              prefix, value, found))
+                return Fail(db.Error());
+            if (found)
+                texts.push_back(value);
+        }
+    }
+    return true;
+}
+
+bool CDBUpdate::Snapshot(const std::string& source, const std::string& target)
+{
+    // Made empty first, with the mode: the copy holds what source holds.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 || ::close(fd) != 0)
+        return Fail("cannot create " + target);
+    details::CSqliteFile db;
+    if (db.Open(source, true) && db.ExecBound("VACUUM INTO ?1", {target}))
+        return true;
+    std::remove(target.c_str());
+    return Fail(db.Error());
 }
 
 bool FoldWriteAheadLog(const std::string& path)

@@ -139,7 +139,23 @@ public:
     //   moved up behind it when needed;
     // - with none there either, its first administrator (or, without one,
     //   its first user) becomes it.
-    bool SettleSuperUser(const std::string& system, const std::string& current);
+    // Then one user a name: of users whose stored names give the same
+    // nameKey (a user whose key is empty is alike to none), the super user
+    // stays, else the first in ID order; the others are left out with their
+    // rights, their stored names in leftOut (when given). Without nameKey no
+    // user is left out.
+    bool SettleSuperUser(const std::string& system, const std::string& current,
+                         const std::function<std::string(const std::string& storedName)>& nameKey = {},
+                         std::vector<std::string>* leftOut = nullptr);
+    // Up to most texts of file (one a column at most, over every table) that
+    // begin with prefix: a sample of what a caller checks. False when file is
+    // no database.
+    bool FindTexts(const std::string& file, const std::string& prefix, std::size_t most,
+                   std::vector<std::string>& texts);
+    // Writes into target, which must not exist, a whole copy of the database
+    // source read under its lock, so a writer of source meanwhile cuts
+    // nothing short; mode 0600.
+    bool Snapshot(const std::string& source, const std::string& target);
 };
 
 // What SQLite keeps beside a database file: its write-ahead log and the log's

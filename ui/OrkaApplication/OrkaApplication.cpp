@@ -182,9 +182,10 @@ void COrkaApplication::LoadLooks()
 
 void COrkaApplication::ApplyWaitingImport()
 {
-    // A failure leaves everything waiting; the database check says why.
+    // A failure leaves everything waiting; the database check says why. An
+    // import set aside or left waiting is told with the database notices.
     QString error;
-    if (!orka6300::PendingImport::Apply(error))
+    if (!orka6300::PendingImport::Apply(error, m_databaseNotices, m_databaseNoticeFiles))
         ORKA_LOG_ERROR("Kelm", "The waiting import is not taken yet: %s", error.toUtf8().constData());
 }
 
@@ -543,8 +544,14 @@ bool COrkaApplication::InitDatabase(QString& error, QString& file)
     auto* impl = new orka6300::CDBCheckImpl;
     UiDataController::CDBCheckOperation check(impl);
     if (check.Exec() == 0) {
-        m_databaseNotices = impl->GetNotices();
-        m_databaseNoticeFiles = impl->GetNoticeFiles();
+        // After what the import taken before the profile was read told; an
+        // import still waiting is told once.
+        for (const QString& notice : impl->GetNotices())
+            if (!m_databaseNotices.contains(notice))
+                m_databaseNotices << notice;
+        for (const QString& file : impl->GetNoticeFiles())
+            if (!m_databaseNoticeFiles.contains(file))
+                m_databaseNoticeFiles << file;
         return true;
     }
     error = check.GetLastErrorMsg();

@@ -11,7 +11,7 @@
 #include "ScreenRegistry.h"
 #include "UiDataController/ClientConfigManager.h"
 #include "UiDataController/DBOperation.h"
-#include "controller/DBOperation/DBExportImpl.h"
+#include "controller/DBOperation/DBImportImpl.h"
 #include "ui/MainWindow/Common/PlayButton.h"
 #include "ui/MainWindow/Common/SmallWidgets.h"
 #include "ui/MainWindow/ControlPanel.h"

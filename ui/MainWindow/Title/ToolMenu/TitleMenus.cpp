@@ -23,6 +23,7 @@
 #include "UiDataController/Widgets/EmailMgrDialog.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "controller/DBOperation/DBExportImpl.h"
+#include "controller/DBOperation/DBImportImpl.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/Permission.h"
 #include "logical/Config/UserConfig.h"
@@ -275,7 +276,8 @@ void CSystemMenu::OnImportConfigFile()
     // Told in a box that stays until it is answered: what the next start
     // brings, or why nothing was imported.
     if (operation.Exec() == 0) {
-        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(ImportTitle(), ImportDoneText(import->ReplacesUsers()), parent);
+        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(
+            ImportTitle(), ImportDoneText(import->ReplacesUsers(), import->LeftOutUsers()), parent);
         return;
     }
     const QString error = operation.GetLastErrorMsg();
@@ -285,12 +287,16 @@ void CSystemMenu::OnImportConfigFile()
 
 QString CSystemMenu::ImportTitle() { return tr("Import Client Config File"); }
 
-QString CSystemMenu::ImportDoneText(bool replacesUsers)
+QString CSystemMenu::ImportDoneText(bool replacesUsers, const QStringList& leftOutUsers)
 {
     QString text = tr("Import databases successful. Please restart the software.");
     if (replacesUsers)
         text += QLatin1Char('\n') +
                 tr("The users are replaced by the imported ones (the current super user is kept when they hold none).");
+    if (!leftOutUsers.isEmpty())
+        text +=
+            QLatin1Char('\n') + tr("Imported users left out with their rights, as a user of the same name is kept: %1.")
+                                    .arg(leftOutUsers.join(QStringLiteral(", ")));
     return text;
 }
 

@@ -355,6 +355,37 @@ TEST(TitleMenusTest, ExportThenImportThroughTheSystemMenuRestoresTheConfiguratio
     EXPECT_EQ(localdata_test::Column(target.Path("Entity"), groups), exported);
 }
 
+// An imported user whose name is the kept super user's, as Add User compares
+// names, is that super user: the confirmation says it is left out.
+TEST(TitleMenusTest, ImportConfirmationSaysWhichUserIsLeftOut)
+{
+    HomeAgain home;
+    Services().rights = {404};
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    localdata_test::Exec(folder.Path("System"), "INSERT INTO User (ID, Name, Password, Role) VALUES (1, 'YWRtaW4=', "
+                                                "'hash', 0)");
+    QTemporaryDir out;
+    const std::string system = out.path().toStdString() + "/System";
+    localdata_test::WriteFile(system, localdata_test::ReadFile(folder.Path("System")));
+    // "Admin" and "op", neither a super user: the current one, "admin", is kept.
+    localdata_test::Exec(system, "DELETE FROM User; INSERT INTO User (ID, Name, Password, Role) VALUES "
+                                 "(1, 'QWRtaW4=', 'h1', 1), (2, 'b3A=', 'h2', 2)");
+    const std::string zip = out.path().toStdString() + "/config.zip";
+    MakeOneEntryZip(zip, "System", localdata_test::ReadFile(system));
+
+    QAction lock(QStringLiteral("Lock"), nullptr);
+    CSystemMenu menu(&lock);
+    AnswerFileDialog(QString::fromStdString(zip));
+    OrkaGUIToolkit::CWarningDlgScript boxes({1});
+    Choose(&menu, "Import Client Config File");
+    ASSERT_EQ(boxes.Asked().size(), 1);
+    EXPECT_EQ(boxes.Asked()[0].second.toStdString(),
+              "Import databases successful. Please restart the software.\nThe users are replaced by the imported "
+              "ones (the current super user is kept when they hold none).\nImported users left out with their "
+              "rights, as a user of the same name is kept: Admin.");
+}
+
 // A zip whose entry would land outside its folder is refused with the
 // reason, and the program folder stays as it was.
 TEST(TitleMenusTest, ImportRefusesAZipWithUnsafeEntries)
