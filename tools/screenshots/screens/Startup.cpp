@@ -3,6 +3,7 @@
 // in the program folder and read by the client's own code) and the web port
 // dialog.
 
+#include <QDir>
 #include <QFile>
 
 #include <functional>
@@ -141,6 +142,31 @@ ORKA_SCREEN("startup-notice-conversion")
     auto* impl = new orka6300::CDBCheckImpl;
     UiDataController::CDBCheckOperation check(impl);
     // A check that converted nothing would have told nothing.
+    if (check.Exec() != 0 || impl->GetNotices().isEmpty())
+        return nullptr;
+    auto* box = new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Information, Orka6300::StartupTitle(),
+                                                impl->GetNotices().join(QLatin1Char('\n')));
+    box->KeepWhole(impl->GetNoticeFiles());
+    return box;
+}
+
+ORKA_SCREEN("startup-notice-import-set-aside")
+{
+    // An import left waiting whose "System" was cut short since: the start sets it aside and goes on.
+    const QString folder = OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("maintain/import.1"));
+    QFile live(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("System")));
+    QFile waiting(folder + QStringLiteral("/System"));
+    QFile list(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("maintain/import.pending")));
+    if (!QDir().mkpath(folder) || !live.open(QIODevice::ReadOnly) || !waiting.open(QIODevice::WriteOnly) ||
+        !list.open(QIODevice::WriteOnly))
+        return nullptr;
+    const QByteArray whole = live.readAll();
+    waiting.write(whole.left(whole.size() / 2));
+    waiting.close();
+    list.write("import.1/System\n");
+    list.close();
+    auto* impl = new orka6300::CDBCheckImpl;
+    UiDataController::CDBCheckOperation check(impl);
     if (check.Exec() != 0 || impl->GetNotices().isEmpty())
         return nullptr;
     auto* box = new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Information, Orka6300::StartupTitle(),

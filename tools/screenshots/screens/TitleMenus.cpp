@@ -122,7 +122,8 @@ ORKA_SCREEN("floating-label")
 }
 
 // The answers of "Import Client Config File": a zip whose "System" is random
-// bytes, refused by the import itself; and an import that brought users.
+// bytes, refused by the import itself; and an import that brought users, one
+// of them left out as the super user has its name.
 ORKA_SCREEN("import-answer-refused")
 {
     static QTemporaryDir folder;
@@ -149,5 +150,5 @@ ORKA_SCREEN("import-answer-refused")
 ORKA_SCREEN("import-answer-done")
 {
     return new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Information, CSystemMenu::ImportTitle(),
-                                           CSystemMenu::ImportDoneText(true));
+                                           CSystemMenu::ImportDoneText(true, {QStringLiteral("admin")}));
 }
