@@ -184,11 +184,16 @@ bool CUser::ModifyBasicInfo(const std::string& name, const std::string& password
         SetUserError(UserError::StoreFailed);
         return false;
     }
+    std::string oldName;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        oldName = m_name;
         m_name = newName;
         m_role = storedRole;
     }
+    // Its known addresses went with the old name in the store.
+    if (oldName != newName)
+        GetLoginThrottle().ForgetKnown(oldName);
     if (m_owner != nullptr)
         m_owner->PostModified(this);
     SyncPutUser(this);
@@ -290,7 +295,7 @@ bool CUserConfig::GetCurrentUserInfo(int& id, std::string& name, int& role)
 void CUserConfig::Load()
 {
     // As the users, the addresses they logged in from are read again from the store.
-    GetLoginThrottle().UseAddressBook(SystemAddressBook());
+    GetLoginThrottle().UseStore(SystemThrottleStore());
     std::vector<UserInfo> rows;
     UserSession::Query(rows);
     CEntityWriteGuard guard(m_lock);
@@ -490,6 +495,8 @@ bool CUserConfig::DeleteUser(int userID)
             return false;
         }
         m_users.erase(it);
+        // Its known addresses went with it in the store.
+        GetLoginThrottle().ForgetKnown(user->GetName());
     }
     bool wasCurrent = false;
     {

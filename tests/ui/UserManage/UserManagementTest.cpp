@@ -13,9 +13,11 @@
 #include <QLabel>
 #include <QSignalSpy>
 
+#include "Base/Encrypt.h"
 #include "Base/Log.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/UserCom.h"
+#include "logical/Common/BaseDBConn.h"
 #include "logical/Config/Permission.h"
 #include "tests/support/PasswordChecks.h"
 #include "tests/ui/UserManage/FakeModule.h"
@@ -452,6 +454,47 @@ TEST_F(UserManagementTest, DeletionRunsBottomUpWithALogRowEach)
     OrkaGUIToolkit::CWarningDlgScript again({1});
     QTest::mouseClick(p.RemoveButton(), Qt::LeftButton);
     EXPECT_EQ(p.CurrentName(), "op5");
+}
+
+// Two users of one name, as an import of an earlier version left them: the
+// page tells the operator's own row by its ID, so the other one can be
+// removed and his own cannot.
+TEST_F(UserManagementTest, ASecondRowOfTheOwnNameIsRemovable)
+{
+    const int rootID = Users()->GetUserByName("root")->GetID();
+    const int twinID = std::stoi(System("SELECT MAX(ID) FROM User")) + 1;
+    std::string name;
+    Base::Encrypt::Base64Encode(name, "root");
+    ASSERT_TRUE(orka6300::GetSystemDBConn()->Execute(
+        "INSERT INTO User (ID, Name, Password, Role, LoginTimes, LastLoginTime) VALUES (?, ?, 'eA==', 1, 0, '')",
+        Sqlite3DO::CSQLite3Params{twinID, name}));
+    Users()->UnLoad();
+    Users()->Load();
+    LoginAs("root", kRootPassword);
+    ASSERT_EQ(Users()->GetCurrentUser()->GetID(), rootID);
+
+    CPageDriver p;
+    ASSERT_EQ(p.Shown(), QStringList({"root", "root"}));
+    const auto rowOf = [&p](int id) {
+        for (int row = 0; row < p.Model()->rowCount(); ++row)
+            if (p.Model()->index(row, 1).data(CUserMgrModel::UserIDRole) == QVariant(static_cast<uint>(id)))
+                return row;
+        return -1;
+    };
+    const auto click = [&p](int row) {
+        QTest::mouseClick(p.View()->viewport(), Qt::LeftButton, {},
+                          p.View()->visualRect(p.Model()->index(row, 1)).center());
+    };
+    click(rowOf(rootID));
+    EXPECT_FALSE(p.RemoveButton()->isEnabled()) << "his own row";
+    click(rowOf(twinID));
+    ASSERT_TRUE(p.RemoveButton()->isEnabled()) << "the other row of his name";
+    OrkaGUIToolkit::CWarningDlgScript answers({1});
+    QTest::mouseClick(p.RemoveButton(), Qt::LeftButton);
+    EXPECT_EQ(p.Shown(), QStringList({"root"}));
+    EXPECT_EQ(Users()->GetUserByID(twinID), nullptr);
+    EXPECT_EQ(rowOf(rootID), 1);
+    EXPECT_EQ(Users()->GetCurrentUser()->GetID(), rootID);
 }
 
 TEST_F(UserManagementTest, AModificationLogsTheNewName)
