@@ -409,8 +409,9 @@ void COrkaApplication::LoadSkin()
 void COrkaApplication::LoadStyle()
 {
     QStyle* style = QStyleFactory::create(QStringLiteral("COrkaStyle"));
+    // An optional style: without it the default one stays, and nothing is wrong.
     if (style == nullptr)
-        qDebug("[tqb][COrkaApplication::LoadStyle]The COrkaStyle does not exist.");
+        ORKA_LOG_DEBUG("tqb", "[COrkaApplication::LoadStyle]The COrkaStyle does not exist.");
     else
         QApplication::setStyle(style);
     const QString folder = QStringLiteral(":/Orka6300/Qss/Qss/OrkaGUIToolkit/");
