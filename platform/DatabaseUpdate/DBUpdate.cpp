@@ -1,6 +1,7 @@
 #include "DatabaseUpdate/DBUpdate.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -532,8 +533,13 @@ bool WriteWhole(int fd, const std::string& text)
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0)
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
             return false;
+        }
         done += static_cast<std::size_t>(n);
     }
     return true;
@@ -581,15 +587,32 @@ bool CPendingBatch::Commit()
     return true;
 }
 
-bool WriteFileWhole(const std::string& path, const std::string& text)
+bool WriteFileWhole(const std::string& path, const std::string& text, int* error)
 {
     const std::string part = path + ".part";
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
+    // A new file: a link left in its place is not written through.
+    ::unlink(part.c_str());
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (error != nullptr)
+            *error = errno;
         return false;
-    const bool written = WriteWhole(fd, text) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written || std::rename(part.c_str(), path.c_str()) != 0) {
+    }
+    // Each step checked: a full volume may show at a write, the flush or the close.
+    bool written = WriteWhole(fd, text) && ::fsync(fd) == 0;
+    int failure = written ? 0 : errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        failure = errno;
+    }
+    if (written && std::rename(part.c_str(), path.c_str()) != 0) {
+        written = false;
+        failure = errno;
+    }
+    if (!written) {
         std::remove(part.c_str());
+        if (error != nullptr)
+            *error = failure;
         return false;
     }
     // The rename itself reaches the disk before anything relies on it.
