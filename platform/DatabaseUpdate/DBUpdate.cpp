@@ -341,7 +341,7 @@ bool CDBUpdate::IsSound(const std::string& file)
 {
     details::CSqliteFile db;
     if (!db.Open(file, true) || !db.QuickCheck("main"))
-        return Fail(db.Reason());
+        return Fail(db.Reason(), db.Damaged());
     return true;
 }
 
@@ -350,13 +350,13 @@ bool CDBUpdate::IsSameKind(const std::string& file, const std::string& reference
     details::CSqliteFile db;
     std::vector<std::string> tables, wanted;
     if (!db.Open(file, true) || !db.QuickCheck("main") || !db.Tables("main", tables))
-        return Fail(db.Reason());
+        return Fail(db.Reason(), db.Damaged());
     details::CSqliteFile ref;
     if (!ref.Open(reference, true) || !ref.Tables("main", wanted))
         return Fail(ref.Error());
     for (const std::string& table : wanted) {
         if (std::find(tables.begin(), tables.end(), table) == tables.end())
-            return Fail("not a database of the expected kind, table missing: " + table);
+            return Fail("not a database of the expected kind, table missing: " + table, true);
     }
     return true;
 }
