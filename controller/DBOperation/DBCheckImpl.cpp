@@ -28,15 +28,17 @@ QString Tr(const char* text) { return QCoreApplication::translate("CDBCheckImpl"
 bool CheckLiveStore(QString& error, QString& file, const std::string& dir, const std::string& name)
 {
     const std::string live = dir + name;
-    const QString cause = UiDataController::StorageCauseText(live, Tr("start the program again"));
-    struct stat st;
-    const bool there = ::lstat(live.c_str(), &st) == 0;
-    if (!cause.isEmpty()) {
+    const QString then = Tr("start the program again");
+    auto refused = [&](const std::string& reason) {
         file = QString::fromStdString(live);
-        error = Tr("The database file cannot be read or written:") + " " + file + ". " + cause;
+        error = UiDataController::StorageFailureText(Tr("The database file cannot be read or written:"), live, reason,
+                                                     then);
         return false;
-    }
-    if (!there)
+    };
+    if (!UiDataController::StorageCauseText(live, then).isEmpty())
+        return refused(std::string());
+    struct stat st;
+    if (::lstat(live.c_str(), &st) != 0)
         return true; // missing: made from its reference copy
     std::string reason = "not a regular file";
     bool damaged = true;
@@ -51,14 +53,12 @@ bool CheckLiveStore(QString& error, QString& file, const std::string& dir, const
         reason = update.GetLastErrorMsg();
         damaged = update.IsLastErrorDamage();
     }
+    if (!damaged)
+        return refused(reason);
     file = QString::fromStdString(live);
-    if (damaged)
-        error = Tr("The database file is damaged or is not a database:") + " " + file + " (" +
-                QString::fromStdString(reason) + "). " +
-                Tr("Restore it from a backup, or remove it to start with an empty database.");
-    else
-        error = Tr("The database file cannot be read:") + " " + file + " (" + QString::fromStdString(reason) + "). " +
-                Tr("Check the disk and the rights on the file and its folder, then start the program again.");
+    error = Tr("The database file is damaged or is not a database:") + " " + file + " (" +
+            QString::fromStdString(reason) + "). " +
+            Tr("Restore it from a backup, or remove it to start with an empty database.");
     return false;
 }
 

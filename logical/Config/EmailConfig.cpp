@@ -58,8 +58,9 @@ bool CEmailConfig::Save()
         return true;
     }
     EmailSession::BeginTransaction();
-    const bool written = EmailSession::ClearAndInsert(param);
-    EmailSession::CommitTransaction();
+    bool written = EmailSession::ClearAndInsert(param);
+    // Only a commit the file took stores them.
+    written = EmailSession::CommitTransaction() && written;
     if (!written)
         ORKA_LOG_ERROR("jw", "%s", "Saving the e-mail settings failed.");
     return written;

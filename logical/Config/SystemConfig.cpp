@@ -161,8 +161,9 @@ bool CSystemConfig::Save()
         return true;
     Announce(m_saved, edited);
     SystemSession::BeginTransaction();
-    const bool written = SystemSession::ClearAndInsert(edited);
-    SystemSession::CommitTransaction();
+    bool written = SystemSession::ClearAndInsert(edited);
+    // Only a commit the file took stores them.
+    written = SystemSession::CommitTransaction() && written;
     if (!written) {
         ORKA_LOG_ERROR("jw", "%s", "Saving the system settings failed.");
         return false;

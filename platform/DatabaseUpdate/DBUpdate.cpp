@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "DatabaseUpdate/SqliteFile.h"
+#include "zut/zut.h"
 
 namespace DatabaseUpdate {
 
@@ -449,18 +450,6 @@ bool WriteMark(const std::string& path)
     return ::close(fd) == 0;
 }
 
-bool WriteWhole(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool IsPlainName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
@@ -505,24 +494,7 @@ bool CPendingBatch::Commit()
 
 bool WriteFileWhole(const std::string& path, const std::string& text)
 {
-    const std::string part = path + ".part";
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const bool written = WriteWhole(fd, text) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written || std::rename(part.c_str(), path.c_str()) != 0) {
-        std::remove(part.c_str());
-        return false;
-    }
-    // The rename itself reaches the disk before anything relies on it.
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+    return ZUT_WriteFileWhole(path.c_str(), text.data(), text.size(), 0600) == 0;
 }
 
 bool ReadPendingBatch(const std::string& folder, std::vector<std::string>& names)

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "Base/FileUtil.h"
+#include "logical/Common/BaseDBConn.h"
 #include "zut/zut.h"
 
 namespace UiDataController {
@@ -41,6 +43,25 @@ QString StorageCauseText(const std::string& file, const QString& then)
         break;
     }
     return cause + QLatin1Char(' ') + Tr("%1, then %2.").arg(remedy, then);
+}
+
+QString StorageFailureText(const QString& what, const std::string& file, const std::string& failure,
+                           const QString& then)
+{
+    const QString path = QString::fromStdString(file);
+    const QString cause = StorageCauseText(file, then);
+    if (!cause.isEmpty())
+        return what + QLatin1Char(' ') + path + QStringLiteral(". ") + cause;
+    return what + QLatin1Char(' ') + path + QStringLiteral(" (") + QString::fromStdString(failure) +
+           QStringLiteral("). ") + Tr("Check the disk and the rights on the file and its folder, then %1.").arg(then);
+}
+
+QString StoreFailureText(const QString& what, const std::string& name, const QString& then)
+{
+    orka6300::CBaseDBConn* conn = name == "Entity"   ? orka6300::GetEntityDBConn()
+                                  : name == "System" ? orka6300::GetSystemDBConn()
+                                                     : orka6300::GetLocalDBConn();
+    return StorageFailureText(what, Base::FileUtil::GetCurExeDirUtf8() + name, conn->GetLastFailure(), then);
 }
 
 } // namespace UiDataController

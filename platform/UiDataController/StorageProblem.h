@@ -18,4 +18,14 @@ namespace UiDataController {
 // no cause (the disk's own error: the caller tells the library's text).
 QString StorageCauseText(const std::string& file, const QString& then);
 
+// "<what> <file>. <cause>" for file, or, when the system names no cause,
+// "<what> <file> (<failure>). Check the disk and the rights on the file and
+// its folder, then <then>." with the library's text of the failure.
+QString StorageFailureText(const QString& what, const std::string& file, const std::string& failure,
+                           const QString& then);
+
+// The same for a write to the store `name` of the program folder ("Entity",
+// "System", "Local") that failed, with the last failure on its connection.
+QString StoreFailureText(const QString& what, const std::string& name, const QString& then);
+
 } // namespace UiDataController

@@ -77,7 +77,7 @@ void Clear() { GetSystemDBConn()->Execute("DELETE FROM Email"); }
 
 void BeginTransaction() { GetSystemDBConn()->BeginTransaction(); }
 
-void CommitTransaction() { GetSystemDBConn()->CommitTransaction(); }
+bool CommitTransaction() { return GetSystemDBConn()->CommitTransaction(); }
 
 } // namespace EmailSession
 } // namespace orka6300

@@ -15,7 +15,8 @@ bool Query(EmailParamStruct& param);
 bool ClearAndInsert(const EmailParamStruct& param);
 void Clear();
 void BeginTransaction();
-void CommitTransaction();
+// False when the file refused it: nothing of the transaction stays.
+bool CommitTransaction();
 
 } // namespace EmailSession
 } // namespace orka6300

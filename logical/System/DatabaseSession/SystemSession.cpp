@@ -80,7 +80,7 @@ void Clear() { GetSystemDBConn()->Execute("DELETE FROM System"); }
 
 void BeginTransaction() { GetSystemDBConn()->BeginTransaction(); }
 
-void CommitTransaction() { GetSystemDBConn()->CommitTransaction(); }
+bool CommitTransaction() { return GetSystemDBConn()->CommitTransaction(); }
 
 void RollbackTransaction() { GetSystemDBConn()->RollbackTransaction(); }
 

@@ -12,7 +12,8 @@ bool Query(SystemParamStruct& param);
 bool ClearAndInsert(const SystemParamStruct& param);
 void Clear();
 void BeginTransaction();
-void CommitTransaction();
+// False when the file refused it: nothing of the transaction stays.
+bool CommitTransaction();
 // Undoes an open transaction of the System database.
 void RollbackTransaction();
 

@@ -86,7 +86,7 @@ TEST(DBCheckStorageTest, StoreTheVolumeRefusesStopsTheStartWithItsCauseAndKeepsE
          "Local-",
          ZUT_FAULT_DENIED,
          "Local",
-         {"The database file cannot be read: ", "(unable to open database file).",
+         {"The database file cannot be read or written: ", "(unable to open database file).",
           "Check the disk and the rights on the file and its folder, then start the program again."}},
     };
     for (const Case& c : cases) {
