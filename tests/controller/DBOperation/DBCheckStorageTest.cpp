@@ -57,25 +57,25 @@ TEST(DBCheckStorageTest, StoreTheVolumeRefusesStopsTheStartWithItsCauseAndKeepsE
     struct Case
     {
         const char* label;
-        const char* planned; // below the program folder
+        std::vector<const char*> planned; // below the program folder
         ZUT_Fault fault;
         const char* file; // the store the error names
         std::vector<const char*> says;
     } const cases[] = {
         {"full volume",
-         "",
+         {""},
          ZUT_FAULT_FULL,
          "Entity",
          {"The database file cannot be read or written: ", "The volume holding it is full (4096 bytes free).",
           "Free space on it, then start the program again."}},
         {"read-only folder",
-         "",
+         {""},
          ZUT_FAULT_READ_ONLY,
          "Entity",
          {"Its folder is on a read-only volume.", "Make the folder writable, then start the program again."}},
-        {"folder without the right to write", "", ZUT_FAULT_NOT_WRITABLE, "Entity", {"Its folder is not writable."}},
+        {"folder without the right to write", {""}, ZUT_FAULT_NOT_WRITABLE, "Entity", {"Its folder is not writable."}},
         {"store without the right to read",
-         "System",
+         {"System"},
          ZUT_FAULT_DENIED,
          "System",
          {"The program has no permission to read it.",
@@ -83,7 +83,7 @@ TEST(DBCheckStorageTest, StoreTheVolumeRefusesStopsTheStartWithItsCauseAndKeepsE
         // Left by a run as another user: the system names no cause of the
         // store itself, so the library's text is told, still no damage.
         {"write-ahead log and shared memory refused",
-         "Local-",
+         {"Local-wal", "Local-shm"},
          ZUT_FAULT_DENIED,
          "Local",
          {"The database file cannot be read or written: ", "(unable to open database file).",
@@ -93,17 +93,17 @@ TEST(DBCheckStorageTest, StoreTheVolumeRefusesStopsTheStartWithItsCauseAndKeepsE
         CProgramFolder folder;
         ASSERT_TRUE(folder.IsValid());
         AsAfterARun(folder);
-        const bool companions = std::string(c.planned) == "Local-";
-        if (companions) {
+        // The companions refused are there, as that run left them.
+        if (c.fault == ZUT_FAULT_DENIED && c.planned.size() > 1) {
             WriteFile(folder.Path("Local-wal"), "");
             WriteFile(folder.Path("Local-shm"), std::string(32768, '\0'));
         }
         const auto before = Snapshot(folder.Path());
         QString error;
         {
-            CRefusingVolume volume(folder.Path(companions ? "Local-wal" : c.planned), c.fault, 4096);
-            if (companions)
-                volume.Add(folder.Path("Local-shm"), c.fault);
+            CRefusingVolume volume(folder.Path(c.planned[0]), c.fault, 4096);
+            for (std::size_t i = 1; i < c.planned.size(); ++i)
+                volume.Add(folder.Path(c.planned[i]), c.fault);
             EXPECT_NE(RunCheck(error), 0) << c.label;
         }
         const std::string text = error.toStdString();
