@@ -54,8 +54,10 @@ bool CEmailConfig::Save()
     const EmailParamStruct param = m_param.Get();
     if (param == EmailParamStruct()) {
         // An older row (with its account) must not come back at the next load.
-        EmailSession::Clear();
-        return true;
+        if (EmailSession::Clear())
+            return true;
+        ORKA_LOG_ERROR("jw", "%s", "Saving the e-mail settings failed.");
+        return false;
     }
     EmailSession::BeginTransaction();
     bool written = EmailSession::ClearAndInsert(param);
@@ -66,10 +68,10 @@ bool CEmailConfig::Save()
     return written;
 }
 
-void CEmailConfig::RestoreDefault()
+bool CEmailConfig::RestoreDefault()
 {
     m_param.Set(EmailParamStruct());
-    EmailSession::Clear();
+    return EmailSession::Clear();
 }
 
 } // namespace orka6300

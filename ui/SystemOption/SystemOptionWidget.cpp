@@ -308,11 +308,16 @@ void CSystemOptionWidget::OnDefault()
     try {
         CConfigManager* config = GetConfigManager();
         const std::string before = config->GetSystemConfig()->GetVideoSavedPath();
-        config->GetSystemConfig()->RestoreDefault();
-        config->GetEmailConfig()->RestoreDefault();
-        config->GetKeyboardConfig()->RestoreDefault();
-        config->GetJoystickConfig()->RestoreDefault();
+        bool stored = config->GetSystemConfig()->RestoreDefault();
+        stored = config->GetEmailConfig()->RestoreDefault() && stored;
+        stored = config->GetKeyboardConfig()->RestoreDefault() && stored;
+        stored = config->GetJoystickConfig()->RestoreDefault() && stored;
         const std::string after = config->GetSystemConfig()->GetVideoSavedPath();
+        // The pages show the defaults, in force; the next save stores them.
+        if (!stored)
+            Notice(UiDataController::StoreFailureText(tr("The default settings could not be saved:"), "System",
+                                                      tr("save them again")),
+                   this);
         for (Orka6300::CBaseSysOpt* page : m_vecSysOptPages)
             page->Load();
         if (after != before)

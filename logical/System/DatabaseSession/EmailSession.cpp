@@ -73,7 +73,7 @@ bool ClearAndInsert(const EmailParamStruct& p)
                          params);
 }
 
-void Clear() { GetSystemDBConn()->Execute("DELETE FROM Email"); }
+bool Clear() { return GetSystemDBConn()->Execute("DELETE FROM Email"); }
 
 void BeginTransaction() { GetSystemDBConn()->BeginTransaction(); }
 

@@ -76,7 +76,7 @@ bool ClearAndInsert(const SystemParamStruct& p)
     });
 }
 
-void Clear() { GetSystemDBConn()->Execute("DELETE FROM System"); }
+bool Clear() { return GetSystemDBConn()->Execute("DELETE FROM System"); }
 
 void BeginTransaction() { GetSystemDBConn()->BeginTransaction(); }
 

@@ -10,7 +10,8 @@ bool Query(SystemParamStruct& param);
 // Replaces the row. Delete and insert succeed or fail together: on failure
 // the old row stays and the result is false.
 bool ClearAndInsert(const SystemParamStruct& param);
-void Clear();
+// False when the file refused it: the rows stay.
+bool Clear();
 void BeginTransaction();
 // False when the file refused it: nothing of the transaction stays.
 bool CommitTransaction();

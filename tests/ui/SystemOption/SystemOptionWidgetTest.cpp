@@ -598,6 +598,38 @@ TEST_F(SystemOptionWidgetTest, DefaultTellsOfAChangedVideoFolder)
     EXPECT_NE("/tmp/elsewhere", dialog->GetUi()->m_pCmbVideoSavePath->currentText());
 }
 
+// Emptying what is stored is a save too: the defaults the volume refuses
+// (the Default button) are told with the cause, the stored settings stay,
+// and the page's save stores the defaults once the volume takes it.
+TEST_F(SystemOptionWidgetTest, DefaultsTheVolumeRefusesAreToldAndTheStoredSettingsStay)
+{
+    const std::string dir = assembly::ProgramDir();
+    const QString cause = QString::fromStdString(dir + "System") +
+                          ". The volume holding it is full (4096 bytes free). Free space on it, then ";
+    System()->SetEnableToolBar(false);
+    ASSERT_TRUE(System()->Save());
+    Email()->SetSMTPAddr("smtp.site.test");
+    ASSERT_TRUE(Email()->Save());
+    Notices().clear();
+    auto dialog = Open(4);
+    Ui::CSysOptWidget* ui = dialog->GetUi();
+    {
+        testsupport::CRefusingVolume full(dir, ZUT_FAULT_FULL, 4096);
+        QTest::mouseClick(ui->m_pDefaultBtn, Qt::LeftButton);
+        EXPECT_EQ(QStringList{"The default settings could not be saved: " + cause + "save them again."}, Notices());
+        EXPECT_EQ("0", SystemRow("EnableToolBar"));
+        EXPECT_EQ("smtp.site.test", assembly::QueryText("System", "SELECT SMTPAddr FROM Email"));
+        Notices().clear();
+        QTest::mouseClick(ui->m_pSaveBtn, Qt::LeftButton);
+        EXPECT_EQ(QStringList{"The settings could not be saved: " + cause + "save again."}, Notices());
+        EXPECT_EQ("smtp.site.test", assembly::QueryText("System", "SELECT SMTPAddr FROM Email"));
+    }
+    Notices().clear();
+    QTest::mouseClick(ui->m_pSaveBtn, Qt::LeftButton);
+    EXPECT_EQ(QStringList{"Save successful."}, Notices());
+    EXPECT_EQ("", assembly::QueryText("System", "SELECT SMTPAddr FROM Email"));
+}
+
 TEST_F(SystemOptionWidgetTest, WithoutTheRightNothingIsSaved)
 {
     ASSERT_TRUE(Users()->Login("oper", kOperatorPassword));
