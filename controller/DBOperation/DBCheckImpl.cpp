@@ -9,6 +9,7 @@
 #include "Base/FileUtil.h"
 #include "Base/Log.h"
 #include "DatabaseUpdate/DBUpdate.h"
+#include "UiDataController/StorageProblem.h"
 #include "controller/DBOperation/EarlierVersion.h"
 #include "controller/DBOperation/PendingImport.h"
 #include "controller/DBOperation/PendingKey.h"
@@ -19,15 +20,28 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("CDBCheckImpl", text); }
 
-// A live store that is there but is no sound database of its kind stops the
-// start; it is never overwritten: restoring or removing it is the user's call.
+// A live store the start cannot read or write stops it, told by the cause
+// the system gives (a full volume, a read-only folder, a missing right) with
+// what to do; one that is there but no sound database of its kind stops it
+// as damaged. The file is never overwritten or removed here: restoring it is
+// the user's call, and only a damaged one is worth that advice.
 bool CheckLiveStore(QString& error, QString& file, const std::string& dir, const std::string& name)
 {
     const std::string live = dir + name;
+    const QString then = Tr("start the program again");
+    auto refused = [&](const std::string& reason) {
+        file = QString::fromStdString(live);
+        error = UiDataController::StorageFailureText(Tr("The database file cannot be read or written:"), live, reason,
+                                                     then);
+        return false;
+    };
+    if (!UiDataController::StorageCauseText(live, then).isEmpty())
+        return refused(std::string());
     struct stat st;
     if (::lstat(live.c_str(), &st) != 0)
         return true; // missing: made from its reference copy
     std::string reason = "not a regular file";
+    bool damaged = true;
     if (S_ISREG(st.st_mode)) {
         // A crash can leave the file's write-ahead log beside it: checked and
         // used from here on as one file.
@@ -37,7 +51,10 @@ bool CheckLiveStore(QString& error, QString& file, const std::string& dir, const
         if (Base::FileUtil::PathExists(reference) ? update.IsSameKind(live, reference) : update.IsSound(live))
             return true;
         reason = update.GetLastErrorMsg();
+        damaged = update.IsLastErrorDamage();
     }
+    if (!damaged)
+        return refused(reason);
     file = QString::fromStdString(live);
     error = Tr("The database file is damaged or is not a database:") + " " + file + " (" +
             QString::fromStdString(reason) + "). " +

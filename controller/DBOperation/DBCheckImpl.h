@@ -3,8 +3,9 @@
 // The database check at start: takes what an import left waiting (all of it
 // or none; one it cannot take is told and left out), converts the earlier
 // version's databases, makes sure "Entity", "System" and "Local" exist and
-// are sound databases of their kind (a damaged one stops the start, named in
-// the error and the log, and is left as it is) and installs an imported
+// are sound databases of their kind (one the volume will not let the program
+// read or write, or a damaged one, stops the start, named in the error and
+// the log with its cause, and is left as it is) and installs an imported
 // secret key once its databases are in place.
 
 #include <QStringList>

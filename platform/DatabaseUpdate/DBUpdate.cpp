@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "DatabaseUpdate/SqliteFile.h"
+#include "zut/zut.h"
 
 namespace DatabaseUpdate {
 
@@ -365,7 +366,7 @@ bool CDBUpdate::IsSound(const std::string& file)
 {
     details::CSqliteFile db;
     if (!db.Open(file, true) || !db.QuickCheck("main"))
-        return Fail(db.Reason());
+        return Fail(db.Reason(), db.Damaged());
     return true;
 }
 
@@ -374,13 +375,13 @@ bool CDBUpdate::IsSameKind(const std::string& file, const std::string& reference
     details::CSqliteFile db;
     std::vector<std::string> tables, wanted;
     if (!db.Open(file, true) || !db.QuickCheck("main") || !db.Tables("main", tables))
-        return Fail(db.Reason());
+        return Fail(db.Reason(), db.Damaged());
     details::CSqliteFile ref;
     if (!ref.Open(reference, true) || !ref.Tables("main", wanted))
         return Fail(ref.Error());
     for (const std::string& table : wanted) {
         if (std::find(tables.begin(), tables.end(), table) == tables.end())
-            return Fail("not a database of the expected kind, table missing: " + table);
+            return Fail("not a database of the expected kind, table missing: " + table, true);
     }
     return true;
 }
@@ -528,23 +529,6 @@ bool WriteMark(const std::string& path)
     return ::close(fd) == 0;
 }
 
-bool WriteWhole(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool IsPlainName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
@@ -589,41 +573,11 @@ bool CPendingBatch::Commit()
 
 bool WriteFileWhole(const std::string& path, const std::string& text, int* error)
 {
-    const std::string part = path + ".part";
-    // A new file: a link left in its place is not written through.
-    ::unlink(part.c_str());
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        if (error != nullptr)
-            *error = errno;
-        return false;
-    }
-    // Each step checked: a full volume may show at a write, the flush or the close.
-    bool written = WriteWhole(fd, text) && ::fsync(fd) == 0;
-    int failure = written ? 0 : errno;
-    if (::close(fd) != 0 && written) {
-        written = false;
-        failure = errno;
-    }
-    if (written && std::rename(part.c_str(), path.c_str()) != 0) {
-        written = false;
-        failure = errno;
-    }
-    if (!written) {
-        std::remove(part.c_str());
-        if (error != nullptr)
-            *error = failure;
-        return false;
-    }
-    // The rename itself reaches the disk before anything relies on it.
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+    if (ZUT_WriteFileWhole(path.c_str(), text.data(), text.size(), 0600) == 0)
+        return true;
+    if (error != nullptr)
+        *error = ZUT_GetLastError();
+    return false;
 }
 
 bool ReadPendingBatch(const std::string& folder, std::vector<std::string>& names)

@@ -18,14 +18,20 @@ class CUpdateBase
 {
 public:
     std::string GetLastErrorMsg() const { return m_error; }
+    // The last failure was a file's content (damaged, no database, or not of
+    // the kind asked for), not a failure to open, read or write it (the
+    // disk, the volume, a right, a lock).
+    bool IsLastErrorDamage() const { return m_damage; }
 
 protected:
-    bool Fail(const std::string& error)
+    bool Fail(const std::string& error, bool damage = false)
     {
         m_error = error;
+        m_damage = damage;
         return false;
     }
     std::string m_error;
+    bool m_damage = false;
 };
 
 // Brings an earlier "NetSys.db" of any version into the working copy, which

@@ -31,6 +31,7 @@
 #include "OrkaGUIToolkit/GuiUtil.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "OrkaGUIToolkit/Widgets.h"
+#include "UiDataController/AlarmStoreNotice.h"
 #include "UiDataController/ClientConfigManager.h"
 #include "UiDataController/DBOperation.h"
 #include "UiDataController/PublicClientController.h"
@@ -335,6 +336,12 @@ void COrkaApplication::UnInit()
     // Nothing the main window has scheduled may open during the shut-down's waits.
     if (auto* window = qobject_cast<CMainWindow*>(CMainWindowManager::Instance()->GetMainWindow()))
         window->BeginClosing();
+    // Alarms the local log could not store go with the exit: the operator
+    // may give it room first.
+    if (orka6300::ILogcalLog* log = m_pLocalDataManager != nullptr ? m_pLocalDataManager->GetLocalLog() : nullptr)
+        UiDataController::CAlarmStoreNotice::StoreKeptAtExit(log, [](const QString& text) {
+            return OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(tr("Exit"), text, nullptr) == 1;
+        });
     UninitRemoteConfig();
     KELM_LOG("UninitRemoteConfig Success.");
     UninitGui();

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "Base/FileUtil.h"
 #include "Base/Singleton.h"
 #include "OrkaGUIToolkit/Core/FileUtil.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
@@ -24,6 +25,7 @@
 #include "ui/OrkaApplication/State/StartupRules.h"
 #include "ui/OrkaApplication/WebServerConfigureDialog.h"
 #include "ui/UserManage/UserLoginDialog.h"
+#include "zut/zut.h"
 
 namespace {
 
@@ -113,6 +115,25 @@ ORKA_SCREEN("startup-warning-plugins")
     });
 }
 
+namespace {
+
+// The box the check at start shows, the store's path whole; null when the
+// check passed (it would have shown nothing).
+QWidget* DatabaseBox()
+{
+    auto* impl = new orka6300::CDBCheckImpl;
+    UiDataController::CDBCheckOperation check(impl);
+    if (check.Exec() == 0 || check.GetLastErrorMsg().isEmpty())
+        return nullptr;
+    // The start ends here: the client tells it as an error.
+    auto* box = new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Critical, Orka6300::StartupTitle(),
+                                                check.GetLastErrorMsg());
+    box->KeepWhole({impl->GetErrorFile()});
+    return box;
+}
+
+} // namespace
+
 ORKA_SCREEN("startup-warning-database")
 {
     // The Entity database overwritten, as the check at start meets it.
@@ -120,15 +141,15 @@ ORKA_SCREEN("startup-warning-database")
     if (entity.open(QIODevice::WriteOnly | QIODevice::Truncate))
         entity.write(QByteArray(4096, 'x'));
     entity.close();
-    auto* impl = new orka6300::CDBCheckImpl;
-    UiDataController::CDBCheckOperation check(impl);
-    // A check that passed would have shown nothing.
-    if (check.Exec() == 0 || check.GetLastErrorMsg().isEmpty())
-        return nullptr;
-    // The start ends here: the client tells it as an error, the store's path whole.
-    auto* box = new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Critical, Orka6300::StartupTitle(),
-                                                check.GetLastErrorMsg());
-    box->KeepWhole({impl->GetErrorFile()});
+    return DatabaseBox();
+}
+
+ORKA_SCREEN("startup-warning-database-full")
+{
+    // The program folder's volume full, as the file layer's plan of faults makes it.
+    ZUT_PlanFault(Base::FileUtil::GetCurExeDirUtf8().c_str(), ZUT_FAULT_FULL, 0);
+    QWidget* box = DatabaseBox();
+    ZUT_ClearFaults();
     return box;
 }
 
