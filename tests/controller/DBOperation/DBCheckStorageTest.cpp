@@ -138,7 +138,9 @@ TEST(DBCheckStorageTest, ImportWaitingOnAFullVolumeStaysWaitingAndLeavesNoPart)
     QString error;
     {
         CRefusingVolume volume(folder.Path(), ZUT_FAULT_FULL, 0);
-        EXPECT_FALSE(orka6300::PendingImport::Apply(error));
+        QStringList notices, noticeFiles;
+        EXPECT_TRUE(orka6300::PendingImport::Apply(error, notices, noticeFiles)) << error.toStdString();
+        EXPECT_FALSE(notices.isEmpty()) << "a waiting import left waiting is told";
         EXPECT_NE(RunCheck(error), 0);
     }
     EXPECT_THAT(error.toStdString(), HasSubstr("The volume holding it is full (0 bytes free)."));
