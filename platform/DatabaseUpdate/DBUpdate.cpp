@@ -211,7 +211,9 @@ bool InOneTransaction(details::CSqliteFile& db, const std::vector<std::string>& 
 const std::vector<std::string> kKeepVersion = {"DBVersion"};
 
 // Of the users whose names give one key, the super user stays, else the
-// first in ID order; the others go with their rights. Their stored names
+// first in ID order; the others go with their rights, as a deleted user goes:
+// the logs may name their IDs, so UserIDMark (the largest ID a deleted user
+// had, as the user store keeps it) comes to hold theirs. Their stored names
 // are added to names.
 bool LeaveOutAlikeUsers(details::CSqliteFile& db, const std::function<std::string(const std::string&)>& nameKey,
                         std::vector<std::string>& names)
@@ -224,8 +226,14 @@ bool LeaveOutAlikeUsers(details::CSqliteFile& db, const std::function<std::strin
         const std::string key = nameKey(user[1]);
         if (key.empty() || keys.insert(key).second)
             continue;
-        if (!db.ExecBound("DELETE FROM main.User WHERE ID = CAST(?1 AS INTEGER)", {user[0]}) ||
-            !db.ExecBound("DELETE FROM main.UserPermission WHERE UserID = CAST(?1 AS INTEGER)", {user[0]}))
+        const std::vector<std::string> id = {user[0]};
+        if (!db.ExecBound("DELETE FROM main.User WHERE ID = CAST(?1 AS INTEGER)", id) ||
+            !db.ExecBound("DELETE FROM main.UserPermission WHERE UserID = CAST(?1 AS INTEGER)", id) ||
+            !db.Exec("CREATE TABLE IF NOT EXISTS main.UserIDMark (LastID INTEGER NOT NULL)") ||
+            !db.ExecBound("DELETE FROM main.UserIDMark WHERE LastID < CAST(?1 AS INTEGER)", id) ||
+            !db.ExecBound("INSERT INTO main.UserIDMark (LastID) SELECT CAST(?1 AS INTEGER) WHERE NOT EXISTS "
+                          "(SELECT 1 FROM main.UserIDMark WHERE LastID >= CAST(?1 AS INTEGER))",
+                          id))
             return false;
         names.push_back(user[1]);
     }

@@ -142,8 +142,9 @@ public:
     // Then one user a name: of users whose stored names give the same
     // nameKey (a user whose key is empty is alike to none), the super user
     // stays, else the first in ID order; the others are left out with their
-    // rights, their stored names in leftOut (when given). Without nameKey no
-    // user is left out.
+    // rights, their stored names in leftOut (when given), and their IDs,
+    // like a deleted user's, never given again (UserIDMark). Without nameKey
+    // no user is left out.
     bool SettleSuperUser(const std::string& system, const std::string& current,
                          const std::function<std::string(const std::string& storedName)>& nameKey = {},
                          std::vector<std::string>* leftOut = nullptr);

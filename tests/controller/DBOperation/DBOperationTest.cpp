@@ -1594,6 +1594,8 @@ TEST(DBImportTest, EveryImportOrConversionLeavesExactlyOneSuperUser)
 {
     const char* rights = "SELECT UserID || ':' || PermissionType FROM UserPermission ORDER BY UserID";
     const std::string boss = "INSERT INTO User (ID, Name, Password, Role, LoginTimes) VALUES (1, 'boss', 'H', 0, 4)";
+    const std::string admin =
+        "INSERT INTO User (ID, Name, Password, Role, LoginTimes) VALUES (1, 'YWRtaW4=', 'H', 0, 4)";
     enum Kind
     {
         ImportFixture,  // the earlier-version fixture imported
@@ -1663,6 +1665,31 @@ TEST(DBImportTest, EveryImportOrConversionLeavesExactlyOneSuperUser)
          {"1,boss,H,0", "2,adm,argon2id(q),1"},
          {},
          0},
+        // A user left out as the kept super user's namesake is gone as a
+        // deleted one is: its ID, which the logs may name, is never given again.
+        {"imported namesake of the kept super user, moved behind him and left out",
+         admin,
+         ImportSystem,
+         "INSERT INTO User (ID, Name, Password, Role) VALUES (1, 'op', 'P', 2), (2, 'YWRtaW4=', 'A', 1);"
+         "INSERT INTO UserPermission (UserID, PermissionType) VALUES (1, 404), (2, 406)",
+         {"1,YWRtaW4=,H,0", "2,op,P,2"},
+         {"2:404"},
+         3},
+        {"converted namesake of the kept super user left out",
+         admin,
+         ConvertAtStart,
+         "INSERT INTO UserInfo VALUES (2, 'op', 'cA==', 2, 0), (3, 'YWRtaW4=', 'cQ==', 1, 0)",
+         {"1,YWRtaW4=,H,0", "2,op,argon2id(p),2"},
+         {},
+         3},
+        {"two imported users of one name: the later one left out",
+         boss,
+         ImportSystem,
+         "INSERT INTO User (ID, Name, Password, Role) VALUES (1, 'zip', 'Z', 0), (2, 'b3A=', 'P', 2), "
+         "(3, 'T1A=', 'Q', 2)",
+         {"1,zip,Z,0", "2,b3A=,P,2"},
+         {},
+         3},
     };
     for (const auto& c : cases) {
         CProgramFolder folder;
