@@ -63,6 +63,11 @@ class CDBConversionToLocal : public CUpdateBase
 {
 public:
     bool FromNetSysToLocal(const std::string& netSys, const std::string& target);
+    // The logs of target name the users of system, converted from the same
+    // earlier database; when CDBUpdate::SettleSuperUser will move those
+    // users' IDs up behind current's super user, the logs' user IDs move
+    // with them, so each log stays its user's.
+    bool MoveLogUsers(const std::string& target, const std::string& system, const std::string& current);
 };
 
 // The encoding-device plug-in's store: devices and their channels from the
