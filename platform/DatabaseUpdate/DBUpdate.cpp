@@ -213,7 +213,9 @@ bool InOneTransaction(details::CSqliteFile& db, const std::vector<std::string>& 
 const std::vector<std::string> kKeepVersion = {"DBVersion"};
 
 // Of the users whose names give one key, the super user stays, else the
-// first in ID order; the others go with their rights. Their stored names
+// first in ID order; the others go with their rights, as a deleted user goes:
+// the logs may name their IDs, so UserIDMark (the largest ID a deleted user
+// had, as the user store keeps it) comes to hold theirs. Their stored names
 // are added to names.
 bool LeaveOutAlikeUsers(details::CSqliteFile& db, const std::function<std::string(const std::string&)>& nameKey,
                         std::vector<std::string>& names)
@@ -226,11 +228,58 @@ bool LeaveOutAlikeUsers(details::CSqliteFile& db, const std::function<std::strin
         const std::string key = nameKey(user[1]);
         if (key.empty() || keys.insert(key).second)
             continue;
-        if (!db.ExecBound("DELETE FROM main.User WHERE ID = CAST(?1 AS INTEGER)", {user[0]}) ||
-            !db.ExecBound("DELETE FROM main.UserPermission WHERE UserID = CAST(?1 AS INTEGER)", {user[0]}))
+        const std::vector<std::string> id = {user[0]};
+        if (!db.ExecBound("DELETE FROM main.User WHERE ID = CAST(?1 AS INTEGER)", id) ||
+            !db.ExecBound("DELETE FROM main.UserPermission WHERE UserID = CAST(?1 AS INTEGER)", id) ||
+            !db.Exec("CREATE TABLE IF NOT EXISTS main.UserIDMark (LastID INTEGER NOT NULL)") ||
+            !db.ExecBound("DELETE FROM main.UserIDMark WHERE LastID < CAST(?1 AS INTEGER)", id) ||
+            !db.ExecBound("INSERT INTO main.UserIDMark (LastID) SELECT CAST(?1 AS INTEGER) WHERE NOT EXISTS "
+                          "(SELECT 1 FROM main.UserIDMark WHERE LastID >= CAST(?1 AS INTEGER))",
+                          id))
             return false;
         names.push_back(user[1]);
     }
+    return true;
+}
+
+// One integer of a query; NULL (no row) reads as `none`.
+bool QueryNumber(details::CSqliteFile& db, const std::string& sql, long long none, long long& n)
+{
+    std::string value;
+    bool found = false;
+    if (!db.QueryText(sql, std::string(), value, found))
+        return false;
+    n = found && !value.empty() ? std::atoll(value.c_str()) : none;
+    return true;
+}
+
+// What SettleSuperUser does with the users of "main" beside those of "cur"
+// (attached when hasCurrent): with no super user of its own and one in cur,
+// cur's is kept under its ID; when main's IDs (`low` to `high`) reach that
+// ID, every one of them goes up by `shift`.
+struct UserMove
+{
+    long long own = 0; // main's super users
+    bool keepCurrent = false;
+    long long low = 0, high = 0, shift = 0;
+};
+
+bool PlanUserMove(details::CSqliteFile& db, bool hasCurrent, UserMove& move)
+{
+    long long kept = 0;
+    if (!QueryNumber(db, "SELECT COUNT(*) FROM main.User WHERE Role = 0", 0, move.own) ||
+        (hasCurrent && !QueryNumber(db, "SELECT COUNT(*) FROM cur.User WHERE Role = 0", 0, kept)))
+        return false;
+    move.keepCurrent = move.own == 0 && kept > 0;
+    if (!move.keepCurrent)
+        return true;
+    long long id = 0;
+    if (!QueryNumber(db, "SELECT ID FROM cur.User WHERE Role = 0 ORDER BY ID LIMIT 1", 0, id) ||
+        !QueryNumber(db, "SELECT MIN(ID) FROM main.User", id + 1, move.low) ||
+        !QueryNumber(db, "SELECT MAX(ID) FROM main.User", id, move.high))
+        return false;
+    if (move.low <= id)
+        move.shift = id - move.low + 1;
     return true;
 }
 
@@ -284,6 +333,29 @@ bool CDBConversionToSystem::ProtectPasswords(
 bool CDBConversionToLocal::FromNetSysToLocal(const std::string& netSys, const std::string& target)
 {
     return ConvertTables(netSys, target, LocalMaps(), false, {}, m_error);
+}
+
+bool CDBConversionToLocal::MoveLogUsers(const std::string& target, const std::string& system,
+                                        const std::string& current)
+{
+    UserMove move;
+    {
+        details::CSqliteFile users;
+        if (!users.Open(system, true) || (!current.empty() && !users.Attach(current, "cur")) ||
+            !PlanUserMove(users, !current.empty(), move))
+            return Fail(users.Error());
+    }
+    if (move.shift == 0)
+        return true;
+    details::CSqliteFile db;
+    if (!db.Open(target, false))
+        return Fail(db.Error());
+    std::vector<std::string> statements;
+    for (const char* table : {"AlarmLog", "OperationLog", "SystemLog"})
+        statements.push_back(std::string("UPDATE main.") + table + " SET UserID = UserID + " +
+                             std::to_string(move.shift) + " WHERE UserID >= " + std::to_string(move.low));
+    std::string error;
+    return InOneTransaction(db, statements, error) || Fail(error);
 }
 
 bool CDBConversionToEncodeDevice::FromNetSysToEncodeDevice(const std::string& netSys, const std::string& target)
@@ -395,34 +467,21 @@ bool CDBUpdate::SettleSuperUser(const std::string& system, const std::string& cu
         return Fail(db.Error());
     if (!current.empty() && !db.Attach(current, "cur"))
         return Fail(db.Error());
-    std::string value;
-    bool found = false;
-    // One integer; NULL (no row) reads as `none`.
-    auto number = [&](const std::string& sql, long long none, long long& n) {
-        if (!db.QueryText(sql, std::string(), value, found))
-            return false;
-        n = found && !value.empty() ? std::atoll(value.c_str()) : none;
-        return true;
-    };
-    long long own = 0, kept = 0, mark = 0;
-    if (!number("SELECT COUNT(*) FROM main.User WHERE Role = 0", 0, own) ||
-        (!current.empty() && !number("SELECT COUNT(*) FROM cur.User WHERE Role = 0", 0, kept)) ||
-        !number("SELECT COUNT(*) FROM main.sqlite_master WHERE type = 'table' AND name = 'UserIDMark'", 0, mark))
+    UserMove move;
+    long long mark = 0;
+    if (!PlanUserMove(db, !current.empty(), move) ||
+        !QueryNumber(db, "SELECT COUNT(*) FROM main.sqlite_master WHERE type = 'table' AND name = 'UserIDMark'", 0,
+                     mark))
         return Fail(db.Error());
 
     std::vector<std::string> statements;
-    if (own > 0) {
+    if (move.own > 0) {
         statements.push_back("UPDATE main.User SET Role = 1 WHERE Role = 0 AND ID <> "
                              "(SELECT MIN(ID) FROM main.User WHERE Role = 0)");
-    } else if (kept > 0) {
-        const char* keptID = "SELECT ID FROM cur.User WHERE Role = 0 ORDER BY ID LIMIT 1";
-        long long id = 0, low = 0, high = 0;
-        if (!number(keptID, 0, id) || !number("SELECT MIN(ID) FROM main.User", id + 1, low) ||
-            !number("SELECT MAX(ID) FROM main.User", id, high))
-            return Fail(db.Error());
-        if (low <= id) {
+    } else if (move.keepCurrent) {
+        if (move.shift > 0) {
             // Moved past every ID first, then back: no ID is taken twice on the way.
-            const std::string shift = std::to_string(id - low + 1), past = std::to_string(high - low + 1);
+            const std::string shift = std::to_string(move.shift), past = std::to_string(move.high - move.low + 1);
             statements = {"UPDATE main.User SET ID = ID + " + shift + " + " + past,
                           "UPDATE main.User SET ID = ID - " + past,
                           "UPDATE main.UserPermission SET UserID = UserID + " + shift};

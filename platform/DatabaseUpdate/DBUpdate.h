@@ -69,6 +69,11 @@ class CDBConversionToLocal : public CUpdateBase
 {
 public:
     bool FromNetSysToLocal(const std::string& netSys, const std::string& target);
+    // The logs of target name the users of system, converted from the same
+    // earlier database; when CDBUpdate::SettleSuperUser will move those
+    // users' IDs up behind current's super user, the logs' user IDs move
+    // with them, so each log stays its user's.
+    bool MoveLogUsers(const std::string& target, const std::string& system, const std::string& current);
 };
 
 // The encoding-device plug-in's store: devices and their channels from the
@@ -148,8 +153,9 @@ public:
     // Then one user a name: of users whose stored names give the same
     // nameKey (a user whose key is empty is alike to none), the super user
     // stays, else the first in ID order; the others are left out with their
-    // rights, their stored names in leftOut (when given). Without nameKey no
-    // user is left out.
+    // rights, their stored names in leftOut (when given), and their IDs,
+    // like a deleted user's, never given again (UserIDMark). Without nameKey
+    // no user is left out.
     bool SettleSuperUser(const std::string& system, const std::string& current,
                          const std::function<std::string(const std::string& storedName)>& nameKey = {},
                          std::vector<std::string>* leftOut = nullptr);

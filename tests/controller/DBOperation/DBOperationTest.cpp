@@ -1594,6 +1594,8 @@ TEST(DBImportTest, EveryImportOrConversionLeavesExactlyOneSuperUser)
 {
     const char* rights = "SELECT UserID || ':' || PermissionType FROM UserPermission ORDER BY UserID";
     const std::string boss = "INSERT INTO User (ID, Name, Password, Role, LoginTimes) VALUES (1, 'boss', 'H', 0, 4)";
+    const std::string admin =
+        "INSERT INTO User (ID, Name, Password, Role, LoginTimes) VALUES (1, 'YWRtaW4=', 'H', 0, 4)";
     enum Kind
     {
         ImportFixture,  // the earlier-version fixture imported
@@ -1663,6 +1665,31 @@ TEST(DBImportTest, EveryImportOrConversionLeavesExactlyOneSuperUser)
          {"1,boss,H,0", "2,adm,argon2id(q),1"},
          {},
          0},
+        // A user left out as the kept super user's namesake is gone as a
+        // deleted one is: its ID, which the logs may name, is never given again.
+        {"imported namesake of the kept super user, moved behind him and left out",
+         admin,
+         ImportSystem,
+         "INSERT INTO User (ID, Name, Password, Role) VALUES (1, 'op', 'P', 2), (2, 'YWRtaW4=', 'A', 1);"
+         "INSERT INTO UserPermission (UserID, PermissionType) VALUES (1, 404), (2, 406)",
+         {"1,YWRtaW4=,H,0", "2,op,P,2"},
+         {"2:404"},
+         3},
+        {"converted namesake of the kept super user left out",
+         admin,
+         ConvertAtStart,
+         "INSERT INTO UserInfo VALUES (2, 'op', 'cA==', 2, 0), (3, 'YWRtaW4=', 'cQ==', 1, 0)",
+         {"1,YWRtaW4=,H,0", "2,op,argon2id(p),2"},
+         {},
+         3},
+        {"two imported users of one name: the later one left out",
+         boss,
+         ImportSystem,
+         "INSERT INTO User (ID, Name, Password, Role) VALUES (1, 'zip', 'Z', 0), (2, 'b3A=', 'P', 2), "
+         "(3, 'T1A=', 'Q', 2)",
+         {"1,zip,Z,0", "2,b3A=,P,2"},
+         {},
+         3},
     };
     for (const auto& c : cases) {
         CProgramFolder folder;
@@ -1692,6 +1719,58 @@ TEST(DBImportTest, EveryImportOrConversionLeavesExactlyOneSuperUser)
         EXPECT_EQ(Column(folder.Path("System"), rights), c.rights) << c.label;
         if (c.mark)
             EXPECT_EQ(Scalar(folder.Path("System"), "SELECT MAX(LastID) FROM UserIDMark"), c.mark) << c.label;
+    }
+}
+
+// The logs an earlier database brings at a conversion at start stay their
+// users' (the log search tells a user's logs by ID): when the users' IDs move
+// up behind the kept super user, the logs' IDs move with them. A log of a
+// user left out keeps that user's ID, which no new user gets.
+TEST(DBImportTest, ConvertedLogsStayTheirUsersWhenTheirIDsMove)
+{
+    const char* logs = "INSERT INTO SysLogInfo (LogType, OccurTime, UserName, UserID) VALUES "
+                       "(1, 1700000000, 'first', %1), (1, 1700000001, 'second', %2), (1, 1700000002, 'none', -1)";
+    const struct
+    {
+        const char* label;
+        const char* live; // the current users
+        const char* brought;
+        QString logs;
+        std::vector<std::string> users;
+        std::vector<std::string> logged; // UserID:UserName of the logs, after
+    } cases[] = {
+        {"IDs moved behind the kept super user",
+         "INSERT INTO User (ID, Name, Password, Role) VALUES (1, 'boss', 'H', 0)",
+         "INSERT INTO UserInfo VALUES (1, 'first', 'cQ==', 1, 0), (2, 'second', 'cA==', 2, 0)",
+         QString(logs).arg(1).arg(2),
+         {"1:boss", "2:first", "3:second"},
+         {"-1:none", "2:first", "3:second"}},
+        {"IDs past the kept super user's, the namesake left out",
+         "INSERT INTO User (ID, Name, Password, Role) VALUES (1, 'Zmlyc3Q=', 'H', 0)",
+         "INSERT INTO UserInfo VALUES (3, 'Zmlyc3Q=', 'cQ==', 1, 0), (2, 'second', 'cA==', 2, 0)",
+         QString(logs).arg(3).arg(2),
+         {"1:Zmlyc3Q=", "2:second"},
+         {"-1:none", "2:second", "3:first"}},
+        {"the first start: no user kept",
+         "",
+         "INSERT INTO UserInfo VALUES (4, 'first', 'cQ==', 1, 0), (5, 'second', 'cA==', 2, 0)",
+         QString(logs).arg(4).arg(5),
+         {"4:first", "5:second"},
+         {"-1:none", "4:first", "5:second"}},
+    };
+    for (const auto& c : cases) {
+        CProgramFolder folder;
+        ASSERT_TRUE(folder.IsValid());
+        Exec(folder.Path("System"), std::string("DELETE FROM User; ") + c.live);
+        const std::string netSys = folder.Path("NetSys.db");
+        WriteFile(netSys, ReadFile(folder.Path("maintain/NetSys.db.benchmark")));
+        Exec(netSys, std::string(c.brought) + "; " + c.logs.toStdString());
+        QString error;
+        ASSERT_EQ(RunCheck(&error), 0) << c.label << error.toStdString();
+        EXPECT_EQ(Column(folder.Path("System"), "SELECT ID || ':' || Name FROM User ORDER BY ID"), c.users) << c.label;
+        EXPECT_EQ(Column(folder.Path("Local"), "SELECT UserID || ':' || UserName FROM SystemLog ORDER BY UserID"),
+                  c.logged)
+            << c.label;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "OrkaGUIToolkit/Core/FileUtil.h"
+#include "OrkaGUIToolkit/WaitDialog.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "DatabaseUpdate/ZipAndUnzip.h"
 #include "ScreenRegistry.h"
@@ -145,6 +146,14 @@ ORKA_SCREEN("import-answer-refused")
                                                 import.GetLastErrorMsg());
     box->KeepWhole({QString::fromStdString(zip)});
     return box;
+}
+
+// What "Import Client Config File" and "Export Client Config File" show while
+// their work runs: the wait without Cancel.
+ORKA_SCREEN("import-export-wait")
+{
+    return new OrkaGUIToolkit::ChaseDialog(nullptr, ":/Orka6300/Dialog/Images/Public/Control/Dialog/Loading.gif",
+                                           CSystemMenu::tr("Processing..."), true);
 }
 
 ORKA_SCREEN("import-answer-done")
