@@ -132,6 +132,20 @@ QWidget* DatabaseBox()
     return box;
 }
 
+// The box of what the check at start told and went on from, paths whole;
+// null when it told nothing (the client would have shown nothing).
+QWidget* NoticeBox()
+{
+    auto* impl = new orka6300::CDBCheckImpl;
+    UiDataController::CDBCheckOperation check(impl);
+    if (check.Exec() != 0 || impl->GetNotices().isEmpty())
+        return nullptr;
+    auto* box = new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Information, Orka6300::StartupTitle(),
+                                                impl->GetNotices().join(QLatin1Char('\n')));
+    box->KeepWhole(impl->GetNoticeFiles());
+    return box;
+}
+
 } // namespace
 
 ORKA_SCREEN("startup-warning-database")
@@ -160,15 +174,7 @@ ORKA_SCREEN("startup-notice-conversion")
     QFile::remove(earlier);
     if (!QFile::copy(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("maintain/NetSys.db.benchmark")), earlier))
         return nullptr;
-    auto* impl = new orka6300::CDBCheckImpl;
-    UiDataController::CDBCheckOperation check(impl);
-    // A check that converted nothing would have told nothing.
-    if (check.Exec() != 0 || impl->GetNotices().isEmpty())
-        return nullptr;
-    auto* box = new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Information, Orka6300::StartupTitle(),
-                                                impl->GetNotices().join(QLatin1Char('\n')));
-    box->KeepWhole(impl->GetNoticeFiles());
-    return box;
+    return NoticeBox();
 }
 
 ORKA_SCREEN("startup-notice-import-set-aside")
@@ -186,14 +192,7 @@ ORKA_SCREEN("startup-notice-import-set-aside")
     waiting.close();
     list.write("import.1/System\n");
     list.close();
-    auto* impl = new orka6300::CDBCheckImpl;
-    UiDataController::CDBCheckOperation check(impl);
-    if (check.Exec() != 0 || impl->GetNotices().isEmpty())
-        return nullptr;
-    auto* box = new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Information, Orka6300::StartupTitle(),
-                                                impl->GetNotices().join(QLatin1Char('\n')));
-    box->KeepWhole(impl->GetNoticeFiles());
-    return box;
+    return NoticeBox();
 }
 
 // Names in this order: the registration needs the store still empty.
