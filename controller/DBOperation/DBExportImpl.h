@@ -12,11 +12,17 @@ public:
     void SetPath(const QString& path) override { m_path = path; }
     // Zips "Entity", "System", "Setup.xml", the secret key file and the
     // plug-ins' database files of the program folder (those that exist);
-    // never "Local". The zip gets mode 0600.
+    // never "Local". The zip gets mode 0600. Each store is copied as one
+    // read of it, whole while the client writes it. A store or profile the
+    // import would refuse, or a copy or zip that cannot be written, fails
+    // the export with its cause and leaves no zip.
     bool Export() override;
     QString GetErrorMsg() override { return m_error; }
 
 private:
+    // The error for a failure to write the zip, with the cause at its volume.
+    void Fail(const std::string& zip, const std::string& failure);
+
     QString m_path;
     QString m_error;
 };

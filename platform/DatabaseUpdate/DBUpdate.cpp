@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <vector>
@@ -549,10 +550,22 @@ bool CDBUpdate::Snapshot(const std::string& source, const std::string& target)
     if (fd < 0 || ::close(fd) != 0)
         return Fail("cannot create " + target);
     details::CSqliteFile db;
-    if (db.Open(source, true) && db.ExecBound("VACUUM INTO ?1", {target}))
-        return true;
+    std::string mode, bytes;
+    bool found = false;
+    if (db.Open(source, true) && db.QueryText("PRAGMA journal_mode", std::string(), mode, found)) {
+        // A log beside the file holds writes the file lacks: the copy is
+        // rebuilt from one read of both. Else the file's own bytes, so an
+        // unchanged store is copied as the same bytes.
+        if (mode == "wal" ? db.ExecBound("VACUUM INTO ?1", {target}) : db.ReadBytes(bytes)) {
+            int error = 0;
+            if (mode == "wal" || WriteFileWhole(target, bytes, &error))
+                return true;
+            std::remove(target.c_str());
+            return Fail("cannot write " + target + ": " + std::strerror(error));
+        }
+    }
     std::remove(target.c_str());
-    return Fail(db.Error());
+    return Fail(db.Reason(), db.Damaged());
 }
 
 bool FoldWriteAheadLog(const std::string& path)

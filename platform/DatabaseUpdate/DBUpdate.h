@@ -166,7 +166,9 @@ public:
                    std::vector<std::string>& texts);
     // Writes into target, which must not exist, a whole copy of the database
     // source read under its lock, so a writer of source meanwhile cuts
-    // nothing short; mode 0600.
+    // nothing short and adds nothing it has not committed; mode 0600. A
+    // damaged source fails (IsLastErrorDamage). Its failure's text does not
+    // name source.
     bool Snapshot(const std::string& source, const std::string& target);
 };
 

@@ -1,6 +1,7 @@
 #include "DatabaseUpdate/SqliteFile.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 #include <sqlite3.h>
@@ -180,6 +181,32 @@ bool CSqliteFile::QuickCheck(const std::string& schema)
     m_damaged = true;
     m_error = "database is damaged: " + result;
     return false;
+}
+
+bool CSqliteFile::ReadBytes(std::string& bytes)
+{
+    bytes.clear();
+    if (!Exec("BEGIN"))
+        return false;
+    // The check's read takes the lock that keeps writers out until the end.
+    bool ok = QuickCheck("main");
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 size = 0;
+    if (ok) {
+        ok = sqlite3_file_control(m_db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file &&
+             file->pMethods && file->pMethods->xFileSize(file, &size) == SQLITE_OK && size >= 0 &&
+             size <= std::numeric_limits<int>::max();
+        if (ok && size > 0) {
+            bytes.resize(static_cast<std::size_t>(size));
+            ok = file->pMethods->xRead(file, &bytes[0], static_cast<int>(size), 0) == SQLITE_OK;
+        }
+        if (!ok) {
+            m_damaged = false;
+            m_error = "cannot read the database file";
+        }
+    }
+    sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    return ok;
 }
 
 std::string QuoteId(const std::string& name)

@@ -36,6 +36,11 @@ public:
     bool Attach(const std::string& path, const std::string& name);
     // True when PRAGMA schema.quick_check answers "ok".
     bool QuickCheck(const std::string& schema);
+    // Checks the file (quick check) and reads its bytes within one read of
+    // it: between its writes a file in a rollback-journal mode is the whole
+    // database, and no writer changes it while it is read. A file in
+    // write-ahead-log mode is not whole alone.
+    bool ReadBytes(std::string& bytes);
 
     const std::string& Error() const { return m_error; }
     // The same without the opened file's path, for a caller that names it

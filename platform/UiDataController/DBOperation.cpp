@@ -101,6 +101,21 @@ bool CDBImportImplHelper::ImportSingleDB2x(QString& error, const QString& file, 
     return true;
 }
 
+QString ProfileFault(const QByteArray& content)
+{
+    if (const int line = Base::XmlScreen::OverfullElementLine(content.toStdString()))
+        return QStringLiteral("line %1: too many attributes").arg(line);
+    QXmlStreamReader reader(content);
+    bool hasRoot = false;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            hasRoot = true;
+    }
+    if (reader.hasError())
+        return QStringLiteral("line %1: %2").arg(reader.lineNumber()).arg(reader.errorString());
+    return hasRoot ? QString() : QStringLiteral("no root element");
+}
+
 bool CProfileImportImplHelper::ImportSingleProfile2x(QString& error, const QString& file, const QString& name,
                                                      const std::string& folder)
 {
@@ -110,17 +125,7 @@ bool CProfileImportImplHelper::ImportSingleProfile2x(QString& error, const QStri
         return false;
     }
     const QByteArray content = in.readAll();
-    if (Base::XmlScreen::OverfullElementLine(content.toStdString()) != 0) {
-        error = Tr("Failed to import profile, the file is not a valid profile:") + " " + name;
-        return false;
-    }
-    QXmlStreamReader reader(content);
-    bool hasRoot = false;
-    while (!reader.atEnd()) {
-        if (reader.readNext() == QXmlStreamReader::StartElement)
-            hasRoot = true;
-    }
-    if (reader.hasError() || !hasRoot) {
+    if (!ProfileFault(content).isEmpty()) {
         error = Tr("Failed to import profile, the file is not a valid profile:") + " " + name;
         return false;
     }

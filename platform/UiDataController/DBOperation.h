@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include <QByteArray>
 #include <QString>
 
 namespace UiDataController {
@@ -67,6 +68,10 @@ public:
     // with the error text set.
     bool ImportSingleDB2x(QString& error, const QString& file, const QString& name, const std::string& folder);
 };
+
+// Why content is no profile the program takes (a well-formed XML document
+// with a root element), or "" when it is one.
+QString ProfileFault(const QByteArray& content);
 
 class CProfileImportImplHelper
 {

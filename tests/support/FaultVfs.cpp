@@ -12,6 +12,8 @@ namespace {
 
 sqlite3_vfs* g_real = nullptr;
 sqlite3_vfs g_vfs;
+std::mutex g_hookMutex;
+std::function<void(const std::string&)> g_refusedLock;
 
 // The file as SQLite sees it: the system's file right behind it.
 struct File
@@ -69,7 +71,20 @@ int Write(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offs
 int Truncate(sqlite3_file* file, sqlite3_int64 size) { return Real(file)->pMethods->xTruncate(Real(file), size); }
 int Sync(sqlite3_file* file, int flags) { return Real(file)->pMethods->xSync(Real(file), flags); }
 int FileSize(sqlite3_file* file, sqlite3_int64* size) { return Real(file)->pMethods->xFileSize(Real(file), size); }
-int Lock(sqlite3_file* file, int lock) { return Real(file)->pMethods->xLock(Real(file), lock); }
+int Lock(sqlite3_file* file, int lock)
+{
+    const int rc = Real(file)->pMethods->xLock(Real(file), lock);
+    if (rc == SQLITE_BUSY) {
+        std::function<void(const std::string&)> hook;
+        {
+            std::lock_guard<std::mutex> guard(g_hookMutex);
+            hook = g_refusedLock;
+        }
+        if (hook)
+            hook(PathOf(file));
+    }
+    return rc;
+}
 int Unlock(sqlite3_file* file, int lock) { return Real(file)->pMethods->xUnlock(Real(file), lock); }
 int CheckReservedLock(sqlite3_file* file, int* out)
 {
@@ -214,6 +229,13 @@ void InstallFaultVfs()
         g_vfs.xCurrentTimeInt64 = CurrentTimeInt64;
         sqlite3_vfs_register(&g_vfs, 1);
     });
+}
+
+void SetRefusedLockHook(std::function<void(const std::string& path)> hook)
+{
+    InstallFaultVfs();
+    std::lock_guard<std::mutex> guard(g_hookMutex);
+    g_refusedLock = std::move(hook);
 }
 
 CRefusingVolume::CRefusingVolume(const std::string& path, ZUT_Fault fault, unsigned long long value)

@@ -12,8 +12,11 @@
 // SQLite reaches the plan through a file layer (VFS) of its own over the
 // system's, installed as the default: every connection opened after it (the
 // program's stores, DatabaseUpdate's files, a test's own) asks the plan
-// before it opens, writes, maps its shared memory or removes a file.
+// before it opens, writes, maps its shared memory or removes a file. It also
+// tells a test when a connection finds a file locked by another, so the test
+// acts at that moment (lets a writer it holds commit) without a sleep.
 
+#include <functional>
 #include <string>
 
 #include "zut/zut.h"
@@ -23,6 +26,11 @@ namespace testsupport {
 // Installs the SQLite file layer that asks the plan (once a process; later
 // calls do nothing). Connections opened before keep the system's.
 void InstallFaultVfs();
+
+// Installs the file layer and calls hook (within the refused connection's
+// call, so it may use any other connection) each time a lock on a file is
+// refused because another connection holds it; nullptr: no more calls.
+void SetRefusedLockHook(std::function<void(const std::string& path)> hook);
 
 // A planned fault for a scope: installs the SQLite file layer, plans the
 // fault on path (and below it), and clears every planned fault at its end.

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <csignal>
 #include <map>
 #include <random>
@@ -23,6 +24,7 @@
 #include "DatabaseUpdate/DBUpdate.h"
 #include "DatabaseUpdate/DBVersion.h"
 #include "DatabaseUpdate/ZipAndUnzip.h"
+#include "tests/support/FaultVfs.h"
 #include "tests/support/PluginStoreFake.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/Slowdown.h"
@@ -704,6 +706,141 @@ TEST(DBImportTest, ExportReplacesAnExistingZip)
     ASSERT_EQ(RunExport(zip), 0);
     EXPECT_NE(ReadFile(zip), "old");
     EXPECT_EQ(List(out.path().toStdString()), std::vector<std::string>{"config.zip"});
+}
+
+// A store written by another connection while it is exported: its copy in
+// the zip is sound, holds every committed write whole (also one still only
+// in the log beside the store) and none that is open, and the import takes
+// the zip.
+TEST(DBImportTest, StoreWrittenWhileItIsExportedArrivesWithEachWriteWholeOrNotAtAll)
+{
+    struct Case
+    {
+        const char* store;
+        // false: a rollback journal, and the write's pages spill into the
+        // file before its commit, which comes once the export finds the
+        // store locked; true: a write-ahead log holding a committed write,
+        // and the next write held open.
+        bool writeAheadLog;
+    } const cases[] = {{"EncodeDevice", false}, {"Entity", true}};
+    CPluginStoreSource plugin;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.store);
+        QTemporaryDir out;
+        const std::string zip = out.path().toStdString() + "/config.zip";
+        {
+            CProgramFolder source;
+            ASSERT_TRUE(source.IsValid());
+            const std::string store = source.Path(c.store);
+            Exec(
+                store,
+                "CREATE TABLE Written (Batch INTEGER, Filler BLOB); INSERT INTO Written VALUES (0, x'00'), (0, x'00')");
+            const auto batch = [](int n) {
+                // More pages than the writer's cache holds.
+                return "WITH RECURSIVE i(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM i WHERE n < 200) "
+                       "INSERT INTO Written SELECT " +
+                       std::to_string(n) + ", randomblob(500) FROM i";
+            };
+            testsupport::InstallFaultVfs(); // before the writer opens
+            sqlite3* writer = nullptr;
+            ASSERT_EQ(sqlite3_open(store.c_str(), &writer), SQLITE_OK);
+            const auto run = [writer](const std::string& sql) {
+                return sqlite3_exec(writer, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+            };
+            int commits = 0;
+            if (c.writeAheadLog) {
+                ASSERT_TRUE(run("PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; " + batch(1)));
+                ASSERT_TRUE(run("BEGIN; " + batch(2)));
+            } else {
+                const long long before = QFileInfo(QString::fromStdString(store)).size();
+                ASSERT_TRUE(run("PRAGMA cache_size = 2; BEGIN; " + batch(1)));
+                ASSERT_GT(QFileInfo(QString::fromStdString(store)).size(), before); // spilled
+                testsupport::SetRefusedLockHook([&](const std::string& path) {
+                    if (path == store && commits++ == 0)
+                        EXPECT_TRUE(run("COMMIT"));
+                });
+            }
+            const int result = RunExport(zip);
+            testsupport::SetRefusedLockHook(nullptr);
+            run(c.writeAheadLog ? "ROLLBACK" : "COMMIT");
+            sqlite3_close(writer);
+            ASSERT_EQ(result, 0);
+            EXPECT_EQ(commits, c.writeAheadLog ? 0 : 1);
+
+            DatabaseUpdate::CZipAndUnzip unzip;
+            const std::string listed = out.path().toStdString() + "/listed";
+            ASSERT_EQ(unzip.UnCompressFromZipToFiles(zip, listed, ""), 1);
+            EXPECT_THAT(List(listed), ElementsAre("EncodeDevice", "Entity", "Setup.xml", "System"));
+            const std::string copy = listed + "/" + c.store;
+            EXPECT_THAT(Column(copy, "PRAGMA integrity_check"), ElementsAre("ok"));
+            EXPECT_THAT(Column(copy, "SELECT Batch || ':' || count(*) FROM Written GROUP BY Batch"),
+                        ElementsAre("0:2", "1:200"));
+            Base::FileUtil::DeleteDir(listed);
+        }
+        CProgramFolder target;
+        ASSERT_TRUE(target.IsValid());
+        QString error;
+        EXPECT_EQ(RunImport(zip, &error), 0) << error.toStdString();
+    }
+}
+
+// An export that cannot be made whole names its cause and leaves no zip,
+// no working folder and nothing of the zip library's beside it.
+TEST(DBImportTest, FailedExportNamesItsCauseAndLeavesNothing)
+{
+    CSmallVolume volume("2m");
+    if (!volume.Mounted())
+        GTEST_SKIP() << volume.Why();
+    CPluginStoreSource plugin;
+    struct Case
+    {
+        const char* label;
+        std::function<void(const CProgramFolder&)> prepare;
+        std::function<void(const std::string& zip, const std::string& told)> check;
+    };
+    std::unique_ptr<CVolumeFiller> filler;
+    const std::string full = volume.Path() + "/config.zip";
+    const Case cases[] = {
+        {"damaged store", [](const CProgramFolder& folder) { WriteFile(folder.Path("Entity"), Noise(57344, 7)); },
+         [&](const std::string&, const std::string& told) {
+             EXPECT_THAT(told, ::testing::StartsWith("Failed to export the configuration, this file is damaged: " +
+                                                     Base::FileUtil::GetCurExeDirUtf8() + "Entity ("));
+         }},
+        {"profile that is no XML document",
+         [](const CProgramFolder& folder) { WriteFile(folder.Path("Setup.xml"), "<Setup><Language>en</Setup>"); },
+         [&](const std::string&, const std::string& told) {
+             EXPECT_THAT(told, ::testing::StartsWith("Failed to export the configuration, this file is damaged: " +
+                                                     Base::FileUtil::GetCurExeDirUtf8() + "Setup.xml ("));
+         }},
+        {"full volume", [&](const CProgramFolder&) { filler.reset(new CVolumeFiller(volume.Path() + "/filler")); },
+         [&](const std::string& zip, const std::string& told) {
+             EXPECT_THAT(told, HasSubstr(" to " + zip + ". The volume holding it is full ("));
+         }},
+        // The copies fit, the zip beside them does not.
+        {"volume full at the zip",
+         [](const CProgramFolder& folder) {
+             Exec(folder.Path("Entity"), "CREATE TABLE Bulk (B BLOB); INSERT INTO Bulk VALUES (randomblob(1000000))");
+         },
+         [&](const std::string& zip, const std::string& told) {
+             EXPECT_THAT(told, ::testing::StartsWith("Failed to export the configuration to " + zip));
+             EXPECT_THAT(told, ::testing::AnyOf(HasSubstr("The volume holding it is full"),
+                                                HasSubstr("No space left on device")));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CProgramFolder folder;
+        ASSERT_TRUE(folder.IsValid());
+        std::remove(full.c_str()); // the last case's
+        c.prepare(folder);
+        const std::vector<std::string> before = List(volume.Path());
+        UiDataController::CDBExportOperation operation(new orka6300::CDBExportImpl);
+        operation.SetExportedFile(QString::fromStdString(full));
+        EXPECT_NE(operation.Exec(), 0);
+        c.check(full, operation.GetLastErrorMsg().toStdString());
+        EXPECT_EQ(List(volume.Path()), before);
+        filler.reset();
+    }
 }
 
 TEST(DBImportTest, UnrecognisedOrDamagedContentFails)
