@@ -111,8 +111,12 @@ QString ProfileFault(const QByteArray& content)
         if (reader.readNext() == QXmlStreamReader::StartElement)
             hasRoot = true;
     }
-    if (reader.hasError())
-        return QStringLiteral("line %1: %2").arg(reader.lineNumber()).arg(reader.errorString());
+    if (reader.hasError()) {
+        QString why = reader.errorString();
+        if (why.endsWith(QLatin1Char('.'))) // the caller ends the sentence
+            why.chop(1);
+        return QStringLiteral("line %1: %2").arg(reader.lineNumber()).arg(why);
+    }
     return hasRoot ? QString() : QStringLiteral("no root element");
 }
 
