@@ -16,6 +16,14 @@ fi
 out="$build/screens"
 mkdir -p "$out"
 shots="$build/tools/screenshots/OrkaScreenshots"
+# A home, runtime and temporary folder of the run's own, as the tests have:
+# the client's default capture, video and profile folders lie in the home,
+# and Qt keeps its caches there, so the real home stays as it was.
+home="$build/screens-home"
+rm -rf "$home"
+mkdir -p "$home/runtime" "$home/tmp"
+chmod 700 "$home/runtime"
+export HOME="$home" XDG_RUNTIME_DIR="$home/runtime" TMPDIR="$home/tmp"
 # Each window in a process of its own on a fresh copy of the demo program
 # folder (so that no window sees what an earlier one did: a user added, a log
 # written), forked from one start of the program; "<name> <status>" for each.

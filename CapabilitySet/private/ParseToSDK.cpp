@@ -81,7 +81,12 @@ bool RequestAbility(const AbilityKind& kind, int userID, const std::string* requ
         break;
     }
 
-    if (debugFormat) {
+    if (debugFormat && error == kReportedNotSupported) {
+        // A device without this optional ability: nothing is wrong, so no
+        // error line and nothing on the terminal at every view that asks.
+        Base::details::CLog::Debug("[RWD]", Base::details::FormatLog(kind.logText, userID, static_cast<int>(error)),
+                                   site);
+    } else if (debugFormat) {
         ZUT_OutputDebug(debugFormat, userID, static_cast<int>(error));
         LogError("[RWD]", site, kind.logText, userID, static_cast<int>(error));
     }

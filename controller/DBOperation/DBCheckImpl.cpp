@@ -9,6 +9,7 @@
 #include "Base/FileUtil.h"
 #include "Base/Log.h"
 #include "DatabaseUpdate/DBUpdate.h"
+#include "UiDataController/StorageProblem.h"
 #include "controller/DBOperation/EarlierVersion.h"
 #include "controller/DBOperation/PendingImport.h"
 #include "controller/DBOperation/PendingKey.h"
@@ -19,15 +20,28 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("CDBCheckImpl", text); }
 
-// A live store that is there but is no sound database of its kind stops the
-// start; it is never overwritten: restoring or removing it is the user's call.
+// A live store the start cannot read or write stops it, told by the cause
+// the system gives (a full volume, a read-only folder, a missing right) with
+// what to do; one that is there but no sound database of its kind stops it
+// as damaged. The file is never overwritten or removed here: restoring it is
+// the user's call, and only a damaged one is worth that advice.
 bool CheckLiveStore(QString& error, QString& file, const std::string& dir, const std::string& name)
 {
     const std::string live = dir + name;
+    const QString then = Tr("start the program again");
+    auto refused = [&](const std::string& reason) {
+        file = QString::fromStdString(live);
+        error = UiDataController::StorageFailureText(Tr("The database file cannot be read or written:"), live, reason,
+                                                     then);
+        return false;
+    };
+    if (!UiDataController::StorageCauseText(live, then).isEmpty())
+        return refused(std::string());
     struct stat st;
     if (::lstat(live.c_str(), &st) != 0)
         return true; // missing: made from its reference copy
     std::string reason = "not a regular file";
+    bool damaged = true;
     if (S_ISREG(st.st_mode)) {
         // A crash can leave the file's write-ahead log beside it: checked and
         // used from here on as one file.
@@ -37,7 +51,10 @@ bool CheckLiveStore(QString& error, QString& file, const std::string& dir, const
         if (Base::FileUtil::PathExists(reference) ? update.IsSameKind(live, reference) : update.IsSound(live))
             return true;
         reason = update.GetLastErrorMsg();
+        damaged = update.IsLastErrorDamage();
     }
+    if (!damaged)
+        return refused(reason);
     file = QString::fromStdString(live);
     error = Tr("The database file is damaged or is not a database:") + " " + file + " (" +
             QString::fromStdString(reason) + "). " +
@@ -74,8 +91,9 @@ bool CDBCheckImpl::Run()
         if (!CheckLiveStore(m_error, m_errorFile, dir, name))
             return false;
     }
-    // What an import left waiting arrives whole, before anything reads it.
-    if (!PendingImport::Apply(m_error))
+    // What an import left waiting arrives whole, before anything reads it;
+    // one that cannot is told, and the start goes on without it.
+    if (!PendingImport::Apply(m_error, m_notices, m_noticeFiles))
         return false;
     std::string backup;
     if (!CDBUpdateEarlierVersion::UpgradeNetSysDB(m_error, dir + "NetSys.db", true, std::string(), &backup))
@@ -112,10 +130,15 @@ bool CDBCheckImpl::ImportData(QString& error, const std::string& source, const s
     // Made ready beside the live file, then renamed over it in one step.
     const std::string staged = target + ".staged";
     std::string why;
-    if (PendingImport::BuildImported(why, source, target, staged)) {
+    std::vector<std::string> leftOut;
+    if (PendingImport::BuildImported(why, source, target, staged, &leftOut)) {
         DatabaseUpdate::RemoveDatabaseCompanions(target);
-        if (std::rename(staged.c_str(), target.c_str()) == 0)
+        if (std::rename(staged.c_str(), target.c_str()) == 0) {
+            if (!leftOut.empty())
+                m_notices << Tr("Imported users left out with their rights, as a user of the same name is kept: %1.")
+                                 .arg(PendingImport::ShownUserNames(leftOut).join(QStringLiteral(", ")));
             return true;
+        }
         std::remove(staged.c_str());
         why = "cannot replace " + target;
     }

@@ -1,11 +1,12 @@
 #pragma once
 
 // The database check at start: takes what an import left waiting (all of it
-// or none), converts the earlier version's databases, makes sure "Entity",
-// "System" and "Local" exist and are sound databases of their kind (a
-// damaged one stops the start, named in the error and the log, and is left
-// as it is) and installs an imported secret key once its databases are in
-// place.
+// or none; one it cannot take is told and left out), converts the earlier
+// version's databases, makes sure "Entity", "System" and "Local" exist and
+// are sound databases of their kind (one the volume will not let the program
+// read or write, or a damaged one, stops the start, named in the error and
+// the log with its cause, and is left as it is) and installs an imported
+// secret key once its databases are in place.
 
 #include <QStringList>
 
@@ -25,7 +26,8 @@ public:
     // whole; "System" keeps exactly one super user.
     bool ImportData(QString& error, const std::string& source, const std::string& target) override;
     // What the operator is to be told of the check that passed: each earlier
-    // database converted, with the name it is kept under.
+    // database converted, with the name it is kept under; a waiting import
+    // set aside or left waiting, and why.
     QStringList GetNotices() const { return m_notices; }
     // The files the notices name, for a box that keeps them whole.
     QStringList GetNoticeFiles() const { return m_noticeFiles; }

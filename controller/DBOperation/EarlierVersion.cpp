@@ -220,9 +220,15 @@ bool CDBUpdateEarlierVersion::UpdateNetSysDB(QString& error, std::vector<std::st
     if (EndsWith(target, "Local")) {
         if (!keepBackup)
             return true;
+        // The users converted beside the logs, just before them, and those
+        // they join.
+        const std::string system = target.substr(0, target.size() - 5) + "System";
+        const std::string live = Base::FileUtil::GetCurExeDirUtf8() + "System";
         return Convert<CDBConversionToLocal>(
-            error, created, target, "FromNetSysToLocal", "jw",
-            [&](CDBConversionToLocal& c) { return c.FromNetSysToLocal(copy, target); });
+            error, created, target, "FromNetSysToLocal", "jw", [&](CDBConversionToLocal& c) {
+                return c.FromNetSysToLocal(copy, target) &&
+                       c.MoveLogUsers(target, system, IsFile(live) ? live : std::string());
+            });
     }
     if (EndsWith(target, "EncodeDevice"))
         return Convert<CDBConversionToEncodeDevice>(

@@ -14,11 +14,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Base/Encrypt.h"
 #include "Base/FileUtil.h"
 #include "Base/Log.h"
 #include "DatabaseUpdate/DBUpdate.h"
 #include "controller/DBOperation/PendingKey.h"
 #include "logical/Common/SecretStore.h"
+#include "logical/Config/UserConfig.h"
 #include "zut/zut.h"
 
 namespace orka6300 {
@@ -110,24 +112,103 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines)
     return !in.bad();
 }
 
-// Makes the file that will replace the live one; false with the reason.
-bool Prepare(std::string& why, const std::string& name, const std::string& waiting)
+// What became of a file to be made ready.
+enum class Made
 {
+    Ready,
+    Refused,  // the waiting file: damaged, or rows the live database does not take
+    NotTaken, // the installation cannot take it now: a live database unread, a copy unwritten
+};
+
+// Makes staged a copy of the live database, or of base when there is none.
+Made CopyLive(std::string& why, const std::string& live, const std::string& base, const std::string& staged)
+{
+    // The copy is the whole database only without a log beside it.
+    if (IsFile(live) && !DatabaseUpdate::FoldWriteAheadLog(live)) {
+        why = "the live database cannot be read: " + live;
+        return Made::NotTaken;
+    }
+    // A journal a stopped start left is no part of the new copy.
+    DatabaseUpdate::RemoveDatabaseCompanions(staged);
+    if (!CopyTo(IsFile(live) ? live : base, staged, 0600)) {
+        why = "cannot copy " + (IsFile(live) ? live : base);
+        return Made::NotTaken;
+    }
+    return Made::Ready;
+}
+
+// The database a missing live one is made from.
+std::string BaseFor(const std::string& waiting, const std::string& live)
+{
+    const std::string reference = Maintain() + BaseName(live) + ".benchmark";
+    return IsFile(reference) ? reference : waiting;
+}
+
+// Imports the rows of waiting into staged, a copy of the live database, and
+// settles its users; the reason of a failure says what is wrong with waiting
+// without naming it.
+Made Fill(std::string& why, const std::string& waiting, const std::string& live, const std::string& staged,
+          std::vector<std::string>* leftOut)
+{
+    DatabaseUpdate::CDBUpdate update;
+    const bool system = BaseName(live) == "System";
+    // Only a conversion at start brings logs: they join the installation's own.
+    const bool added = BaseName(live) == "Local" ? update.AddRows(waiting, staged) : update.ImportData(waiting, staged);
+    if (added &&
+        (!system || update.SettleSuperUser(staged, IsFile(live) ? live : std::string(), StoredUserNameKey, leftOut)))
+        return Made::Ready;
+    DatabaseUpdate::CDBUpdate check;
+    why = check.IsSound(waiting) ? update.GetLastErrorMsg() : check.GetLastErrorMsg();
+    return Made::Refused;
+}
+
+void RemoveDatabase(const std::string& path)
+{
+    std::remove(path.c_str());
+    DatabaseUpdate::RemoveDatabaseCompanions(path);
+}
+
+Made Build(std::string& why, const std::string& waiting, const std::string& live, const std::string& staged,
+           std::vector<std::string>* leftOut)
+{
+    Made made = CopyLive(why, live, BaseFor(waiting, live), staged);
+    if (made == Made::Ready)
+        made = Fill(why, waiting, live, staged, leftOut);
+    if (made == Made::Ready && !Flush(staged)) {
+        why = "cannot write " + staged;
+        made = Made::NotTaken;
+    }
+    if (made != Made::Ready)
+        RemoveDatabase(staged);
+    return made;
+}
+
+// Makes the file that will replace the live one, or says why not.
+Made Prepare(std::string& why, const std::string& name, const std::string& waiting)
+{
+    if (!IsFile(waiting)) {
+        why = "the file is missing";
+        return Made::Refused;
+    }
     const std::string staged = Staged(name);
     if (IsDatabase(name))
-        return BuildImported(why, waiting, LivePath(name), staged);
+        return Build(why, waiting, LivePath(name), staged, nullptr);
     if (name == PendingKey::kFileName) {
+        if (!SecretStore::IsKeyFile(waiting)) {
+            why = "not a key file";
+            return Made::Refused;
+        }
         if (SecretStore::CopyKeyFile(waiting, staged) && Flush(staged))
-            return true;
-        why = "not a key file, or it cannot be copied";
+            return Made::Ready;
+        why = "it cannot be copied";
         std::remove(staged.c_str());
-        return false;
+        return Made::NotTaken;
     }
     // The stores hold sealed secrets: their owner's alone. The profile keeps its mode.
     if (CopyTo(waiting, staged, name == "Setup.xml" ? ModeFor(LivePath(name)) : 0600))
-        return true;
+        return Made::Ready;
     why = "it cannot be copied";
-    return false;
+    return Made::NotTaken;
 }
 
 // Renames the ready files over the live ones; one renamed already (by a
@@ -201,41 +282,156 @@ void CleanUp(const std::vector<std::string>& listed)
     std::remove((maintain + kApplyList).c_str());
 }
 
-} // namespace
-
-bool BuildImported(std::string& error, const std::string& waiting, const std::string& live, const std::string& staged)
+// Makes every listed file ready beside its live file and writes the list of
+// them; a file equal to its live one is left out. Otherwise nothing made
+// ready is left, and file and why say which file and why.
+Made MakeReady(const std::vector<std::string>& listed, std::vector<std::string>& ready, std::string& file,
+               std::string& why)
 {
-    const bool hasLive = IsFile(live);
-    const std::string reference = Maintain() + live.substr(live.rfind('/') + 1) + ".benchmark";
-    const std::string base = hasLive ? live : (IsFile(reference) ? reference : waiting);
-    // The copy is the whole database only without a log beside it.
-    if (hasLive && !DatabaseUpdate::FoldWriteAheadLog(live)) {
-        error = "the live database cannot be read: " + live;
-        return false;
+    const std::string maintain = Maintain();
+    // What a start that stopped here made ready is made again.
+    std::vector<std::string> names;
+    for (const std::string& line : listed)
+        names.push_back(BaseName(line));
+    RemoveStaged(names);
+    ready.clear();
+    for (const std::string& line : listed) {
+        const std::string name = BaseName(line);
+        file = maintain + line;
+        if (IsFile(file) && IsFile(LivePath(name)) && SameBytes(file, LivePath(name)))
+            continue;
+        const Made made = Prepare(why, name, file);
+        if (made != Made::Ready) {
+            RemoveStaged(ready);
+            ready.clear();
+            return made;
+        }
+        ready.push_back(name);
     }
-    // A journal a stopped start left is no part of the new copy.
-    DatabaseUpdate::RemoveDatabaseCompanions(staged);
-    if (!CopyTo(base, staged, 0600)) {
-        error = "cannot copy " + base;
-        return false;
-    }
-    DatabaseUpdate::CDBUpdate update;
-    const bool system = BaseName(live) == "System";
-    // Only a conversion at start brings logs: they join the installation's own.
-    const bool added = BaseName(live) == "Local" ? update.AddRows(waiting, staged) : update.ImportData(waiting, staged);
-    if (!added || (system && !update.SettleSuperUser(staged, hasLive ? live : std::string())) || !Flush(staged)) {
-        // A waiting file that is no sound database is told by what is wrong
-        // with it, so that its path, named by the caller, comes once.
-        DatabaseUpdate::CDBUpdate check;
-        error = check.IsSound(waiting) ? update.GetLastErrorMsg() : check.GetLastErrorMsg();
-        std::remove(staged.c_str());
-        DatabaseUpdate::RemoveDatabaseCompanions(staged);
-        return false;
-    }
-    return true;
+    std::string text;
+    for (const std::string& name : ready)
+        text += name + "\n";
+    file = maintain + kApplyList;
+    if (DatabaseUpdate::WriteFileWhole(file, text))
+        return Made::Ready;
+    why = "it cannot be written";
+    RemoveStaged(ready);
+    ready.clear();
+    return Made::NotTaken;
 }
 
-bool Apply(QString& error)
+// Moves the import's folders (and files listed on their own), then its list,
+// into a new folder; its path, or "" when the list could not be moved (then
+// the next start finds the files gone and sets the list aside).
+std::string SetAside(const std::vector<std::string>& listed)
+{
+    const std::string maintain = Maintain();
+    const std::string folder = NewFolder(maintain + "set-aside-import.");
+    if (folder.empty())
+        return folder;
+    std::vector<std::string> moved;
+    for (const std::string& line : listed) {
+        const std::string top = line.substr(0, line.find('/'));
+        if (std::find(moved.begin(), moved.end(), top) != moved.end())
+            continue;
+        moved.push_back(top);
+        std::rename((maintain + top).c_str(), (folder + "/" + top).c_str());
+    }
+    // Last: while it is listed, nothing of the import is taken for a leftover.
+    if (std::rename((maintain + "import.pending").c_str(), (folder + "/import.pending").c_str()) != 0)
+        return std::string();
+    const int fd = ::open(maintain.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return folder;
+}
+
+void TellStillWaiting(QStringList& notices, QStringList& files, const std::string& file, const std::string& why)
+{
+    ORKA_LOG_ERROR("jw", "The waiting import is not taken now: %s (%s)", file.c_str(), why.c_str());
+    files << QString::fromStdString(file);
+    notices << Tr("The waiting import could not be applied now: %1 (%2). The installation is as it was; the import "
+                  "stays waiting for the next start.")
+                   .arg(files.back(), QString::fromStdString(why));
+}
+
+void TellSetAside(QStringList& notices, QStringList& files, const std::vector<std::string>& listed,
+                  const std::string& file, const std::string& why)
+{
+    const std::string folder = SetAside(listed);
+    if (folder.empty()) {
+        TellStillWaiting(notices, files, file, why);
+        return;
+    }
+    const std::string kept = folder + "/" + file.substr(Maintain().size());
+    ORKA_LOG_ERROR("jw", "The waiting import cannot be applied and is set aside in %s: %s (%s)", folder.c_str(),
+                   kept.c_str(), why.c_str());
+    files << QString::fromStdString(kept) << QString::fromStdString(folder);
+    notices << Tr("The waiting import could not be applied: %1 (%2). The installation is as it was; the import is "
+                  "set aside in %3.")
+                   .arg(files[files.size() - 2], QString::fromStdString(why), files.back());
+}
+
+} // namespace
+
+std::string NewFolder(const std::string& prefix)
+{
+    std::string folder = prefix + std::to_string(ZUT_GetTickCount());
+    for (int n = 0; ::mkdir(folder.c_str(), 0700) != 0; ++n) {
+        if (n == 100)
+            return std::string();
+        folder = prefix + std::to_string(ZUT_GetTickCount()) + "." + std::to_string(n);
+    }
+    return folder;
+}
+
+std::string StoredUserNameKey(const std::string& stored)
+{
+    std::string name;
+    return Base::Encrypt::Base64Decode(name, stored) ? AlikeUserNameKey(name) : std::string();
+}
+
+QStringList ShownUserNames(const std::vector<std::string>& stored)
+{
+    QStringList names;
+    for (const std::string& text : stored) {
+        std::string name;
+        names << QString::fromStdString(Base::Encrypt::Base64Decode(name, text) ? name : text);
+    }
+    return names;
+}
+
+bool BuildImported(std::string& error, const std::string& waiting, const std::string& live, const std::string& staged,
+                   std::vector<std::string>* leftOut)
+{
+    return Build(error, waiting, live, staged, leftOut) == Made::Ready;
+}
+
+bool CheckImported(std::string& error, const std::string& waiting, const std::string& live, const std::string& scratch,
+                   std::vector<std::string>* leftOut)
+{
+    RemoveDatabase(scratch);
+    // The client has the live database open, and may write it meanwhile.
+    DatabaseUpdate::CDBUpdate copy;
+    bool ok = IsFile(live) ? copy.Snapshot(live, scratch) : CopyTo(BaseFor(waiting, live), scratch, 0600);
+    if (!ok)
+        error = IsFile(live) ? copy.GetLastErrorMsg() : "cannot copy " + BaseFor(waiting, live);
+    ok = ok && Fill(error, waiting, live, scratch, leftOut) == Made::Ready;
+    if (ok) {
+        // As the start checks the store it opens.
+        const std::string reference = Maintain() + BaseName(live) + ".benchmark";
+        DatabaseUpdate::CDBUpdate check;
+        ok = IsFile(reference) ? check.IsSameKind(scratch, reference) : check.IsSound(scratch);
+        if (!ok)
+            error = check.GetLastErrorMsg();
+    }
+    RemoveDatabase(scratch);
+    return ok;
+}
+
+bool Apply(QString& error, QStringList& notices, QStringList& noticeFiles)
 {
     const std::string maintain = Maintain();
     const std::string applyList = maintain + kApplyList;
@@ -258,37 +454,16 @@ bool Apply(QString& error)
             RemoveLeftovers(listed);
             return true;
         }
-        // What a start that stopped here made ready is made again.
-        std::vector<std::string> names;
-        for (const std::string& line : listed)
-            names.push_back(BaseName(line));
-        RemoveStaged(names);
-        std::vector<std::string> made;
-        for (const std::string& line : listed) {
-            const std::string name = BaseName(line), waiting = maintain + line;
-            std::string why = "the file is missing";
-            const bool same = IsFile(waiting) && IsFile(LivePath(name)) && SameBytes(waiting, LivePath(name));
-            if (!same && !(IsFile(waiting) && Prepare(why, name, waiting))) {
-                RemoveStaged(made);
-                error = Tr("Failed to import the waiting database:") + " " + QString::fromStdString(waiting) + " (" +
-                        QString::fromStdString(why) + "). " +
-                        Tr("Remove the list of the waiting import to start without it:") + " " +
-                        QString::fromStdString(maintain + "import.pending");
-                return false;
-            }
-            if (!same)
-                made.push_back(name);
+        std::string file, why;
+        const Made made = MakeReady(listed, ready, file, why);
+        if (made == Made::NotTaken) {
+            TellStillWaiting(notices, noticeFiles, file, why);
+            return true;
         }
-        std::string text;
-        for (const std::string& name : made)
-            text += name + "\n";
-        if (!DatabaseUpdate::WriteFileWhole(applyList, text)) {
-            RemoveStaged(made);
-            error =
-                Tr("Failed to replace database, unable to copy database.") + " " + QString::fromStdString(applyList);
-            return false;
+        if (made == Made::Refused) {
+            TellSetAside(notices, noticeFiles, listed, file, why);
+            return true;
         }
-        ready = made;
     }
     if (!Finish(error, ready))
         return false;

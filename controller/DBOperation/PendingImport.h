@@ -11,24 +11,56 @@
 // file equal to its live file byte for byte leaves the live file untouched.
 
 #include <string>
+#include <vector>
 
 #include <QString>
+#include <QStringList>
 
 namespace orka6300 {
 namespace PendingImport {
 
-// Takes the waiting import (nothing waits: true). False, with every live
-// file as it was and the import still waiting, when a file cannot be taken;
-// the error text names it and says how to start without it.
-bool Apply(QString& error);
+// Takes the waiting import (nothing waits: true). When a file cannot be
+// made ready from what waits (damaged, or rows the live database does not
+// take), the import is set aside: its files and its list move to a folder
+// of their own under "maintain/" ("set-aside-import.<n>/"), kept for
+// inspection, and every live file stays as it was. When the installation
+// cannot take it now (a live database that cannot be read, a copy that
+// cannot be written), it stays waiting for the next start. Either way the
+// start goes on: what the operator is to be told is added to notices, the
+// paths it names to noticeFiles, and the result is true. False, with the
+// error text naming the file, only when the list cannot be read or the
+// ready files cannot be renamed (the next start finishes those renames).
+bool Apply(QString& error, QStringList& notices, QStringList& noticeFiles);
 
 // Makes staged a copy of the live database (of its reference copy
 // "maintain/<name>.benchmark" when there is none) with the rows of waiting
 // imported (the tables both hold; for "Local" added to the live rows, which
-// stay); for "System", with exactly one super user
-// (DatabaseUpdate::CDBUpdate::SettleSuperUser against the live users). False
-// with the library's reason in error, and no staged file left.
-bool BuildImported(std::string& error, const std::string& waiting, const std::string& live, const std::string& staged);
+// stay); for "System", with exactly one super user and one user a name
+// (DatabaseUpdate::CDBUpdate::SettleSuperUser against the live users, names
+// compared as Add User compares them). False with the library's reason in
+// error, and no staged file left. leftOut, when given, receives the names
+// (as stored) of the imported users left out.
+bool BuildImported(std::string& error, const std::string& waiting, const std::string& live, const std::string& staged,
+                   std::vector<std::string>* leftOut = nullptr);
+
+// What the next start will make of waiting, done while the client runs:
+// built as BuildImported builds it into scratch (from a copy of the live
+// database read under its lock), then checked as the start checks its
+// stores (every table of the reference copy, sound). False with the reason.
+// scratch is removed either way.
+bool CheckImported(std::string& error, const std::string& waiting, const std::string& live, const std::string& scratch,
+                   std::vector<std::string>* leftOut = nullptr);
+
+// Makes a new folder prefix + the clock count (+ "." + n when that is
+// taken): never one that exists, which would later be removed. Its path, or
+// "" when none could be made.
+std::string NewFolder(const std::string& prefix);
+
+// The name of a user as the "System" database stores it (Base64), in the
+// form Add User compares names in; empty for a name no user is loaded under.
+std::string StoredUserNameKey(const std::string& stored);
+// The names users stored so (Base64) are shown under.
+QStringList ShownUserNames(const std::vector<std::string>& stored);
 
 } // namespace PendingImport
 } // namespace orka6300

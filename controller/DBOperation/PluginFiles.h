@@ -23,7 +23,9 @@ public:
     virtual bool ImportFile(const QString& path) = 0;
     // True when the file is a store ImportFile would take; false with the
     // reason in why. The import checks a store with it before it lays the
-    // store to wait with the import's other files.
+    // store to wait with the import's other files; it opens no sealed
+    // secret, which may be sealed with a key not yet live (the import tries
+    // those with the key that will be).
     virtual bool IsStoreFile(const QString& path, std::string& why) = 0;
     virtual void GetFileNames(std::vector<std::string>& names) = 0;
 };

@@ -22,15 +22,6 @@ void LogDatabaseError(const Sqlite3DO::CSQlite3Error& error, const log4cxx::spi:
     Base::details::CLog::Fatal("jw", CutUtf8Bytes(text, 1023), location);
 }
 
-// A step that fails while the rows are read is logged like a failed
-// statement, once; the record set then reports Failed().
-void WatchSteps(Sqlite3DO::CSQLite3Recordset& recordset)
-{
-    recordset.SetStepErrorHandler([](int code, const std::string& message) {
-        LogDatabaseError(Sqlite3DO::CSQlite3Error(code, message), LOG4CXX_LOCATION);
-    });
-}
-
 // SQLite would create a missing file with the umask's mode; the databases
 // hold the installation's users and credentials, so only the owner reads them.
 void CreatePrivateFileIfMissing(const std::string& path)
@@ -58,6 +49,15 @@ CBaseDBConn* Accessor(std::atomic<CBaseDBConn*>& instance, std::unique_ptr<Conn>
 
 } // namespace
 
+// A step that fails while the rows are read is logged like a failed
+// statement, once; the record set then reports Failed().
+void CBaseDBConn::WatchSteps(Sqlite3DO::CSQLite3Recordset& recordset, CBaseDBConn* conn)
+{
+    recordset.SetStepErrorHandler([conn](int code, const std::string& message) {
+        conn->Failed(Sqlite3DO::CSQlite3Error(code, message), LOG4CXX_LOCATION);
+    });
+}
+
 CBaseDBConn::CBaseDBConn(const std::string& fileName)
 {
     const std::string path = Base::FileUtil::GetCurExeDirUtf8() + fileName;
@@ -65,18 +65,33 @@ CBaseDBConn::CBaseDBConn(const std::string& fileName)
         CreatePrivateFileIfMissing(path);
         m_db.Open(path);
     } catch (const Sqlite3DO::CSQlite3Error& error) {
-        LogDatabaseError(error, LOG4CXX_LOCATION);
+        Failed(error, LOG4CXX_LOCATION);
     }
 }
 
 CBaseDBConn::~CBaseDBConn() = default;
+
+void CBaseDBConn::Failed(const Sqlite3DO::CSQlite3Error& error, const log4cxx::spi::LocationInfo& location)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_failureMutex);
+        m_lastFailure = error.what();
+    }
+    LogDatabaseError(error, location);
+}
+
+std::string CBaseDBConn::GetLastFailure() const
+{
+    std::lock_guard<std::mutex> lock(m_failureMutex);
+    return m_lastFailure;
+}
 
 bool CBaseDBConn::Execute(const std::string& sql)
 {
     try {
         return m_db.ExecDML(sql);
     } catch (const Sqlite3DO::CSQlite3Error& error) {
-        LogDatabaseError(error, LOG4CXX_LOCATION);
+        Failed(error, LOG4CXX_LOCATION);
         return false;
     }
 }
@@ -84,10 +99,10 @@ bool CBaseDBConn::Execute(const std::string& sql)
 bool CBaseDBConn::Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset)
 {
     try {
-        WatchSteps(recordset);
+        WatchSteps(recordset, this);
         return m_db.ExecQuery(sql, recordset);
     } catch (const Sqlite3DO::CSQlite3Error& error) {
-        LogDatabaseError(error, LOG4CXX_LOCATION);
+        Failed(error, LOG4CXX_LOCATION);
         return false;
     }
 }
@@ -97,7 +112,7 @@ bool CBaseDBConn::Execute(const std::string& sql, const Sqlite3DO::CSQLite3Param
     try {
         return m_db.ExecDML(sql, params);
     } catch (const Sqlite3DO::CSQlite3Error& error) {
-        LogDatabaseError(error, LOG4CXX_LOCATION);
+        Failed(error, LOG4CXX_LOCATION);
         return false;
     }
 }
@@ -106,10 +121,10 @@ bool CBaseDBConn::Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& 
                           const Sqlite3DO::CSQLite3Params& params)
 {
     try {
-        WatchSteps(recordset);
+        WatchSteps(recordset, this);
         return m_db.ExecQuery(sql, recordset, params);
     } catch (const Sqlite3DO::CSQlite3Error& error) {
-        LogDatabaseError(error, LOG4CXX_LOCATION);
+        Failed(error, LOG4CXX_LOCATION);
         return false;
     }
 }
@@ -120,7 +135,7 @@ bool CBaseDBConn::Prepare(const std::string& sql, Sqlite3DO::CSQLite3Statement& 
         statement = m_db.PrepareStatement(sql);
         return true;
     } catch (const Sqlite3DO::CSQlite3Error& error) {
-        LogDatabaseError(error, LOG4CXX_LOCATION);
+        Failed(error, LOG4CXX_LOCATION);
         return false;
     }
 }
@@ -131,14 +146,30 @@ bool CBaseDBConn::Execute(Sqlite3DO::CSQLite3Statement& statement, const std::fu
         statement.Execute(bind);
         return true;
     } catch (const Sqlite3DO::CSQlite3Error& error) {
-        LogDatabaseError(error, LOG4CXX_LOCATION);
+        Failed(error, LOG4CXX_LOCATION);
         return false;
     }
 }
 
 bool CBaseDBConn::BeginTransaction() { return m_db.BeginTransaction(); }
 
-bool CBaseDBConn::CommitTransaction() { return m_db.CommitTransaction(); }
+bool CBaseDBConn::CommitTransaction()
+{
+    // One SQLite rolled back itself (a full disk) leaves nothing to commit.
+    if (!m_db.InTransaction())
+        return false;
+    if (m_db.CommitTransaction())
+        return true;
+    int code = 0;
+    std::string message;
+    if (m_db.GetLastError(code, message))
+        Failed(Sqlite3DO::CSQlite3Error(code, message), LOG4CXX_LOCATION);
+    // What SQLite did not roll back itself: the statements that joined stay
+    // out, as the caller is told.
+    if (m_db.InTransaction())
+        m_db.RollbackTransaction();
+    return false;
+}
 
 bool CBaseDBConn::RollbackTransaction() { return m_db.RollbackTransaction(); }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <string>
 
+#include "Base/Log.h"
 #include "Base/Noncopyable.h"
 #include "Sqlite3DO/SQLite3Database.h"
 
@@ -37,7 +39,9 @@ public:
     bool Execute(Sqlite3DO::CSQLite3Statement& statement, const std::function<void()>& bind);
 
     // The transaction belongs to the connection: statements of every thread
-    // join it until the commit (or rollback).
+    // join it until the commit (or rollback). A commit the file refuses (a
+    // full disk) is logged like a failed statement and rolls the transaction
+    // back: the connection is never left inside it.
     bool BeginTransaction();
     bool CommitTransaction();
     bool RollbackTransaction();
@@ -45,8 +49,17 @@ public:
 
     bool IsOpen() const { return m_db.IsOpen(); }
 
+    // The library's text of the last failure on this connection ("" for
+    // none), for a caller that tells why a write did not happen.
+    std::string GetLastFailure() const;
+
 private:
+    static void WatchSteps(Sqlite3DO::CSQLite3Recordset& recordset, CBaseDBConn* conn);
+    void Failed(const Sqlite3DO::CSQlite3Error& error, const log4cxx::spi::LocationInfo& location);
+
     Sqlite3DO::CSQLite3Database m_db;
+    mutable std::mutex m_failureMutex;
+    std::string m_lastFailure;
 };
 
 class CEntityDBConn : private Base::CNoncopyable, public CBaseDBConn

@@ -18,7 +18,6 @@ namespace SecretStore {
 
 namespace {
 
-const char kSealedPrefix[] = "$sb1$";
 const char kHashPrefix[] = "$argon2id$";
 // A hash of a random password, made with HashPassword's cost settings.
 const char kNoPasswordHash[] =
@@ -263,16 +262,18 @@ bool Seal(const std::string& clear, std::string& sealed)
     return true;
 }
 
-bool Unseal(const std::string& stored, std::string& clear)
+namespace {
+
+// Opens a sealed text with the key the loader gives; the key is wiped after.
+template <class LoadKeyInto>
+bool OpenSealed(const std::string& stored, std::string& clear, LoadKeyInto load)
 {
-    if (!IsSealed(stored))
-        return Base::Encrypt::Base64Decode(clear, stored);
     std::string box;
-    if (!Base::Encrypt::Base64Decode(box, stored.substr(sizeof kSealedPrefix - 1)) ||
+    if (!IsSealed(stored) || !Base::Encrypt::Base64Decode(box, stored.substr(sizeof kSealedPrefix - 1)) ||
         box.size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
         return false;
     Key key;
-    if (!InitSodium() || !LoadKey(key))
+    if (!InitSodium() || !load(key))
         return false;
     const unsigned char* nonce = reinterpret_cast<const unsigned char*>(box.data());
     std::string out(box.size() - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
@@ -284,6 +285,23 @@ bool Unseal(const std::string& stored, std::string& clear)
         return false;
     clear.swap(out);
     return true;
+}
+
+} // namespace
+
+bool Unseal(const std::string& stored, std::string& clear)
+{
+    if (!IsSealed(stored))
+        return Base::Encrypt::Base64Decode(clear, stored);
+    return OpenSealed(stored, clear, [](Key& key) { return LoadKey(key); });
+}
+
+bool OpensWithKeyFile(const std::string& sealed, const std::string& keyFile)
+{
+    std::string clear;
+    const bool opened = OpenSealed(sealed, clear, [&](Key& key) { return ReadKeyFile(keyFile, key); });
+    sodium_memzero(&clear[0], clear.size());
+    return opened;
 }
 
 } // namespace SecretStore

@@ -27,10 +27,15 @@ void SetVerifyHook(std::function<void(const std::string& settings)> hook);
 // sealed with a secret key of this installation, kept in the key file beside
 // the databases (created on first use, mode 0600).
 bool Seal(const std::string& clear, std::string& sealed);
+// Every sealed text begins with it.
+constexpr char kSealedPrefix[] = "$sb1$";
 // Opens a sealed text; a text without the sealed form's prefix is read as
 // the Base64 text that earlier versions stored.
 bool Unseal(const std::string& stored, std::string& clear);
 bool IsSealed(const std::string& stored);
+// True when sealed, a sealed text, opens with the key of keyFile (which is
+// read, never made); for a check before that key is the installation's.
+bool OpensWithKeyFile(const std::string& sealed, const std::string& keyFile);
 
 // The key file: program folder + "SecretKey".
 std::string KeyFilePath();

@@ -38,6 +38,15 @@ bool InSavepoint(CBaseDBConn* conn, const std::string& name, const std::function
     return false;
 }
 
+bool IfTable(CBaseDBConn* conn, const std::string& table, const std::function<bool()>& work)
+{
+    Recordset rs;
+    if (!conn->Execute("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?", rs, Params{table}) ||
+        rs.IsEOF())
+        return false;
+    return rs.GetIntField(0) == 0 || work();
+}
+
 std::string Bounded(const std::string& text, std::size_t maxChars)
 {
     return Base::StringUtil::Utf8Truncate(text, maxChars);

@@ -27,6 +27,10 @@ bool NextID(int maxID, int& id);
 // a full disk refuses); nothing of work is kept then.
 bool InSavepoint(CBaseDBConn* conn, const std::string& name, const std::function<bool()>& work);
 
+// For a table made by its first write: runs work when the table exists.
+// True when it does not; false when that cannot be read or work fails.
+bool IfTable(CBaseDBConn* conn, const std::string& table, const std::function<bool()>& work);
+
 // A text column with a bound of maxChars characters: cut on a character boundary.
 std::string Bounded(const std::string& text, std::size_t maxChars);
 

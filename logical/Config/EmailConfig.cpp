@@ -54,21 +54,24 @@ bool CEmailConfig::Save()
     const EmailParamStruct param = m_param.Get();
     if (param == EmailParamStruct()) {
         // An older row (with its account) must not come back at the next load.
-        EmailSession::Clear();
-        return true;
+        if (EmailSession::Clear())
+            return true;
+        ORKA_LOG_ERROR("jw", "%s", "Saving the e-mail settings failed.");
+        return false;
     }
     EmailSession::BeginTransaction();
-    const bool written = EmailSession::ClearAndInsert(param);
-    EmailSession::CommitTransaction();
+    bool written = EmailSession::ClearAndInsert(param);
+    // Only a commit the file took stores them.
+    written = EmailSession::CommitTransaction() && written;
     if (!written)
         ORKA_LOG_ERROR("jw", "%s", "Saving the e-mail settings failed.");
     return written;
 }
 
-void CEmailConfig::RestoreDefault()
+bool CEmailConfig::RestoreDefault()
 {
     m_param.Set(EmailParamStruct());
-    EmailSession::Clear();
+    return EmailSession::Clear();
 }
 
 } // namespace orka6300

@@ -64,7 +64,8 @@ public:
     // Settings equal to the defaults empty the table; others replace the row.
     // False when the write failed.
     bool Save();
-    void RestoreDefault();
+    // False when the stored settings could not be removed.
+    bool RestoreDefault();
     void UnLoad() {}
 
 private:

@@ -13,11 +13,7 @@ bool CKeyMapConfig<Interface, Traits>::Save()
     bool isDefault = true;
     for (int i = 0; i < kCount && isDefault; ++i)
         isDefault = m_map.KeyCode[i] == defaults.KeyCode[i];
-    if (isDefault) {
-        Traits::Clear();
-        return true;
-    }
-    if (Traits::ClearAndInsert(m_map))
+    if (isDefault ? Traits::Clear() : Traits::ClearAndInsert(m_map))
         return true;
     ORKA_LOG_ERROR("jw", "Saving the %s key map failed.", Traits::Name());
     return false;
@@ -25,11 +21,11 @@ bool CKeyMapConfig<Interface, Traits>::Save()
 
 bool JoystickMapTraits::Query(Map& map) { return JoystickSession::Query(map); }
 bool JoystickMapTraits::ClearAndInsert(const Map& map) { return JoystickSession::ClearAndInsert(map); }
-void JoystickMapTraits::Clear() { JoystickSession::Clear(); }
+bool JoystickMapTraits::Clear() { return JoystickSession::Clear(); }
 
 bool KeyboardMapTraits::Query(Map& map) { return KeyboardSession::Query(map); }
 bool KeyboardMapTraits::ClearAndInsert(const Map& map) { return KeyboardSession::ClearAndInsert(map); }
-void KeyboardMapTraits::Clear() { KeyboardSession::Clear(); }
+bool KeyboardMapTraits::Clear() { return KeyboardSession::Clear(); }
 
 template class CKeyMapConfig<IJoystickConfig, JoystickMapTraits>;
 template class CKeyMapConfig<IKeyboardConfig, KeyboardMapTraits>;

@@ -96,10 +96,12 @@ public:
     // come back; any other map replaces the rows. False when the write failed.
     bool Save();
 
-    void RestoreDefault()
+    // False when the stored map could not be removed (it comes back at the
+    // next load unless a save removes it).
+    bool RestoreDefault()
     {
         m_map = DefaultMap();
-        Traits::Clear();
+        return Traits::Clear();
     }
 
     void UnLoad() {}
@@ -114,7 +116,7 @@ struct JoystickMapTraits
     static constexpr int kFixedCount = 8;
     static bool Query(Map& map);
     static bool ClearAndInsert(const Map& map);
-    static void Clear();
+    static bool Clear();
     static const char* Name() { return "joystick"; }
 };
 
@@ -124,7 +126,7 @@ struct KeyboardMapTraits
     static constexpr int kFixedCount = 4;
     static bool Query(Map& map);
     static bool ClearAndInsert(const Map& map);
-    static void Clear();
+    static bool Clear();
     static const char* Name() { return "keyboard"; }
 };
 

@@ -24,9 +24,9 @@ const int kNameFreeFailures = 3;
 const int kLocalFreeFailures = 3;
 // Addresses a name logged in from: kept this long after the last login, the
 // newest few of each name.
-const std::int64_t kTrustForMs = 30LL * 24 * 60 * 60 * 1000;
-const std::size_t kMaxTrustedPerName = 8;
-const std::size_t kMaxTrusted = 4096;
+const std::int64_t kKnownForMs = 30LL * 24 * 60 * 60 * 1000;
+const std::size_t kMaxKnownPerName = 8;
+const std::size_t kMaxKnown = 4096;
 const int kMaxFailures = 64;
 
 std::int64_t DelayFor(int failures, std::chrono::milliseconds first, std::chrono::milliseconds max)
@@ -125,14 +125,31 @@ std::string AddressKey(const std::string& address)
 
 bool IsLocal(const std::string& addressKey) { return addressKey == CLoginThrottle::kLocalAddress; }
 
-class CSystemAddressBook : public CLoginThrottle::IAddressBook
+class CSystemStore : public CLoginThrottle::IStore
 {
 public:
-    bool Read(std::vector<Row>& rows) override { return LoginAddressSession::Query(rows); }
-    bool Write(const std::vector<Row>& kept, const std::vector<Pair>& forgotten) override
+    bool ReadKnown(std::int64_t since, std::int64_t now, std::size_t most, std::vector<Known>& rows) override
+    {
+        if (!LoginAddressSession::Query(since, now, most, rows))
+            return false;
+        if (!LoginAddressSession::Prune(since, now, most))
+            ORKA_LOG_ERROR("jw", "%s", "The addresses users logged in from long ago could not be forgotten.");
+        return true;
+    }
+    bool WriteKnown(const std::vector<Known>& kept, const std::vector<Pair>& forgotten) override
     {
         return LoginAddressSession::Write(kept, forgotten);
     }
+    bool ReadLocalFailures(std::int64_t since, std::int64_t now, std::size_t most,
+                           std::vector<LocalFailure>& rows) override
+    {
+        if (!LocalLoginFailureSession::Query(since, now, most, kMaxFailures, rows))
+            return false;
+        if (!LocalLoginFailureSession::Prune(since, most))
+            ORKA_LOG_ERROR("jw", "%s", "The wrong passwords typed at the client long ago could not be forgotten.");
+        return true;
+    }
+    bool WriteLocalFailure(const LocalFailure& row) override { return LocalLoginFailureSession::Write(row); }
 };
 
 } // namespace
@@ -145,7 +162,7 @@ void CLoginThrottle::ForgetAllLocked()
 {
     m_entries.clear();
     m_names.clear();
-    m_trusted.clear();
+    m_known.clear();
 }
 
 void CLoginThrottle::SetDelays(std::chrono::milliseconds firstDelay, std::chrono::milliseconds maxDelay)
@@ -156,43 +173,74 @@ void CLoginThrottle::SetDelays(std::chrono::milliseconds firstDelay, std::chrono
     ForgetAllLocked();
 }
 
-void CLoginThrottle::UseAddressBook(std::shared_ptr<IAddressBook> book)
+void CLoginThrottle::UseStore(std::shared_ptr<IStore> store)
 {
-    std::vector<IAddressBook::Row> rows;
-    if (book && !book->Read(rows)) {
+    std::chrono::milliseconds maxDelay;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        maxDelay = m_maxDelay;
+    }
+    // Wall-clock seconds: a damaged time of any size is read within these.
+    const std::int64_t wallNow = Base::TimeUtil::Now();
+    const std::int64_t knownSince = wallNow - kKnownForMs / 1000;
+    const std::int64_t failedSince = wallNow - (maxDelay.count() + kForgetAfterMs) / 1000 - 1;
+    std::vector<IStore::Known> known;
+    std::vector<IStore::LocalFailure> failures;
+    if (store && !store->ReadKnown(knownSince, wallNow, kMaxKnown, known)) {
         ORKA_LOG_ERROR("jw", "%s", "The addresses users logged in from could not be read; none is known.");
-        rows.clear();
+        known.clear();
+    }
+    if (store && !store->ReadLocalFailures(failedSince, wallNow, kMaxTracked, failures)) {
+        ORKA_LOG_ERROR("jw", "%s", "The wrong passwords typed at the client could not be read; none is counted.");
+        failures.clear();
     }
     // Oldest first: each one known pushes out what the bounds do not keep.
-    std::sort(rows.begin(), rows.end(),
-              [](const IAddressBook::Row& a, const IAddressBook::Row& b) { return a.loggedInAt < b.loggedInAt; });
+    std::sort(known.begin(), known.end(),
+              [](const IStore::Known& a, const IStore::Known& b) { return a.loggedInAt < b.loggedInAt; });
     std::vector<Key> forgotten;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         ForgetAllLocked();
-        m_book = book;
+        m_store = store;
         const std::int64_t now = Base::TimeUtil::SteadyMs();
-        const std::int64_t wallNow = Base::TimeUtil::Now();
-        for (const IAddressBook::Row& row : rows) {
+        for (const IStore::Known& row : known) {
             const Key key(row.name, row.address);
             // A time ahead of the clock counts as now.
-            const std::int64_t ageMs = std::max<std::int64_t>(0, wallNow - row.loggedInAt) * 1000;
-            if (ageMs >= kTrustForMs || IsLocal(row.address))
+            const std::int64_t ageMs = (wallNow - std::clamp(row.loggedInAt, knownSince, wallNow)) * 1000;
+            if (ageMs >= kKnownForMs || IsLocal(row.address))
                 forgotten.push_back(key);
             else
                 KnowLocked(key, now - ageMs, now, forgotten);
         }
+        for (const IStore::LocalFailure& row : failures) {
+            Entry entry;
+            entry.failures = std::clamp(row.failures, 1, kMaxFailures);
+            // Whole seconds, taken short: the wait restored is never less than the one left.
+            const std::int64_t ageMs =
+                std::max<std::int64_t>(0, wallNow - std::clamp(row.failedAt, failedSince, wallNow) - 1) * 1000;
+            entry.nextAllowedMs = WaitAfter(entry.failures, kLocalFreeFailures, now - ageMs, m_firstDelay, m_maxDelay);
+            if (!RunOut(entry.nextAllowedMs, now))
+                m_entries[Key(row.name, kLocalAddress)] = entry;
+        }
     }
-    if (book && !forgotten.empty()) {
-        std::lock_guard<std::mutex> lock(m_bookMutex);
-        book->Write({}, forgotten);
+    if (store && !forgotten.empty()) {
+        std::lock_guard<std::mutex> lock(m_storeMutex);
+        store->WriteKnown({}, forgotten);
     }
 }
 
-bool CLoginThrottle::TrustedLocked(const Key& key, std::int64_t now) const
+void CLoginThrottle::ForgetKnown(const std::string& name)
 {
-    const auto it = m_trusted.find(key);
-    return it != m_trusted.end() && now - it->second < kTrustForMs;
+    const std::string nameKey = NameKey(name);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto it = m_known.lower_bound(Key(nameKey, std::string())); it != m_known.end() && it->first.first == nameKey;)
+        it = m_known.erase(it);
+}
+
+bool CLoginThrottle::KnownLocked(const Key& key, std::int64_t now) const
+{
+    const auto it = m_known.find(key);
+    return it != m_known.end() && now - it->second < kKnownForMs;
 }
 
 bool CLoginThrottle::TryBegin(const std::string& name, const std::string& address,
@@ -215,7 +263,7 @@ bool CLoginThrottle::TryBegin(const std::string& name, const std::string& addres
     const auto it = m_entries.find(key);
     if (it != m_entries.end() && now < it->second.nextAllowedMs)
         return refuse(Until(it->second.nextAllowedMs, now));
-    const bool heldByName = !IsLocal(key.second) && !TrustedLocked(key, now);
+    const bool heldByName = !IsLocal(key.second) && !KnownLocked(key, now);
     if (heldByName) {
         why = Hold::Name;
         const auto named = m_names.find(key.first);
@@ -246,13 +294,14 @@ int CLoginThrottle::HeldInFlightLocked(const std::string& name) const
 void CLoginThrottle::Failed(const std::string& name, const std::string& address)
 {
     const Key key(NameKey(name), AddressKey(address));
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_inFlight.erase(key);
     const std::int64_t now = Base::TimeUtil::SteadyMs();
     Entry& entry = CountFailure(m_entries, key, now);
     if (IsLocal(key.second)) {
         // The client's own failures hold only the client.
         entry.nextAllowedMs = WaitAfter(entry.failures, kLocalFreeFailures, now, m_firstDelay, m_maxDelay);
+        KeepLocalFailures(key.first, entry.failures, lock);
         return;
     }
     entry.nextAllowedMs = now + DelayFor(entry.failures, m_firstDelay, m_maxDelay);
@@ -260,9 +309,21 @@ void CLoginThrottle::Failed(const std::string& name, const std::string& address)
     named.nextAllowedMs = WaitAfter(named.failures, kNameFreeFailures, now, m_firstDelay, m_maxDelay);
 }
 
+void CLoginThrottle::KeepLocalFailures(const std::string& name, int failures, std::unique_lock<std::mutex>& lock)
+{
+    const std::shared_ptr<IStore> store = m_store;
+    lock.unlock();
+    if (!store)
+        return;
+    // Kept before the answer is given: an exit right after it loses no count.
+    std::lock_guard<std::mutex> storeLock(m_storeMutex);
+    if (!store->WriteLocalFailure(IStore::LocalFailure{name, failures, Base::TimeUtil::Now()}))
+        ORKA_LOG_ERROR("jw", "%s", "The count of wrong passwords typed at the client could not be kept.");
+}
+
 void CLoginThrottle::KnowLocked(const Key& key, std::int64_t at, std::int64_t now, std::vector<Key>& forgotten)
 {
-    m_trusted[key] = at;
+    m_known[key] = at;
     // The newest few of the name, the newest of all; never the one just made.
     const auto oldestOf = [&key](auto first, auto last) {
         auto oldest = last;
@@ -273,24 +334,24 @@ void CLoginThrottle::KnowLocked(const Key& key, std::int64_t at, std::int64_t no
     };
     const auto forget = [&](std::map<Key, std::int64_t>::iterator it) {
         forgotten.push_back(it->first);
-        return m_trusted.erase(it);
+        return m_known.erase(it);
     };
-    const auto first = m_trusted.lower_bound(Key(key.first, std::string()));
+    const auto first = m_known.lower_bound(Key(key.first, std::string()));
     auto last = first;
     std::size_t ofName = 0;
-    for (; last != m_trusted.end() && last->first.first == key.first; ++last)
+    for (; last != m_known.end() && last->first.first == key.first; ++last)
         ++ofName;
-    if (ofName > kMaxTrustedPerName)
+    if (ofName > kMaxKnownPerName)
         forget(oldestOf(first, last));
-    if (m_trusted.size() > kMaxTrusted) {
-        for (auto it = m_trusted.begin(); it != m_trusted.end();) {
-            if (now - it->second >= kTrustForMs)
+    if (m_known.size() > kMaxKnown) {
+        for (auto it = m_known.begin(); it != m_known.end();) {
+            if (now - it->second >= kKnownForMs)
                 it = forget(it);
             else
                 ++it;
         }
-        if (m_trusted.size() > kMaxTrusted)
-            forget(oldestOf(m_trusted.begin(), m_trusted.end()));
+        if (m_known.size() > kMaxKnown)
+            forget(oldestOf(m_known.begin(), m_known.end()));
     }
 }
 
@@ -298,21 +359,23 @@ void CLoginThrottle::Succeeded(const std::string& name, const std::string& addre
 {
     const Key key(NameKey(name), AddressKey(address));
     std::vector<Key> forgotten;
-    std::shared_ptr<IAddressBook> book;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_inFlight.erase(key);
-        m_entries.erase(key);
-        // The name's count stays: the owner's logins must not give a guesser elsewhere fresh tries.
-        if (IsLocal(key.second))
-            return; // never held by the name's count
-        const std::int64_t now = Base::TimeUtil::SteadyMs();
-        KnowLocked(key, now, now, forgotten);
-        book = m_book;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_inFlight.erase(key);
+    const bool counted = m_entries.erase(key) != 0;
+    // The name's count stays: the owner's logins must not give a guesser elsewhere fresh tries.
+    if (IsLocal(key.second)) {
+        // Never held by the name's count, nor known.
+        if (counted)
+            KeepLocalFailures(key.first, 0, lock);
+        return;
     }
-    if (book) {
-        std::lock_guard<std::mutex> lock(m_bookMutex);
-        if (!book->Write({IAddressBook::Row{key.first, key.second, Base::TimeUtil::Now()}}, forgotten))
+    const std::int64_t now = Base::TimeUtil::SteadyMs();
+    KnowLocked(key, now, now, forgotten);
+    const std::shared_ptr<IStore> store = m_store;
+    lock.unlock();
+    if (store) {
+        std::lock_guard<std::mutex> storeLock(m_storeMutex);
+        if (!store->WriteKnown({IStore::Known{key.first, key.second, Base::TimeUtil::Now()}}, forgotten))
             ORKA_LOG_ERROR("jw", "%s", "The address a user logged in from could not be kept.");
     }
 }
@@ -323,7 +386,7 @@ CLoginThrottle::Sizes CLoginThrottle::TableSizes() const
     Sizes sizes;
     sizes.pairs = m_entries.size();
     sizes.names = m_names.size();
-    sizes.trusted = m_trusted.size();
+    sizes.known = m_known.size();
     return sizes;
 }
 
@@ -338,7 +401,7 @@ std::chrono::milliseconds CLoginThrottle::PendingDelay(const std::string& name, 
         until = std::max(until, it->second.nextAllowedMs);
     const auto named = m_names.find(key.first);
     if (!IsLocal(key.second) && named != m_names.end() && LiveFailures(named->second, now) >= kNameFreeFailures &&
-        !TrustedLocked(key, now))
+        !KnownLocked(key, now))
         until = std::max(until, named->second.nextAllowedMs);
     return Until(until, now);
 }
@@ -349,6 +412,6 @@ CLoginThrottle& GetLoginThrottle()
     return throttle;
 }
 
-std::shared_ptr<CLoginThrottle::IAddressBook> SystemAddressBook() { return std::make_shared<CSystemAddressBook>(); }
+std::shared_ptr<CLoginThrottle::IStore> SystemThrottleStore() { return std::make_shared<CSystemStore>(); }
 
 } // namespace orka6300

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "logical/System/DatabaseSession/LocalLoginFailureSession.h"
 #include "logical/System/DatabaseSession/LoginAddressSession.h"
 
 namespace orka6300 {
@@ -20,16 +21,17 @@ namespace orka6300 {
 // address: after a few, an attempt on the name from an address it has not
 // logged in from waits a delay of its own (doubling up to the cap), and only
 // one such attempt is checked at a time, so many addresses guess no faster
-// than one. An address the name logged in from before is held only by its own
-// failures: a guesser keeps the owner out from nowhere the owner has used.
-// Those addresses outlast a restart when an address book keeps them. The
-// client's own login dialogs count as one address of their own, held only
-// by their own failures after a few free ones: remote guessers never keep
-// the operator at the client out. Names are counted in the form the user
-// look-up stores them; IPv6 clients by their /64 (one host holds all of it),
-// IPv4 ones mapped into IPv6 as IPv4. Nothing waits here: an attempt too
-// early is refused at once. A success clears the delay of its address. Time
-// is Base::TimeUtil's steady clock; the book keeps wall-clock times.
+// than one. An address the name logged in from before is known and held only
+// by its own failures: a guesser keeps the owner out from nowhere the owner
+// has used. The client's own login dialogs count as one address of their
+// own, held only by their own failures after a few free ones: remote
+// guessers never keep the operator at the client out. With a store, the
+// known addresses and the client's own failures outlast a restart. Names are
+// counted in the form the user look-up stores them; IPv6 clients by their
+// /64 (one host holds all of it), IPv4 ones mapped into IPv6 as IPv4.
+// Nothing waits here: an attempt too early is refused at once. A success
+// clears the delay of its address. Time is Base::TimeUtil's steady clock;
+// the store keeps wall-clock times.
 class CLoginThrottle
 {
 public:
@@ -44,17 +46,27 @@ public:
         Name,
     };
 
-    // Where the addresses names logged in from are kept across restarts.
-    class IAddressBook
+    // What is kept across restarts: the addresses names logged in from and
+    // the client's own failures of each name. Times are wall-clock seconds.
+    class IStore
     {
     public:
-        using Row = LoginAddressSession::Row;
+        using Known = LoginAddressSession::Row;
+        using LocalFailure = LocalLoginFailureSession::Row;
         using Pair = std::pair<std::string, std::string>; // name, address
 
-        virtual ~IAddressBook() = default;
-        virtual bool Read(std::vector<Row>& rows) = 0;
+        virtual ~IStore() = default;
+        // The newest known pairs, at most `most`, from `since` on (a time
+        // after now read as now); the rest are forgotten.
+        virtual bool ReadKnown(std::int64_t since, std::int64_t now, std::size_t most, std::vector<Known>& rows) = 0;
         // Keeps the rows and forgets the pairs.
-        virtual bool Write(const std::vector<Row>& kept, const std::vector<Pair>& forgotten) = 0;
+        virtual bool WriteKnown(const std::vector<Known>& kept, const std::vector<Pair>& forgotten) = 0;
+        // The newest counts, at most `most`, from `since` on (a time after
+        // now read as now); the rest are forgotten.
+        virtual bool ReadLocalFailures(std::int64_t since, std::int64_t now, std::size_t most,
+                                       std::vector<LocalFailure>& rows) = 0;
+        // Keeps the name's count; a count of none forgets it.
+        virtual bool WriteLocalFailure(const LocalFailure& row) = 0;
     };
 
     CLoginThrottle(std::chrono::milliseconds firstDelay, std::chrono::milliseconds maxDelay);
@@ -71,19 +83,23 @@ public:
     std::chrono::milliseconds PendingDelay(const std::string& name, const std::string& address) const;
 
     // Sets the delays and forgets everything counted and every known address
-    // (the book keeps its own).
+    // (the store keeps its own).
     void SetDelays(std::chrono::milliseconds firstDelay, std::chrono::milliseconds maxDelay);
-    // As at a start: forgets everything counted and known, then knows the
-    // addresses the book holds, within the bounds of those known here (the
-    // book forgets the rest), and keeps each later login in it. Null: kept
-    // in memory only.
-    void UseAddressBook(std::shared_ptr<IAddressBook> book);
+    // As at a start: forgets everything counted and known, then takes from
+    // the store the known addresses and the client's own failures, within
+    // the bounds of those kept here (the store forgets the rest), and keeps
+    // each later login and failure at the client in it. Null: kept in memory
+    // only.
+    void UseStore(std::shared_ptr<IStore> store);
+    // Forgets the addresses the name logged in from (its user deleted or
+    // renamed; the store's rows went with the user).
+    void ForgetKnown(const std::string& name);
 
     struct Sizes
     {
-        std::size_t pairs = 0;   // name and address pairs with failures
-        std::size_t names = 0;   // names with failures from any address
-        std::size_t trusted = 0; // name and address pairs that logged in
+        std::size_t pairs = 0; // name and address pairs with failures
+        std::size_t names = 0; // names with failures from any address
+        std::size_t known = 0; // name and address pairs that logged in
     };
     Sizes TableSizes() const;
 
@@ -96,13 +112,16 @@ private:
         std::int64_t nextAllowedMs = 0; // on Base::TimeUtil::SteadyMs
     };
 
-    bool TrustedLocked(const Key& key, std::int64_t now) const;
+    bool KnownLocked(const Key& key, std::int64_t now) const;
     // Attempts of the name being checked that its count holds back.
     int HeldInFlightLocked(const std::string& name) const;
     // Knows the pair as logged in at the time, keeping the bounds; what that
     // pushes out goes to forgotten.
     void KnowLocked(const Key& key, std::int64_t at, std::int64_t now, std::vector<Key>& forgotten);
     void ForgetAllLocked();
+    // Keeps the client's own count of the name in the store, with m_mutex
+    // released first.
+    void KeepLocalFailures(const std::string& name, int failures, std::unique_lock<std::mutex>& lock);
 
     mutable std::mutex m_mutex;
     std::map<Key, Entry> m_entries;
@@ -110,21 +129,21 @@ private:
     // for addresses it has not logged in from.
     std::map<std::string, Entry> m_names;
     // Pairs that logged in, with the time of the last login.
-    std::map<Key, std::int64_t> m_trusted;
+    std::map<Key, std::int64_t> m_known;
     // Pairs with an attempt being checked; true when it is held by the name's
     // count (its address not known to the name).
     std::map<Key, bool> m_inFlight;
     std::chrono::milliseconds m_firstDelay;
     std::chrono::milliseconds m_maxDelay;
-    std::shared_ptr<IAddressBook> m_book;
-    // Book writes, made outside m_mutex: a slow store holds no attempt.
-    std::mutex m_bookMutex;
+    std::shared_ptr<IStore> m_store;
+    // Store writes, made outside m_mutex: a slow store holds no attempt.
+    std::mutex m_storeMutex;
 };
 
 // The throttle of every password login (0.5 s doubling up to 30 s).
 CLoginThrottle& GetLoginThrottle();
 
-// The book in the System database.
-std::shared_ptr<CLoginThrottle::IAddressBook> SystemAddressBook();
+// The store in the System database.
+std::shared_ptr<CLoginThrottle::IStore> SystemThrottleStore();
 
 } // namespace orka6300

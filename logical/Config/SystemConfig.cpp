@@ -161,8 +161,9 @@ bool CSystemConfig::Save()
         return true;
     Announce(m_saved, edited);
     SystemSession::BeginTransaction();
-    const bool written = SystemSession::ClearAndInsert(edited);
-    SystemSession::CommitTransaction();
+    bool written = SystemSession::ClearAndInsert(edited);
+    // Only a commit the file took stores them.
+    written = SystemSession::CommitTransaction() && written;
     if (!written) {
         ORKA_LOG_ERROR("jw", "%s", "Saving the system settings failed.");
         return false;
@@ -171,13 +172,18 @@ bool CSystemConfig::Save()
     return true;
 }
 
-void CSystemConfig::RestoreDefault()
+bool CSystemConfig::RestoreDefault()
 {
     const SystemParamStruct defaults = Defaults();
     m_edited.Set(defaults);
     Announce(m_saved, defaults);
+    // Refused, the stored settings stay, and a later save writes the defaults.
+    if (!SystemSession::Clear()) {
+        ORKA_LOG_ERROR("jw", "%s", "Restoring the default system settings failed.");
+        return false;
+    }
     m_saved = defaults;
-    SystemSession::Clear();
+    return true;
 }
 
 void CSystemConfig::Announce(const SystemParamStruct& before, const SystemParamStruct& after)

@@ -101,8 +101,8 @@ public:
     // Writes the edited record when it differs from the saved one. False when
     // the write failed: the saved record then stays as it was.
     bool Save();
-    // Back to the defaults; the table is emptied.
-    void RestoreDefault();
+    // Back to the defaults; the table is emptied (false when it could not be).
+    bool RestoreDefault();
     void UnLoad() {}
 
 private:

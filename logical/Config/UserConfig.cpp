@@ -30,11 +30,6 @@ bool FollowsNameRule(const std::string& name)
     return text.toUtf8() == bytes && OrkaGUIToolkit::CheckUserName(text) == OrkaGUIToolkit::UserNameProblem::None;
 }
 
-QString Folded(const std::string& name)
-{
-    return OrkaGUIToolkit::FoldedUserName(QString::fromUtf8(QByteArray::fromStdString(name)));
-}
-
 bool IsValidRole(int role) { return role >= UserRole::SuperUser && role <= UserRole::Operator; }
 
 // Stamps come from one counter, so no two accounts ever share one.
@@ -84,6 +79,13 @@ bool HoldsAll(const UserInfo& caller, const std::vector<UserPermissionInfo>& rig
 } // namespace
 
 std::string StoredUserName(const std::string& name) { return StoredText(name, CUserConfig::kMaxNameBytes); }
+
+std::string AlikeUserNameKey(const std::string& name)
+{
+    return OrkaGUIToolkit::FoldedUserName(QString::fromUtf8(QByteArray::fromStdString(StoredUserName(name))))
+        .toUtf8()
+        .toStdString();
+}
 
 bool HoldsPermission(const UserInfo& user, int permissionType, int iParam, int iParam2, const std::string& sParam)
 {
@@ -182,11 +184,16 @@ bool CUser::ModifyBasicInfo(const std::string& name, const std::string& password
         SetUserError(UserError::StoreFailed);
         return false;
     }
+    std::string oldName;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        oldName = m_name;
         m_name = newName;
         m_role = storedRole;
     }
+    // Its known addresses went with the old name in the store.
+    if (oldName != newName)
+        GetLoginThrottle().ForgetKnown(oldName);
     if (m_owner != nullptr)
         m_owner->PostModified(this);
     SyncPutUser(this);
@@ -288,7 +295,7 @@ bool CUserConfig::GetCurrentUserInfo(int& id, std::string& name, int& role)
 void CUserConfig::Load()
 {
     // As the users, the addresses they logged in from are read again from the store.
-    GetLoginThrottle().UseAddressBook(SystemAddressBook());
+    GetLoginThrottle().UseStore(SystemThrottleStore());
     std::vector<UserInfo> rows;
     UserSession::Query(rows);
     CEntityWriteGuard guard(m_lock);
@@ -320,9 +327,9 @@ CUser* CUserConfig::FindByNameLocked(const std::string& text) const
 
 CUser* CUserConfig::FindAlikeLocked(const std::string& text) const
 {
-    const QString name = Folded(StoredName(text));
+    const std::string key = AlikeUserNameKey(text);
     for (CUser* user : m_users)
-        if (Folded(user->GetName()) == name)
+        if (AlikeUserNameKey(user->GetName()) == key)
             return user;
     return nullptr;
 }
@@ -488,6 +495,8 @@ bool CUserConfig::DeleteUser(int userID)
             return false;
         }
         m_users.erase(it);
+        // Its known addresses went with it in the store.
+        GetLoginThrottle().ForgetKnown(user->GetName());
     }
     bool wasCurrent = false;
     {

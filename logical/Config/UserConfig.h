@@ -54,6 +54,9 @@ bool MayDeleteUser(const UserInfo& caller, const UserInfo& target);
 // The form a name is stored and looked up in: texts with the same form name
 // the same user.
 std::string StoredUserName(const std::string& name);
+// The form two names are compared in (trimmed and case folded, as stored):
+// names of one key are alike, and one installation holds one user of a key.
+std::string AlikeUserNameKey(const std::string& name);
 
 // What a password login through the login throttle came to.
 struct LoginAttempt

@@ -152,6 +152,19 @@ public:
                       m_refusedPosts);
     }
 
+    // The kept alarm rows tried now on the log thread; the count still kept
+    // (none once the thread is not running: the stop has taken them).
+    int StoreKept()
+    {
+        if (GetLocalDBWorkThread()->IsCurrentThread())
+            return WriteKept() ? 0 : m_keptRows;
+        std::promise<int> done;
+        std::future<int> left = done.get_future();
+        if (!GetLocalDBWorkThread()->PostTask(new CStoreKeptTask(*this, done)))
+            return 0;
+        return left.get();
+    }
+
     void SetObserver(IAlarmStoreObserver* observer)
     {
         std::lock_guard<std::mutex> lock(m_observerMutex);
@@ -181,6 +194,28 @@ private:
 
     private:
         CStore& m_store;
+    };
+
+    class CStoreKeptTask : public Base::CTask
+    {
+    public:
+        CStoreKeptTask(CStore& store, std::promise<int>& done) : m_store(store), m_done(done) {}
+        // A task the stopping thread drops answers too.
+        ~CStoreKeptTask() override
+        {
+            if (!m_answered)
+                m_done.set_value(0);
+        }
+        void Run() override
+        {
+            m_answered = true;
+            m_done.set_value(m_store.WriteKept() ? 0 : m_store.m_keptRows);
+        }
+
+    private:
+        CStore& m_store;
+        std::promise<int>& m_done;
+        bool m_answered = false;
     };
 
     class CWriteWaitingTask : public Base::CTask
@@ -437,5 +472,7 @@ void CLocalLog::Flush()
 bool CLocalLog::Start(int retentionDays) { return m_store->Start(retentionDays); }
 
 void CLocalLog::FlushAndStop() { m_store->FlushAndStop(); }
+
+int CLocalLog::StoreKeptAlarms() { return m_store->StoreKept(); }
 
 } // namespace orka6300

@@ -28,6 +28,9 @@ public:
     virtual bool InsertSystemLog(const CSystemLogRecord& log) = 0;
     // Null removes it; returns once a call in progress has ended.
     virtual void SetAlarmStoreObserver(IAlarmStoreObserver* observer) {}
+    // Tries the alarm rows the file refused (kept for later) now, and
+    // returns how many it still keeps.
+    virtual int StoreKeptAlarms() { return 0; }
 };
 
 } // namespace orka6300

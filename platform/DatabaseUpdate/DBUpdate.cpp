@@ -1,9 +1,11 @@
 #include "DatabaseUpdate/DBUpdate.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <vector>
 
 #include <fcntl.h>
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include "DatabaseUpdate/SqliteFile.h"
+#include "zut/zut.h"
 
 namespace DatabaseUpdate {
 
@@ -209,6 +212,77 @@ bool InOneTransaction(details::CSqliteFile& db, const std::vector<std::string>& 
 // The version row of a working copy stays the reference copy's.
 const std::vector<std::string> kKeepVersion = {"DBVersion"};
 
+// Of the users whose names give one key, the super user stays, else the
+// first in ID order; the others go with their rights, as a deleted user goes:
+// the logs may name their IDs, so UserIDMark (the largest ID a deleted user
+// had, as the user store keeps it) comes to hold theirs. Their stored names
+// are added to names.
+bool LeaveOutAlikeUsers(details::CSqliteFile& db, const std::function<std::string(const std::string&)>& nameKey,
+                        std::vector<std::string>& names)
+{
+    std::vector<std::vector<std::string>> users;
+    if (!db.Rows("SELECT ID, Name FROM main.User ORDER BY Role <> 0, ID", users))
+        return false;
+    std::set<std::string> keys;
+    for (const std::vector<std::string>& user : users) {
+        const std::string key = nameKey(user[1]);
+        if (key.empty() || keys.insert(key).second)
+            continue;
+        const std::vector<std::string> id = {user[0]};
+        if (!db.ExecBound("DELETE FROM main.User WHERE ID = CAST(?1 AS INTEGER)", id) ||
+            !db.ExecBound("DELETE FROM main.UserPermission WHERE UserID = CAST(?1 AS INTEGER)", id) ||
+            !db.Exec("CREATE TABLE IF NOT EXISTS main.UserIDMark (LastID INTEGER NOT NULL)") ||
+            !db.ExecBound("DELETE FROM main.UserIDMark WHERE LastID < CAST(?1 AS INTEGER)", id) ||
+            !db.ExecBound("INSERT INTO main.UserIDMark (LastID) SELECT CAST(?1 AS INTEGER) WHERE NOT EXISTS "
+                          "(SELECT 1 FROM main.UserIDMark WHERE LastID >= CAST(?1 AS INTEGER))",
+                          id))
+            return false;
+        names.push_back(user[1]);
+    }
+    return true;
+}
+
+// One integer of a query; NULL (no row) reads as `none`.
+bool QueryNumber(details::CSqliteFile& db, const std::string& sql, long long none, long long& n)
+{
+    std::string value;
+    bool found = false;
+    if (!db.QueryText(sql, std::string(), value, found))
+        return false;
+    n = found && !value.empty() ? std::atoll(value.c_str()) : none;
+    return true;
+}
+
+// What SettleSuperUser does with the users of "main" beside those of "cur"
+// (attached when hasCurrent): with no super user of its own and one in cur,
+// cur's is kept under its ID; when main's IDs (`low` to `high`) reach that
+// ID, every one of them goes up by `shift`.
+struct UserMove
+{
+    long long own = 0; // main's super users
+    bool keepCurrent = false;
+    long long low = 0, high = 0, shift = 0;
+};
+
+bool PlanUserMove(details::CSqliteFile& db, bool hasCurrent, UserMove& move)
+{
+    long long kept = 0;
+    if (!QueryNumber(db, "SELECT COUNT(*) FROM main.User WHERE Role = 0", 0, move.own) ||
+        (hasCurrent && !QueryNumber(db, "SELECT COUNT(*) FROM cur.User WHERE Role = 0", 0, kept)))
+        return false;
+    move.keepCurrent = move.own == 0 && kept > 0;
+    if (!move.keepCurrent)
+        return true;
+    long long id = 0;
+    if (!QueryNumber(db, "SELECT ID FROM cur.User WHERE Role = 0 ORDER BY ID LIMIT 1", 0, id) ||
+        !QueryNumber(db, "SELECT MIN(ID) FROM main.User", id + 1, move.low) ||
+        !QueryNumber(db, "SELECT MAX(ID) FROM main.User", id, move.high))
+        return false;
+    if (move.low <= id)
+        move.shift = id - move.low + 1;
+    return true;
+}
+
 } // namespace
 
 bool CNetSysUpdate::ImportData(const std::string& oldFile, const std::string& workingCopy, int)
@@ -259,6 +333,29 @@ bool CDBConversionToSystem::ProtectPasswords(
 bool CDBConversionToLocal::FromNetSysToLocal(const std::string& netSys, const std::string& target)
 {
     return ConvertTables(netSys, target, LocalMaps(), false, {}, m_error);
+}
+
+bool CDBConversionToLocal::MoveLogUsers(const std::string& target, const std::string& system,
+                                        const std::string& current)
+{
+    UserMove move;
+    {
+        details::CSqliteFile users;
+        if (!users.Open(system, true) || (!current.empty() && !users.Attach(current, "cur")) ||
+            !PlanUserMove(users, !current.empty(), move))
+            return Fail(users.Error());
+    }
+    if (move.shift == 0)
+        return true;
+    details::CSqliteFile db;
+    if (!db.Open(target, false))
+        return Fail(db.Error());
+    std::vector<std::string> statements;
+    for (const char* table : {"AlarmLog", "OperationLog", "SystemLog"})
+        statements.push_back(std::string("UPDATE main.") + table + " SET UserID = UserID + " +
+                             std::to_string(move.shift) + " WHERE UserID >= " + std::to_string(move.low));
+    std::string error;
+    return InOneTransaction(db, statements, error) || Fail(error);
 }
 
 bool CDBConversionToEncodeDevice::FromNetSysToEncodeDevice(const std::string& netSys, const std::string& target)
@@ -341,7 +438,7 @@ bool CDBUpdate::IsSound(const std::string& file)
 {
     details::CSqliteFile db;
     if (!db.Open(file, true) || !db.QuickCheck("main"))
-        return Fail(db.Reason());
+        return Fail(db.Reason(), db.Damaged());
     return true;
 }
 
@@ -350,52 +447,41 @@ bool CDBUpdate::IsSameKind(const std::string& file, const std::string& reference
     details::CSqliteFile db;
     std::vector<std::string> tables, wanted;
     if (!db.Open(file, true) || !db.QuickCheck("main") || !db.Tables("main", tables))
-        return Fail(db.Reason());
+        return Fail(db.Reason(), db.Damaged());
     details::CSqliteFile ref;
     if (!ref.Open(reference, true) || !ref.Tables("main", wanted))
         return Fail(ref.Error());
     for (const std::string& table : wanted) {
         if (std::find(tables.begin(), tables.end(), table) == tables.end())
-            return Fail("not a database of the expected kind, table missing: " + table);
+            return Fail("not a database of the expected kind, table missing: " + table, true);
     }
     return true;
 }
 
-bool CDBUpdate::SettleSuperUser(const std::string& system, const std::string& current)
+bool CDBUpdate::SettleSuperUser(const std::string& system, const std::string& current,
+                                const std::function<std::string(const std::string&)>& nameKey,
+                                std::vector<std::string>* leftOut)
 {
     details::CSqliteFile db;
     if (!db.Open(system, false))
         return Fail(db.Error());
     if (!current.empty() && !db.Attach(current, "cur"))
         return Fail(db.Error());
-    std::string value;
-    bool found = false;
-    // One integer; NULL (no row) reads as `none`.
-    auto number = [&](const std::string& sql, long long none, long long& n) {
-        if (!db.QueryText(sql, std::string(), value, found))
-            return false;
-        n = found && !value.empty() ? std::atoll(value.c_str()) : none;
-        return true;
-    };
-    long long own = 0, kept = 0, mark = 0;
-    if (!number("SELECT COUNT(*) FROM main.User WHERE Role = 0", 0, own) ||
-        (!current.empty() && !number("SELECT COUNT(*) FROM cur.User WHERE Role = 0", 0, kept)) ||
-        !number("SELECT COUNT(*) FROM main.sqlite_master WHERE type = 'table' AND name = 'UserIDMark'", 0, mark))
+    UserMove move;
+    long long mark = 0;
+    if (!PlanUserMove(db, !current.empty(), move) ||
+        !QueryNumber(db, "SELECT COUNT(*) FROM main.sqlite_master WHERE type = 'table' AND name = 'UserIDMark'", 0,
+                     mark))
         return Fail(db.Error());
 
     std::vector<std::string> statements;
-    if (own > 0) {
+    if (move.own > 0) {
         statements.push_back("UPDATE main.User SET Role = 1 WHERE Role = 0 AND ID <> "
                              "(SELECT MIN(ID) FROM main.User WHERE Role = 0)");
-    } else if (kept > 0) {
-        const char* keptID = "SELECT ID FROM cur.User WHERE Role = 0 ORDER BY ID LIMIT 1";
-        long long id = 0, low = 0, high = 0;
-        if (!number(keptID, 0, id) || !number("SELECT MIN(ID) FROM main.User", id + 1, low) ||
-            !number("SELECT MAX(ID) FROM main.User", id, high))
-            return Fail(db.Error());
-        if (low <= id) {
+    } else if (move.keepCurrent) {
+        if (move.shift > 0) {
             // Moved past every ID first, then back: no ID is taken twice on the way.
-            const std::string shift = std::to_string(id - low + 1), past = std::to_string(high - low + 1);
+            const std::string shift = std::to_string(move.shift), past = std::to_string(move.high - move.low + 1);
             statements = {"UPDATE main.User SET ID = ID + " + shift + " + " + past,
                           "UPDATE main.User SET ID = ID - " + past,
                           "UPDATE main.UserPermission SET UserID = UserID + " + shift};
@@ -412,8 +498,61 @@ bool CDBUpdate::SettleSuperUser(const std::string& system, const std::string& cu
                              "(SELECT ID FROM main.User ORDER BY Role <> 1, ID LIMIT 1)");
     }
 
-    std::string error;
-    return InOneTransaction(db, statements, error) || Fail(error);
+    std::vector<std::string> alike;
+    bool ok = db.Exec("BEGIN");
+    for (std::size_t i = 0; ok && i < statements.size(); ++i)
+        ok = db.Exec(statements[i]);
+    ok = ok && (!nameKey || LeaveOutAlikeUsers(db, nameKey, alike)) && db.Exec("COMMIT");
+    if (!ok) {
+        const std::string error = db.Error();
+        db.Exec("ROLLBACK");
+        return Fail(error);
+    }
+    if (leftOut)
+        *leftOut = alike;
+    return true;
+}
+
+bool CDBUpdate::FindTexts(const std::string& file, const std::string& prefix, std::size_t most,
+                          std::vector<std::string>& texts)
+{
+    texts.clear();
+    details::CSqliteFile db;
+    std::vector<std::string> tables;
+    if (!db.Open(file, true) || !db.Tables("main", tables))
+        return Fail(db.Reason());
+    for (const std::string& table : tables) {
+        std::vector<std::string> columns;
+        if (!db.Columns("main", table, columns))
+            return Fail(db.Error());
+        for (const std::string& name : columns) {
+            if (texts.size() >= most)
+                return true;
+            const std::string column = details::QuoteId(name);
+            std::string value;
+            bool found = false;
+            if (!db.QueryText("SELECT " + column + " FROM main." + details::QuoteId(table) + " WHERE typeof(" + column +
+                                  ") = 'text' AND substr(" + column + ", 1, length(?1)) = ?1 LIMIT 1",
+                              prefix, value, found))
+                return Fail(db.Error());
+            if (found)
+                texts.push_back(value);
+        }
+    }
+    return true;
+}
+
+bool CDBUpdate::Snapshot(const std::string& source, const std::string& target)
+{
+    // Made empty first, with the mode: the copy holds what source holds.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 || ::close(fd) != 0)
+        return Fail("cannot create " + target);
+    details::CSqliteFile db;
+    if (db.Open(source, true) && db.ExecBound("VACUUM INTO ?1", {target}))
+        return true;
+    std::remove(target.c_str());
+    return Fail(db.Error());
 }
 
 bool FoldWriteAheadLog(const std::string& path)
@@ -447,18 +586,6 @@ bool WriteMark(const std::string& path)
     if (fd < 0)
         return false;
     return ::close(fd) == 0;
-}
-
-bool WriteWhole(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 bool IsPlainName(const std::string& name)
@@ -503,26 +630,13 @@ bool CPendingBatch::Commit()
     return true;
 }
 
-bool WriteFileWhole(const std::string& path, const std::string& text)
+bool WriteFileWhole(const std::string& path, const std::string& text, int* error)
 {
-    const std::string part = path + ".part";
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const bool written = WriteWhole(fd, text) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written || std::rename(part.c_str(), path.c_str()) != 0) {
-        std::remove(part.c_str());
-        return false;
-    }
-    // The rename itself reaches the disk before anything relies on it.
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+    if (ZUT_WriteFileWhole(path.c_str(), text.data(), text.size(), 0600) == 0)
+        return true;
+    if (error != nullptr)
+        *error = ZUT_GetLastError();
+    return false;
 }
 
 bool ReadPendingBatch(const std::string& folder, std::vector<std::string>& names)

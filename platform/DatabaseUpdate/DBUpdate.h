@@ -18,14 +18,20 @@ class CUpdateBase
 {
 public:
     std::string GetLastErrorMsg() const { return m_error; }
+    // The last failure was a file's content (damaged, no database, or not of
+    // the kind asked for), not a failure to open, read or write it (the
+    // disk, the volume, a right, a lock).
+    bool IsLastErrorDamage() const { return m_damage; }
 
 protected:
-    bool Fail(const std::string& error)
+    bool Fail(const std::string& error, bool damage = false)
     {
         m_error = error;
+        m_damage = damage;
         return false;
     }
     std::string m_error;
+    bool m_damage = false;
 };
 
 // Brings an earlier "NetSys.db" of any version into the working copy, which
@@ -63,6 +69,11 @@ class CDBConversionToLocal : public CUpdateBase
 {
 public:
     bool FromNetSysToLocal(const std::string& netSys, const std::string& target);
+    // The logs of target name the users of system, converted from the same
+    // earlier database; when CDBUpdate::SettleSuperUser will move those
+    // users' IDs up behind current's super user, the logs' user IDs move
+    // with them, so each log stays its user's.
+    bool MoveLogUsers(const std::string& target, const std::string& system, const std::string& current);
 };
 
 // The encoding-device plug-in's store: devices and their channels from the
@@ -139,7 +150,24 @@ public:
     //   moved up behind it when needed;
     // - with none there either, its first administrator (or, without one,
     //   its first user) becomes it.
-    bool SettleSuperUser(const std::string& system, const std::string& current);
+    // Then one user a name: of users whose stored names give the same
+    // nameKey (a user whose key is empty is alike to none), the super user
+    // stays, else the first in ID order; the others are left out with their
+    // rights, their stored names in leftOut (when given), and their IDs,
+    // like a deleted user's, never given again (UserIDMark). Without nameKey
+    // no user is left out.
+    bool SettleSuperUser(const std::string& system, const std::string& current,
+                         const std::function<std::string(const std::string& storedName)>& nameKey = {},
+                         std::vector<std::string>* leftOut = nullptr);
+    // Up to most texts of file (one a column at most, over every table) that
+    // begin with prefix: a sample of what a caller checks. False when file is
+    // no database.
+    bool FindTexts(const std::string& file, const std::string& prefix, std::size_t most,
+                   std::vector<std::string>& texts);
+    // Writes into target, which must not exist, a whole copy of the database
+    // source read under its lock, so a writer of source meanwhile cuts
+    // nothing short; mode 0600.
+    bool Snapshot(const std::string& source, const std::string& target);
 };
 
 // What SQLite keeps beside a database file: its write-ahead log and the log's
@@ -201,7 +229,9 @@ bool ReadPendingBatch(const std::string& folder, std::vector<std::string>& names
 // Removes the list; false when it stays.
 bool RemovePendingBatch(const std::string& folder);
 // Writes path whole or not at all (through path + ".part", flushed to the
-// disk, then renamed), mode 0600.
-bool WriteFileWhole(const std::string& path, const std::string& text);
+// disk, then renamed), mode 0600; a link at path is replaced, never written
+// through. False, with the error number of the step that failed in `error`,
+// leaves path as it was.
+bool WriteFileWhole(const std::string& path, const std::string& text, int* error = nullptr);
 
 } // namespace DatabaseUpdate

@@ -27,6 +27,8 @@ private:
     int m_rc;
 };
 
+bool IsDamage(int code) { return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB; }
+
 std::string ColumnText(sqlite3_stmt* stmt, int i)
 {
     const unsigned char* text = sqlite3_column_text(stmt, i);
@@ -43,6 +45,7 @@ CSqliteFile::~CSqliteFile()
 
 bool CSqliteFile::Fail(const std::string& what)
 {
+    m_damaged = m_db != nullptr && IsDamage(sqlite3_errcode(m_db));
     m_error = what + (m_db ? std::string(": ") + sqlite3_errmsg(m_db) : std::string());
     return false;
 }
@@ -50,6 +53,7 @@ bool CSqliteFile::Fail(const std::string& what)
 bool CSqliteFile::FailOpen(const std::string& named, const std::string& unnamed)
 {
     const std::string detail = m_db ? sqlite3_errmsg(m_db) : std::string();
+    m_damaged = m_db != nullptr && IsDamage(sqlite3_errcode(m_db));
     m_error = named + (detail.empty() ? std::string() : ": " + detail);
     m_reason = detail.empty() ? unnamed : detail;
     return false;
@@ -70,8 +74,10 @@ bool CSqliteFile::Open(const std::string& path, bool readOnly)
 bool CSqliteFile::Exec(const std::string& sql)
 {
     char* message = nullptr;
-    if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK)
+    const int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &message);
+    if (rc == SQLITE_OK)
         return true;
+    m_damaged = IsDamage(rc);
     m_error = message ? message : "statement failed";
     sqlite3_free(message);
     return false;
@@ -171,6 +177,7 @@ bool CSqliteFile::QuickCheck(const std::string& schema)
         return false;
     if (found && result == "ok")
         return true;
+    m_damaged = true;
     m_error = "database is damaged: " + result;
     return false;
 }

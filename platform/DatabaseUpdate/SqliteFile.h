@@ -41,6 +41,9 @@ public:
     // The same without the opened file's path, for a caller that names it
     // (only a failed Open names it).
     const std::string& Reason() const { return m_reason.empty() ? m_error : m_reason; }
+    // The last failure was the file's content (damaged, or no database), not
+    // a failure to open, read or write it.
+    bool Damaged() const { return m_damaged; }
 
 private:
     bool Fail(const std::string& what);
@@ -51,6 +54,7 @@ private:
     sqlite3* m_db = nullptr;
     std::string m_error;
     std::string m_reason;
+    bool m_damaged = false;
 };
 
 // "name" with inner quotes doubled: identifiers read from files never reach

@@ -75,8 +75,9 @@ bool MakeDirs(const std::string& dir)
     return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Free bytes for us on the volume of path, or of its nearest existing parent.
-bool FreeSpace(std::string path, std::uint64_t& available)
+// Free bytes for us on the volume of path, or of its nearest existing parent
+// (path becomes that folder).
+bool FreeSpace(std::string& path, std::uint64_t& available)
 {
     struct statvfs vfs;
     while (::statvfs(path.c_str(), &vfs) != 0) {
@@ -177,11 +178,17 @@ int CZipAndUnzip::UnCompressFromZipToFiles(const std::string& zipPath, const std
     while (dest.size() > 1 && dest.back() == '/')
         dest.pop_back();
     std::uint64_t available = 0;
-    if (!FreeSpace(dest, available))
+    std::string measured = dest;
+    if (!FreeSpace(measured, available))
         return Fail("cannot read the free space of " + dest);
-    if (total + kFreeSpaceReserve > available)
-        return Fail("not enough free space: " + std::to_string(total) + " bytes to unpack, " +
-                    std::to_string(available) + " bytes free in " + dest);
+    if (total + kFreeSpaceReserve > available) {
+        // Whole MiB that never contradict the refusal: the free space rounded
+        // down, what is needed rounded up.
+        const std::uint64_t mib = 1ull << 20;
+        return Fail(std::to_string(available / mib) + " MiB free on the volume of " + measured + ": the zip needs " +
+                    std::to_string((total + mib - 1) / mib) + " MiB and " + std::to_string(kFreeSpaceReserve / mib) +
+                    " MiB are kept free");
+    }
     if (!MakeDirs(dest))
         return Fail("cannot create " + dest);
 

@@ -31,9 +31,10 @@ public:
     // part, drive letter, backslash), with a link entry, with more entries
     // or bytes than the bounds above, or that would not fit in the free
     // space of destDir's volume is refused whole, before anything is
-    // written. An entry that unpacks to more than it declares fails it
-    // where it overruns. Each file appears under its name only once all of
-    // it has arrived. password must be empty. 1 on success.
+    // written (the space refusal names destDir's nearest existing folder).
+    // An entry that unpacks to more than it declares fails it where it
+    // overruns. Each file appears under its name only once all of it has
+    // arrived. password must be empty. 1 on success.
     int UnCompressFromZipToFiles(const std::string& zipPath, const std::string& destDir, const std::string& password);
 
     std::string GetLastErrorMsg() const { return m_error; }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,11 +17,11 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -78,7 +79,7 @@ class CHttpServer::CImpl
 public:
     CImpl(const NetworkCommLimits& limits, const std::string& forwardKey)
         : m_limits(limits), m_forwardKey(forwardKey), m_slots(SlotLimits(limits)),
-          m_ios(MakeContexts(limits.ioThreads)), m_acceptor(*m_ios.front()),
+          m_ios(MakeContexts(limits.ioThreads)), m_acceptor(*m_ios.front()), m_retry(*m_ios.front()),
           m_readPool(static_cast<std::size_t>(limits.readWorkers > 0 ? limits.readWorkers : 1)),
           m_changePool(static_cast<std::size_t>(limits.changeWorkers > 0 ? limits.changeWorkers : 1)),
           m_loginPool(static_cast<std::size_t>(limits.loginWorkers > 0 ? limits.loginWorkers : 1))
@@ -164,7 +165,8 @@ public:
 
 private:
     void Accept();
-    void Take(tcp::socket socket);
+    // A connection as accepted.
+    void Take(int fd);
 
     // One context a thread: a connection stays on its thread, so no strand
     // and no lock shared by every operation of every connection.
@@ -188,6 +190,7 @@ private:
     std::vector<net::executor_work_guard<net::io_context::executor_type>> m_work;
     std::size_t m_nextContext = 0;
     tcp::acceptor m_acceptor;
+    net::steady_timer m_retry; // on the acceptor's context
     net::thread_pool m_readPool;
     net::thread_pool m_changePool;
     net::thread_pool m_loginPool;
@@ -450,22 +453,52 @@ private:
 
 void CHttpServer::CImpl::Accept()
 {
-    net::io_context& target = *m_ios[m_nextContext++ % m_ios.size()];
-    m_acceptor.async_accept(target, [this](beast::error_code ec, tcp::socket socket) {
-        if (ec == net::error::operation_aborted || !m_acceptor.is_open() || m_stopping)
+    if (m_stopping || !m_acceptor.is_open())
+        return;
+    // Every waiting connection is taken before the next wait, which reports
+    // only those that come after it begins; the acceptor's context runs on
+    // one thread, so none comes unseen in between.
+    for (;;) {
+        // Close-on-exec as it is accepted (accept4): no program the client
+        // starts, on any thread at any moment, holds one of its connections.
+        const int fd = ::accept4(m_acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) {
+            Take(fd);
+            continue;
+        }
+        const int error = errno;
+        if (error == EAGAIN || error == EWOULDBLOCK)
+            break;
+        if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
+            // The connection waits in the backlog until a descriptor is free.
+            m_retry.expires_after(std::chrono::milliseconds(100));
+            m_retry.async_wait([this](beast::error_code ec) {
+                if (!ec)
+                    Accept();
+            });
             return;
-        if (!ec)
-            Take(std::move(socket));
-        Accept();
+        }
+        if (error == EBADF || error == EINVAL || error == ENOTSOCK) {
+            ORKA_LOG_ERROR(kLogger, "No connection can be accepted: %s", std::strerror(error));
+            return;
+        }
+        // Otherwise that one connection failed (gone before it was taken): the next is taken.
+    }
+    m_acceptor.async_wait(tcp::acceptor::wait_read, [this](beast::error_code ec) {
+        if (ec != net::error::operation_aborted)
+            Accept();
     });
 }
 
-void CHttpServer::CImpl::Take(tcp::socket socket)
+void CHttpServer::CImpl::Take(int fd)
 {
-    // Close-on-exec at once: a program the client starts later holds none of
-    // its connections. (Taking them with accept4 instead would need a wait of
-    // the acceptor's own, which can miss a connection that comes between.)
-    ::fcntl(socket.native_handle(), F_SETFD, FD_CLOEXEC);
+    tcp::socket socket(*m_ios[m_nextContext++ % m_ios.size()]);
+    beast::error_code assigned;
+    socket.assign(tcp::v4(), fd, assigned);
+    if (assigned) {
+        ::close(fd);
+        return;
+    }
     // A short answer's last segment must not wait for the peer's delayed acknowledgement.
     beast::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
@@ -492,6 +525,7 @@ void CHttpServer::CImpl::Stop()
     net::post(m_acceptor.get_executor(), [this] {
         beast::error_code ec;
         m_acceptor.close(ec);
+        m_retry.cancel();
     });
     std::vector<std::shared_ptr<CConnection>> open;
     {

@@ -200,11 +200,15 @@ bool ScheduleWidget::SaveChanges()
     OnNameEdited();
     if (!m_state.IsAnyModified())
         return true;
-    m_saveRefused = false;
-    emit SignalSaveTemplateModified();
-    if (m_saveRefused)
-        return false;
+    if (m_writer) {
+        QList<ScheduleTemplate> templates;
+        QList<bool> modified;
+        GetModifiedTempData(templates, modified);
+        if (!m_writer(templates, modified))
+            return false;
+    }
     m_state.ClearModified();
+    emit SignalSaveTemplateModified();
     return true;
 }
 

@@ -3,14 +3,17 @@
 // ScheduleWidget: the modal week-schedule editor. The operator picks a
 // template (the stored ones or the custom one), renames it, and paints
 // segments of a type on the day rows by dragging (the eraser clears). "Save"
-// hands the changed templates on (SignalSaveTemplateModified), a new name is
-// handed on when the name edit is left (SignalSaveTempNameModified); OK hands
-// on what is still unsaved as "Save" does, then keeps the chosen template
+// writes the changed templates through the writer it was given and, when
+// they were written, says so (SignalSaveTemplateModified); a new name is
+// handed on when the name edit is left (SignalSaveTempNameModified); OK saves
+// what is still unsaved as "Save" does, then keeps the chosen template
 // (GetCurrentTemplate, GetRecordParameters).
 //
 // Options: 2 template editing; 16 record segment types (1 continuous,
 // 2 motion, 3 alarm, 10 intelligent); 256 event arming (7); 512 snapshot
 // types (1 timing, 2 event).
+
+#include <functional>
 
 #include <QButtonGroup>
 
@@ -47,9 +50,11 @@ public:
     void GetModifiedTempName(QList<QString>& names) const;
     // Drawn on in this editor, saved or not (1000: the custom template).
     bool WasEdited(int index) const { return m_state.WasEdited(index); }
-    // For a receiver of SignalSaveTemplateModified whose store refused the
-    // changes: they stay unsaved, and OK leaves the editor open.
-    void RefuseSave() { m_saveRefused = true; }
+    // Writes the changed templates (as GetModifiedTempData gives them) and
+    // answers whether they were written: changes not written stay unsaved,
+    // and OK leaves the editor open. Without a writer a save always takes.
+    using TemplateWriter = std::function<bool(const QList<ScheduleTemplate>& templates, const QList<bool>& modified)>;
+    void SetTemplateWriter(TemplateWriter writer) { m_writer = std::move(writer); }
 
     // The segment type the next drag paints (0 erases).
     void SetPaintType(int type);
@@ -75,7 +80,7 @@ private:
     int m_options;
     QList<QPair<int, QString>> m_types;
     CScheduleEditorState m_state;
-    bool m_saveRefused = false;
+    TemplateWriter m_writer;
     QComboBox* m_pTemplateCombo = nullptr;
     QLineEdit* m_pNameEdit = nullptr;
     QPushButton* m_pSaveBtn = nullptr;

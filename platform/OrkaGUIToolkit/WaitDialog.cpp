@@ -159,6 +159,16 @@ void RunServing(const std::function<void()>& task, const std::function<void()>& 
 
 } // namespace
 
+void CWaitWatcher::RunWorkerInWaitDialog(const std::function<void()>& work, QWidget* parent, const QString& picture,
+                                         const QString& text, bool flag)
+{
+    ChaseDialog dialog(parent, picture, text, flag);
+    dialog.SetCancleBtnBehavior(false);
+    connect(&dialog, &CBaseDialog::SignalClickedCancleBtn, this, &CWaitWatcher::OnCancelWait);
+    RunBehind(dialog, work);
+    m_bCancel = false;
+}
+
 void CWaitWatcher::RunBehind(ChaseDialog& dialog, const std::function<void()>& task)
 {
     RunServing(

@@ -94,12 +94,12 @@ public:
     void RunPageWorkerInWaitDialog(T* object, R (T::*work)(), QWidget* parent, const QString& picture,
                                    const QString& text, bool flag)
     {
-        ChaseDialog dialog(parent, picture, text, flag);
-        dialog.SetCancleBtnBehavior(false);
-        connect(&dialog, &CBaseDialog::SignalClickedCancleBtn, this, &CWaitWatcher::OnCancelWait);
-        RunBehind(dialog, [object, work]() { (object->*work)(); });
-        m_bCancel = false;
+        RunWorkerInWaitDialog([object, work]() { (object->*work)(); }, parent, picture, text, flag);
     }
+    // The same for any work (flag: no Cancel button). Results travel back
+    // through what the work captures, read once this returns.
+    void RunWorkerInWaitDialog(const std::function<void()>& work, QWidget* parent, const QString& picture,
+                               const QString& text, bool flag);
 
     // Whether Cancel was pressed in the running wait.
     bool IsCancelRequested() const { return m_bCancel; }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -139,15 +140,59 @@ void InitCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// What ends a transfer early: its deadline, or its cancel.
+struct TransferEnd
+{
+    std::chrono::steady_clock::time_point deadline;
+    SendMail::CCancel* cancel = nullptr;
+    // The transfer's open sockets (its thread only).
+    std::set<curl_socket_t> sockets;
+    // The server's last refusal (4xx or 5xx), its lines joined; whether the
+    // last line read was not its answer's last.
+    std::string refusal;
+    bool replyGoesOn = false;
+
+    bool Late() const { return std::chrono::steady_clock::now() >= deadline; }
+    bool Cancelled() const { return cancel != nullptr && cancel->IsCancelled(); }
+};
+
+// Keeps the lines of the server's last refusal (a 4xx or 5xx answer; those
+// after it, to QUIT, do not replace it), as far as they are printable, for
+// the reason.
+void KeepRefusal(TransferEnd& end, const std::string& line)
+{
+    const bool coded = line.size() >= 3 && std::isdigit(static_cast<unsigned char>(line[0])) &&
+                       std::isdigit(static_cast<unsigned char>(line[1])) &&
+                       std::isdigit(static_cast<unsigned char>(line[2]));
+    const bool continued = end.replyGoesOn;
+    // Every line of a reply but its last has a "-" after the code.
+    end.replyGoesOn = coded && line.size() > 3 && line[3] == '-';
+    if (!coded || (line[0] != '4' && line[0] != '5'))
+        return;
+    std::string text = line.size() > 4 ? line.substr(4) : std::string();
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F)
+            c = '?';
+    if (!continued)
+        end.refusal = line.substr(0, 3);
+    if (!text.empty())
+        end.refusal += " " + text;
+    const std::size_t kMost = 300;
+    if (end.refusal.size() > kMost)
+        end.refusal.resize(kMost);
+}
+
 // The SMTP dialogue at debug level: the server's answers and the verbs of the
 // commands only, so that no credential reaches the log.
-int DebugLine(CURL*, curl_infotype type, char* data, size_t size, void*)
+int DebugLine(CURL*, curl_infotype type, char* data, size_t size, void* end)
 {
     if (type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT)
         return 0;
     std::string line(data, size);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();
+    if (type == CURLINFO_HEADER_IN)
+        KeepRefusal(*static_cast<TransferEnd*>(end), line);
     if (type == CURLINFO_HEADER_OUT) {
         // Only a known command verb: the lines that answer a 334 challenge
         // (AUTH LOGIN's user name and password) are bare Base64.
@@ -164,18 +209,6 @@ int DebugLine(CURL*, curl_infotype type, char* data, size_t size, void*)
     ORKA_LOG_DEBUG(kLogger, "%s", line.c_str());
     return 0;
 }
-
-// What ends a transfer early: its deadline, or its cancel.
-struct TransferEnd
-{
-    std::chrono::steady_clock::time_point deadline;
-    SendMail::CCancel* cancel = nullptr;
-    // The transfer's open sockets (its thread only).
-    std::set<curl_socket_t> sockets;
-
-    bool Late() const { return std::chrono::steady_clock::now() >= deadline; }
-    bool Cancelled() const { return cancel != nullptr && cancel->IsCancelled(); }
-};
 
 curl_socket_t OpenSocket(void* end, curlsocktype, curl_sockaddr* address)
 {
@@ -247,6 +280,7 @@ void SetTransfer(CURL* curl, const SendMail::Settings& settings, bool requireTls
     curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
     curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, end);
     curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, DebugLine);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, end);
     curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
 }
 
@@ -382,6 +416,27 @@ private:
 
 namespace {
 
+// A 4xx reply asks to try again later; a connection that could not be made,
+// or broke before the server refused anything, may be made later.
+SendMail::Failure FailureOf(CURLcode code, long reply)
+{
+    if (reply >= 400 && reply < 500)
+        return SendMail::Failure::TryLater;
+    if (reply >= 500)
+        return SendMail::Failure::Other;
+    switch (code) {
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        return SendMail::Failure::Unreachable;
+    default:
+        return SendMail::Failure::Other;
+    }
+}
+
 int Send(const char* server, int port, const char* account, const char* password, MailRecord* mail, bool requireTls)
 {
     ClearFailure();
@@ -434,6 +489,8 @@ int Send(const char* server, int port, const char* account, const char* password
         SendMail::CTransferWatch transfer(curl, end);
         outcome = transfer.Run(code);
     }
+    long reply = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
     curl_mime_free(mime);
     curl_slist_free_all(headers);
     curl_slist_free_all(recipients);
@@ -454,8 +511,11 @@ int Send(const char* server, int port, const char* account, const char* password
     }
     if (code != CURLE_OK) {
         // curl's texts name the server and the failure, never the login.
-        Fail(to +
-             " failed: " + (errorText[0] != '\0' ? std::string(errorText) : std::string(curl_easy_strerror(code))));
+        std::string reason =
+            to + " failed: " + (errorText[0] != '\0' ? std::string(errorText) : std::string(curl_easy_strerror(code)));
+        if (reply >= 400 && !end.refusal.empty())
+            reason += " (the server answered \"" + end.refusal + "\")";
+        Fail(reason, FailureOf(code, reply));
         return -1;
     }
     ORKA_LOG_INFO(kLogger, "Mail sent through %s:%d to %d receiver(s).", server, port, mail->ReceiverCount);

@@ -115,7 +115,13 @@ enum class Failure
     None,
     // The server took no connection or gave no answer in time.
     NoAnswer,
+    // No connection could be made (refused, no such host) or it broke
+    // before the server answered.
+    Unreachable,
+    // The server answered that it cannot take the mail now (a 4xx reply).
+    TryLater,
     Cancelled,
+    // Refused by the server (its answer in the reason), or not sendable.
     Other,
 };
 // What kind of failure the calling thread's last send was.

@@ -1,16 +1,24 @@
 // The stand-in stream server: listens on a local port, reports it and its
 // readiness in the shared segment, and exits when the client writes the
-// exit text (or on SIGINT/SIGTERM), removing the segment.
+// exit text (or on SIGINT/SIGTERM), removing the segment. Started with a
+// pipe as its standard input, it exits too when the pipe ends: the client
+// that holds its other end is gone.
 
 #include <QCoreApplication>
 #include <QSharedMemory>
 #include <QTcpServer>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "StreamServerApp/StreamServerShared.h"
 
@@ -59,6 +67,19 @@ int main(int argc, char** argv)
             app.quit();
     });
     poll.start(50);
+    std::unique_ptr<QSocketNotifier> lifeline;
+    struct stat input;
+    if (::fstat(STDIN_FILENO, &input) == 0 && S_ISFIFO(input.st_mode)) {
+        lifeline = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+        QObject::connect(lifeline.get(), &QSocketNotifier::activated, &app, [&]() {
+            char bytes[256];
+            const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+                lifeline->setEnabled(false);
+                app.quit();
+            }
+        });
+    }
     app.exec();
     segment.detach(); // the last one attached removes the segment
     return 0;

@@ -1,6 +1,7 @@
 #include "AlarmStoreNotice.h"
 
 #include "InformationSink.h"
+#include "StorageProblem.h"
 
 namespace UiDataController {
 
@@ -18,11 +19,27 @@ void CAlarmStoreNotice::OnAlarmStoring(bool storing)
 
 QString CAlarmStoreNotice::NotStoredText()
 {
-    return tr("Alarms are not being stored: the local log cannot be written (is the disk full?). "
-              "They are kept and stored when it can be written again.");
+    return StoreFailureText(tr("Alarms are not being stored: the local log cannot be written:"), "Local",
+                            tr("the kept alarms are stored"));
 }
 
 QString CAlarmStoreNotice::StoredAgainText() { return tr("Alarms are being stored again."); }
+
+QString CAlarmStoreNotice::KeptAtExitText(int count)
+{
+    return tr("Alarms the local log could not store: %1. They are lost if the program exits now.").arg(count) +
+           QLatin1Char(' ') +
+           StoreFailureText(tr("The local log cannot be written:"), "Local",
+                            tr("choose OK to store them, or Cancel to exit without them"));
+}
+
+bool CAlarmStoreNotice::StoreKeptAtExit(orka6300::ILogcalLog* store, const std::function<bool(const QString&)>& retry)
+{
+    int kept = store->StoreKeptAlarms();
+    while (kept > 0 && retry(KeptAtExitText(kept)))
+        kept = store->StoreKeptAlarms();
+    return kept == 0;
+}
 
 void CAlarmStoreNotice::Show(bool storing)
 {

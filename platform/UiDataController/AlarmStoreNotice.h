@@ -1,8 +1,10 @@
 #pragma once
 
 // Tells the operator when alarms stop being stored in the local log (a full
-// disk) and when storing resumes: the store reports on its own thread, the
-// notice is shown on the GUI thread.
+// disk), with the cause, and when storing resumes: the store reports on its
+// own thread, the notice is shown on the GUI thread.
+
+#include <functional>
 
 #include <QObject>
 
@@ -21,8 +23,16 @@ public:
 
     void OnAlarmStoring(bool storing) override;
 
+    // Why, as the system tells it now (a full volume with its free bytes, a
+    // read-only folder, ...), and what to do.
     static QString NotStoredText();
     static QString StoredAgainText();
+
+    // At the exit: the alarm rows the store keeps (the file refused them)
+    // are tried again while `retry`, told how many, why and what to do,
+    // answers true; false when some are given up with the exit.
+    static bool StoreKeptAtExit(orka6300::ILogcalLog* store, const std::function<bool(const QString&)>& retry);
+    static QString KeptAtExitText(int count);
 
 private:
     Q_INVOKABLE void Show(bool storing);

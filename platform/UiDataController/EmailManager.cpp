@@ -74,6 +74,12 @@ bool CEmailManager::IsSending() const
     return m_thread.joinable();
 }
 
+bool CEmailManager::IsTransient(SendMail::Failure failure)
+{
+    return failure == SendMail::Failure::NoAnswer || failure == SendMail::Failure::Unreachable ||
+           failure == SendMail::Failure::TryLater;
+}
+
 void CEmailManager::Run()
 {
     const SendMail::CWatchCancel watch(m_cancel);
@@ -81,14 +87,26 @@ void CEmailManager::Run()
         const Job* job = nullptr;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
-            if (m_stop)
-                return;
+            for (;;) {
+                if (m_stop)
+                    return;
+                if (m_jobs.empty()) {
+                    m_wake.wait(lock);
+                    continue;
+                }
+                const std::int64_t left = m_retryAtMs - Base::TimeUtil::SteadyMs();
+                if (left <= 0)
+                    break;
+                // The clock is read again each second: it may be set (tests).
+                m_wake.wait_for(lock, std::chrono::milliseconds(std::min<std::int64_t>(left, 1000)));
+            }
             m_current.reset(new Job(std::move(m_jobs.front())));
             m_jobs.pop_front();
             job = m_current.get();
         }
         const int row = job->row;
+        // The job goes back to the queue or away before the outcome is logged.
+        const std::string subject = job->mail.subject;
         QMetaObject::invokeMethod(this, "OnSendState", Qt::QueuedConnection, Q_ARG(int, row), Q_ARG(int, Sending),
                                   Q_ARG(QString, QString()));
         std::string reason;
@@ -104,23 +122,48 @@ void CEmailManager::Run()
             m_current.reset();
             continue;
         }
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        const int seconds = static_cast<int>(std::max<long long>(1, (waited.count() + 500) / 1000));
+        if (IsTransient(failure)) {
+            // Not taken, not refused: first again once the delay, longer at each such try, has passed.
+            std::int64_t delay = 0;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                delay = m_retryDelayMs;
+                m_retryAtMs = Base::TimeUtil::SteadyMs() + delay;
+                m_retryDelayMs = std::min(delay * 2, kMostRetryDelayMs);
+                m_jobs.push_front(std::move(*m_current));
+                m_current.reset();
+            }
+            const QString at = QDateTime::fromSecsSinceEpoch(Base::TimeUtil::Now() + (delay + 999) / 1000)
+                                   .toString(QStringLiteral("hh:mm:ss"));
+            ORKA_LOG_WARN("EmailManager", "Mail \"%s\" not sent yet, tried again at %s: %s", subject.c_str(),
+                          at.toUtf8().constData(), reason.c_str());
+            QMetaObject::invokeMethod(
+                this, "OnSendState", Qt::QueuedConnection, Q_ARG(int, row), Q_ARG(int, Waiting),
+                Q_ARG(QString, tr("%1 It is tried again at %2.").arg(QString::fromStdString(reason), at)));
+            QMetaObject::invokeMethod(this, "OnServerHeld", Qt::QueuedConnection,
+                                      Q_ARG(QString, QString::fromStdString(server)),
+                                      Q_ARG(int, static_cast<int>(failure)), Q_ARG(int, seconds), Q_ARG(QString, at));
+            continue;
+        }
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_current.reset();
             ++m_changes;
+            m_retryAtMs = 0;
+            m_retryDelayMs = kFirstRetryDelayMs;
         }
         // Forgotten before the next goes: only a stop in between sends it again.
         KeepNow();
-        const bool silent = failure == SendMail::Failure::NoAnswer;
-        const auto waited =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        const int seconds = static_cast<int>(std::max<long long>(1, (waited.count() + 500) / 1000));
+        if (failure != SendMail::Failure::None)
+            ORKA_LOG_WARN("EmailManager", "Mail \"%s\" not sent: %s", subject.c_str(), reason.c_str());
         QMetaObject::invokeMethod(this, "OnSendState", Qt::QueuedConnection, Q_ARG(int, row),
                                   Q_ARG(int, failure == SendMail::Failure::None ? Sent : Failed),
                                   Q_ARG(QString, QString::fromStdString(reason)));
-        QMetaObject::invokeMethod(this, "OnServerSilence", Qt::QueuedConnection,
-                                  Q_ARG(QString, silent ? QString::fromStdString(server) : QString()),
-                                  Q_ARG(int, seconds));
+        QMetaObject::invokeMethod(this, "OnServerHeld", Qt::QueuedConnection, Q_ARG(QString, QString()), Q_ARG(int, 0),
+                                  Q_ARG(int, 0), Q_ARG(QString, QString()));
     }
 }
 
@@ -166,8 +209,6 @@ SendMail::Failure CEmailManager::SendOne(const Job& job, std::string& reason, st
             reason = tr("The attachment %1 cannot be read: the mail was not sent.")
                          .arg(QString::fromStdString(file))
                          .toStdString();
-            ORKA_LOG_WARN("EmailManager", "Mail \"%s\" not sent: an attachment cannot be read",
-                          job.mail.subject.c_str());
             return SendMail::Failure::Other;
         }
     }
@@ -181,9 +222,6 @@ SendMail::Failure CEmailManager::SendOne(const Job& job, std::string& reason, st
     if (result == MailSent)
         return SendMail::Failure::None;
     const SendMail::Failure failure = SendMail::LastFailure();
-    if (failure == SendMail::Failure::Cancelled)
-        return failure;
-    ORKA_LOG_WARN("EmailManager", "Mail \"%s\" not sent: %s", job.mail.subject.c_str(), reason.c_str());
     return failure == SendMail::Failure::None ? SendMail::Failure::Other : failure;
 }
 
@@ -202,29 +240,45 @@ void CEmailManager::OnSendState(int row, int state, const QString& reason)
         emit SignalQueueStateChanged();
 }
 
-void CEmailManager::OnServerSilence(const QString& server, int seconds)
+void CEmailManager::OnServerHeld(const QString& server, int failure, int seconds, const QString& nextTry)
 {
-    if (server == m_silentServer && (server.isEmpty() || seconds == m_silentSeconds))
+    if (server == m_heldServer && failure == m_heldFailure && seconds == m_heldSeconds && nextTry == m_nextTry)
         return;
-    m_silentServer = server;
-    m_silentSeconds = seconds;
+    m_heldServer = server;
+    m_heldFailure = failure;
+    m_heldSeconds = seconds;
+    m_nextTry = nextTry;
     emit SignalQueueStateChanged();
 }
 
 QString CEmailManager::QueueStateText() const
 {
-    if (m_silentServer.isEmpty())
+    if (m_heldServer.isEmpty())
         return QString();
     int pending = 0;
     for (int row = 0; row < m_model.rowCount(); ++row) {
         const int state = m_model.item(row, SubjectColumn)->data(StateRole).toInt();
         pending += state == Waiting || state == Sending ? 1 : 0;
     }
-    return tr("The mail server %1 is not answering: the last mail waited %2 s for it and failed. Mails still to "
-              "send: %3.")
-        .arg(m_silentServer)
-        .arg(m_silentSeconds)
-        .arg(pending);
+    switch (static_cast<SendMail::Failure>(m_heldFailure)) {
+    case SendMail::Failure::NoAnswer:
+        return tr("The mail server %1 is not answering: the last try waited %2 s for it. Mails still to send: %3; "
+                  "the next try is at %4.")
+            .arg(m_heldServer)
+            .arg(m_heldSeconds)
+            .arg(pending)
+            .arg(m_nextTry);
+    case SendMail::Failure::TryLater:
+        return tr("The mail server %1 asks to try again later. Mails still to send: %2; the next try is at %3.")
+            .arg(m_heldServer)
+            .arg(pending)
+            .arg(m_nextTry);
+    default:
+        return tr("The mail server %1 cannot be reached. Mails still to send: %2; the next try is at %3.")
+            .arg(m_heldServer)
+            .arg(pending)
+            .arg(m_nextTry);
+    }
 }
 
 QString CEmailManager::NotKeptText(int count)
@@ -335,6 +389,7 @@ bool CEmailManager::KeepMailsIn(const QString& file)
                       error.toUtf8().constData());
         return false;
     }
+    const std::vector<KeptMail> loaded = mails;
     // Kept ones this queue holds already (a second start of the same run) come once.
     std::set<std::string> queued;
     {
@@ -353,6 +408,9 @@ bool CEmailManager::KeepMailsIn(const QString& file)
     }
     {
         std::lock_guard<std::mutex> keep(m_keepMutex);
+        m_keptIds.clear();
+        for (const KeptMail& mail : loaded)
+            m_keptIds.insert(mail.id);
         m_file = std::move(kept);
     }
     {
@@ -403,8 +461,14 @@ bool CEmailManager::KeepNow(int* notKept)
     if (unchanged)
         return true;
     QString error;
-    const int kept = m_file->Save(mails, &error);
-    const bool all = kept == static_cast<int>(mails.size());
+    std::vector<std::string> ids;
+    const int kept = m_file->Save(mails, &error, &ids);
+    if (kept >= 0)
+        m_keptIds = std::set<std::string>(ids.begin(), ids.end());
+    // When the file could not be written, those it held before are still kept there.
+    const int missing = static_cast<int>(std::count_if(
+        mails.begin(), mails.end(), [this](const KeptMail& mail) { return m_keptIds.count(mail.id) == 0; }));
+    const bool all = kept >= 0 && missing == 0;
     bool before = true;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -418,11 +482,11 @@ bool CEmailManager::KeepNow(int* notKept)
                       error.toUtf8().constData());
     else if (kept >= 0 && !all && before)
         ORKA_LOG_WARN("EmailManager", "%d of the mails still to send could not be kept in %s (unsound or too large)",
-                      static_cast<int>(mails.size()) - kept, path.constData());
+                      missing, path.constData());
     else if (all && !before)
         ORKA_LOG_INFO("EmailManager", "Mails still to send are kept in %s again", path.constData());
     if (notKept != nullptr)
-        *notKept = static_cast<int>(mails.size()) - std::max(kept, 0);
+        *notKept = missing;
     return all;
 }
 

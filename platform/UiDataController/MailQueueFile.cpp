@@ -1,20 +1,25 @@
 #include "MailQueueFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include "Base/Log.h"
+#include "DatabaseUpdate/DBUpdate.h"
 #include "SendMail/SendMail.h"
 
 namespace UiDataController {
@@ -113,6 +118,14 @@ QByteArray Line(const KeptMail& mail)
     return QJsonDocument(row).toJson(QJsonDocument::Compact) + '\n';
 }
 
+// The system's text for an error number, and -1.
+int Failed(QString* error, int number)
+{
+    if (error != nullptr)
+        *error = QString::fromLocal8Bit(std::strerror(number));
+    return -1;
+}
+
 } // namespace
 
 CMailQueueFile::CMailQueueFile(const QString& path) : m_path(path) {}
@@ -168,14 +181,25 @@ std::string CMailQueueFile::NewId()
 bool CMailQueueFile::Load(std::vector<KeptMail>& mails, QString* error)
 {
     mails.clear();
-    const QFileInfo info(m_path);
-    if (!info.exists() && !info.isSymLink())
+    // Never through a link: what it points at is no file of this program's.
+    const int fd = ::open(m_path.toStdString().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT)
         return true;
-    QFile file(m_path);
-    // Not a device or a pipe, whose reading may never end.
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (fd < 0) {
+        const int number = errno;
         if (error != nullptr)
-            *error = info.isFile() ? file.errorString() : QStringLiteral("not a file");
+            *error = number == ELOOP ? QStringLiteral("it is a symbolic link")
+                                     : QString::fromLocal8Bit(std::strerror(number));
+        return false;
+    }
+    QFile file;
+    struct stat info;
+    // Not a device or a pipe, whose reading may never end.
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        if (error != nullptr)
+            *error = QStringLiteral("not a file");
         return false;
     }
     QByteArray data = file.read(kMaxFileBytes + 1LL);
@@ -225,10 +249,10 @@ bool CMailQueueFile::Load(std::vector<KeptMail>& mails, QString* error)
     return true;
 }
 
-int CMailQueueFile::Save(const std::vector<KeptMail>& mails, QString* error)
+int CMailQueueFile::Save(const std::vector<KeptMail>& mails, QString* error, std::vector<std::string>* keptIds)
 {
     QByteArray data;
-    int kept = 0;
+    std::vector<std::string> ids;
     for (const KeptMail& mail : mails) {
         if (!Unsound(mail).isEmpty())
             continue;
@@ -239,27 +263,18 @@ int CMailQueueFile::Save(const std::vector<KeptMail>& mails, QString* error)
         if (data.size() + line.size() > kMaxFileBytes)
             break;
         data += line;
-        ++kept;
+        ids.push_back(mail.id);
     }
-    if (kept == 0) {
-        const QFileInfo info(m_path);
-        QFile file(m_path);
-        if ((info.exists() || info.isSymLink()) && !file.remove()) {
-            if (error != nullptr)
-                *error = file.errorString();
-            return -1;
-        }
-        return 0;
-    }
-    QSaveFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly) || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        out.write(data) != data.size() || !out.commit()) {
-        if (error != nullptr)
-            *error = out.errorString();
-        out.cancelWriting();
-        return -1;
-    }
-    return kept;
+    const std::string path = m_path.toStdString();
+    // Removing a link removes the link, never what it points at.
+    if (ids.empty() && ::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return Failed(error, errno);
+    int failure = 0;
+    if (!ids.empty() && !DatabaseUpdate::WriteFileWhole(path, data.toStdString(), &failure))
+        return Failed(error, failure);
+    if (keptIds != nullptr)
+        *keptIds = ids;
+    return static_cast<int>(ids.size());
 }
 
 } // namespace UiDataController

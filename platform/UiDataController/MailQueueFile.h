@@ -4,9 +4,10 @@
 // stop (or a crash) loses none: one JSON object a line, oldest first, with
 // what a mail needs and nothing of the account it goes out with (the e-mail
 // settings give server, login and receivers when it is sent). The file is
-// its owner's only, replaced whole at each change (write, sync, rename), and
-// taken by one process at a time. A line that is no sound mail is skipped
-// with a log line; nothing of it is sent.
+// its owner's only, replaced whole at each change (write, sync, rename; a
+// step that fails leaves it as it was), never read or written through a
+// symbolic link, and taken by one process at a time. A line that is no sound
+// mail is skipped with a log line; nothing of it is sent.
 
 #include <cstdint>
 #include <memory>
@@ -54,12 +55,13 @@ public:
     // while another process holds it or when the lock cannot be made.
     bool Lock(QString* error = nullptr);
     // The mails kept, in order, the bad lines skipped (and logged). False
-    // when the file is there but cannot be read: it must not be replaced.
+    // when the file is there but cannot be read (a link is not read): it
+    // must not be replaced.
     bool Load(std::vector<KeptMail>& mails, QString* error = nullptr);
     // Replaces the file with these mails (removes it for none), as far as
-    // they are sound and fit; the number kept, or -1 when nothing could be
-    // written (the file is then as it was).
-    int Save(const std::vector<KeptMail>& mails, QString* error = nullptr);
+    // they are sound and fit; the number kept, with their IDs, or -1 with
+    // why when they could not be written whole (the file is then as it was).
+    int Save(const std::vector<KeptMail>& mails, QString* error = nullptr, std::vector<std::string>* keptIds = nullptr);
 
     // Empty when the mail can be kept, else why not.
     static QString Unsound(const KeptMail& mail);

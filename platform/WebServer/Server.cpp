@@ -138,7 +138,8 @@ struct CServer::Impl
 
     void Accept();
     void Admit(tcp::socket socket);
-    void Register(const std::shared_ptr<Session>& session);
+    // False once the server stops: the session is not kept.
+    bool Register(const std::shared_ptr<Session>& session);
     void Unregister(Session* session);
     std::string StatusPage() const;
     bool AllStopped() const
@@ -754,14 +755,20 @@ void CServer::Impl::Admit(tcp::socket socket)
     }
     session->SetSlot(slot);
     session->SetClientAddress(address.to_string());
-    Register(session);
+    // Admitted as the server stops: Stop has already closed the sessions it
+    // knows, so this one is closed here, as it goes.
+    if (!Register(session))
+        return;
     session->Run();
 }
 
-void CServer::Impl::Register(const std::shared_ptr<Session>& session)
+bool CServer::Impl::Register(const std::shared_ptr<Session>& session)
 {
     std::lock_guard<std::mutex> lock(mutex);
+    if (stopping)
+        return false;
     sessions.emplace(session.get(), session);
+    return true;
 }
 
 void CServer::Impl::Unregister(Session* session)
@@ -842,7 +849,11 @@ void CServer::Stop()
     Impl& d = *m_impl;
     if (d.threads.empty())
         return;
-    d.stopping = true;
+    {
+        // Under the lock Register takes: a session is either closed below or never registered.
+        std::lock_guard<std::mutex> lock(d.mutex);
+        d.stopping = true;
+    }
     asio::post(d.acceptor->get_executor(), [&d] {
         beast::error_code ignored;
         d.acceptor->close(ignored);

@@ -1,6 +1,7 @@
 #include "zut/zut.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
@@ -14,8 +15,10 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -165,6 +168,194 @@ void ZUT_FreeAddressInfo(ZUT_AddrInfo* list)
     }
 }
 
+// ---- Refusing volumes ---------------------------------------------------------
+
+namespace {
+
+struct PlannedFault
+{
+    std::string path;     // as planned
+    std::string resolved; // with its links resolved, as SQLite names its files
+    ZUT_Fault fault;
+    unsigned long long value;
+    unsigned long long writes;
+};
+
+std::mutex g_planMutex;
+std::vector<PlannedFault> g_plan;
+std::atomic<bool> g_planned{false};
+
+std::string WithoutTrailingSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// The path with the links of its folder resolved (the file itself may not be there).
+std::string Resolved(const std::string& path)
+{
+    char* whole = realpath(path.c_str(), nullptr);
+    if (whole == nullptr) {
+        const std::size_t slash = path.rfind('/');
+        if (slash != std::string::npos && slash > 0)
+            whole = realpath(path.substr(0, slash).c_str(), nullptr);
+        if (whole == nullptr)
+            return path;
+        const std::string joined = std::string(whole) + path.substr(slash);
+        std::free(whole);
+        return joined;
+    }
+    const std::string result(whole);
+    std::free(whole);
+    return result;
+}
+
+bool Covers(const std::string& planned, const std::string& path)
+{
+    return path.compare(0, planned.size(), planned) == 0 &&
+           (path.size() == planned.size() || path[planned.size()] == '/');
+}
+
+// below: the path is an entry below the planned one, not the planned path itself.
+int ErrorOf(PlannedFault& planned, bool below, ZUT_FileOp op)
+{
+    switch (planned.fault) {
+    case ZUT_FAULT_FULL:
+        return op == ZUT_OP_GROW ? ENOSPC : 0;
+    case ZUT_FAULT_READ_ONLY:
+        return op == ZUT_OP_READ ? 0 : EROFS;
+    case ZUT_FAULT_NOT_WRITABLE:
+        // The entries of the folder, not the folder itself.
+        return (op == ZUT_OP_CREATE || op == ZUT_OP_REMOVE) && below ? EACCES : 0;
+    case ZUT_FAULT_DENIED:
+        return op == ZUT_OP_READ || op == ZUT_OP_OPEN_WRITE ? EACCES : 0;
+    case ZUT_FAULT_IO_ERROR:
+        return (op == ZUT_OP_WRITE || op == ZUT_OP_GROW) && ++planned.writes == planned.value ? EIO : 0;
+    }
+    return 0;
+}
+
+// The folder a path lies in ("." for a bare name).
+std::string FolderOf(const std::string& path)
+{
+    const std::string whole = WithoutTrailingSlash(path);
+    const std::size_t slash = whole.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : whole.substr(0, slash);
+}
+
+bool Exists(const char* path)
+{
+    struct stat st;
+    return lstat(path, &st) == 0;
+}
+
+// access() for the effective user, or the plan's answer: 0, or the errno.
+int Access(const std::string& path, int mode, bool folder)
+{
+    if (g_planned.load(std::memory_order_acquire)) {
+        int error = 0;
+        if (mode == R_OK)
+            error = ZUT_PlannedError(path.c_str(), ZUT_OP_READ);
+        else if (folder)
+            error = ZUT_PlannedError((WithoutTrailingSlash(path) + "/.probe").c_str(), ZUT_OP_CREATE);
+        else
+            error = ZUT_PlannedError(path.c_str(), ZUT_OP_OPEN_WRITE);
+        if (error != 0)
+            return error;
+    }
+    return faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+void ZUT_PlanFault(const char* path, ZUT_Fault fault, unsigned long long value)
+{
+    if (path == nullptr)
+        return;
+    const std::string planned = WithoutTrailingSlash(path);
+    std::lock_guard<std::mutex> lock(g_planMutex);
+    g_plan.push_back({planned, WithoutTrailingSlash(Resolved(planned)), fault, value, 0});
+    g_planned.store(true, std::memory_order_release);
+}
+
+void ZUT_ClearFaults()
+{
+    std::lock_guard<std::mutex> lock(g_planMutex);
+    g_plan.clear();
+    g_planned.store(false, std::memory_order_release);
+}
+
+int ZUT_PlannedError(const char* path, ZUT_FileOp op)
+{
+    if (path == nullptr || !g_planned.load(std::memory_order_acquire))
+        return 0;
+    const std::string given = WithoutTrailingSlash(path);
+    const std::string resolved = Resolved(given);
+    std::lock_guard<std::mutex> lock(g_planMutex);
+    for (PlannedFault& planned : g_plan) {
+        bool below;
+        if (Covers(planned.path, given))
+            below = given.size() > planned.path.size();
+        else if (Covers(planned.resolved, resolved))
+            below = resolved.size() > planned.resolved.size();
+        else
+            continue;
+        const int error = ErrorOf(planned, below, op);
+        if (error != 0)
+            return error;
+    }
+    return 0;
+}
+
+int ZUT_GetFreeBytes(const char* path, unsigned long long* bytes)
+{
+    if (path == nullptr || bytes == nullptr)
+        return Fail(EINVAL);
+    if (g_planned.load(std::memory_order_acquire)) {
+        const std::string given = WithoutTrailingSlash(path);
+        const std::string resolved = Resolved(given);
+        std::lock_guard<std::mutex> lock(g_planMutex);
+        for (const PlannedFault& planned : g_plan) {
+            if (planned.fault == ZUT_FAULT_FULL &&
+                (Covers(planned.path, given) || Covers(planned.resolved, resolved))) {
+                *bytes = planned.value;
+                return 0;
+            }
+        }
+    }
+    struct statvfs vfs;
+    if (statvfs(path, &vfs) != 0 && statvfs(FolderOf(path).c_str(), &vfs) != 0)
+        return Fail(errno);
+    *bytes = static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize;
+    return 0;
+}
+
+ZUT_FileProblem ZUT_FindFileProblem(const char* path, unsigned long long* freeBytes)
+{
+    unsigned long long free = 0;
+    const bool known = path != nullptr && ZUT_GetFreeBytes(path, &free) == 0;
+    if (freeBytes != nullptr)
+        *freeBytes = free;
+    if (path == nullptr)
+        return ZUT_FILE_OK;
+    if (Exists(path)) {
+        if (Access(path, R_OK, false) == EACCES)
+            return ZUT_FILE_NOT_READABLE;
+        const int error = Access(path, W_OK, false);
+        if (error == EROFS)
+            return ZUT_FILE_READ_ONLY_VOLUME;
+        if (error == EACCES || error == EPERM)
+            return ZUT_FILE_NOT_WRITABLE;
+    }
+    const int error = Access(FolderOf(path), W_OK, true);
+    if (error == EROFS)
+        return ZUT_FILE_READ_ONLY_VOLUME;
+    if (error == EACCES || error == EPERM)
+        return ZUT_FILE_FOLDER_NOT_WRITABLE;
+    return known && free < ZUT_MIN_FREE_BYTES ? ZUT_FILE_VOLUME_FULL : ZUT_FILE_OK;
+}
+
 // ---- Files --------------------------------------------------------------------
 
 int ZUT_OpenRegularFile(const char* path, int flags, int mode)
@@ -174,9 +365,20 @@ int ZUT_OpenRegularFile(const char* path, int flags, int mode)
         return -1;
     }
     struct stat st;
-    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+    const bool exists = stat(path, &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return -1;
+    }
+    if (g_planned.load(std::memory_order_acquire)) {
+        const bool writes = (flags & O_ACCMODE) != O_RDONLY || (flags & O_TRUNC) != 0;
+        const int planned = !exists  ? ((flags & O_CREAT) != 0 ? ZUT_PlannedError(path, ZUT_OP_CREATE) : 0)
+                            : writes ? ZUT_PlannedError(path, ZUT_OP_OPEN_WRITE)
+                                     : ZUT_PlannedError(path, ZUT_OP_READ);
+        if (planned != 0) {
+            errno = planned;
+            return -1;
+        }
     }
     // Without waiting, should it have become something else since.
     const int fd = open(path, flags | O_CLOEXEC | O_NONBLOCK, static_cast<mode_t>(mode));
@@ -223,6 +425,10 @@ int ZUT_CopyFile(const char* src, const char* dst, int failIfExists)
             result = Fail(errno);
             break;
         }
+        if (const int planned = ZUT_PlannedError(dst, ZUT_OP_GROW)) {
+            result = Fail(planned);
+            break;
+        }
         ssize_t off = 0;
         while (off < n) {
             const ssize_t w = write(out, buf + off, static_cast<std::size_t>(n - off));
@@ -240,6 +446,12 @@ int ZUT_CopyFile(const char* src, const char* dst, int failIfExists)
     close(in);
     if (close(out) != 0 && result == 0)
         result = Fail(errno);
+    // A part of a copy is no copy: it would be taken for the whole.
+    if (result != 0) {
+        const int error = t_lastError;
+        unlink(dst);
+        t_lastError = error;
+    }
     return result;
 }
 
@@ -247,15 +459,30 @@ int ZUT_DeleteFile(const char* path)
 {
     if (path == nullptr)
         return Fail(EINVAL);
+    if (const int planned = ZUT_PlannedError(path, ZUT_OP_REMOVE))
+        return Fail(planned);
     if (unlink(path) != 0)
         return Fail(errno);
     return 0;
 }
 
+namespace {
+
+int PlannedRenameError(const char* src, const char* dst)
+{
+    if (const int planned = ZUT_PlannedError(src, ZUT_OP_REMOVE))
+        return planned;
+    return ZUT_PlannedError(dst, ZUT_OP_CREATE);
+}
+
+} // namespace
+
 int ZUT_RenameFile(const char* src, const char* dst)
 {
     if (src == nullptr || dst == nullptr)
         return Fail(EINVAL);
+    if (const int planned = PlannedRenameError(src, dst))
+        return Fail(planned);
     if (rename(src, dst) != 0)
         return Fail(errno);
     return 0;
@@ -265,6 +492,8 @@ int ZUT_RenameFileNoReplace(const char* src, const char* dst)
 {
     if (src == nullptr || dst == nullptr)
         return Fail(EINVAL);
+    if (const int planned = PlannedRenameError(src, dst))
+        return Fail(planned);
     if (renameat2(AT_FDCWD, src, AT_FDCWD, dst, RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
@@ -277,6 +506,49 @@ int ZUT_RenameFileNoReplace(const char* src, const char* dst)
         const int error = errno;
         unlink(dst);
         return Fail(error);
+    }
+    return 0;
+}
+
+int ZUT_WriteFileWhole(const char* path, const void* data, std::size_t size, int mode)
+{
+    if (path == nullptr || (data == nullptr && size > 0))
+        return Fail(EINVAL);
+    const std::string part = std::string(path) + ".part";
+    // Made anew, so that it has exactly the mode asked for.
+    unlink(part.c_str());
+    const int fd = ZUT_OpenRegularFile(part.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
+    if (fd < 0)
+        return Fail(errno);
+    int error = 0;
+    const char* bytes = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (error == 0 && done < size) {
+        if ((error = ZUT_PlannedError(part.c_str(), ZUT_OP_GROW)) != 0)
+            break;
+        const ssize_t n = write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            error = n < 0 ? errno : EIO;
+        else
+            done += static_cast<std::size_t>(n);
+    }
+    if (error == 0 && fsync(fd) != 0)
+        error = errno;
+    if (close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ZUT_RenameFile(part.c_str(), path) != 0)
+        error = t_lastError;
+    if (error != 0) {
+        unlink(part.c_str());
+        return Fail(error);
+    }
+    // The rename itself reaches the disk with its folder.
+    const int dir = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
     }
     return 0;
 }

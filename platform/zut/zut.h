@@ -138,6 +138,65 @@ int ZUT_RenameFile(const char* src, const char* dst);
 // The same, but never over an existing dst: -1 with EEXIST when dst is taken.
 int ZUT_RenameFileNoReplace(const char* src, const char* dst);
 
+// Writes size bytes to path whole or not at all: into path + ".part" (mode
+// as for open), flushed to the disk, then renamed over path; every write,
+// the flush and the rename are checked. 0 on success; -1 on failure, with
+// path as it was and no ".part" left.
+int ZUT_WriteFileWhole(const char* path, const void* data, std::size_t size, int mode);
+
+// ---- What keeps a file from being read or written --------------------------
+
+enum ZUT_FileProblem
+{
+    ZUT_FILE_OK = 0,
+    ZUT_FILE_VOLUME_FULL,         // fewer than ZUT_MIN_FREE_BYTES free on its volume
+    ZUT_FILE_READ_ONLY_VOLUME,    // its volume is mounted read-only
+    ZUT_FILE_FOLDER_NOT_WRITABLE, // no right to make or remove files in its folder
+    ZUT_FILE_NOT_READABLE,        // no right to read it
+    ZUT_FILE_NOT_WRITABLE,        // no right to write it
+};
+// Room a store needs to take a write: its journal and the log beside it.
+constexpr unsigned long long ZUT_MIN_FREE_BYTES = 1ull << 20;
+// What keeps the file at path (there, or to be made) from being read and
+// written now, as the system (or the plan of faults below) tells it; the
+// first of: read permission, a read-only volume, write permission on the
+// file, then on its folder, a full volume. freeBytes (may be null) gets the
+// free bytes of the volume.
+ZUT_FileProblem ZUT_FindFileProblem(const char* path, unsigned long long* freeBytes);
+// The free bytes of the volume holding path (the plan's for a full one);
+// -1 on failure.
+int ZUT_GetFreeBytes(const char* path, unsigned long long* bytes);
+
+// ---- Refusing volumes ------------------------------------------------------
+// The seam through which a test runs a flow on a volume that refuses: the
+// file functions above ask the plan before they touch the disk, and so does
+// the tests' SQLite file layer (tests/support/FaultVfs.h). A fault covers the
+// path planned and everything below it. Nothing is planned in the program.
+
+enum ZUT_Fault
+{
+    ZUT_FAULT_FULL,         // writes that add bytes fail (ENOSPC); the volume has `value` bytes free
+    ZUT_FAULT_READ_ONLY,    // a read-only volume: writing, making, removing and renaming fail (EROFS)
+    ZUT_FAULT_NOT_WRITABLE, // a folder without write permission: making, removing, renaming fail (EACCES)
+    ZUT_FAULT_DENIED,       // files without permission: opening them fails (EACCES)
+    ZUT_FAULT_IO_ERROR,     // the value-th write from now (1: the next) fails (EIO); the others do not
+};
+// What a file operation does, as the plan tells them apart.
+enum ZUT_FileOp
+{
+    ZUT_OP_READ,       // opening to read, reading
+    ZUT_OP_OPEN_WRITE, // opening an existing file to write
+    ZUT_OP_CREATE,     // making a file or folder
+    ZUT_OP_WRITE,      // writing over bytes the file has
+    ZUT_OP_GROW,       // writing that adds bytes
+    ZUT_OP_REMOVE,     // removing (or renaming away) a file
+};
+void ZUT_PlanFault(const char* path, ZUT_Fault fault, unsigned long long value = 0);
+// Back to the disk's own answers.
+void ZUT_ClearFaults();
+// The error (an errno value) the plan gives op on path; 0: none, the disk answers.
+int ZUT_PlannedError(const char* path, ZUT_FileOp op);
+
 // ---- Dynamic libraries ----------------------------------------------------
 
 typedef void* ZUT_DSO_HANDLE;

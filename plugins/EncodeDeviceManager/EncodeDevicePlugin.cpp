@@ -38,8 +38,8 @@ std::string ReferencePath() { return Base::FileUtil::GetCurExeDirUtf8() + "maint
 
 bool CDatabaseFiles::IsStoreFile(const QString& path, std::string& why)
 {
-    StoreContents contents;
-    return CDeviceStore(path.toStdString()).Read(contents, false, why);
+    // The passwords are the import's to try, with the key that will be live.
+    return CDeviceStore(path.toStdString()).Check(why);
 }
 
 // Replaces the store by an exported copy; the copy must be a store of this plug-in.

@@ -141,7 +141,13 @@ bool CDeviceStore::CreateFromReference(const std::string& reference, std::string
     return true;
 }
 
-bool CDeviceStore::Read(StoreContents& contents, bool seal, std::string& error) const
+bool CDeviceStore::Check(std::string& error) const
+{
+    StoreContents contents;
+    return Read(contents, false, false, error);
+}
+
+bool CDeviceStore::Read(StoreContents& contents, bool seal, bool openPasswords, std::string& error) const
 {
     contents = StoreContents();
     const std::string what = "Cannot read the device store " + m_path;
@@ -221,6 +227,8 @@ bool CDeviceStore::Read(StoreContents& contents, bool seal, std::string& error) 
         return Fail(error, what, db.Error());
     }
 
+    if (!openPasswords)
+        return true;
     // All passwords still in the earlier form are sealed in one transaction
     // (one disk sync), begun only when there is one.
     bool sealing = false;

@@ -37,7 +37,13 @@ public:
     // Reads everything; with `seal`, passwords still in the earlier Base64
     // form are sealed in place. False with the reason when the store cannot
     // be opened or is no device store.
-    bool Read(StoreContents& contents, bool seal, std::string& error) const;
+    bool Read(StoreContents& contents, bool seal, std::string& error) const
+    {
+        return Read(contents, seal, true, error);
+    }
+    // True when Read would take the store; it opens no password (the key
+    // that will open them may not be live yet) and writes nothing.
+    bool Check(std::string& error) const;
 
     // Stores a new device and gives it the next free ID.
     bool InsertDevice(DeviceRow& row, std::string& error) const;
@@ -58,6 +64,8 @@ public:
     bool MarkGroupsImported(std::string& error) const;
 
 private:
+    bool Read(StoreContents& contents, bool seal, bool openPasswords, std::string& error) const;
+
     const std::string m_path;
 };
 

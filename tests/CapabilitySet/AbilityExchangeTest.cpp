@@ -225,7 +225,13 @@ TEST_F(CapabilityExchange, OtherSdkErrorsStopAtOnce)
             EXPECT_EQ(error, code.reported);
             EXPECT_EQ(BufferSizes().size(), 1u);
             const std::string text = Numbers(kind.logText, m_login, static_cast<int>(code.reported));
-            if (kind.otherDebugPrefix) {
+            if (kind.otherDebugPrefix && code.reported == VEX_NOSUPPORT) {
+                // A device without this optional ability: nothing is wrong,
+                // so nothing reaches the terminal or the error lines.
+                EXPECT_TRUE(log.Contains(LogLevel::Debug, text, "[RWD]"));
+                EXPECT_EQ(log.Lines().size(), 1u);
+                EXPECT_EQ(debug.find("CCapabilityApp"), std::string::npos) << debug;
+            } else if (kind.otherDebugPrefix) {
                 EXPECT_TRUE(log.Contains(LogLevel::Error, text, "[RWD]"));
                 EXPECT_NE(debug.find(kind.otherDebugPrefix), std::string::npos) << debug;
             } else {

@@ -10,7 +10,9 @@
 #    goes on to its main window without it;
 #  - an earlier version's "NetSys.db" (the repository's fixture): converted,
 #    the box names it and its backup, the log says so, and the client goes
-#    on to its main window.
+#    on to its main window;
+#  - an import left waiting that the start cannot take: set aside, the box
+#    names it and where it is kept, and the client goes on to its main window.
 # And a profile an import left waiting is taken before the profile is read,
 # with no box.
 # The notices after which the client goes on carry the information icon.
@@ -146,6 +148,19 @@ for table in $logs; do
   [ "$(sqlite3 "$program/Local" "SELECT count(*) FROM $table WHERE UserName = 'kept'")" = 1 ] ||
     fail "the installation's $table rows are gone"
 done
+# An import left waiting whose database the start cannot take (cut short
+# since): set aside whole, the live files as they were, and the client goes on.
+run_case set-aside \
+  'mkdir -m 700 "$program/maintain/import.1"
+   head -c 4096 "$program/System" > "$program/maintain/import.1/System"
+   echo import.1/System > "$program/maintain/import.pending"' \
+  "The waiting import could not be applied: $program/maintain/set-aside-import." yes
+paths_whole
+[ ! -e "$program/maintain/import.pending" ] && [ ! -e "$program/maintain/import.1" ] ||
+  fail "the import still waits"
+kept=$(cd "$program/maintain" && ls -d set-aside-import.*)
+cmp -s <(head -c 4096 "$base/System") "$program/maintain/$kept/import.1/System" &&
+  [ -f "$program/maintain/$kept/import.pending" ] || fail "the import is not kept whole in $kept"
 run_case store 'head -c 65536 /dev/urandom > "$program/Entity"' \
   "The database file is damaged or is not a database: $program/Entity (" no
 paths_whole

@@ -7,5 +7,9 @@ set -euo pipefail
 work=$(mktemp -d)
 trap 'stop_display; rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=xcb
+# As in the client, which draws nothing with OpenGL: a server that offers GLX
+# would otherwise have Qt load the GL driver for the first window, and the
+# driver keeps allocations of its own until the program ends.
+export QT_XCB_GL_INTEGRATION=none
 start_display "$work"
 "$@"

@@ -263,6 +263,10 @@ private:
                     s.current.mailFrom = (close < 0 ? path : path.left(close + 1)).toStdString();
                     Reply(socket, "250 OK");
                 }
+            } else if (upper.startsWith("RCPT TO:") && m_owner->m_mode == Mode::TryLater) {
+                Reply(socket, kTryLaterReply);
+            } else if (upper.startsWith("RCPT TO:") && m_owner->m_mode == Mode::RefuseReceivers) {
+                Reply(socket, kRefusedReply);
             } else if (upper.startsWith("RCPT TO:")) {
                 s.current.rcptTo.push_back(line.mid(8).trimmed().toStdString());
                 Reply(socket, "250 OK");

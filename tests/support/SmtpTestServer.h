@@ -3,7 +3,9 @@
 // A small SMTP server on loopback for the mail tests, on a thread of its own:
 // plain, STARTTLS offered, or implicit TLS; with or without a login (AUTH
 // PLAIN and LOGIN); or silent (it takes the connection and never answers);
-// or plain but stalling: no answer to the end of a mail's data, or to QUIT.
+// or plain but stalling: no answer to the end of a mail's data, or to QUIT;
+// or plain but answering each receiver with a temporary refusal (451, "try
+// again later") or a lasting one (550).
 // Its certificate comes from a throwaway CA made with the openssl command in
 // a temporary folder; a second CA, which signed nothing of it, shows a
 // refused server.
@@ -26,7 +28,13 @@ enum class Mode
     Silent,
     StallAfterData,
     StallAtQuit,
+    TryLater,
+    RefuseReceivers,
 };
+
+// What the receivers get in TryLater and RefuseReceivers.
+constexpr char kTryLaterReply[] = "451 4.7.1 Greylisted, try again later";
+constexpr char kRefusedReply[] = "550 5.1.1 No such mailbox here";
 
 struct Received
 {

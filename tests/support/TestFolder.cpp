@@ -1,6 +1,8 @@
 #include "TestFolder.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -62,6 +64,14 @@ CSmallVolume::CSmallVolume(const char* size)
 {
     m_mounted = m_dir.isValid() && ::mount("tmpfs", m_dir.path().toLocal8Bit().constData(), "tmpfs", 0,
                                            (std::string("size=") + size + ",mode=0700").c_str()) == 0;
+    if (!m_mounted)
+        m_why = std::string("mounting a tmpfs was refused (") + std::strerror(errno) + "): it needs root";
+}
+
+bool CSmallVolume::MakeReadOnly() const
+{
+    return m_mounted &&
+           ::mount(nullptr, m_dir.path().toLocal8Bit().constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
 CSmallVolume::~CSmallVolume()

@@ -35,7 +35,11 @@ public:
     explicit CSmallVolume(const char* size);
     ~CSmallVolume();
     bool Mounted() const { return m_mounted; }
+    // Why it is not mounted, for the skip's message.
+    std::string Why() const { return m_why; }
     std::string Path() const { return m_dir.path().toStdString(); }
+    // Mounts it again read-only, with what it holds; false when refused.
+    bool MakeReadOnly() const;
     // Copies the build's Entity, System and Local databases in and records
     // the folder as the program folder (Base::FileUtil); false when a copy fails.
     bool HoldProgramDatabases() const;
@@ -43,6 +47,7 @@ public:
 private:
     QTemporaryDir m_dir;
     bool m_mounted = false;
+    std::string m_why;
 };
 
 // Takes every free byte of the volume holding `path` (a file made there)

@@ -723,8 +723,6 @@ void CAlarmInEventConfig::OnEditTemplate()
                                   sender() == m_pUi->m_pBtnTemplate_AlarmIn, this);
 }
 
-void CAlarmInEventConfig::OnSaveTempModified() { SaveEditorTemplates(sender()); }
-
 void CAlarmInEventConfig::OnSaveTempNameModified()
 {
     if (SaveEditorTemplateNames(sender()))

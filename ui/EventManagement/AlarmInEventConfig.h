@@ -64,7 +64,6 @@ public slots:
     void OnEditTemplate();
     void OnScheduleComboBoxIndexChanged(int index);
     void OnAlarmInCheckStateChanged();
-    void OnSaveTempModified();
     void OnSaveTempNameModified();
 
 private:

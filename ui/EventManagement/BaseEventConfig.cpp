@@ -175,15 +175,14 @@ void CBaseEventConfig::ShowSaveResult(const QString& configTitle)
     if (m_bCopyWithoutTarget)
         text = CCopytoDlg::WithNothingCopied(text);
     m_bCopyWithoutTarget = false;
-    if (failed)
-        ShowEventNotice(text);
-    else
-        ShowNotice(text);
+    // Success joins the event list too: the alarm bar shows the newest
+    // event, which would otherwise still say that an earlier save failed.
+    ShowEventNotice(text);
 }
 
 void CBaseEventConfig::ShowNothingToSave()
 {
-    ShowNotice(m_bCopyWithoutTarget ? CCopytoDlg::NothingCopiedText() : tr("Save successful."));
+    ShowEventNotice(m_bCopyWithoutTarget ? CCopytoDlg::NothingCopiedText() : tr("Save successful."));
     m_bCopyWithoutTarget = false;
 }
 

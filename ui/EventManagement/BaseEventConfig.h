@@ -105,10 +105,10 @@ protected:
     void SaveCollectingFailures(EventFailures& failures);
     // "Save successful." or the configuration's failure notice naming
     // m_listFailedNames, followed in the same notice by "nothing was copied"
-    // when the copy choice held no target.
+    // when the copy choice held no target; an event either way.
     void ShowSaveResult(const QString& configTitle);
     // The notice of a save with nothing to write: "Save successful.", or,
-    // after a copy choice that held no target, that nothing was copied.
+    // after a copy choice that held no target, that nothing was copied; an event.
     void ShowNothingToSave();
     // The texts the worker could not show, shown now on the GUI thread.
     void ShowPendingNotices();

@@ -610,8 +610,6 @@ void CCameraEventConfig::OnEditTemplate()
                                   sender() == m_widgets.templateButton, this);
 }
 
-void CCameraEventConfig::OnSaveTempModified() { SaveEditorTemplates(sender()); }
-
 void CCameraEventConfig::OnSaveTempNameModified()
 {
     if (SaveEditorTemplateNames(sender()) && m_pSchedule)

@@ -103,7 +103,6 @@ public slots:
     void OnCopyto();
     void OnEditTemplate();
     void OnScheduleComboBoxIndexChanged(int index);
-    void OnSaveTempModified();
     void OnSaveTempNameModified();
     void OnComboBoxTriggerCameraPressed(const QModelIndex& index);
 

@@ -432,8 +432,6 @@ void CDeviceEventConfig::OnEditTemplate()
                                                       sender() == m_pUi->m_pBtnDeviceArmSchedule, this);
 }
 
-void CDeviceEventConfig::OnSaveTempModified() { SaveEditorTemplates(sender()); }
-
 void CDeviceEventConfig::OnSaveTempNameModified()
 {
     if (SaveEditorTemplateNames(sender()))

@@ -65,7 +65,6 @@ public slots:
     void OnExceptionTypeChanged(int index);
     void OnScheduleComboBoxIndexChanged(int index);
     void OnEditTemplate();
-    void OnSaveTempModified();
     void OnSaveTempNameModified();
     void OnCopyto();
 

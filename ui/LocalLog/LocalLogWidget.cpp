@@ -161,7 +161,7 @@ void CLocalLogWidget::ResetPage()
     emit SignalInitClientPageCtrl(1, 0, true);
     m_ui->m_pServerDispArea->Clear();
     emit SignalInitServerPageCtrl(1, 0, true);
-    ShowIncompleteNotice(QString());
+    ShowSearchNote(QString());
     m_ui->m_pMsgView->setRowCount(0);
 }
 
@@ -271,7 +271,7 @@ bool CLocalLogWidget::SearchDeviceLogs(std::int64_t start, std::int64_t end)
     m_ui->m_pServerDispArea->StartSearch();
     emit SignalInitServerPageCtrl(1, 0, true);
     m_searchedDevice = index.data().toString();
-    ShowIncompleteNotice(QString());
+    ShowSearchNote(QString());
     const SdkTime from = TimeTToSdkTime(start);
     const SdkTime to = TimeTToSdkTime(end);
     const int kind = index.data(kDeviceKindRole).toInt();
@@ -359,6 +359,7 @@ void CLocalLogWidget::OnCancelFindLog()
 
 void CLocalLogWidget::OnAutoClose()
 {
+    SearchStoppedForMemory(m_state);
     OnCancelFindLog();
     emit SignalMemError();
 }
@@ -413,13 +414,13 @@ void CLocalLogWidget::customEvent(QEvent* event)
 
 void CLocalLogWidget::OnIncompleteSeconds(const QStringList& seconds)
 {
-    ShowIncompleteNotice(IncompleteSecondsText(m_searchedDevice, seconds));
+    ShowSearchNote(IncompleteSecondsText(m_searchedDevice, seconds));
     Notice(m_ui->m_pLblIncomplete->text());
 }
 
 // Above the rows it concerns, whole, until the next device search; not an
 // event, which would outlive the search in the event strip.
-void CLocalLogWidget::ShowIncompleteNotice(const QString& text)
+void CLocalLogWidget::ShowSearchNote(const QString& text)
 {
     m_ui->m_pLblIncomplete->setText(text);
     m_ui->m_pLblIncomplete->setVisible(!text.isEmpty());
@@ -427,10 +428,18 @@ void CLocalLogWidget::ShowIncompleteNotice(const QString& text)
 
 void CLocalLogWidget::OnSetErrorMsgToView(ErrorMsg::Type type)
 {
-    if (ShowOutcome(m_state, type) == OutcomeShow::Notice) {
-        const QString incomplete = m_ui->m_pLblIncomplete->text();
-        const bool server = !m_state.clientTab && !incomplete.isEmpty();
-        Notice(server ? SearchOutcomeText(type) + QLatin1Char('\n') + incomplete : SearchOutcomeText(type));
+    const OutcomeShow show = ShowOutcome(m_state, type);
+    if (show == OutcomeShow::Nothing)
+        return;
+    if (show == OutcomeShow::Notice || show == OutcomeShow::AboveRows) {
+        // Before what the device search noted of its seconds, if anything.
+        const QString note = m_ui->m_pLblIncomplete->text();
+        const bool server = !m_state.clientTab;
+        const QString text =
+            server && !note.isEmpty() ? SearchOutcomeText(type) + QLatin1Char('\n') + note : SearchOutcomeText(type);
+        if (show == OutcomeShow::AboveRows && server)
+            ShowSearchNote(text);
+        Notice(text);
         return;
     }
     ShowResultPage();

@@ -127,8 +127,9 @@ private:
     void RunSearch(LocalLogState::LogSearcher searcher);
     CLogSearchThreadBase* ThreadOf(LocalLogState::LogSearcher searcher);
     void Notice(const QString& text);
-    // The notice of seconds the searched device may lack; empty: none.
-    void ShowIncompleteNotice(const QString& text);
+    // Above the device rows: the seconds the searched device may lack, or
+    // that the search was cancelled; empty: none.
+    void ShowSearchNote(const QString& text);
 
     std::unique_ptr<Ui::CLocalLogWidgetClass> m_ui;
     CLogSearchThread m_clientThread;

@@ -1,7 +1,5 @@
 #include "ui/MainWindow/LockDlg.h"
 
-#include <chrono>
-
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -150,25 +148,33 @@ void CLockWnd::OnUnLock()
     const std::string name = OrkaGUIToolkit::ConvertFromUnicode(m_ui->pUserComboBox->currentText()).toStdString();
     const std::string password = OrkaGUIToolkit::ConvertFromUnicode(m_ui->pPassword->text()).toStdString();
     orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
-    bool unlocked = false;
-    std::chrono::milliseconds wait(0);
+    orka6300::LoginAttempt attempt;
     if (users != nullptr) {
         // The password check is a slow hash: off the GUI thread, with nothing
-        // to start it again meanwhile.
+        // to start it again meanwhile. Cancel stays: it ends the form, and
+        // the check's answer then unlocks nothing.
         m_busy = true;
+        m_cancelled = false;
+        m_ui->m_pLabelTip->setText(tr("Logging in…"));
         {
-            OrkaGUIToolkit::CWaitState busy({m_ui->pUnLockBtn, m_ui->pPassword, GetCloseBtn()});
-            OrkaGUIToolkit::RunOffGuiThread([&] { unlocked = users->Login(name, password, &wait); });
+            OrkaGUIToolkit::CWaitState busy({m_ui->pUnLockBtn, m_ui->pPassword, m_ui->pUserComboBox});
+            OrkaGUIToolkit::RunOffGuiThread(
+                [&] { attempt = users->AttemptLogin(name, password, orka6300::CLoginThrottle::kLocalAddress); });
         }
+        m_ui->m_pLabelTip->clear();
         m_busy = false;
+        if (m_cancelled)
+            return;
     }
-    if (!unlocked && wait.count() > 0) {
+    // Emptied after a refusal of either kind: the password typed next is not joined to this one.
+    if (attempt.outcome == orka6300::LoginAttempt::Held) {
         // Not checked: too many wrong passwords before. Whole seconds, rounded up.
+        m_ui->pPassword->clear();
         ShowRefusal(m_ui->pPassword,
-                    tr("Too many wrong passwords: try again in %1 s.").arg((wait.count() + 999) / 1000));
+                    tr("Too many wrong passwords: try again in %1 s.").arg((attempt.retryAfter.count() + 999) / 1000));
         return;
     }
-    if (!unlocked) {
+    if (users == nullptr || !users->Login(attempt)) {
         m_ui->pPassword->clear();
         ShowRefusal(m_ui->pPassword, tr("Incorrect username or password, please try again."));
         return;
@@ -176,6 +182,12 @@ void CLockWnd::OnUnLock()
     if (CPublicClientController* controller = OrkaGUIToolkit::CObjectSingleton<CPublicClientController>::Instance())
         controller->WriteSystemLog(kUnlockLog);
     accept();
+}
+
+void CLockWnd::reject()
+{
+    m_cancelled = true;
+    OrkaGUIToolkit::CBaseDialog::reject();
 }
 
 void CLockWnd::keyPressEvent(QKeyEvent* event)

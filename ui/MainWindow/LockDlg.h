@@ -62,6 +62,9 @@ public:
     // The refusal shown now (it stays until the next key press); empty when none.
     QString GetShownRefusal() const;
 
+    // Also during the password check: the form ends and its answer unlocks nothing.
+    void reject() override;
+
 public slots:
     void OnUnLock();
 
@@ -79,5 +82,6 @@ private:
     std::unique_ptr<Ui::CLockWnd> m_ui;
     orka6300::CUser* m_user;
     QString m_refusal;
-    bool m_busy = false;
+    bool m_busy = false;      // a password is being checked
+    bool m_cancelled = false; // rejected since the check began
 };

@@ -31,6 +31,7 @@
 #include "OrkaGUIToolkit/GuiUtil.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "OrkaGUIToolkit/Widgets.h"
+#include "UiDataController/AlarmStoreNotice.h"
 #include "UiDataController/ClientConfigManager.h"
 #include "UiDataController/DBOperation.h"
 #include "UiDataController/PublicClientController.h"
@@ -182,9 +183,10 @@ void COrkaApplication::LoadLooks()
 
 void COrkaApplication::ApplyWaitingImport()
 {
-    // A failure leaves everything waiting; the database check says why.
+    // A failure leaves everything waiting; the database check says why. An
+    // import set aside or left waiting is told with the database notices.
     QString error;
-    if (!orka6300::PendingImport::Apply(error))
+    if (!orka6300::PendingImport::Apply(error, m_databaseNotices, m_databaseNoticeFiles))
         ORKA_LOG_ERROR("Kelm", "The waiting import is not taken yet: %s", error.toUtf8().constData());
 }
 
@@ -334,6 +336,12 @@ void COrkaApplication::UnInit()
     // Nothing the main window has scheduled may open during the shut-down's waits.
     if (auto* window = qobject_cast<CMainWindow*>(CMainWindowManager::Instance()->GetMainWindow()))
         window->BeginClosing();
+    // Alarms the local log could not store go with the exit: the operator
+    // may give it room first.
+    if (orka6300::ILogcalLog* log = m_pLocalDataManager != nullptr ? m_pLocalDataManager->GetLocalLog() : nullptr)
+        UiDataController::CAlarmStoreNotice::StoreKeptAtExit(log, [](const QString& text) {
+            return OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(tr("Exit"), text, nullptr) == 1;
+        });
     UninitRemoteConfig();
     KELM_LOG("UninitRemoteConfig Success.");
     UninitGui();
@@ -408,8 +416,9 @@ void COrkaApplication::LoadSkin()
 void COrkaApplication::LoadStyle()
 {
     QStyle* style = QStyleFactory::create(QStringLiteral("COrkaStyle"));
+    // An optional style: without it the default one stays, and nothing is wrong.
     if (style == nullptr)
-        qDebug("[tqb][COrkaApplication::LoadStyle]The COrkaStyle does not exist.");
+        ORKA_LOG_DEBUG("tqb", "[COrkaApplication::LoadStyle]The COrkaStyle does not exist.");
     else
         QApplication::setStyle(style);
     const QString folder = QStringLiteral(":/Orka6300/Qss/Qss/OrkaGUIToolkit/");
@@ -543,8 +552,14 @@ bool COrkaApplication::InitDatabase(QString& error, QString& file)
     auto* impl = new orka6300::CDBCheckImpl;
     UiDataController::CDBCheckOperation check(impl);
     if (check.Exec() == 0) {
-        m_databaseNotices = impl->GetNotices();
-        m_databaseNoticeFiles = impl->GetNoticeFiles();
+        // After what the import taken before the profile was read told; an
+        // import still waiting is told once.
+        for (const QString& notice : impl->GetNotices())
+            if (!m_databaseNotices.contains(notice))
+                m_databaseNotices << notice;
+        for (const QString& file : impl->GetNoticeFiles())
+            if (!m_databaseNoticeFiles.contains(file))
+                m_databaseNoticeFiles << file;
         return true;
     }
     error = check.GetLastErrorMsg();

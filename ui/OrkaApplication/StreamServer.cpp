@@ -2,6 +2,9 @@
 
 #include <QProcess>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -25,6 +28,7 @@ StreamServer::~StreamServer()
 {
     if (m_shared.isAttached())
         m_shared.detach();
+    CloseLifeline();
 }
 
 bool StreamServer::Launch(const QString& path)
@@ -38,8 +42,30 @@ bool StreamServer::Launch(const QString& path)
         m_shared.unlock();
         m_shared.detach();
     }
-    m_launched = QProcess::startDetached(path, QStringList());
+    // Its standard input is a pipe whose other end only this process holds:
+    // the pipe's end tells the server that the client is gone, however it
+    // ended (a kill included, which leaves no time to ask it to exit).
+    int lifeline[2];
+    if (::pipe2(lifeline, O_CLOEXEC) != 0)
+        return false;
+    QProcess program;
+    program.setProgram(path);
+    // Opened anew for the program, it reads the same pipe.
+    program.setStandardInputFile(QStringLiteral("/proc/self/fd/%1").arg(lifeline[0]));
+    m_launched = program.startDetached();
+    ::close(lifeline[0]);
+    if (m_launched)
+        m_lifeline = lifeline[1];
+    else
+        ::close(lifeline[1]);
     return m_launched;
+}
+
+void StreamServer::CloseLifeline()
+{
+    if (m_lifeline >= 0)
+        ::close(m_lifeline);
+    m_lifeline = -1;
 }
 
 bool StreamServer::Start(const QString& path)
@@ -106,6 +132,7 @@ bool StreamServer::Stop()
         m_shared.detach();
         OrkaGUIToolkit::qWait(50);
     }
+    CloseLifeline();
     m_started = false;
     return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 // Launches the stream server program and talks to it through the shared
-// segment: waits for its ready text, reads its port, asks it to exit.
+// segment: waits for its ready text, reads its port, asks it to exit. The
+// program's standard input is a pipe this object holds open: the server ends
+// when it closes, so that it never outlives the client (a crash included).
 // GUI thread; the waits process events.
 
 #include <QObject>
@@ -34,8 +36,12 @@ public:
     void SetWaitTries(int tries) { m_waitTries = tries; }
 
 private:
+    void CloseLifeline();
+
     bool m_launched = false;
     bool m_started = false;
     QSharedMemory m_shared;
     int m_waitTries = 300;
+    // The end of the server's standard input kept here; -1 for none.
+    int m_lifeline = -1;
 };

@@ -408,8 +408,6 @@ void CRecordSchedule::OpenTemplateEditor(EditorRow row)
         m_pStore->ChooseTemplate(row, shown);
 }
 
-void CRecordSchedule::OnSaveTempModified() { SaveEditorTemplates(sender()); }
-
 void CRecordSchedule::OnSaveTempNameModified()
 {
     if (!SaveEditorTemplateNames(sender()))

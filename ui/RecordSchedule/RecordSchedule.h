@@ -115,7 +115,6 @@ public slots:
     void OnServerRecordAdvance();
     void OnSnapshotAdvance();
     void OnSupportDeviceTypeUpdated();
-    void OnSaveTempModified();
     void OnSaveTempNameModified();
 
 private:

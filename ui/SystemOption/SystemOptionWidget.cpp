@@ -16,6 +16,7 @@
 #include "OrkaGUIToolkit/WaitDialog.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "OrkaGUIToolkit/Widgets.h"
+#include "UiDataController/StorageProblem.h"
 #include "UiDataController/EmailSender.h"
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/InformationSink.h"
@@ -225,15 +226,14 @@ bool CSystemOptionWidget::eventFilter(QObject* watched, QEvent* event)
         if (row == shown)
             return false;
         Orka6300::CBaseSysOpt* page = m_vecSysOptPages.value(shown);
-        if (page == nullptr || !page->IsModified())
+        if (page == nullptr || !HoldsUnsaved(page))
             return false;
         if (OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(
                 tr("Information"), tr("Do you want to save the modified system settings?"), this) == 1) {
-            if (!page->Validate())
-                return true;
-            SaveAndPrompt(page);
-            return false;
+            // A page whose save failed stays, with what was not stored.
+            return !page->Validate() || !SaveAndPrompt(page);
         }
+        m_failedSaves.remove(page);
         page->Load();
         return false;
     }
@@ -262,7 +262,7 @@ void CSystemOptionWidget::keyPressEvent(QKeyEvent* event)
     }
 }
 
-void CSystemOptionWidget::SaveAndPrompt(Orka6300::CBaseSysOpt* page)
+bool CSystemOptionWidget::SaveAndPrompt(Orka6300::CBaseSysOpt* page)
 {
     SysOptSaveResult result;
     try {
@@ -270,8 +270,13 @@ void CSystemOptionWidget::SaveAndPrompt(Orka6300::CBaseSysOpt* page)
         WriteLocalParamLog();
     } catch (...) {
         ORKA_LOG_ERROR("kelm", "%s", "dbError: local param saving failed.");
-        return;
+        // Told even while closing: the page keeps what was not stored.
+        Notice(UiDataController::StoreFailureText(tr("The settings could not be saved:"), "System", tr("save again")),
+               this);
+        m_failedSaves.insert(page);
+        return false;
     }
+    m_failedSaves.remove(page);
     if (result.Status == 1) {
         if (!m_bClosing)
             Notice(Orka6300::SysOpt::SaveNoticeText(result.VideoPathChanged, result.PlayPerformanceChanged,
@@ -283,6 +288,7 @@ void CSystemOptionWidget::SaveAndPrompt(Orka6300::CBaseSysOpt* page)
         if (!m_bClosing)
             Notice(page->GetMessage(), this);
     }
+    return true;
 }
 
 void CSystemOptionWidget::OnSave()
@@ -302,11 +308,16 @@ void CSystemOptionWidget::OnDefault()
     try {
         CConfigManager* config = GetConfigManager();
         const std::string before = config->GetSystemConfig()->GetVideoSavedPath();
-        config->GetSystemConfig()->RestoreDefault();
-        config->GetEmailConfig()->RestoreDefault();
-        config->GetKeyboardConfig()->RestoreDefault();
-        config->GetJoystickConfig()->RestoreDefault();
+        bool stored = config->GetSystemConfig()->RestoreDefault();
+        stored = config->GetEmailConfig()->RestoreDefault() && stored;
+        stored = config->GetKeyboardConfig()->RestoreDefault() && stored;
+        stored = config->GetJoystickConfig()->RestoreDefault() && stored;
         const std::string after = config->GetSystemConfig()->GetVideoSavedPath();
+        // The pages show the defaults, in force; the next save stores them.
+        if (!stored)
+            Notice(UiDataController::StoreFailureText(tr("The default settings could not be saved:"), "System",
+                                                      tr("save them again")),
+                   this);
         for (Orka6300::CBaseSysOpt* page : m_vecSysOptPages)
             page->Load();
         if (after != before)
@@ -318,19 +329,23 @@ void CSystemOptionWidget::OnDefault()
     }
 }
 
+bool CSystemOptionWidget::HoldsUnsaved(Orka6300::CBaseSysOpt* page) const
+{
+    return page->IsModified() || m_failedSaves.contains(page);
+}
+
 void CSystemOptionWidget::OnClose()
 {
     m_bClosing = true;
     Orka6300::CBaseSysOpt* page = m_vecSysOptPages.value(m_ui.m_pStackedWidget->currentIndex());
-    if (page != nullptr && page->IsModified()) {
+    if (page != nullptr && HoldsUnsaved(page)) {
         if (OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(
                 tr("Information"), tr("Do you want to save the modified system settings?"), this) == 1) {
-            if (!page->Validate()) {
+            if (!page->Validate() || !SaveAndPrompt(page)) {
                 // Not closing after all: later saves show their notices again.
                 m_bClosing = false;
                 return;
             }
-            SaveAndPrompt(page);
         }
     }
     close();

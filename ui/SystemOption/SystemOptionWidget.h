@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <QSet>
+
 #include "OrkaGUIToolkit/BaseDialog.h"
 #include "SendMail/SendMail.h"
 #include "ui_SysOptWidget.h"
@@ -27,7 +29,8 @@ public:
     ~CSystemOptionWidget() override;
 
     bool HasLocalParamRight() const { return m_bLocalParamRight; }
-    void SaveAndPrompt(Orka6300::CBaseSysOpt* page);
+    // False when the page's settings could not be stored (told with the cause).
+    bool SaveAndPrompt(Orka6300::CBaseSysOpt* page);
     // 0 sent, 505 not built, 507 not sent (any thread; it blocks until the
     // server answered or the time-out passed).
     int SendTestEmail(const MailAddressRecord& sender, const MailAddressRecord* receivers, int count,
@@ -70,8 +73,11 @@ private:
     void PlaySound(QComboBox* box);
     void FillDescriptions();
     void RunTestMail();
+    // Modified, or holding settings whose save failed: leaving it asks.
+    bool HoldsUnsaved(Orka6300::CBaseSysOpt* page) const;
 
     Ui::CSysOptWidget m_ui;
+    QSet<Orka6300::CBaseSysOpt*> m_failedSaves;
     bool m_bClosing = false;
     QVector<Orka6300::CBaseSysOpt*> m_vecSysOptPages;
     bool m_bLocalParamRight = false;

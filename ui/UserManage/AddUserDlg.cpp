@@ -3,11 +3,13 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "Base/Error.h"
 #include "Base/Log.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "OrkaGUIToolkit/GuiUtil.h"
 #include "OrkaGUIToolkit/Widgets.h"
 #include "UiDataController/PublicClientController.h"
+#include "UiDataController/StorageProblem.h"
 #include "UiDataController/UserCom.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "logical/Config/ConfigManager.h"
@@ -68,6 +70,13 @@ void CBaseAddUserDlg::InitUserType()
     pUserType->clear();
     for (int role : {orka6300::UserRole::Administrator, orka6300::UserRole::Operator})
         pUserType->addItem(GetUserRoleText(role), role);
+}
+
+QString CBaseAddUserDlg::FailureText(int code, const QString& otherwise)
+{
+    if (code != orka6300::UserError::StoreFailed)
+        return otherwise;
+    return UiDataController::StoreFailureText(tr("The user could not be saved:"), "System", tr("save again"));
 }
 
 int CBaseAddUserDlg::ChosenRole() const
@@ -181,6 +190,7 @@ bool CAddUserDlg::OnChangedUserInfo()
     const std::string password = Local8(pPassword->text());
     const int createdID = created != nullptr ? created->GetID() : -1;
     int storedID = -1;
+    int error = 0;
     const bool ran = RunStore([&] {
         if (createdID >= 0) {
             // The user stands from a save whose permissions failed: this save finishes it.
@@ -189,6 +199,9 @@ bool CAddUserDlg::OnChangedUserInfo()
         } else if (orka6300::CUser* user = Users()->AddUser(name, password, role)) {
             storedID = user->GetID();
         }
+        // Read on the thread that stored.
+        if (storedID < 0)
+            error = Base::Error::GetLastError().code;
     });
     if (!ran) {
         ORKA_LOG_ERROR(kLogger, "%s", "dbError: Create user failed.");
@@ -198,7 +211,7 @@ bool CAddUserDlg::OnChangedUserInfo()
         m_createdID = storedID;
         return true;
     }
-    ShowNotice(tr("Create user failed."));
+    ShowNotice(FailureText(error, tr("Create user failed.")));
     return false;
 }
 
@@ -245,13 +258,18 @@ bool CModifyUserDlg::OnChangedUserInfo()
     const std::string password = Local8(pPassword->text());
     const int userID = m_userID;
     bool stored = false;
+    int error = 0;
     // An empty password keeps the stored one.
-    if (!RunStore([&] { stored = Users()->ModifyBasicInfo(userID, name, password, role); })) {
+    if (!RunStore([&] {
+            stored = Users()->ModifyBasicInfo(userID, name, password, role);
+            if (!stored)
+                error = Base::Error::GetLastError().code;
+        })) {
         ORKA_LOG_ERROR(kLogger, "%s", "dbError: modify password failed.");
         return false;
     }
     if (stored)
         return true;
-    ShowNotice(tr("Fail to save changes!"));
+    ShowNotice(FailureText(error, tr("Fail to save changes!")));
     return false;
 }

@@ -52,6 +52,10 @@ public:
     void SetStoreRunner(std::function<void(const std::function<void()>&)> run) { m_storeRunner = std::move(run); }
     // The role the type box names; -1 when it names none.
     int ChosenRole() const;
+    // What a failed save tells: why the store refused it (a full disk, a
+    // read-only folder, ...) when the user error `code` says it was the store,
+    // else `otherwise`.
+    static QString FailureText(int code, const QString& otherwise);
 
 public slots:
     virtual bool OnChangedUserInfo() = 0;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "Base/Error.h"
 #include "Base/Log.h"
 #include "OrkaGUIToolkit/GuiUtil.h"
 #include "OrkaGUIToolkit/Views.h"
@@ -286,7 +287,8 @@ void CUserConfigDlg::OnSaveBtnClicked()
         if (!m_source->SavePermissions(user)) {
             // The dialog stays open; a new user stands and the next save finishes it.
             UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
-                tr("Fail to save changes!"), this, false);
+                CBaseAddUserDlg::FailureText(Base::Error::GetLastError().code, tr("Fail to save changes!")), this,
+                false);
             return;
         }
         // The pages read the logged-in user's rights again.

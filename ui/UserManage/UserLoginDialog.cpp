@@ -49,27 +49,27 @@ orka6300::CUserConfig* Users() { return GetConfigManager()->GetUserConfig(); }
 
 std::string Local8(const QString& text) { return OrkaGUIToolkit::ConvertFromUnicode(text).toStdString(); }
 
-// The user store as the checks see it; passwords are checked by the store as
-// logins at the client, through the login throttle, by the given runner.
+// The user store as the checks see it; a password is tried by the store as a
+// login attempt at the client, through the login throttle, by the given runner.
 class CUserStore : public Orka6300::ILoginStore
 {
 public:
     explicit CUserStore(std::function<void(const std::function<void()>&)> run) : m_run(std::move(run)) {}
 
     bool HasUser(const QString& name) override { return Users()->GetUserByName(Local8(name)) != nullptr; }
-    Orka6300::PasswordCheck CheckPassword(const QString& name, const QString& password) override
+    Orka6300::PasswordAttempt AttemptPassword(const QString& name, const QString& password) override
     {
         const std::string user = Local8(name);
         const std::string typed = Local8(password);
         m_run([&] { m_attempt = Users()->AttemptLogin(user, typed, orka6300::CLoginThrottle::kLocalAddress); });
-        Orka6300::PasswordCheck check;
-        check.result = m_attempt.outcome == orka6300::LoginAttempt::Passed ? Orka6300::PasswordCheck::Right
-                       : m_attempt.outcome == orka6300::LoginAttempt::Held ? Orka6300::PasswordCheck::Held
-                                                                           : Orka6300::PasswordCheck::Wrong;
-        check.wait = m_attempt.retryAfter;
-        return check;
+        Orka6300::PasswordAttempt attempt;
+        attempt.result = m_attempt.outcome == orka6300::LoginAttempt::Passed ? Orka6300::PasswordAttempt::Right
+                         : m_attempt.outcome == orka6300::LoginAttempt::Held ? Orka6300::PasswordAttempt::Held
+                                                                             : Orka6300::PasswordAttempt::Wrong;
+        attempt.wait = m_attempt.retryAfter;
+        return attempt;
     }
-    // The last check, to log its user in.
+    // The last attempt, to log its user in.
     const orka6300::LoginAttempt& Attempt() const { return m_attempt; }
 
 private:
@@ -210,6 +210,10 @@ void CUserLoginDialog::BuildLoginPage()
             m_ui->pUserComboBox->setCurrentIndex(index);
     }
     OnCurrentUserChanged(m_ui->pUserComboBox->currentIndex());
+    // A name filled in at the login or unlock: what is typed at once is the
+    // password, which must not replace the name. A switch is to another name.
+    if (m_mode != 1 && !m_ui->pUserComboBox->currentText().isEmpty())
+        m_ui->pPassword->setFocus();
 }
 
 QWidget* CUserLoginDialog::Field(const char* objectName) const
@@ -288,7 +292,7 @@ bool CUserLoginDialog::CheckLogin()
 {
     Orka6300::LoginInputs inputs{m_ui->pUserComboBox->currentText(), m_ui->pPassword->text(), QString()};
     CUserStore store([this](const std::function<void()>& check) { RunWaiting(check); });
-    const Orka6300::LoginOutcome outcome = Orka6300::CheckLogin(inputs, store);
+    const Orka6300::LoginOutcome outcome = Orka6300::AttemptLogin(inputs, store);
     if (!outcome.Passed()) {
         if (outcome.clearPassword)
             m_ui->pPassword->clear();

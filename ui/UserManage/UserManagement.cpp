@@ -41,8 +41,6 @@ enum UserManageLog
 
 orka6300::CUserConfig* Users() { return GetConfigManager()->GetUserConfig(); }
 
-QString Shown(const std::string& text) { return OrkaGUIToolkit::ConvertToUnicode(text.c_str()); }
-
 // The logged-in user; null when there is none or the look-up failed (logged).
 orka6300::CUser* CurrentUserGuarded()
 {
@@ -121,9 +119,11 @@ int CUserManagement::RoleOfRow(int row) const
     return type.isEmpty() ? -1 : GetUserRoleByText(type);
 }
 
-bool CUserManagement::IsOwnRow(int row, const QString& ownName) const
+bool CUserManagement::IsOwnRow(int row, int ownID) const
 {
-    return m_model->index(row, 1).data().toString() == ownName;
+    // By ID: two users may show the same name (an import of an earlier version made some).
+    const QVariant id = m_model->index(row, 1).data(CUserMgrModel::UserIDRole);
+    return id.type() == QVariant::UInt && id.toUInt() == static_cast<uint>(ownID);
 }
 
 void CUserManagement::InitFrame()
@@ -153,18 +153,18 @@ void CUserManagement::InitFrame()
     if (current == nullptr)
         return;
     const int role = current->GetRole();
-    const QString ownName = Shown(current->GetName());
+    const int ownID = current->GetID();
 
     OrkaGUIToolkit::CTableView* view = m_ui->m_pUserTreeView;
     for (int row = 0; row < m_model->rowCount(); ++row) {
-        const bool shown = Orka6300::IsUserRowShown(role, RoleOfRow(row), IsOwnRow(row, ownName));
+        const bool shown = Orka6300::IsUserRowShown(role, RoleOfRow(row), IsOwnRow(row, ownID));
         view->setRowHidden(row, !shown);
         if (shown && !view->currentIndex().isValid())
             view->setCurrentIndex(m_model->index(row, 0));
     }
     const QModelIndex currentIndex = view->currentIndex();
     m_ui->pModifyBtn->setEnabled(currentIndex.isValid() &&
-                                 Orka6300::IsModifyUserEnabled(m_mayManage, IsOwnRow(currentIndex.row(), ownName)));
+                                 Orka6300::IsModifyUserEnabled(m_mayManage, IsOwnRow(currentIndex.row(), ownID)));
 }
 
 void CUserManagement::OnSelectionChanged(const QItemSelection&, const QItemSelection&)
@@ -172,17 +172,17 @@ void CUserManagement::OnSelectionChanged(const QItemSelection&, const QItemSelec
     orka6300::CUser* current = Users()->GetCurrentUser();
     if (current == nullptr)
         return;
-    const QString ownName = Shown(current->GetName());
+    const int ownID = current->GetID();
     const QModelIndexList rows = m_ui->m_pUserTreeView->selectionModel()->selectedRows(1);
     if (rows.size() == 1 && !rows.first().isValid())
         return;
     m_ui->pModifyBtn->setEnabled(rows.size() == 1 &&
-                                 Orka6300::IsModifyUserEnabled(m_mayManage, IsOwnRow(rows.first().row(), ownName)));
+                                 Orka6300::IsModifyUserEnabled(m_mayManage, IsOwnRow(rows.first().row(), ownID)));
     bool ownSelected = false;
     for (const QModelIndex& index : rows) {
         if (!index.isValid())
             return;
-        ownSelected = ownSelected || IsOwnRow(index.row(), ownName);
+        ownSelected = ownSelected || IsOwnRow(index.row(), ownID);
     }
     m_ui->pRemoveBtn->setEnabled(Orka6300::IsRemoveUserEnabled(m_mayManage, rows.size(), ownSelected));
 }
@@ -208,7 +208,7 @@ void CUserManagement::OnModifyUser()
     if (current == nullptr)
         return;
     const int row = index.row();
-    const bool own = IsOwnRow(row, Shown(current->GetName()));
+    const bool own = IsOwnRow(row, current->GetID());
     if (!Orka6300::MayOpenUser(current->GetRole(), RoleOfRow(row), own,
                                own || MayManageUsers(UiDataController::NoPrivilegeSilent)))
         return;
@@ -239,7 +239,7 @@ void CUserManagement::OnDoubleClicked(const QModelIndex& index)
     orka6300::CUser* current = Users()->GetCurrentUser();
     if (current == nullptr)
         return;
-    if (IsOwnRow(name.row(), Shown(current->GetName())) || m_mayManage)
+    if (IsOwnRow(name.row(), current->GetID()) || m_mayManage)
         OnModifyUser();
 }
 
@@ -255,7 +255,6 @@ void CUserManagement::OnRemoveUser()
     if (current == nullptr)
         return;
     const orka6300::UserInfo caller = current->ToUserInfo();
-    const QString ownName = Shown(current->GetName());
     QModelIndexList selected = m_ui->m_pUserTreeView->selectionModel()->selectedRows(1);
     std::sort(selected.begin(), selected.end(), OrkaGUIToolkit::SortIndexByRow);
     // What each selected row names, read before the list is rebuilt by a deletion.
@@ -276,11 +275,11 @@ void CUserManagement::OnRemoveUser()
     CPublicClientController* controller = CPublicClientController::Instance();
     for (int row : Orka6300::DeletionOrder(rows)) {
         const Selected& entry = byRow[row];
-        if (entry.name == ownName)
-            continue; // nobody deletes himself here
         if (entry.id.type() != QVariant::UInt)
             continue; // the "All User" row
         const int userID = static_cast<int>(entry.id.toUInt());
+        if (userID == caller.ID)
+            continue; // nobody deletes himself here
         // Hidden rows can be selected too: each deletion is checked on its own.
         orka6300::CUser* user = Users()->GetUserByID(userID);
         if (user == nullptr || !orka6300::MayDeleteUser(caller, user->ToUserInfo()))

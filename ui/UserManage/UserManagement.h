@@ -76,7 +76,7 @@ private:
     void InitFrame();
     // The row's role by its type text; -1 for the "All User" row.
     int RoleOfRow(int row) const;
-    bool IsOwnRow(int row, const QString& ownName) const;
+    bool IsOwnRow(int row, int ownID) const;
     bool MayManageUsers(int way);
 
     std::unique_ptr<Ui::pUserMgrWidget> m_ui;

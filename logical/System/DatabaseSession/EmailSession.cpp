@@ -73,11 +73,11 @@ bool ClearAndInsert(const EmailParamStruct& p)
                          params);
 }
 
-void Clear() { GetSystemDBConn()->Execute("DELETE FROM Email"); }
+bool Clear() { return GetSystemDBConn()->Execute("DELETE FROM Email"); }
 
 void BeginTransaction() { GetSystemDBConn()->BeginTransaction(); }
 
-void CommitTransaction() { GetSystemDBConn()->CommitTransaction(); }
+bool CommitTransaction() { return GetSystemDBConn()->CommitTransaction(); }
 
 } // namespace EmailSession
 } // namespace orka6300

@@ -13,9 +13,11 @@ namespace EmailSession {
 bool Query(EmailParamStruct& param);
 // Updates the row, or inserts one when there is none; false when nothing was written.
 bool ClearAndInsert(const EmailParamStruct& param);
-void Clear();
+// False when the file refused it: the rows stay.
+bool Clear();
 void BeginTransaction();
-void CommitTransaction();
+// False when the file refused it: nothing of the transaction stays.
+bool CommitTransaction();
 
 } // namespace EmailSession
 } // namespace orka6300

@@ -44,7 +44,7 @@ namespace JoystickSession {
 
 bool Query(JoystickKeyMap& keyMap) { return QueryMap("Joystick", keyMap); }
 bool ClearAndInsert(const JoystickKeyMap& keyMap) { return WriteMap("Joystick", keyMap); }
-void Clear() { GetSystemDBConn()->Execute("DELETE FROM Joystick"); }
+bool Clear() { return GetSystemDBConn()->Execute("DELETE FROM Joystick"); }
 void BeginTransaction() { GetSystemDBConn()->BeginTransaction(); }
 void CommitTransaction() { GetSystemDBConn()->CommitTransaction(); }
 
@@ -54,7 +54,7 @@ namespace KeyboardSession {
 
 bool Query(KeyboardKeyMap& keyMap) { return QueryMap("Keyboard", keyMap); }
 bool ClearAndInsert(const KeyboardKeyMap& keyMap) { return WriteMap("Keyboard", keyMap); }
-void Clear() { GetSystemDBConn()->Execute("DELETE FROM Keyboard"); }
+bool Clear() { return GetSystemDBConn()->Execute("DELETE FROM Keyboard"); }
 void BeginTransaction() { GetSystemDBConn()->BeginTransaction(); }
 void CommitTransaction() { GetSystemDBConn()->CommitTransaction(); }
 

@@ -11,7 +11,8 @@ bool Query(KeyboardKeyMap& keyMap);
 // Replaces every row by the map's key codes, all or nothing; false when the
 // rows could not be written (the table then keeps its old rows).
 bool ClearAndInsert(const KeyboardKeyMap& keyMap);
-void Clear();
+// False when the file refused it: the rows stay.
+bool Clear();
 void BeginTransaction();
 void CommitTransaction();
 

@@ -9,32 +9,37 @@ using namespace SessionUtil;
 
 namespace {
 
-bool HasTable(CBaseDBConn* conn, bool& has)
-{
-    Recordset rs;
-    if (!conn->Execute("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'LoginAddress'", rs) ||
-        rs.IsEOF())
-        return false;
-    has = rs.GetIntField(0) > 0;
-    return true;
-}
+// The rows Query reads, newest first: a damaged table of any size gives no more.
+const char kNewest[] = "SELECT rowid FROM LoginAddress WHERE typeof(LoggedInAt) = 'integer' AND LoggedInAt >= ? "
+                       "ORDER BY LoggedInAt DESC LIMIT ?";
 
 } // namespace
 
-bool Query(std::vector<Row>& rows)
+bool Query(std::int64_t since, std::int64_t now, std::size_t most, std::vector<Row>& rows)
 {
     CBaseDBConn* conn = GetSystemDBConn();
-    bool has = false;
-    if (!HasTable(conn, has))
-        return false;
-    if (!has)
-        return true;
-    Recordset rs;
-    if (!conn->Execute("SELECT Name, Address, LoggedInAt FROM LoginAddress WHERE typeof(LoggedInAt) = 'integer'", rs))
-        return false;
-    for (; !rs.IsEOF(); rs.MoveNext())
-        rows.push_back(Row{rs.GetStringField(0), rs.GetStringField(1), rs.GetInt64Field(2)});
-    return !rs.Failed();
+    return IfTable(conn, "LoginAddress", [&] {
+        Recordset rs;
+        if (!conn->Execute(std::string("SELECT Name, Address, MIN(LoggedInAt, ?) FROM LoginAddress WHERE rowid IN (") +
+                               kNewest + ")",
+                           rs, Params{now, since, most}))
+            return false;
+        for (; !rs.IsEOF(); rs.MoveNext())
+            rows.push_back(Row{rs.GetStringField(0), rs.GetStringField(1), rs.GetInt64Field(2)});
+        return !rs.Failed();
+    });
+}
+
+bool Prune(std::int64_t since, std::int64_t now, std::size_t most)
+{
+    CBaseDBConn* conn = GetSystemDBConn();
+    return IfTable(conn, "LoginAddress", [&] {
+        return InSavepoint(conn, "LoginAddressPrune", [&] {
+            return conn->Execute(std::string("DELETE FROM LoginAddress WHERE rowid NOT IN (") + kNewest + ")",
+                                 Params{since, most}) &&
+                   conn->Execute("UPDATE LoginAddress SET LoggedInAt = ? WHERE LoggedInAt > ?", Params{now, now});
+        });
+    });
 }
 
 bool Write(const std::vector<Row>& kept, const std::vector<std::pair<std::string, std::string>>& forgotten)
@@ -53,6 +58,13 @@ bool Write(const std::vector<Row>& kept, const std::vector<std::pair<std::string
                 return false;
         return true;
     });
+}
+
+bool ForgetName(const std::string& name)
+{
+    CBaseDBConn* conn = GetSystemDBConn();
+    return IfTable(conn, "LoginAddress",
+                   [&] { return conn->Execute("DELETE FROM LoginAddress WHERE Name = ?", Params{name}); });
 }
 
 } // namespace LoginAddressSession

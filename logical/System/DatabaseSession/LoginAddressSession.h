@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -20,12 +21,19 @@ struct Row
     std::int64_t loggedInAt = 0; // Base::TimeUtil::Now() of the last login from there
 };
 
-// Every row; true with none when the table was never made. False when the
-// table cannot be read; rows whose time is no number are left out.
-bool Query(std::vector<Row>& rows);
+// The newest rows, at most `most`, whose time is a number from `since` on; a
+// time after `now` is read as now. True with none when the table was never
+// made; false when it cannot be read.
+bool Query(std::int64_t since, std::int64_t now, std::size_t most, std::vector<Row>& rows);
+// Deletes every row Query leaves out and stores a time after `now` as now
+// (so that a clock set back ages it from now on).
+bool Prune(std::int64_t since, std::int64_t now, std::size_t most);
 // Stores the rows (a name and address stored already takes the row's time)
 // and deletes the name and address pairs, all or (false) none.
 bool Write(const std::vector<Row>& kept, const std::vector<std::pair<std::string, std::string>>& forgotten);
+// Deletes every row of the name (its user deleted or renamed), inside the
+// caller's savepoint.
+bool ForgetName(const std::string& name);
 
 } // namespace LoginAddressSession
 } // namespace orka6300

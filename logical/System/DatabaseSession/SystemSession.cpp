@@ -76,11 +76,11 @@ bool ClearAndInsert(const SystemParamStruct& p)
     });
 }
 
-void Clear() { GetSystemDBConn()->Execute("DELETE FROM System"); }
+bool Clear() { return GetSystemDBConn()->Execute("DELETE FROM System"); }
 
 void BeginTransaction() { GetSystemDBConn()->BeginTransaction(); }
 
-void CommitTransaction() { GetSystemDBConn()->CommitTransaction(); }
+bool CommitTransaction() { return GetSystemDBConn()->CommitTransaction(); }
 
 void RollbackTransaction() { GetSystemDBConn()->RollbackTransaction(); }
 

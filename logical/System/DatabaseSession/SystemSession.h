@@ -10,9 +10,11 @@ bool Query(SystemParamStruct& param);
 // Replaces the row. Delete and insert succeed or fail together: on failure
 // the old row stays and the result is false.
 bool ClearAndInsert(const SystemParamStruct& param);
-void Clear();
+// False when the file refused it: the rows stay.
+bool Clear();
 void BeginTransaction();
-void CommitTransaction();
+// False when the file refused it: nothing of the transaction stays.
+bool CommitTransaction();
 // Undoes an open transaction of the System database.
 void RollbackTransaction();
 

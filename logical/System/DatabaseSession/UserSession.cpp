@@ -10,6 +10,7 @@
 #include "Base/TimeUtil.h"
 #include "logical/Common/SecretStore.h"
 #include "logical/Common/SessionUtil.h"
+#include "logical/System/DatabaseSession/LoginAddressSession.h"
 
 namespace orka6300 {
 
@@ -52,6 +53,19 @@ bool HasIDMarkTable(CBaseDBConn* conn)
     Recordset rs;
     return conn->Execute("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'UserIDMark'", rs) &&
            !rs.IsEOF() && rs.GetIntField(0) > 0;
+}
+
+// The addresses an account logged in from are known for its name only:
+// they go when the account goes or takes another name, so that no later
+// user of that name inherits them. `which` picks the account's row.
+bool ForgetAddressesOf(CBaseDBConn* conn, const char* which, const Params& params)
+{
+    Recordset rs;
+    if (!conn->Execute(std::string("SELECT Name FROM User WHERE ") + which, rs, params))
+        return false;
+    std::string name;
+    return rs.IsEOF() || !Base::Encrypt::Base64Decode(name, rs.GetStringField(0)) ||
+           LoginAddressSession::ForgetName(name);
 }
 
 } // namespace
@@ -138,14 +152,22 @@ bool UpdateBasicInfo(const std::string& name, const std::string& password, UserR
     std::string hash;
     if (!HashOrLog(password, id, hash))
         return false;
-    return GetSystemDBConn()->Execute("UPDATE User SET Name = ?, Password = ?, Role = ? WHERE ID = ?",
-                                      Params{EncodedName(name), hash, static_cast<int>(role), static_cast<int>(id)});
+    CBaseDBConn* conn = GetSystemDBConn();
+    return InSavepoint(conn, "UserUpdate", [&] {
+        return ForgetAddressesOf(conn, "ID = ? AND Name <> ?", Params{static_cast<int>(id), EncodedName(name)}) &&
+               conn->Execute("UPDATE User SET Name = ?, Password = ?, Role = ? WHERE ID = ?",
+                             Params{EncodedName(name), hash, static_cast<int>(role), static_cast<int>(id)});
+    });
 }
 
 bool UpdateNameAndRole(const std::string& name, UserRole::Type role, unsigned int id)
 {
-    return GetSystemDBConn()->Execute("UPDATE User SET Name = ?, Role = ? WHERE ID = ?",
-                                      Params{EncodedName(name), static_cast<int>(role), static_cast<int>(id)});
+    CBaseDBConn* conn = GetSystemDBConn();
+    return InSavepoint(conn, "UserUpdate", [&] {
+        return ForgetAddressesOf(conn, "ID = ? AND Name <> ?", Params{static_cast<int>(id), EncodedName(name)}) &&
+               conn->Execute("UPDATE User SET Name = ?, Role = ? WHERE ID = ?",
+                             Params{EncodedName(name), static_cast<int>(role), static_cast<int>(id)});
+    });
 }
 
 void UpdateLoginInfo(int loginTimes, std::int64_t lastLoginTime, int id)
@@ -156,11 +178,12 @@ void UpdateLoginInfo(int loginTimes, std::int64_t lastLoginTime, int id)
 
 bool Delete(int id)
 {
-    // The rights go with the account: a later account that gets the same ID
-    // must not inherit them.
+    // The rights and the addresses it logged in from go with the account: a
+    // later account that gets the same ID or name must not inherit them.
     CBaseDBConn* conn = GetSystemDBConn();
     return InSavepoint(conn, "UserDelete", [&] {
-        return conn->Execute("DELETE FROM UserPermission WHERE UserID = ? ", Params{id}) &&
+        return ForgetAddressesOf(conn, "ID = ?", Params{id}) &&
+               conn->Execute("DELETE FROM UserPermission WHERE UserID = ? ", Params{id}) &&
                conn->Execute("DELETE FROM User WHERE ID = ? ", Params{id}) &&
                conn->Execute("CREATE TABLE IF NOT EXISTS UserIDMark (LastID INTEGER NOT NULL)") &&
                conn->Execute("DELETE FROM UserIDMark WHERE LastID < ?", Params{id}) &&

@@ -5,7 +5,10 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <sys/stat.h>
+
 #include "Base/XmlScreen.h"
+#include "zut/zut.h"
 
 namespace OrkaGUIToolkit {
 
@@ -66,8 +69,18 @@ bool CGenericDS::SaveXML(const QString& path) const
 {
     if (m_doc == nullptr || path.isEmpty())
         return false;
+    xmlChar* text = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(m_doc, &text, &size, "UTF-8", 1);
+    if (text == nullptr)
+        return false;
+    // Whole or not at all: a full disk must not leave the earlier file cut or empty.
     const QByteArray file = QFile::encodeName(path);
-    return xmlSaveFormatFileEnc(file.constData(), m_doc, "UTF-8", 1) >= 0;
+    struct stat st;
+    const int mode = ::stat(file.constData(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : 0644;
+    const bool written = ZUT_WriteFileWhole(file.constData(), text, static_cast<std::size_t>(size), mode) == 0;
+    xmlFree(text);
+    return written;
 }
 
 CGenericDS::Node CGenericDS::CreateDocument(const QString& rootName)

@@ -32,8 +32,9 @@ public:
     // Replaces the document by a new one holding only a root element of that
     // name; the root, or null when the name is no valid element name.
     Node CreateDocument(const QString& rootName);
-    // Writes the document (UTF-8, indented); false without a document or
-    // when the file cannot be written.
+    // Writes the document (UTF-8, indented) whole or not at all (the file
+    // keeps its mode); false without a document or when the file cannot be
+    // written, and then the earlier file stays as it was.
     bool SaveXML(const QString& path) const;
     void Clear();
     bool IsLoaded() const { return m_doc != nullptr; }

@@ -29,6 +29,7 @@
 #include "UiDataController/DBOperation.h"
 #include "controller/DBOperation/DBCheckImpl.h"
 #include "controller/DBOperation/DBExportImpl.h"
+#include "controller/DBOperation/DBImportImpl.h"
 #include "controller/DBOperation/PluginFiles.h"
 #include "logical/Common/RowField.h"
 #include "logical/Common/SecretStore.h"
@@ -224,6 +225,16 @@ std::vector<std::string> Waiting(const CProgramFolder& folder)
     for (const std::string& line : listed)
         names.push_back(line.substr(line.rfind('/') + 1));
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What imports keep under maintain/ ("import.<n>", "import.pending", ...).
+std::vector<std::string> Imports(const CProgramFolder& folder)
+{
+    std::vector<std::string> names;
+    for (const std::string& name : List(folder.Path("maintain")))
+        if (name.compare(0, 7, "import.") == 0)
+            names.push_back(name);
     return names;
 }
 
@@ -868,6 +879,9 @@ TEST(DBImportTest, OversizedZipIsRefusedBeforeAnythingIsWritten)
     }
 }
 
+// The refusal says what is needed and where, in whole MiB that agree with
+// it, naming a folder that is still there: the program folder, not the
+// import's own, which goes with the refusal.
 TEST(DBImportTest, ZipThatDoesNotFitTheVolumeIsRefusedBeforeAnythingIsWritten)
 {
     CSmallVolume volume("16m");
@@ -876,11 +890,26 @@ TEST(DBImportTest, ZipThatDoesNotFitTheVolumeIsRefusedBeforeAnythingIsWritten)
     QTemporaryDir out;
     const std::string zip = out.path().toStdString() + "/big.zip";
     MakeZip(zip, {{"Entity", std::string(1000, 'z'), false}});
-    DeclareSize(zip, 20u << 20); // within the bounds, beyond the volume
+    DeclareSize(zip, (20u << 20) - 1000); // within the bounds, beyond the volume
     DatabaseUpdate::CZipAndUnzip unzip;
-    EXPECT_NE(unzip.UnCompressFromZipToFiles(zip, volume.Path() + "/dest", ""), 1);
-    EXPECT_THAT(unzip.GetLastErrorMsg(), HasSubstr("not enough free space"));
+    EXPECT_NE(unzip.UnCompressFromZipToFiles(zip, volume.Path() + "/dest/zip", ""), 1);
+    const ::testing::Matcher<std::string> told = ::testing::MatchesRegex(
+        "([0-9]+) MiB free on the volume of " + volume.Path() + ": the zip needs 20 MiB and 64 MiB are kept free");
+    EXPECT_THAT(unzip.GetLastErrorMsg(), told);
     EXPECT_TRUE(List(volume.Path()).empty());
+
+    ASSERT_TRUE(volume.HoldProgramDatabases());
+    ASSERT_EQ(::mkdir((volume.Path() + "/maintain").c_str(), 0700), 0);
+    QString error;
+    EXPECT_NE(RunImport(zip, &error), 0);
+    const std::vector<std::string> lines = {error.section('\n', 0, 0).toStdString(),
+                                            error.section('\n', 1).toStdString()};
+    EXPECT_THAT(lines[0], ::testing::StartsWith("Failed to import database, no valid databasees. "));
+    const std::string reason = lines[0].substr(std::min(lines[0].size(), std::size_t(48)));
+    EXPECT_THAT(reason, told);
+    EXPECT_LE(std::atoi(reason.c_str()), 16);
+    EXPECT_EQ(lines[1], "Nothing was imported from " + zip + ".");
+    EXPECT_TRUE(List(volume.Path() + "/maintain").empty());
 }
 
 // A plug-in's file in an exported zip goes to that plug-in's store at the
@@ -979,6 +1008,78 @@ TEST(DBImportTest, SecretKeyTravelsWithItsDatabases)
     EXPECT_EQ(ReadFile(target.Path("maintain/SecretKey.old")), ownKey);
     for (const Secret& secret : secrets)
         EXPECT_EQ(Unsealed(target.Path(secret.file), secret.query), secret.clear) << secret.query;
+}
+
+// Passwords sealed by another installation come with the key that opens
+// them, or not at all: its export without the key file is refused, naming
+// the store whose passwords would not open, with every file unchanged; with
+// its key every device's password opens after the next start. This
+// installation's own export opens with its own key, with the key file or
+// without it.
+TEST(DBImportTest, PasswordsSealedElsewhereComeOnlyWithTheirKey)
+{
+    CPluginStoreSource plugin;
+    QTemporaryDir out;
+    const std::string dir = out.path().toStdString();
+    // Seals the devices' passwords with the folder's own key, then exports
+    // with the key file and without it.
+    auto exportBoth = [&](const CProgramFolder& folder, const std::string& tag) {
+        orka6300::SecretStore::ForgetKey();
+        for (int id = 1; id <= 3; ++id) {
+            std::string sealed;
+            ASSERT_TRUE(orka6300::SecretStore::Seal(tag + std::to_string(id), sealed));
+            Exec(folder.Path("EncodeDevice"),
+                 "UPDATE Device SET Password = '" + sealed + "' WHERE ID = " + std::to_string(id));
+        }
+        ASSERT_EQ(RunExport(dir + "/" + tag + "-with-key.zip"), 0);
+        DatabaseUpdate::CZipAndUnzip unzip;
+        const std::string listed = dir + "/" + tag + "-listed";
+        ASSERT_EQ(unzip.UnCompressFromZipToFiles(dir + "/" + tag + "-with-key.zip", listed, ""), 1);
+        ASSERT_THAT(List(listed), ::testing::Contains("SecretKey"));
+        std::vector<ZipEntry> entries;
+        for (const std::string& name : List(listed))
+            if (name != "SecretKey")
+                entries.push_back({name, ReadFile(listed + "/" + name), false});
+        MakeZip(dir + "/" + tag + "-without-key.zip", entries);
+    };
+    {
+        CProgramFolder other;
+        ASSERT_TRUE(other.IsValid());
+        exportBoth(other, "other");
+    }
+    const struct
+    {
+        const char* zip;
+        const char* error;     // nullptr: accepted
+        const char* passwords; // whose passwords the devices then hold
+    } cases[] = {
+        {"other-without-key.zip",
+         "Failed to import database, the passwords in this file were sealed by another installation and the file "
+         "holds no key: EncodeDevice\nNothing was imported from ",
+         "own"},
+        {"other-with-key.zip", nullptr, "other"},
+        {"own-without-key.zip", nullptr, "own"},
+        {"own-with-key.zip", nullptr, "own"},
+    };
+    for (const auto& c : cases) {
+        CProgramFolder folder;
+        ASSERT_TRUE(folder.IsValid());
+        exportBoth(folder, "own");
+        const std::map<std::string, std::string> before = Contents(folder.Path());
+        QString error;
+        EXPECT_EQ(RunImport(dir + "/" + c.zip, &error) == 0, c.error == nullptr) << c.zip << error.toStdString();
+        if (c.error) {
+            EXPECT_EQ(error.toStdString(), c.error + dir + "/" + c.zip + ".") << c.zip;
+            EXPECT_TRUE(Contents(folder.Path()) == before) << c.zip;
+        }
+        ASSERT_EQ(RunCheck(&error), 0) << c.zip << error.toStdString();
+        orka6300::SecretStore::ForgetKey();
+        for (int id = 1; id <= 3; ++id)
+            EXPECT_EQ(
+                Unsealed(folder.Path("EncodeDevice"), "SELECT Password FROM Device WHERE ID = " + std::to_string(id)),
+                c.passwords + std::to_string(id))
+                << c.zip << ", device " << id;
+    }
 }
 
 // The key waits exactly when databases from its zip wait, and only with
@@ -1109,6 +1210,48 @@ TEST(DBCheckTest, ImportStoppedWhileMarkingIsFinishedByTheNextStart)
     EXPECT_FALSE(Exists(folder.Path("Entity.pending")));
 }
 
+// The logs a conversion brings join the installation's own once: a start
+// that stopped after adding them, before the converted copy was let go,
+// leaves it waiting, and the next start adds none of its rows twice.
+TEST(DBCheckTest, ConvertedLogsTakenAgainAddNothingTwice)
+{
+    const struct
+    {
+        const char* table;
+        const char* first; // the column shown beside OccurTime
+        const char* own;
+        const char* converted;
+    } tables[] = {
+        {"AlarmLog", "LogType", "5", "2"},
+        {"OperationLog", "LogType", "3", "4"},
+        {"SystemLog", "LogType", "9", "3"},
+        {"PictureFile", "FileName", "own.jpg", "old.jpg"},
+        {"VideoFile", "FileName", "own.mp4", "old.mp4"},
+    };
+    const std::string ownTime = "2024-03-01 10:00:00", convertedTime = "2014-05-13 16:53:20";
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::string waiting = folder.Path("maintain/Local");
+    WriteFile(waiting, ReadFile(folder.Path("maintain/Local.benchmark")));
+    for (const auto& t : tables) {
+        const std::string insert = std::string("INSERT INTO ") + t.table + " (" + t.first + ", OccurTime) VALUES ('";
+        Exec(folder.Path("Local"), insert + t.own + "', '" + ownTime + "')");
+        Exec(waiting, insert + t.converted + "', '" + convertedTime + "')");
+    }
+    const std::string converted = ReadFile(waiting);
+    for (int start = 1; start <= 2; ++start) {
+        WriteFile(waiting, converted);
+        WriteFile(waiting + ".pending", "");
+        QString error;
+        ASSERT_EQ(RunCheck(&error), 0) << "start " << start << ": " << error.toStdString();
+        for (const auto& t : tables)
+            EXPECT_THAT(Column(folder.Path("Local"), std::string("SELECT ") + t.first + " || ',' || OccurTime FROM " +
+                                                         t.table + " ORDER BY ID"),
+                        ElementsAre(t.own + ("," + ownTime), t.converted + ("," + convertedTime)))
+                << t.table << ", start " << start;
+    }
+}
+
 TEST(DBImportTest, SecretKeyWaitsOnlyWithItsDatabases)
 {
     class CDatabase : public orka6300::IManagerPluginDatabase
@@ -1216,7 +1359,8 @@ TEST(DBImportTest, SecretKeyWaitsOnlyWithItsDatabases)
 // folder stays as it was byte for byte (an import accepted before, waiting
 // for the next start, too), and the next start brings only that earlier
 // import. The answer names the chosen file and the refused one, never the
-// unpacked copy.
+// unpacked copy. A store with every table, which the next start still could
+// not take (a column it needs is missing), is refused too, with the cause.
 TEST(DBImportTest, RefusedFileRefusesTheWholeImportAndChangesNoFile)
 {
     CPluginStoreSource plugin;
@@ -1226,11 +1370,19 @@ TEST(DBImportTest, RefusedFileRefusesTheWholeImportAndChangesNoFile)
     {
         const char* refused;
         std::function<void(const std::string&)> change;
+        const char* cause; // in the answer, when given
     } cases[] = {
-        {"System", damage},
-        {"EncodeDevice", damage},
-        {"Entity", damage},
-        {"Setup.xml", [](const std::string& copy) { WriteFile(copy, "<Setup><WebServerPort>"); }},
+        {"System", damage, nullptr},
+        {"EncodeDevice", damage, nullptr},
+        {"Entity", damage, nullptr},
+        {"Setup.xml", [](const std::string& copy) { WriteFile(copy, "<Setup><WebServerPort>"); }, nullptr},
+        {"System",
+         [](const std::string& copy) {
+             Exec(copy, "INSERT INTO User (ID, Name, Password, Role) VALUES (1, 'b3A=', 'h', 0);"
+                        "ALTER TABLE User DROP COLUMN Password");
+         },
+         "Failed to import database, this installation cannot take the file: System (NOT NULL constraint failed: "
+         "User.Password)"},
     };
     for (const auto& c : cases) {
         CProgramFolder folder;
@@ -1270,6 +1422,8 @@ TEST(DBImportTest, RefusedFileRefusesTheWholeImportAndChangesNoFile)
 
         EXPECT_NE(RunImport(zip, &error), 0) << c.refused;
         EXPECT_THAT(error.toStdString(), HasSubstr(std::string(": ") + c.refused)) << error.toStdString();
+        if (c.cause)
+            EXPECT_THAT(error.toStdString(), ::testing::StartsWith(c.cause));
         EXPECT_THAT(error.toStdString(), HasSubstr("Nothing was imported from " + zip + "."));
         EXPECT_THAT(error.toStdString(), ::testing::Not(HasSubstr("import."))) << error.toStdString();
         EXPECT_TRUE(Contents(folder.Path()) == before) << c.refused;
@@ -1309,46 +1463,126 @@ TEST(DBImportTest, UnchangedZipRewritesNoFile)
     EXPECT_TRUE(Matching(folder.Path("maintain"), "import.").empty());
 }
 
-// A waiting import the start cannot take stops the start with every live
-// file as it was and the import still waiting; once the file is whole again,
-// the next start takes all of it.
-TEST(DBCheckTest, WaitingImportThatCannotBeTakenStopsTheStartAndChangesNoFile)
+// A waiting import the start cannot take never stops the start. One whose
+// file cannot be made ready (damaged since, or one an earlier build accepted
+// that the live database does not take) is set aside whole, kept for
+// inspection, and told: every live file stays as it was, and later starts
+// pass it by. One the installation cannot take now (its staged copy cannot
+// be written) stays waiting, is told, and arrives whole at a start that can
+// take it.
+TEST(DBCheckTest, WaitingImportThatCannotBeTakenIsToldAndTheStartGoesOn)
 {
+    const struct
+    {
+        const char* label;
+        const char* file; // the waiting file spoilt, or the live file whose staged copy is blocked
+        std::function<void(const std::string&)> spoil;
+        bool setAside;
+        const char* why; // part of the reason told, when given
+    } cases[] = {
+        {"damaged since", "System",
+         [](const std::string& waiting) {
+             const std::string whole = ReadFile(waiting);
+             WriteFile(waiting, whole.substr(0, whole.size() / 2));
+         },
+         true, nullptr},
+        {"accepted by an earlier build", "System",
+         [](const std::string& waiting) {
+             Exec(waiting, "INSERT INTO User (ID, Name, Password, Role) VALUES (1, 'b3A=', 'h', 0);"
+                           "ALTER TABLE User DROP COLUMN Password");
+         },
+         true, "NOT NULL constraint failed: User.Password"},
+        {"staged copy blocked", "Entity",
+         [](const std::string& live) {
+             ASSERT_EQ(::mkdir((live + ".staged").c_str(), 0700), 0);
+             WriteFile(live + ".staged/x", "");
+         },
+         false, "cannot copy "},
+    };
     CPluginStoreSource plugin;
-    CProgramFolder folder;
-    ASSERT_TRUE(folder.IsValid());
-    QTemporaryDir out;
-    const std::string zip = out.path().toStdString() + "/config.zip";
-    MakeChangedZip(folder, zip,
-                   {{"Setup.xml", [](const std::string& copy) { WriteFile(copy, "<Setup><Port>1</Port></Setup>"); }},
-                    {"EncodeDevice", [](const std::string& copy) { Exec(copy, "CREATE TABLE Yard (Name TEXT)"); }},
-                    {"Entity", [](const std::string& copy) {
-                         Exec(copy, "INSERT INTO Grouping (ID, Name, Sequence) VALUES (1, 'From zip', 0)");
-                     }}});
-    QString error;
-    ASSERT_EQ(RunImport(zip, &error), 0) << error.toStdString();
-    std::vector<std::string> lines;
-    ASSERT_TRUE(DatabaseUpdate::ReadPendingBatch(folder.Path("maintain/"), lines));
-    std::string system;
-    for (const std::string& line : lines)
-        if (line.size() > 7 && line.compare(line.size() - 7, 7, "/System") == 0)
-            system = folder.Path("maintain/" + line);
-    ASSERT_FALSE(system.empty());
-    const std::string whole = ReadFile(system);
-    WriteFile(system, whole.substr(0, whole.size() / 2));
-    const std::map<std::string, std::string> before = Contents(folder.Path());
+    for (const auto& c : cases) {
+        CProgramFolder folder;
+        ASSERT_TRUE(folder.IsValid());
+        QTemporaryDir out;
+        const std::string zip = out.path().toStdString() + "/config.zip";
+        MakeChangedZip(
+            folder, zip,
+            {{"Setup.xml", [](const std::string& copy) { WriteFile(copy, "<Setup><Port>1</Port></Setup>"); }},
+             {"EncodeDevice", [](const std::string& copy) { Exec(copy, "CREATE TABLE Yard (Name TEXT)"); }},
+             {"Entity", [](const std::string& copy) {
+                  Exec(copy, "INSERT INTO Grouping (ID, Name, Sequence) VALUES (1, 'From zip', 0)");
+              }}});
+        QString error;
+        ASSERT_EQ(RunImport(zip, &error), 0) << c.label << error.toStdString();
+        std::vector<std::string> lines;
+        ASSERT_TRUE(DatabaseUpdate::ReadPendingBatch(folder.Path("maintain/"), lines));
+        std::string listed;
+        for (const std::string& line : lines)
+            if (line.substr(line.rfind('/') + 1) == c.file)
+                listed = line;
+        ASSERT_FALSE(listed.empty()) << c.label;
+        c.spoil(c.setAside ? folder.Path("maintain/" + listed) : folder.Path(c.file));
+        std::map<std::string, std::string> before = Contents(folder.Path());
 
-    EXPECT_NE(RunCheck(&error), 0);
-    EXPECT_THAT(error.toStdString(), HasSubstr(system + " ("));
-    EXPECT_TRUE(Contents(folder.Path()) == before);
+        auto* check = new orka6300::CDBCheckImpl;
+        UiDataController::CDBCheckOperation start(check);
+        ASSERT_EQ(start.Exec(), 0) << c.label << start.GetLastErrorMsg().toStdString();
+        ASSERT_EQ(check->GetNotices().size(), 1) << c.label;
+        const std::string told = check->GetNotices()[0].toStdString();
+        // Every file of the program folder as it was, but what moved under maintain/.
+        std::map<std::string, std::string> after = Contents(folder.Path());
+        if (c.setAside) {
+            const std::vector<std::string> aside = Matching(folder.Path("maintain"), "set-aside-import.");
+            ASSERT_EQ(aside.size(), 1u) << c.label;
+            const std::string kept = folder.Path("maintain/" + aside[0]);
+            EXPECT_THAT(told,
+                        ::testing::StartsWith("The waiting import could not be applied: " + kept + "/" + listed + " ("))
+                << c.label;
+            EXPECT_THAT(
+                told, ::testing::EndsWith("). The installation is as it was; the import is set aside in " + kept + "."))
+                << c.label;
+            if (c.why)
+                EXPECT_THAT(told, HasSubstr(c.why)) << c.label;
+            EXPECT_EQ(check->GetNoticeFiles(),
+                      QStringList({QString::fromStdString(kept + "/" + listed), QString::fromStdString(kept)}))
+                << c.label;
+            for (auto it = before.begin(); it != before.end();) {
+                const std::string name = it->first;
+                if (name.compare(0, 16, "maintain/import.") == 0) {
+                    EXPECT_EQ(after["maintain/" + aside[0] + name.substr(8)], it->second) << c.label << name;
+                    after.erase("maintain/" + aside[0] + name.substr(8));
+                    it = before.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            EXPECT_THAT(Imports(folder), ElementsAre()) << c.label;
+        } else {
+            EXPECT_EQ(told, "The waiting import could not be applied now: " + folder.Path("maintain/" + listed) +
+                                " (cannot copy " + folder.Path("Entity") +
+                                "). The installation is as it was; the import stays waiting for the next start.")
+                << c.label;
+            EXPECT_THAT(told, HasSubstr(c.why));
+        }
+        EXPECT_TRUE(after == before) << c.label;
 
-    WriteFile(system, whole);
-    ASSERT_EQ(RunCheck(&error), 0) << error.toStdString();
-    EXPECT_EQ(ReadFile(folder.Path("Setup.xml")), "<Setup><Port>1</Port></Setup>");
-    EXPECT_EQ(Scalar(folder.Path("EncodeDevice"), "SELECT count(*) FROM sqlite_master WHERE name = 'Yard'"), 1);
-    EXPECT_THAT(Column(folder.Path("Entity"), "SELECT Name FROM Grouping"), ElementsAre("From zip"));
-    EXPECT_TRUE(Matching(folder.Path("maintain"), "import.").empty());
-    EXPECT_TRUE(Matching(folder.Path(), ".staged").empty());
+        // The next start: one set aside is passed by; one left waiting arrives whole.
+        if (!c.setAside)
+            Base::FileUtil::DeleteDir(folder.Path(c.file) + ".staged");
+        auto* next = new orka6300::CDBCheckImpl;
+        UiDataController::CDBCheckOperation nextStart(next);
+        ASSERT_EQ(nextStart.Exec(), 0) << c.label << nextStart.GetLastErrorMsg().toStdString();
+        EXPECT_TRUE(next->GetNotices().isEmpty()) << c.label;
+        EXPECT_EQ(ReadFile(folder.Path("Setup.xml")) == "<Setup><Port>1</Port></Setup>", !c.setAside) << c.label;
+        EXPECT_EQ(Scalar(folder.Path("EncodeDevice"), "SELECT count(*) FROM sqlite_master WHERE name = 'Yard'"),
+                  c.setAside ? 0 : 1)
+            << c.label;
+        EXPECT_EQ(Column(folder.Path("Entity"), "SELECT Name FROM Grouping"),
+                  c.setAside ? std::vector<std::string>() : std::vector<std::string>{"From zip"})
+            << c.label;
+        EXPECT_THAT(Imports(folder), ElementsAre()) << c.label;
+        EXPECT_TRUE(Matching(folder.Path(), ".staged").empty()) << c.label;
+    }
 }
 
 // Whatever an import or a conversion brings, the installation ends with
@@ -1360,6 +1594,8 @@ TEST(DBImportTest, EveryImportOrConversionLeavesExactlyOneSuperUser)
 {
     const char* rights = "SELECT UserID || ':' || PermissionType FROM UserPermission ORDER BY UserID";
     const std::string boss = "INSERT INTO User (ID, Name, Password, Role, LoginTimes) VALUES (1, 'boss', 'H', 0, 4)";
+    const std::string admin =
+        "INSERT INTO User (ID, Name, Password, Role, LoginTimes) VALUES (1, 'YWRtaW4=', 'H', 0, 4)";
     enum Kind
     {
         ImportFixture,  // the earlier-version fixture imported
@@ -1429,6 +1665,31 @@ TEST(DBImportTest, EveryImportOrConversionLeavesExactlyOneSuperUser)
          {"1,boss,H,0", "2,adm,argon2id(q),1"},
          {},
          0},
+        // A user left out as the kept super user's namesake is gone as a
+        // deleted one is: its ID, which the logs may name, is never given again.
+        {"imported namesake of the kept super user, moved behind him and left out",
+         admin,
+         ImportSystem,
+         "INSERT INTO User (ID, Name, Password, Role) VALUES (1, 'op', 'P', 2), (2, 'YWRtaW4=', 'A', 1);"
+         "INSERT INTO UserPermission (UserID, PermissionType) VALUES (1, 404), (2, 406)",
+         {"1,YWRtaW4=,H,0", "2,op,P,2"},
+         {"2:404"},
+         3},
+        {"converted namesake of the kept super user left out",
+         admin,
+         ConvertAtStart,
+         "INSERT INTO UserInfo VALUES (2, 'op', 'cA==', 2, 0), (3, 'YWRtaW4=', 'cQ==', 1, 0)",
+         {"1,YWRtaW4=,H,0", "2,op,argon2id(p),2"},
+         {},
+         3},
+        {"two imported users of one name: the later one left out",
+         boss,
+         ImportSystem,
+         "INSERT INTO User (ID, Name, Password, Role) VALUES (1, 'zip', 'Z', 0), (2, 'b3A=', 'P', 2), "
+         "(3, 'T1A=', 'Q', 2)",
+         {"1,zip,Z,0", "2,b3A=,P,2"},
+         {},
+         3},
     };
     for (const auto& c : cases) {
         CProgramFolder folder;
@@ -1458,5 +1719,112 @@ TEST(DBImportTest, EveryImportOrConversionLeavesExactlyOneSuperUser)
         EXPECT_EQ(Column(folder.Path("System"), rights), c.rights) << c.label;
         if (c.mark)
             EXPECT_EQ(Scalar(folder.Path("System"), "SELECT MAX(LastID) FROM UserIDMark"), c.mark) << c.label;
+    }
+}
+
+// The logs an earlier database brings at a conversion at start stay their
+// users' (the log search tells a user's logs by ID): when the users' IDs move
+// up behind the kept super user, the logs' IDs move with them. A log of a
+// user left out keeps that user's ID, which no new user gets.
+TEST(DBImportTest, ConvertedLogsStayTheirUsersWhenTheirIDsMove)
+{
+    const char* logs = "INSERT INTO SysLogInfo (LogType, OccurTime, UserName, UserID) VALUES "
+                       "(1, 1700000000, 'first', %1), (1, 1700000001, 'second', %2), (1, 1700000002, 'none', -1)";
+    const struct
+    {
+        const char* label;
+        const char* live; // the current users
+        const char* brought;
+        QString logs;
+        std::vector<std::string> users;
+        std::vector<std::string> logged; // UserID:UserName of the logs, after
+    } cases[] = {
+        {"IDs moved behind the kept super user",
+         "INSERT INTO User (ID, Name, Password, Role) VALUES (1, 'boss', 'H', 0)",
+         "INSERT INTO UserInfo VALUES (1, 'first', 'cQ==', 1, 0), (2, 'second', 'cA==', 2, 0)",
+         QString(logs).arg(1).arg(2),
+         {"1:boss", "2:first", "3:second"},
+         {"-1:none", "2:first", "3:second"}},
+        {"IDs past the kept super user's, the namesake left out",
+         "INSERT INTO User (ID, Name, Password, Role) VALUES (1, 'Zmlyc3Q=', 'H', 0)",
+         "INSERT INTO UserInfo VALUES (3, 'Zmlyc3Q=', 'cQ==', 1, 0), (2, 'second', 'cA==', 2, 0)",
+         QString(logs).arg(3).arg(2),
+         {"1:Zmlyc3Q=", "2:second"},
+         {"-1:none", "2:second", "3:first"}},
+        {"the first start: no user kept",
+         "",
+         "INSERT INTO UserInfo VALUES (4, 'first', 'cQ==', 1, 0), (5, 'second', 'cA==', 2, 0)",
+         QString(logs).arg(4).arg(5),
+         {"4:first", "5:second"},
+         {"-1:none", "4:first", "5:second"}},
+    };
+    for (const auto& c : cases) {
+        CProgramFolder folder;
+        ASSERT_TRUE(folder.IsValid());
+        Exec(folder.Path("System"), std::string("DELETE FROM User; ") + c.live);
+        const std::string netSys = folder.Path("NetSys.db");
+        WriteFile(netSys, ReadFile(folder.Path("maintain/NetSys.db.benchmark")));
+        Exec(netSys, std::string(c.brought) + "; " + c.logs.toStdString());
+        QString error;
+        ASSERT_EQ(RunCheck(&error), 0) << c.label << error.toStdString();
+        EXPECT_EQ(Column(folder.Path("System"), "SELECT ID || ':' || Name FROM User ORDER BY ID"), c.users) << c.label;
+        EXPECT_EQ(Column(folder.Path("Local"), "SELECT UserID || ':' || UserName FROM SystemLog ORDER BY UserID"),
+                  c.logged)
+            << c.label;
+    }
+}
+
+// One user a name: an earlier database imported, or converted at start,
+// beside a current super user of the same name as Add User compares names
+// (whatever the case) brings that user as the same person: left out with its
+// rights, and said so; the super user stays the one of that name, with his
+// password. The database's other users keep theirs and their rights.
+TEST(DBImportTest, ImportedUserOfTheKeptSuperUsersNameIsLeftOutWithItsRights)
+{
+    std::string hash;
+    ASSERT_TRUE(orka6300::SecretStore::HashPassword("Boss.Pass1", hash));
+    const struct
+    {
+        bool atStart;
+        const char* name;
+        const char* stored; // Base64, as the User table keeps names
+    } cases[] = {
+        {false, "admin", "YWRtaW4="},
+        {false, "Admin", "QWRtaW4="},
+        {true, "admin", "YWRtaW4="},
+        {true, "Admin", "QWRtaW4="},
+    };
+    const char* told = "Imported users left out with their rights, as a user of the same name is kept: admin.";
+    for (const auto& c : cases) {
+        const std::string label = std::string(c.atStart ? "converted beside " : "imported beside ") + c.name;
+        CProgramFolder folder;
+        ASSERT_TRUE(folder.IsValid());
+        Exec(folder.Path("System"), "DELETE FROM User; DELETE FROM UserPermission; INSERT INTO User (ID, Name, "
+                                    "Password, Role) VALUES (1, '" +
+                                        std::string(c.stored) + "', '" + hash + "', 0)");
+        QTemporaryDir out;
+        const std::string netSys = c.atStart ? folder.Path("NetSys.db") : out.path().toStdString() + "/NetSys.db";
+        // The fixture's administrator "admin" with a right, and an operator with one.
+        MakeEarlierFixture(folder, netSys);
+        Exec(netSys, "INSERT INTO UserInfo VALUES (2, 'b3A=', 'b3AucGFzcw==', 2, 0);"
+                     "INSERT INTO UserRight VALUES (1, 404, -1, -1, ''), (2, 406, -1, -1, '');");
+        if (!c.atStart) {
+            auto* import = new orka6300::CDBImportImpl;
+            UiDataController::CDBImportOperation operation(import);
+            operation.SetImportedFile(QString::fromStdString(netSys));
+            ASSERT_EQ(operation.Exec(), 0) << label << operation.GetLastErrorMsg().toStdString();
+            EXPECT_EQ(import->LeftOutUsers().join(',').toStdString(), "admin") << label;
+        }
+        auto* check = new orka6300::CDBCheckImpl;
+        UiDataController::CDBCheckOperation start(check);
+        ASSERT_EQ(start.Exec(), 0) << label << start.GetLastErrorMsg().toStdString();
+        EXPECT_EQ(check->GetNotices().contains(told), c.atStart) << label;
+
+        const std::vector<std::string> users = {std::string("1,") + c.stored + ",argon2id(Boss.Pass1),0",
+                                                "3,b3A=,argon2id(op.pass),2"};
+        EXPECT_EQ(Users(folder.Path("System"), users), users) << label;
+        EXPECT_THAT(Column(folder.Path("System"), "SELECT UserID || ':' || PermissionType FROM UserPermission"),
+                    ElementsAre("3:406"))
+            << label;
     }
 }

@@ -16,7 +16,7 @@
 #include "Base/FileUtil.h"
 #include "UiDataController/DBOperation.h"
 #include "controller/DBOperation/DBCheckImpl.h"
-#include "controller/DBOperation/DBExportImpl.h"
+#include "controller/DBOperation/DBImportImpl.h"
 #include "tests/support/PluginStoreFake.h"
 
 int main(int argc, char** argv)

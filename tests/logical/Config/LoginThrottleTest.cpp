@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -178,7 +179,7 @@ TEST(LoginThrottleTable, FloodsOfNamesAndAddressesStayBoundedAndKeepTheCountOfAG
         throttle.Succeeded("viewer", address(n));
         clock.AdvanceMs(1);
     }
-    EXPECT_LE(throttle.TableSizes().trusted, 16u);
+    EXPECT_LE(throttle.TableSizes().known, 16u);
     for (int n = 0; n < 3; ++n)
         throttle.Failed("viewer", "10.9.9." + std::to_string(n));
     EXPECT_GT(throttle.PendingDelay("viewer", address(0)).count(), 0) << "the oldest is forgotten";
@@ -310,7 +311,7 @@ TEST(LoginThrottleTable, KnownAddressesOutlastARestartWithinTheirBounds)
     const std::string tables = dbtest::Rows(Db(), "SELECT name FROM sqlite_master ORDER BY name");
     const std::string users = dbtest::Rows(Db(), "SELECT * FROM User");
     const auto address = [](int n) { return "127.0." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1); };
-    const auto startThrottle = [](CLoginThrottle& throttle) { throttle.UseAddressBook(SystemAddressBook()); };
+    const auto startThrottle = [](CLoginThrottle& throttle) { throttle.UseStore(SystemThrottleStore()); };
     {
         CLoginThrottle before(milliseconds(1000), milliseconds(8000));
         startThrottle(before);
@@ -351,4 +352,151 @@ TEST(LoginThrottleTable, KnownAddressesOutlastARestartWithinTheirBounds)
     ASSERT_TRUE(Db()->Execute("DROP TABLE LoginAddress"));
     EXPECT_EQ(tables, dbtest::Rows(Db(), "SELECT name FROM sqlite_master ORDER BY name"))
         << "the new table is the only change";
+}
+
+namespace {
+
+// The System store, counting the rows it hands over.
+class CCountingStore : public CLoginThrottle::IStore
+{
+public:
+    bool ReadKnown(std::int64_t since, std::int64_t now, std::size_t most, std::vector<Known>& rows) override
+    {
+        const bool read = m_store->ReadKnown(since, now, most, rows);
+        known += rows.size();
+        return read;
+    }
+    bool WriteKnown(const std::vector<Known>& kept, const std::vector<Pair>& forgotten) override
+    {
+        return m_store->WriteKnown(kept, forgotten);
+    }
+    bool ReadLocalFailures(std::int64_t since, std::int64_t now, std::size_t most,
+                           std::vector<LocalFailure>& rows) override
+    {
+        const bool read = m_store->ReadLocalFailures(since, now, most, rows);
+        failures += rows.size();
+        return read;
+    }
+    bool WriteLocalFailure(const LocalFailure& row) override { return m_store->WriteLocalFailure(row); }
+
+    std::size_t known = 0;
+    std::size_t failures = 0;
+
+private:
+    std::shared_ptr<CLoginThrottle::IStore> m_store = SystemThrottleStore();
+};
+
+} // namespace
+
+// The client's own count of wrong passwords is kept in the System store: an
+// exit and a new start give no fresh tries. A success, or a wait long run
+// out, forgets it.
+TEST(LoginThrottleTable, TheClientsOwnCountOutlastsARestart)
+{
+    using std::chrono::milliseconds;
+    Base::TimeUtil::CTestClock clock;
+    ASSERT_TRUE(Db()->Execute("DROP TABLE IF EXISTS LocalLoginFailure"));
+    const std::string tables = dbtest::Rows(Db(), "SELECT name FROM sqlite_master ORDER BY name");
+    const std::string local = CLoginThrottle::kLocalAddress;
+    const auto started = [] {
+        auto throttle = std::make_unique<CLoginThrottle>(milliseconds(500), milliseconds(2000));
+        throttle->UseStore(SystemThrottleStore());
+        return throttle;
+    };
+    milliseconds retry(0);
+    {
+        auto before = started();
+        for (int n = 0; n < 4; ++n) {
+            clock.AdvanceMs(before->PendingDelay("admin", local).count());
+            ASSERT_TRUE(before->TryBegin("admin", local, retry)) << n;
+            before->Failed("admin", local);
+        }
+        ASSERT_EQ(milliseconds(1000), before->PendingDelay("admin", local));
+        ASSERT_TRUE(before->TryBegin("viewer", local, retry));
+        before->Failed("viewer", local);
+    }
+    // A new start a second later: the wait goes on, and so does the count.
+    clock.AdvanceSeconds(1);
+    clock.SetSteadyMs(5000);
+    auto after = started();
+    EXPECT_FALSE(after->TryBegin("admin", local, retry)) << "no fresh try after the restart";
+    EXPECT_GT(retry.count(), 0);
+    clock.AdvanceMs(after->PendingDelay("admin", local).count());
+    ASSERT_TRUE(after->TryBegin("admin", local, retry));
+    after->Failed("admin", local);
+    EXPECT_EQ(milliseconds(2000), after->PendingDelay("admin", local)) << "the fifth failure doubles the wait";
+    EXPECT_EQ(0, after->PendingDelay("viewer", local).count()) << "one failure is free, after a restart too";
+    EXPECT_EQ(0, after->PendingDelay("admin", "10.0.0.1").count()) << "the client's count holds nobody elsewhere";
+
+    // A success forgets the count, in the store too.
+    clock.AdvanceMs(2000);
+    ASSERT_TRUE(after->TryBegin("admin", local, retry));
+    after->Succeeded("admin", local);
+    EXPECT_EQ(0, started()->PendingDelay("admin", local).count());
+
+    // Long after the last failure the count is forgotten, and its row with it.
+    ASSERT_TRUE(after->TryBegin("viewer", local, retry));
+    after->Failed("viewer", local);
+    EXPECT_EQ(1, dbtest::ScalarInt(Db(), "SELECT COUNT(*) FROM LocalLoginFailure"));
+    clock.AdvanceSeconds(16 * 60);
+    started();
+    EXPECT_EQ(0, dbtest::ScalarInt(Db(), "SELECT COUNT(*) FROM LocalLoginFailure"));
+
+    ASSERT_TRUE(Db()->Execute("DROP TABLE LocalLoginFailure"));
+    EXPECT_EQ(tables, dbtest::Rows(Db(), "SELECT name FROM sqlite_master ORDER BY name"))
+        << "the new table is the only change";
+}
+
+// Damaged rows are read within the bounds: a time of any size counts for no
+// more than it can (the earliest is long gone, one ahead of the clock is
+// now), a count of any size as the largest, and of a table of any size only
+// the newest rows within the bound are read; the rest are forgotten.
+TEST(LoginThrottleTable, DamagedAndOverfullStoresAreReadWithinTheirBounds)
+{
+    using std::chrono::milliseconds;
+    const std::int64_t now = 1400000000;
+    Base::TimeUtil::CTestClock clock(now);
+    ASSERT_TRUE(Db()->Execute("DROP TABLE IF EXISTS LoginAddress"));
+    ASSERT_TRUE(Db()->Execute("DROP TABLE IF EXISTS LocalLoginFailure"));
+    {
+        CLoginThrottle first(milliseconds(500), milliseconds(2000));
+        first.UseStore(SystemThrottleStore());
+        first.Succeeded("made", "10.0.0.1");
+        first.Failed("made", CLoginThrottle::kLocalAddress);
+    }
+    ASSERT_TRUE(Db()->Execute("BEGIN"));
+    ASSERT_TRUE(Db()->Execute("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 199999) "
+                              "INSERT INTO LoginAddress SELECT 'user' || i, '10.1.0.1', ? - 1000 - i FROM n",
+                              Sqlite3DO::CSQLite3Params{now}));
+    ASSERT_TRUE(Db()->Execute("INSERT INTO LoginAddress VALUES ('admin', '10.0.0.9', -9223372036854775808)"));
+    ASSERT_TRUE(Db()->Execute("INSERT INTO LoginAddress VALUES ('admin', '10.0.0.7', 'yesterday')"));
+    ASSERT_TRUE(Db()->Execute("INSERT INTO LoginAddress VALUES ('admin', '10.0.0.8', 9223372036854775807)"));
+    ASSERT_TRUE(Db()->Execute("INSERT INTO LocalLoginFailure VALUES ('early', 9, -9223372036854775808)"));
+    ASSERT_TRUE(
+        Db()->Execute("INSERT INTO LocalLoginFailure VALUES ('ahead', 9223372036854775807, 9223372036854775807)"));
+    ASSERT_TRUE(Db()->Execute("INSERT INTO LocalLoginFailure VALUES ('text', 'many', 'today')"));
+    ASSERT_TRUE(Db()->Execute("COMMIT"));
+
+    auto store = std::make_shared<CCountingStore>();
+    CLoginThrottle throttle(milliseconds(500), milliseconds(2000));
+    throttle.UseStore(store);
+    EXPECT_EQ(4096u, store->known) << "the newest within the bound";
+    EXPECT_EQ(4096, dbtest::ScalarInt(Db(), "SELECT COUNT(*) FROM LoginAddress"));
+    EXPECT_EQ(std::to_string(now),
+              dbtest::Scalar(Db(), "SELECT LoggedInAt FROM LoginAddress WHERE Address = '10.0.0.8'"))
+        << "a time ahead of the clock is now";
+    EXPECT_EQ(2u, store->failures);
+    EXPECT_EQ(2, dbtest::ScalarInt(Db(), "SELECT COUNT(*) FROM LocalLoginFailure"));
+
+    for (int n = 0; n < 3; ++n)
+        throttle.Failed("admin", "10.2.0." + std::to_string(n));
+    EXPECT_GT(throttle.PendingDelay("admin", "10.0.0.9").count(), 0) << "the earliest time is long gone";
+    EXPECT_GT(throttle.PendingDelay("admin", "10.0.0.7").count(), 0) << "a time that is no number";
+    EXPECT_EQ(0, throttle.PendingDelay("admin", "10.0.0.8").count());
+    EXPECT_EQ(0, throttle.PendingDelay("early", CLoginThrottle::kLocalAddress).count());
+    EXPECT_EQ(milliseconds(2000), throttle.PendingDelay("ahead", CLoginThrottle::kLocalAddress))
+        << "the largest count, from now on";
+    EXPECT_EQ(0, throttle.PendingDelay("made", CLoginThrottle::kLocalAddress).count()) << "one failure is free";
+    ASSERT_TRUE(Db()->Execute("DROP TABLE LoginAddress"));
+    ASSERT_TRUE(Db()->Execute("DROP TABLE LocalLoginFailure"));
 }

@@ -384,6 +384,43 @@ TEST_F(UserConfigTest, DeletingTheCurrentUserLogsOut)
     EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {1, 2}}), recorder.Received());
 }
 
+// The addresses a user logged in from are known for that user only: they go
+// with it when it is deleted or renamed, in the store too, so that a user
+// made later under its name is known nowhere, also after a restart.
+TEST_F(UserConfigTest, AUsersKnownAddressesGoWithItOrItsName)
+{
+    Base::TimeUtil::CTestClock clock(Base::TimeUtil::Now());
+    ASSERT_TRUE(Db()->Execute("DROP TABLE IF EXISTS LoginAddress"));
+    GetLoginThrottle().UseStore(SystemThrottleStore());
+    AddUsers(5);
+    for (const char* name : {"op1", "op2", "op3"})
+        ASSERT_EQ(LoginAttempt::Passed, m_users.AttemptLogin(name, "pw", "10.1.0.1").outcome) << name;
+    ASSERT_EQ(3, Count("LoginAddress"));
+    // Each name's count of failures from elsewhere holds its unknown addresses.
+    const auto known = [](const std::string& name) {
+        for (int n = 0; n < 3; ++n)
+            GetLoginThrottle().Failed(name, "10.2.0." + std::to_string(n));
+        return GetLoginThrottle().PendingDelay(name, "10.1.0.1").count() == 0;
+    };
+    ASSERT_TRUE(known("op1"));
+
+    ASSERT_TRUE(m_users.DeleteUser(m_users.GetUserByName("op1")->GetID()));
+    ASSERT_TRUE(m_users.ModifyBasicInfo(m_users.GetUserByName("op2")->GetID(), "op2b", "", UserRole::Operator));
+    ASSERT_TRUE(m_users.ModifyBasicInfo(m_users.GetUserByName("op3")->GetID(), "op3", "pw3", UserRole::Operator));
+    EXPECT_EQ("op3\n", dbtest::Rows(Db(), "SELECT Name FROM LoginAddress")) << "a name kept keeps its addresses";
+    ASSERT_NE(nullptr, m_users.AddUser("op1", "pw", UserRole::Operator));
+    ASSERT_TRUE(m_users.ModifyBasicInfo(m_users.GetUserByName("op4")->GetID(), "op2", "", UserRole::Operator));
+    EXPECT_FALSE(known("op1")) << "a user made under a deleted one's name";
+    EXPECT_FALSE(known("op2")) << "a user renamed to a renamed one's name";
+    EXPECT_TRUE(known("op3"));
+
+    CUserConfig restarted;
+    restarted.Load();
+    EXPECT_FALSE(known("op1"));
+    EXPECT_FALSE(known("op2"));
+    EXPECT_TRUE(known("op3"));
+}
+
 // The watch on the logged-in account hears of its changes and its deletion,
 // told apart from those of other accounts; a save that changes nothing is no change.
 TEST_F(UserConfigTest, NoticesTellChangesOfTheLoggedInUser)

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <time.h>
 
 #include <boost/asio/connect.hpp>
@@ -750,6 +752,33 @@ TEST_F(NetworkCommTest, OversizedRequestsAreRefused)
     EXPECT_EQ(413, big.status);
     EXPECT_EQ(before.tooLarge + 2, NetworkCommSvr::Refusals().tooLarge);
     EXPECT_TRUE(g_rec.Take().empty());
+}
+
+// A program the client starts (the web server, the stream server) holds none
+// of the server's connections: each is close-on-exec as it is accepted.
+TEST_F(NetworkCommTest, AcceptedConnectionsAreCloseOnExec)
+{
+    net::io_context io;
+    tcp::socket client(io);
+    client.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(m_port)));
+    const unsigned short clientPort = client.local_endpoint().port();
+    // The server's side of it, among this process's descriptors.
+    const auto serverSide = [&] {
+        for (int fd = 0; fd < 4096; ++fd) {
+            sockaddr_in local{}, peer{};
+            socklen_t localSize = sizeof local, peerSize = sizeof peer;
+            if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) == 0 &&
+                ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0 && local.sin_family == AF_INET &&
+                ntohs(local.sin_port) == m_port && ntohs(peer.sin_port) == clientPort)
+                return fd;
+        }
+        return -1;
+    };
+    int fd = -1;
+    ASSERT_TRUE(TestSupport::PollUntil([&] { return (fd = serverSide()) >= 0; }, std::chrono::seconds(5)));
+    const int flags = ::fcntl(fd, F_GETFD);
+    ASSERT_GE(flags, 0);
+    EXPECT_NE(0, flags & FD_CLOEXEC);
 }
 
 TEST_F(NetworkCommTest, SlowAndSurplusClientsDoNotHoldTheServer)

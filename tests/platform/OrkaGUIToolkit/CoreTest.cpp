@@ -13,6 +13,8 @@
 #include "Base/FileUtil.h"
 #include "OrkaGUIToolkit/Core/FileUtil.h"
 #include "OrkaGUIToolkit/Core/GenericDS.h"
+#include "tests/support/TestFolder.h"
+#include "zut/zut.h"
 #include "OrkaGUIToolkit/Core/Singleton.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "OrkaGUIToolkit/Core/UserDataInterface.h"
@@ -212,6 +214,43 @@ TEST(Texts, UserNamesWithInvisibleLettersAreRefused)
     const uint visible[] = {0x00AC, 0x115E, 0x1161, 0x2801, 0x3165, 0xFFA1, 0xE1000, 0xAC00};
     for (uint code : visible)
         EXPECT_EQ(CheckUserName(QStringLiteral("admin") + letterOf(code)), UserNameProblem::None) << std::hex << code;
+}
+
+// A save the volume refuses (a full one, a read-only one; planned in the
+// file layer, and a real full tmpfs where one can be mounted) keeps the
+// earlier file whole and leaves no part.
+TEST(GenericDS, SaveTheVolumeRefusesKeepsTheEarlierFile)
+{
+    auto save = [](const QString& path, const QString& value) {
+        CGenericDS ds;
+        ds.SetAttribute(ds.CreateDocument("Config"), "Value", value);
+        return ds.SaveXML(path);
+    };
+    auto kept = [](const QString& path) {
+        CGenericDS ds;
+        return ds.LoadXML(path) ? ds.GetAttribute(ds.GetRoot(), "Value") : QString("<unreadable>");
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Setup.xml");
+    ASSERT_TRUE(save(path, "earlier"));
+    for (ZUT_Fault fault : {ZUT_FAULT_FULL, ZUT_FAULT_READ_ONLY}) {
+        ZUT_PlanFault(dir.path().toUtf8().constData(), fault, 0);
+        EXPECT_FALSE(save(path, QString(100000, QLatin1Char('x')))) << fault;
+        ZUT_ClearFaults();
+        EXPECT_EQ(kept(path), "earlier") << fault;
+        EXPECT_FALSE(QFile::exists(path + ".part")) << fault;
+    }
+    localdata_test::CSmallVolume volume("1m");
+    if (!volume.Mounted())
+        GTEST_SKIP() << "not tried on a real full volume: " << volume.Why();
+    const QString real = QString::fromStdString(volume.Path()) + "/Setup.xml";
+    ASSERT_TRUE(save(real, "earlier"));
+    {
+        localdata_test::CVolumeFiller filler(volume.Path() + "/filler");
+        EXPECT_FALSE(save(real, QString(100000, QLatin1Char('x'))));
+    }
+    EXPECT_EQ(kept(real), "earlier");
+    EXPECT_FALSE(QFile::exists(real + ".part"));
 }
 
 TEST(GenericDS, NewDocumentWithElementsAndAttributesReadsBack)

@@ -156,8 +156,9 @@ TEST(ScheduleWidget, ADragPaintsTheChosenTypeAndSaveHandsItOn)
     EXPECT_EQ(editor.GetTempTextByIndex(11), "Custom");
 }
 
-// OK hands on what is left unsaved, as "Save" does, before it closes; a
-// save its receiver refuses keeps the editor open with the drawing unsaved.
+// OK writes what is left unsaved, as "Save" does, before it closes; a
+// write its writer answers as not done keeps the editor open with the
+// drawing unsaved, and says nothing was saved.
 TEST(ScheduleWidget, OkSavesWhatIsLeftUnsaved)
 {
     ScheduleWidget editor(18, false);
@@ -166,14 +167,11 @@ TEST(ScheduleWidget, OkSavesWhatIsLeftUnsaved)
     editor.resize(800, 400);
     bool refuse = true;
     QList<QList<bool>> handedOn;
-    QObject::connect(&editor, &ScheduleWidget::SignalSaveTemplateModified, [&] {
-        QList<ScheduleTemplate> templates;
-        QList<bool> modified;
-        editor.GetModifiedTempData(templates, modified);
+    editor.SetTemplateWriter([&](const QList<ScheduleTemplate>&, const QList<bool>& modified) {
         handedOn << modified;
-        if (refuse)
-            editor.RefuseSave();
+        return !refuse;
     });
+    QSignalSpy saved(&editor, &ScheduleWidget::SignalSaveTemplateModified);
     QSignalSpy finished(&editor, &QDialog::finished);
     editor.show();
 
@@ -185,10 +183,13 @@ TEST(ScheduleWidget, OkSavesWhatIsLeftUnsaved)
     EXPECT_EQ(handedOn[0], (QList<bool>{false, true, false}));
     EXPECT_EQ(finished.count(), 0) << "refused: the drawing would be lost";
     EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(saved.count(), 0);
 
     refuse = false;
     QTest::mouseClick(editor.GetConfirmBtn(), Qt::LeftButton);
     EXPECT_EQ(handedOn.size(), 2);
+    EXPECT_EQ(handedOn[1], (QList<bool>{false, true, false})) << "the refused drawing again";
+    EXPECT_EQ(saved.count(), 1);
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished[0][0].toInt(), int(QDialog::Accepted));
     EXPECT_EQ(Text(editor.GetRecordParameters()[2]), "06:00-09:00/1");

@@ -200,6 +200,40 @@ TEST_F(SendMailTest, SilentServerTimesOut)
     release_attachment(&m_mail);
 }
 
+// A failed send says whether the mail may go later: no server listening,
+// or a server that asks to try again later (a 4xx answer), or whether the
+// server refused it; the reason holds what the server answered.
+TEST_F(SendMailTest, AFailureSaysWhetherTheMailMayGoLater)
+{
+    int closedPort = 0;
+    {
+        CSmtpTestServer gone(Mode::Plain, s_ca);
+        closedPort = gone.Port();
+    }
+    CSmtpTestServer later(Mode::TryLater, s_ca);
+    CSmtpTestServer refusing(Mode::RefuseReceivers, s_ca);
+    const struct
+    {
+        const char* name;
+        int port;
+        SendMail::Failure failure;
+        const char* answer;
+    } cases[] = {{"nobody listening", closedPort, SendMail::Failure::Unreachable, ""},
+                 {"try again later", later.Port(), SendMail::Failure::TryLater, smtptest::kTryLaterReply},
+                 {"refused", refusing.Port(), SendMail::Failure::Other, smtptest::kRefusedReply}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SendMail::ClearMailRecord(m_mail);
+        ASSERT_EQ(0, Build(false));
+        EXPECT_EQ(-1, send_mail("localhost", c.port, "", "", &m_mail));
+        release_attachment(&m_mail);
+        EXPECT_EQ(c.failure, SendMail::LastFailure()) << SendMail::LastError();
+        EXPECT_NE(std::string::npos, SendMail::LastError().find(c.answer)) << SendMail::LastError();
+    }
+    EXPECT_TRUE(later.Mails().empty());
+    EXPECT_TRUE(refusing.Mails().empty());
+}
+
 // A send to a server that takes the connection and never answers ends once
 // its cancel fires, its time-outs an hour off, and drops the connection;
 // until the cancel is reset a later send fails at its start, connecting

@@ -4,17 +4,12 @@
 // controller watches the store. A process of its own: the Local connection
 // is opened once per process.
 
-#include <QCoreApplication>
-#include <QThread>
 #include <gtest/gtest.h>
 
-#include "Base/TimeUtil.h"
 #include "UiDataController/AlarmStoreNotice.h"
-#include "UiDataController/InformationSink.h"
 #include "UiDataController/PublicClientController.h"
-#include "logical/Delegate/ServerInterfaces.h"
-#include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
+#include "tests/platform/UiDataController/AlarmStoreSupport.h"
 #include "tests/support/MediaWait.h"
 #include "tests/support/TestFolder.h"
 
@@ -23,35 +18,7 @@ using UiDataController::CAlarmStoreNotice;
 
 namespace {
 
-struct Notice
-{
-    QString text;
-    bool event;
-    bool guiThread;
-};
-
-class CSink : public UiDataController::IInformationSink
-{
-public:
-    void ShowInformation(const QString& text, QWidget*, bool addEvent) override
-    {
-        notices.push_back({text, addEvent, QThread::currentThread() == qApp->thread()});
-    }
-    std::vector<Notice> notices;
-};
-
-class CLocal : public ILocalDataManager
-{
-public:
-    ILocalFile* GetLocalFile() override { return nullptr; }
-    ILogcalLog* GetLocalLog() override { return GetLocalDataHolder()->GetLocalLog(); }
-};
-
-CAlarmLogRecord Alarm(int element)
-{
-    return CAlarmLogRecord(-1, 3, Base::TimeUtil::Now(), "Recorder", 1, 0, "Group", "Camera", 0, element, "operator", 1,
-                           "", "", "");
-}
+using namespace alarmstoretest;
 
 TEST(AlarmStoreNoticeTest, TheOperatorIsToldOnceEachWayWhileTheControllerWatches)
 {
@@ -72,7 +39,7 @@ TEST(AlarmStoreNoticeTest, TheOperatorIsToldOnceEachWayWhileTheControllerWatches
     {
         localdata_test::CVolumeFiller filler(dir + "filler");
         for (int wake = 0; wake < 3; ++wake) {
-            ASSERT_TRUE(store->InsertAlarmLog(Alarm(element++)));
+            ASSERT_TRUE(store->InsertAlarmLog(AlarmRow(element++)));
             store->Flush();
         }
         ASSERT_TRUE(TestSupport::WaitFor([&] { return !sink.notices.empty(); }));
@@ -92,7 +59,7 @@ TEST(AlarmStoreNoticeTest, TheOperatorIsToldOnceEachWayWhileTheControllerWatches
     controller.UninitController();
     {
         localdata_test::CVolumeFiller filler(dir + "filler");
-        ASSERT_TRUE(store->InsertAlarmLog(Alarm(element++)));
+        ASSERT_TRUE(store->InsertAlarmLog(AlarmRow(element++)));
         store->Flush();
     }
     ASSERT_TRUE(TestSupport::WaitFor(

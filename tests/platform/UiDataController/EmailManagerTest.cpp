@@ -1,8 +1,11 @@
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <future>
 #include <memory>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -11,10 +14,12 @@
 #include <gtest/gtest.h>
 
 #include "Base/Log.h"
+#include "Base/TimeUtil.h"
 #include "SendMail/SendMail.h"
 #include "UiDataController/EmailManager.h"
 #include "tests/support/SmtpTestServer.h"
 #include "tests/support/Slowdown.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -271,6 +276,205 @@ TEST_F(EmailManagerTest, MailsStillToSendAtTheEndOfARunGoOutAfterTheNextStart)
     EXPECT_FALSE(QFile::exists(KeptFile())) << "nothing left to send";
 }
 
+// Two mails kept at the end of a run; at the next start the server takes
+// the connection and never answers: the first waits again, both stay kept
+// and listed. A later start whose server answers delivers each once.
+TEST_F(EmailManagerTest, KeptMailsOutlastAStartWhoseServerIsSilentAndGoOnceOneAnswers)
+{
+    {
+        CEmailManager run;
+        ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+        run.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
+        run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
+        EXPECT_EQ(0, run.StopKeeping());
+    }
+    const QByteArray kept = KeptContent();
+    ASSERT_EQ(2, kept.count('\n'));
+    SendMail::Settings settings = SendMail::GetSettings();
+    settings.sendTimeoutMs = 500;
+    SendMail::SetSettings(settings);
+    {
+        smtptest::CSmtpTestServer silent(smtptest::Mode::Silent, &m_ca);
+        Base::details::CLogCapture log;
+        CEmailManager run;
+        UseAccount(silent.Port(), "Mail.Pass1", false, &run);
+        ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+        run.StartSending();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !run.QueueStateText().isEmpty(); }, TestSupport::ScaledMs(20000)));
+        EXPECT_TRUE(run.QueueStateText().contains("is not answering")) << run.QueueStateText().toStdString();
+        EXPECT_EQ(1, silent.Connections());
+        EXPECT_EQ("Waiting", Cell(0, CEmailManager::StateColumn, &run));
+        const QString reason = Cell(0, CEmailManager::ReasonColumn, &run);
+        EXPECT_TRUE(reason.contains("no answer") && reason.contains("It is tried again at ")) << reason.toStdString();
+        EXPECT_EQ("Waiting", Cell(1, CEmailManager::StateColumn, &run));
+        EXPECT_EQ(1, log.Count("Mail \"Motion Detection Alarm Start\" not sent yet, tried again at "));
+        EXPECT_EQ(kept, KeptContent());
+        EXPECT_EQ(0, run.StopKeeping());
+    }
+    EXPECT_EQ(kept, KeptContent());
+
+    settings.sendTimeoutMs = TestSupport::ScaledMs(20000);
+    SendMail::SetSettings(settings);
+    smtptest::CSmtpTestServer server(smtptest::Mode::Plain, &m_ca, "mailer", "Mail.Pass1");
+    CEmailManager next;
+    UseAccount(server.Port(), "Mail.Pass1", false, &next);
+    ASSERT_TRUE(next.KeepMailsIn(KeptFile()));
+    ASSERT_EQ(2, next.GetModel()->rowCount());
+    next.StartSending();
+    ASSERT_TRUE(WaitState(1, "Sent", &next));
+    EXPECT_EQ("Sent", Cell(0, CEmailManager::StateColumn, &next));
+    EXPECT_EQ(0, next.StopKeeping());
+    const std::vector<smtptest::Received> mails = server.Mails();
+    ASSERT_EQ(2u, mails.size()) << "each once";
+    EXPECT_TRUE(mails[0].data.contains("Subject: Motion Detection Alarm Start"));
+    EXPECT_TRUE(mails[1].data.contains("Subject: Video Loss"));
+    EXPECT_FALSE(QFile::exists(KeptFile()));
+}
+
+// A mail the server did not take waits, first, and is tried again once a
+// delay has passed that doubles with each such try, up to five minutes; the
+// queue window says when. The try after a server answers on that port
+// delivers it.
+TEST_F(EmailManagerTest, AMailNotTakenIsTriedAgainAfterAGrowingDelay)
+{
+    const std::int64_t start = 1765527302;
+    Base::TimeUtil::CTestClock clock(start);
+    int port = 0;
+    {
+        smtptest::CSmtpTestServer gone(smtptest::Mode::Plain, &m_ca);
+        port = gone.Port();
+    }
+    CEmailManager run;
+    UseAccount(port, "Mail.Pass1", false, &run);
+    ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+    run.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
+    run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
+    run.StartSending();
+    const auto nextTry = [&](std::int64_t after) {
+        const QString at = QDateTime::fromSecsSinceEpoch(start + after).toString(QStringLiteral("hh:mm:ss"));
+        return QTest::qWaitFor(
+            [&] {
+                return Cell(0, CEmailManager::ReasonColumn, &run).endsWith("It is tried again at " + at + ".") &&
+                       run.QueueStateText().endsWith("the next try is at " + at + ".");
+            },
+            TestSupport::ScaledMs(20000));
+    };
+    const std::int64_t delays[] = {30, 60, 120, 240, 300, 300};
+    std::int64_t passed = 0;
+    for (std::size_t i = 0; i < std::size(delays); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(nextTry(passed + delays[i]))
+            << Cell(0, CEmailManager::ReasonColumn, &run).toStdString() << " | " << run.QueueStateText().toStdString();
+        EXPECT_TRUE(run.QueueStateText().startsWith(
+            QStringLiteral("The mail server localhost:%1 cannot be reached. Mails still to send: 2;").arg(port)));
+        EXPECT_EQ("Waiting", Cell(1, CEmailManager::StateColumn, &run));
+        passed += delays[i];
+        if (i + 1 < std::size(delays))
+            clock.AdvanceSeconds(delays[i]);
+    }
+    smtptest::CSmtpTestServer server(smtptest::Mode::Plain, &m_ca, "mailer", "Mail.Pass1", "PLAIN LOGIN", port);
+    ASSERT_EQ(port, server.Port());
+    clock.AdvanceSeconds(300);
+    ASSERT_TRUE(WaitState(1, "Sent", &run));
+    EXPECT_EQ("Sent", Cell(0, CEmailManager::StateColumn, &run));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run.QueueStateText().isEmpty(); }));
+    EXPECT_EQ(2u, server.Mails().size());
+    EXPECT_EQ(0, run.StopKeeping());
+    EXPECT_FALSE(QFile::exists(KeptFile()));
+}
+
+// A kept mail the server asks to send later waits, kept; one the server
+// refuses, or that can no longer be sent (an import emptied the e-mail
+// settings), fails with the reason, logged, and is kept no more.
+TEST_F(EmailManagerTest, AKeptMailFailsOnlyWhenItCannotGoAndSaysWhy)
+{
+    smtptest::CSmtpTestServer later(smtptest::Mode::TryLater, &m_ca);
+    smtptest::CSmtpTestServer refusing(smtptest::Mode::RefuseReceivers, &m_ca);
+    const struct
+    {
+        const char* name;
+        int port; // 0: no SMTP server set
+        const char* state;
+        const char* reason;
+        const char* logged;
+    } cases[] = {
+        {"asked to try again later", later.Port(), "Waiting", smtptest::kTryLaterReply, "not sent yet"},
+        {"refused", refusing.Port(), "Failed", smtptest::kRefusedReply, "not sent: "},
+        {"no SMTP server set", 0, "Failed", "No SMTP server is set.", "not sent: No SMTP server is set."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            CEmailManager run;
+            ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+            run.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
+            ASSERT_EQ(0, run.StopKeeping());
+        }
+        Base::details::CLogCapture log;
+        CEmailManager next;
+        if (c.port != 0)
+            UseAccount(c.port, "Mail.Pass1", false, &next);
+        else
+            next.SetAccountSource([](orka6300::EmailParamStruct& p) {
+                p = orka6300::EmailParamStruct();
+                return true;
+            });
+        ASSERT_TRUE(next.KeepMailsIn(KeptFile()));
+        next.StartSending();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return Cell(0, CEmailManager::StateColumn, &next) == c.state &&
+                       !Cell(0, CEmailManager::ReasonColumn, &next).isEmpty();
+            },
+            TestSupport::ScaledMs(20000)));
+        EXPECT_TRUE(Cell(0, CEmailManager::ReasonColumn, &next).contains(c.reason))
+            << Cell(0, CEmailManager::ReasonColumn, &next).toStdString();
+        EXPECT_EQ(1, log.Count(std::string("Mail \"Motion Detection Alarm Start\" ") + c.logged));
+        EXPECT_EQ(0, next.StopKeeping());
+        EXPECT_EQ(std::string(c.state) == "Waiting", KeptContent().contains("Motion Detection Alarm Start"));
+        QFile::remove(KeptFile());
+    }
+}
+
+// On a volume that refuses the write (full), the mails kept before stay as
+// they were, and the end of the run counts those it could not add, which
+// the next start will not send; it sends the others.
+TEST_F(EmailManagerTest, AVolumeThatRefusesTheWriteKeepsTheQueueKeptBefore)
+{
+    localdata_test::CSmallVolume volume("256k");
+    if (!volume.Mounted())
+        GTEST_SKIP() << "no size-limited folder: mounting a tmpfs needs root";
+    const QString file = QString::fromStdString(volume.Path()) + "/MailQueue.jsonl";
+    {
+        CEmailManager run;
+        ASSERT_TRUE(run.KeepMailsIn(file));
+        run.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
+        run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
+        ASSERT_EQ(0, run.StopKeeping());
+    }
+    const std::string earlier = localdata_test::ReadFile(file.toStdString());
+    ASSERT_FALSE(earlier.empty());
+    {
+        CEmailManager run;
+        ASSERT_TRUE(run.KeepMailsIn(file));
+        Base::details::CLogCapture log;
+        localdata_test::CVolumeFiller filler(volume.Path() + "/filler");
+        run.CreateEmail("Sensor Alarm Start", "Door", {}, 0, 1);
+        run.CreateEmail("Tampering Alarm", "Hall", {}, 0, 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run.GetModel()->rowCount() == 4; }));
+        EXPECT_EQ(2, run.StopKeeping()) << "the two of this run";
+        EXPECT_EQ(1, log.Count("Mails still to send could not be kept in " + file.toStdString() + ": " +
+                               std::strerror(ENOSPC)));
+        EXPECT_EQ(earlier, localdata_test::ReadFile(file.toStdString()));
+    }
+    CEmailManager next;
+    ASSERT_TRUE(next.KeepMailsIn(file));
+    ASSERT_EQ(2, next.GetModel()->rowCount());
+    EXPECT_EQ("Motion Detection Alarm Start", Cell(0, CEmailManager::SubjectColumn, &next));
+    EXPECT_EQ("Video Loss", Cell(1, CEmailManager::SubjectColumn, &next));
+    EXPECT_EQ(0, next.StopKeeping());
+}
+
 // A mail sent is forgotten before the queue shows it sent (and before the
 // next one goes). A run that stopped in between (a crash) sends it again at
 // its next start, with the same Message-ID, which tells the copy.
@@ -345,7 +549,7 @@ TEST_F(EmailManagerTest, AKeptMailWhoseAttachmentIsGoneFailsNamingIt)
 // The end of a run counts the mails still to send that it could not keep:
 // all of them when another client holds the file (which keeps its own, and
 // none of them goes to the other), all when the file cannot be written, and
-// those that cannot be kept at all.
+// those that cannot be kept at all; all when a link stands in its place.
 TEST_F(EmailManagerTest, TheEndOfARunCountsTheMailsItCouldNotKeep)
 {
     {
@@ -369,6 +573,23 @@ TEST_F(EmailManagerTest, TheEndOfARunCountsTheMailsItCouldNotKeep)
         run.CreateEmail("Gate\r\nBcc: evil@site.test", "a subject no header takes", {}, 0, 1);
         run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
         EXPECT_EQ(1, run.StopKeeping());
+    }
+    {
+        // A link in the file's place: not taken, and nothing written through it.
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath("other.jsonl");
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir("linked"));
+        {
+            QFile other(target);
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+            other.write("not the mail queue\n");
+        }
+        ASSERT_TRUE(QFile::link(target, m_dir.filePath("linked/MailQueue.jsonl")));
+        CEmailManager run;
+        EXPECT_FALSE(run.KeepMailsIn(m_dir.filePath("linked/MailQueue.jsonl")));
+        run.CreateEmail("Sensor Alarm Start", "Door", {}, 0, 1);
+        EXPECT_EQ(1, run.StopKeeping());
+        EXPECT_EQ("not the mail queue\n", localdata_test::ReadFile(target.toStdString()));
     }
     {
         ASSERT_TRUE(QDir(m_dir.path()).mkdir("gone"));

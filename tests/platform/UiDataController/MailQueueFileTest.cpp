@@ -1,5 +1,8 @@
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 
 #include "Base/Log.h"
 #include "UiDataController/MailQueueFile.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -221,6 +225,73 @@ TEST_F(MailQueueFileTest, WhatIsNoFileIsNeitherReadNorReplaced)
 
     ASSERT_EQ(0, ::mkfifo(Path().toLocal8Bit().constData(), 0600));
     EXPECT_FALSE(CMailQueueFile(Path()).Load(loaded));
+}
+
+// A link where the file belongs is not read, and no write goes through it:
+// a save puts a file of its own in the link's place, a save of nothing
+// removes the link; what it points at stays as it was.
+TEST_F(MailQueueFileTest, NothingIsReadOrWrittenThroughALink)
+{
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("other.jsonl");
+    const KeptMail sent = Mail("Motion Detection Alarm Start");
+    ASSERT_EQ(1, CMailQueueFile(target).Save({sent}));
+    ASSERT_EQ(0, ::chmod(target.toLocal8Bit().constData(), 0640));
+    const std::string content = localdata_test::ReadFile(target.toStdString());
+    const auto unchanged = [&] {
+        struct stat info;
+        return ::stat(target.toLocal8Bit().constData(), &info) == 0 && (info.st_mode & 0777u) == 0640u &&
+               localdata_test::ReadFile(target.toStdString()) == content;
+    };
+
+    ASSERT_TRUE(QFile::link(target, Path()));
+    CMailQueueFile file(Path());
+    std::vector<KeptMail> loaded;
+    QString error;
+    EXPECT_FALSE(file.Load(loaded, &error));
+    EXPECT_EQ("it is a symbolic link", error);
+    EXPECT_TRUE(loaded.empty());
+    EXPECT_EQ(1, file.Save({Mail("Video Loss")}));
+    EXPECT_TRUE(unchanged());
+    EXPECT_FALSE(QFileInfo(Path()).isSymLink());
+    ASSERT_TRUE(file.Load(loaded));
+    ASSERT_EQ(1u, loaded.size());
+    EXPECT_EQ("Video Loss", loaded[0].subject);
+
+    ASSERT_TRUE(QFile::remove(Path()));
+    ASSERT_TRUE(QFile::link(target, Path()));
+    EXPECT_EQ(0, file.Save({}));
+    EXPECT_FALSE(QFileInfo(Path()).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(Path()));
+    EXPECT_TRUE(unchanged());
+}
+
+// On a volume that refuses the write (full), a save fails, says why and
+// leaves the mails kept before as they were, with nothing beside them.
+TEST_F(MailQueueFileTest, AWriteTheVolumeRefusesLeavesTheFileAsItWas)
+{
+    localdata_test::CSmallVolume volume("256k");
+    if (!volume.Mounted())
+        GTEST_SKIP() << "no size-limited folder: mounting a tmpfs needs root";
+    const QString path = QString::fromStdString(volume.Path()) + "/MailQueue.jsonl";
+    CMailQueueFile file(path);
+    const std::vector<KeptMail> earlier{Mail("Motion Detection Alarm Start"), Mail("Video Loss")};
+    ASSERT_EQ(2, file.Save(earlier));
+    const std::string before = localdata_test::ReadFile(path.toStdString());
+    {
+        localdata_test::CVolumeFiller filler(volume.Path() + "/filler");
+        QString error;
+        std::vector<std::string> ids{"left as it was"};
+        EXPECT_EQ(-1, file.Save({earlier[0], earlier[1], Mail("Sensor Alarm Start")}, &error, &ids));
+        EXPECT_EQ(QString::fromLocal8Bit(std::strerror(ENOSPC)), error);
+        EXPECT_EQ(std::vector<std::string>{"left as it was"}, ids);
+        EXPECT_EQ(before, localdata_test::ReadFile(path.toStdString()));
+        EXPECT_EQ((std::vector<std::string>{"MailQueue.jsonl", "filler"}), localdata_test::List(volume.Path()));
+    }
+    std::vector<KeptMail> loaded;
+    ASSERT_TRUE(file.Load(loaded));
+    ASSERT_EQ(2u, loaded.size());
+    EXPECT_TRUE(Same(earlier[1], loaded[1]));
 }
 
 // One process at a time holds the file; one that died leaves it to the next.

@@ -283,19 +283,21 @@ TEST_F(WidgetsTest, EmailCenterListsTheMailsTheRunBeforeKept)
 }
 
 // A mail server that takes the connection and never answers is told above
-// the mails, with its address and what still waits; a mail that goes out
-// takes the text away.
+// the mails, with its address, what still waits and when the next try is;
+// the mail waits. A mail that goes out takes the text away.
 TEST_F(WidgetsTest, EmailCenterTellsAMailServerThatDoesNotAnswer)
 {
+    Base::TimeUtil::CTestClock clock(1765527302);
     SendMail::Settings settings;
     settings.sendTimeoutMs = 300;
     SendMail::SetSettings(settings);
     smtptest::CSmtpTestServer silent(smtptest::Mode::Silent, nullptr);
-    int port = silent.Port();
+    // Read by the sending thread at each try.
+    std::atomic<int> port{silent.Port()};
     CEmailManager* mails = CEmailManager::Instance();
     mails->SetAccountSource([&port](orka6300::EmailParamStruct& p) {
         p.SMTPAddr = "localhost";
-        p.SMTPPort = static_cast<std::uint16_t>(port);
+        p.SMTPPort = static_cast<std::uint16_t>(port.load());
         p.EmailFrom = "cam@site.test";
         p.EmailTo = "ops@site.test";
         return true;
@@ -305,19 +307,24 @@ TEST_F(WidgetsTest, EmailCenterTellsAMailServerThatDoesNotAnswer)
     const QAbstractItemModel* model = dialog.GetTable()->model();
     const auto state = [&](int row) { return model->index(row, CEmailManager::StateColumn).data().toString(); };
     auto* text = dialog.findChild<QLabel*>(QStringLiteral("m_pLabelQueueState"));
-    const int row = model->rowCount();
-    mails->CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
-    mails->StartSending();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state(row) == "Failed"; }, TestSupport::ScaledMs(20000)));
-    mails->StopSending();
-    mails->CreateEmail("Video Loss", "Yard", {}, 0, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == row + 2; }));
     ASSERT_NE(text, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return text->isVisible(); }));
+    const int row = model->rowCount();
+    // Mails earlier tests left waiting go first.
+    int waiting = 2;
+    for (int r = 0; r < row; ++r)
+        waiting += state(r) == "Waiting" ? 1 : 0;
+    mails->CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
+    mails->CreateEmail("Video Loss", "Yard", {}, 0, 1);
+    mails->StartSending();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return text->isVisible(); }, TestSupport::ScaledMs(20000)));
+    EXPECT_EQ("Waiting", state(row));
+    EXPECT_EQ("Waiting", state(row + 1));
     const QString told = text->text();
-    EXPECT_TRUE(told.startsWith(QStringLiteral("The mail server localhost:%1 is not answering: ").arg(port)))
+    EXPECT_TRUE(told.startsWith(QStringLiteral("The mail server localhost:%1 is not answering: ").arg(port.load())))
         << told.toStdString();
-    EXPECT_TRUE(told.endsWith(QStringLiteral("Mails still to send: 1."))) << told.toStdString();
+    const QString at = QDateTime::fromSecsSinceEpoch(1765527302 + 30).toString(QStringLiteral("hh:mm:ss"));
+    EXPECT_TRUE(told.endsWith(QStringLiteral("Mails still to send: %1; the next try is at %2.").arg(waiting).arg(at)))
+        << told.toStdString();
     // Whole, above the mails, inside the window.
     const QRect shown(text->mapTo(&dialog, QPoint(0, 0)), text->size());
     EXPECT_TRUE(dialog.rect().contains(shown));
@@ -328,8 +335,9 @@ TEST_F(WidgetsTest, EmailCenterTellsAMailServerThatDoesNotAnswer)
     port = server.Port();
     settings.sendTimeoutMs = TestSupport::ScaledMs(20000);
     SendMail::SetSettings(settings);
-    mails->StartSending();
+    clock.AdvanceSeconds(30);
     EXPECT_TRUE(QTest::qWaitFor([&] { return state(row + 1) == "Sent"; }, TestSupport::ScaledMs(20000)));
+    EXPECT_EQ("Sent", state(row));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !text->isVisible(); }));
     mails->StopSending();
     mails->SetAccountSource(nullptr);

@@ -226,7 +226,10 @@ TEST(WebServerTest, AFullServerGivesSilentConnectionsLessTime)
     const double slowdown = TestSupport::Slowdown();
     WebServer::Limits limits;
     limits.connections = 10;
-    limits.handshakeTimeout = Busy(4000ms, slowdown);
+    // Fixed, never scaled with the load: a tenth of it (2 s) and a fixed
+    // margin stay below three tenths (6 s) on a machine of any load, so a
+    // full server that gives more than a tenth fails here.
+    limits.handshakeTimeout = 20000ms;
     auto server = StartServer(limits);
     std::vector<std::unique_ptr<CRawClient>> silent;
     for (int i = 0; i < 9; ++i) {
@@ -234,13 +237,13 @@ TEST(WebServerTest, AFullServerGivesSilentConnectionsLessTime)
         ASSERT_TRUE(silent.back()->Connect(server->Port()));
     }
     ASSERT_TRUE(ActiveReaches(*server, 9));
-    // With all 10 taken, the handshake has a tenth of its 4 s: closed well
+    // With all 10 taken, the handshake has a tenth of its time: closed well
     // before the whole, and soon after the tenth (a fixed margin: a loaded
     // machine delays the close by scheduling rounds, not by seconds).
     CRawClient late;
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(late.Connect(server->Port()));
-    EXPECT_TRUE(late.ClosedWithin(Busy(3000ms, slowdown).count()));
+    EXPECT_TRUE(late.ClosedWithin(Busy(8000ms, slowdown).count()));
     const auto closedMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(closedMs, limits.handshakeTimeout.count() / 10 + TestSupport::PromptMs(1500));

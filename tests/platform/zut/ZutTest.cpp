@@ -247,6 +247,79 @@ TEST_F(ZutFiles, CopyRenameDelete)
     EXPECT_NE(0, ZUT_GetLastError());
 }
 
+// A planned fault makes the file functions answer as the refusing disk
+// would, on the folder planned and below it; what was there stays whole and
+// no part of a copy or a write is left.
+TEST_F(ZutFiles, PlannedFaultsRefuseAsTheDiskWouldAndLeaveNoPart)
+{
+    const std::string folder = dir + "program", kept = folder + "/kept", source = dir + "source";
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+    std::ofstream(kept) << "kept";
+    {
+        std::ofstream out(source, std::ios::binary);
+        for (int i = 0; i < 200000; ++i)
+            out.put(static_cast<char>(i));
+    }
+    struct Case
+    {
+        const char* label;
+        ZUT_Fault fault;
+        const char* planned;     // below the folder
+        int copy, write, remove; // errno of each (0: done)
+        ZUT_FileProblem problem;
+    } const cases[] = {
+        {"full", ZUT_FAULT_FULL, "", ENOSPC, ENOSPC, 0, ZUT_FILE_VOLUME_FULL},
+        {"read-only volume", ZUT_FAULT_READ_ONLY, "", EROFS, EROFS, EROFS, ZUT_FILE_READ_ONLY_VOLUME},
+        {"folder not writable", ZUT_FAULT_NOT_WRITABLE, "", EACCES, EACCES, EACCES, ZUT_FILE_FOLDER_NOT_WRITABLE},
+        // Replacing a file is the folder's business.
+        {"file denied", ZUT_FAULT_DENIED, "/kept", 0, 0, 0, ZUT_FILE_NOT_READABLE},
+        {"an I/O error at the first write", ZUT_FAULT_IO_ERROR, "", EIO, 0, 0, ZUT_FILE_OK},
+    };
+    for (const Case& c : cases) {
+        ZUT_PlanFault((folder + c.planned).c_str(), c.fault, 1);
+        const std::string copy = folder + "/copy";
+        EXPECT_EQ(c.copy == 0 ? 0 : -1, ZUT_CopyFile(source.c_str(), copy.c_str(), 0)) << c.label;
+        EXPECT_EQ(c.copy, c.copy == 0 ? 0 : ZUT_GetLastError()) << c.label;
+        EXPECT_EQ(c.copy == 0 ? 0 : -1, access(copy.c_str(), F_OK)) << c.label << ": a part of the copy is left";
+        unlink(copy.c_str());
+        // Over the file that was there: the write lands whole or not at all.
+        const std::string text = "new";
+        EXPECT_EQ(c.write == 0 ? 0 : -1, ZUT_WriteFileWhole(kept.c_str(), text.data(), text.size(), 0600)) << c.label;
+        EXPECT_EQ(c.write, c.write == 0 ? 0 : ZUT_GetLastError()) << c.label;
+        EXPECT_EQ(c.write == 0 ? "new" : "kept", ReadFile(kept)) << c.label;
+        EXPECT_EQ(-1, access((kept + ".part").c_str(), F_OK)) << c.label;
+        unsigned long long free = 0;
+        EXPECT_EQ(c.problem, ZUT_FindFileProblem(kept.c_str(), &free)) << c.label;
+        if (c.fault == ZUT_FAULT_FULL)
+            EXPECT_EQ(1u, free);
+        const std::string spare = folder + "/spare";
+        ZUT_ClearFaults();
+        std::ofstream(spare) << "spare";
+        ZUT_PlanFault((folder + c.planned).c_str(), c.fault, 1);
+        EXPECT_EQ(c.remove == 0 ? 0 : -1, ZUT_DeleteFile(spare.c_str())) << c.label;
+        EXPECT_EQ(c.remove, c.remove == 0 ? 0 : ZUT_GetLastError()) << c.label;
+        ZUT_ClearFaults();
+        unlink(spare.c_str());
+        std::ofstream(kept) << "kept";
+    }
+    // Cleared, the disk answers again.
+    EXPECT_EQ(ZUT_FILE_OK, ZUT_FindFileProblem(kept.c_str(), nullptr));
+    EXPECT_EQ(0, ZUT_CopyFile(source.c_str(), (folder + "/copy").c_str(), 0));
+}
+
+// The fault of an I/O error is met by the chosen write alone.
+TEST_F(ZutFiles, PlannedIOErrorHitsTheChosenWriteOnly)
+{
+    const std::string file = dir + "file";
+    ZUT_PlanFault(file.c_str(), ZUT_FAULT_IO_ERROR, 3);
+    std::vector<int> errors;
+    for (int i = 0; i < 5; ++i)
+        errors.push_back(ZUT_PlannedError(file.c_str(), i % 2 ? ZUT_OP_WRITE : ZUT_OP_GROW));
+    ZUT_ClearFaults();
+    EXPECT_EQ((std::vector<int>{0, 0, EIO, 0, 0}), errors);
+    EXPECT_EQ(0, ZUT_PlannedError((dir + "other").c_str(), ZUT_OP_GROW));
+}
+
 TEST(Zut, DynamicLibraries)
 {
     ZUT_DSO_HANDLE h = ZUT_LoadDSo("libm.so.6");

@@ -12,11 +12,14 @@
 #include "EncodeDeviceManager.h"
 #include "EncodeDevicePlugin.h"
 #include "EncodeDeviceStore.h"
+#include "Base/Log.h"
+#include "logical/Common/SecretStore.h"
 #include "logical/Delegate/ServerInterfaces.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
 
+using orka6300::EncodeDevice::CDatabaseFiles;
 using orka6300::EncodeDevice::CDeviceStore;
 using orka6300::EncodeDevice::CEncodeDevicePlugin;
 using orka6300::EncodeDevice::CManager;
@@ -185,6 +188,40 @@ TEST(EncodeDevicePluginTest, ClientLinkageIsStoredPerKindAndSurvivesARestart)
     std::string error;
     ASSERT_TRUE(CDeviceStore(path).DeleteDevice(900, error)) << error;
     EXPECT_EQ(localdata_test::Scalar(path, "SELECT COUNT(*) FROM Linkage"), 0);
+}
+
+// The import's check of a store takes another installation's store, whose
+// passwords this installation's key does not open, without a word in the
+// log: the key that will be live is the zip's, and the import tries the
+// passwords with that one. Once the store is live, a password that does not
+// open is logged.
+TEST(EncodeDevicePluginTest, ImportCheckOfAStoreReadsNoPassword)
+{
+    localdata_test::CProgramFolder other;
+    ASSERT_TRUE(other.IsValid());
+    std::string sealed;
+    ASSERT_TRUE(orka6300::SecretStore::Seal("Demo.Rec8", sealed));
+    const std::string exported = other.Path("EncodeDevice");
+    localdata_test::Exec(exported,
+                         "INSERT INTO Device (ID, Name, Password) VALUES (900, 'Elsewhere', '" + sealed + "')");
+
+    localdata_test::CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const char* unread = "The password of device 900 cannot be read";
+    Base::details::CLogCapture log;
+    CDatabaseFiles files;
+    std::string why;
+    EXPECT_TRUE(files.IsStoreFile(QString::fromStdString(exported), why)) << why;
+    EXPECT_EQ(log.Count(unread), 0);
+    localdata_test::WriteFile(folder.Path("maintain/NotAStore"), "this is not a database");
+    EXPECT_FALSE(files.IsStoreFile(QString::fromStdString(folder.Path("maintain/NotAStore")), why));
+    EXPECT_NE(why.find("file is not a database"), std::string::npos) << why;
+
+    localdata_test::WriteFile(folder.Path("EncodeDevice"), localdata_test::ReadFile(exported));
+    CEncodeDevicePlugin plugin;
+    ASSERT_TRUE(plugin.Prepare()) << plugin.GetPrepareError();
+    EXPECT_EQ(log.Count(unread), 1);
+    plugin.Release();
 }
 
 } // namespace

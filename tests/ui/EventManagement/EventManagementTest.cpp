@@ -57,6 +57,7 @@
 #include "ui/EventManagement/EventManagement.h"
 #include "ui/EventManagement/EventParamCopy.h"
 #include "ui/EventManagement/State/EventBlocks.h"
+#include "ui/MainWindow/Title/AlarmEvent/AlarmEvent.h"
 #include "tests/ui/ClientLook.h"
 #include "tests/ui/EventManagement/EventPageFixture.h"
 #include "tests/ui/SideColumn.h"
@@ -79,6 +80,8 @@ public:
         : CBaseEventConfig(ui, module), m_key(key), m_calls(calls)
     {}
     bool modified = false;
+    // A save that does not take leaves the edits.
+    bool saveTakes = true;
 
     bool LoadParameters() override { return false; }
     bool IsModified() override { return modified; }
@@ -96,7 +99,7 @@ public:
     void OnBtnSave() override
     {
         Note("save");
-        modified = false;
+        modified = !saveTakes;
     }
     void DoLoadParameters() override {}
     void DoSaveParameters() override {}
@@ -382,6 +385,7 @@ TEST_F(EventManagementTest, LeavingAPageAsksAboutItsChanges)
         int key;          // the page then current
         int tab;
         int type; // the event type shown, and its stacked page
+        bool saveTakes = true;
     };
     const int save = CWarningDlg::SaveAnswer;
     const int drop = CWarningDlg::DiscardAnswer;
@@ -396,12 +400,15 @@ TEST_F(EventManagementTest, LeavingAPageAsksAboutItsChanges)
         {[&] { tabs->setCurrentIndex(2); }, save, "3 save", 5, 2, 3},    // video loss -> device
         {[&] { tabs->setCurrentIndex(0); }, cancel, "", 5, 2, 3},        // device kept
         {[&] { tabs->setCurrentIndex(0); }, save, "5 save", 3, 0, 3},
-        {[&] { type->setCurrentIndex(0); }, drop, "3 restore", 1, 0, 0}, // the page shown
+        {[&] { type->setCurrentIndex(0); }, save, "3 save", 3, 0, 3, false}, // a save that did not take: kept
+        {[&] { type->setCurrentIndex(0); }, drop, "3 restore", 1, 0, 0},     // the page shown
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.isEmpty() ? "kept" : c.expected.toStdString());
-        for (CCountingPage* page : pages)
+        for (CCountingPage* page : pages) {
             page->modified = true;
+            page->saveTakes = c.saveTakes;
+        }
         calls.clear();
         OrkaGUIToolkit::CWarningDlgScript script({c.answer});
         c.leave();
@@ -715,10 +722,15 @@ TEST_F(EventManagementTest, LeavingAsksSaveDontSaveOrCancel)
         int answer;
         bool leaves;
         QStringList calls;
-    } cases[] = {{0, false, {}}, {2, true, {"1 restore"}}, {1, true, {"1 save"}}};
+        bool saveTakes;
+    } cases[] = {{0, false, {}, true},
+                 {2, true, {"1 restore"}, true},
+                 {1, true, {"1 save"}, true},
+                 {1, false, {"1 save"}, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         page->modified = true;
+        page->saveTakes = c.saveTakes;
         calls.clear();
         OrkaGUIToolkit::CWarningDlgScript script({c.answer});
         EXPECT_EQ(m_module->AskLeave(), c.leaves);
@@ -941,6 +953,44 @@ TEST_F(EventManagementTest, CopyToThreeTargets)
     ASSERT_TRUE(failing->GetChannelParam(&flags, 13));
     EXPECT_FALSE(flags.EmailLinkage);
     VexSim::SetOnline(kYard, kPort, true);
+}
+
+// The folded alarm bar at the window's bottom shows the newest event: after
+// a save that failed, the next save, written or with nothing to write, says
+// there what the corner notice says.
+TEST_F(EventManagementTest, TheAlarmStripSaysWhatEachSaveDid)
+{
+    Orka6300::CAlarmEvent panel;
+    panel.resize(1024, 35);
+    panel.show();
+    ASSERT_FALSE(panel.IsExpanded());
+    auto* strip = panel.findChild<QLabel*>(QStringLiteral("m_pInformationLabel"));
+    ASSERT_NE(strip, nullptr);
+    CCamera* camera = Cameras(kRecorder).at(0);
+    Select(3, camera);
+    auto* enable = W<QCheckBox>("m_pcheckBox_VideoLoss");
+    enable->setChecked(!enable->isChecked());
+    const auto save = [&] {
+        ClearNotice();
+        Save();
+        const QString notice = LastNotice();
+        EXPECT_TRUE(strip->isVisible());
+        // The strip shows its event on one line.
+        EXPECT_TRUE(assembly::WaitFor([&] { return strip->text() == notice.simplified(); }))
+            << strip->text().toStdString() << " in the strip, " << notice.toStdString() << " in the corner";
+        return notice;
+    };
+    VexSim::FailNextCall("VEX_SetDVRConfig", 1003, camera->GetChannelNo(), 1, 17);
+    EXPECT_TRUE(save().startsWith("Video Loss Event Configuration Save failed!"));
+    ASSERT_TRUE(Page(3)->IsModified());
+    EXPECT_EQ(save(), "Save successful.");
+    ASSERT_FALSE(Page(3)->IsModified());
+    VexSim::FailNextCall("VEX_SetDVRConfig", 1003, camera->GetChannelNo(), 1, 17);
+    enable->setChecked(!enable->isChecked());
+    EXPECT_TRUE(save().startsWith("Video Loss Event Configuration Save failed!"));
+    enable->setChecked(!enable->isChecked());
+    ASSERT_FALSE(Page(3)->IsModified());
+    EXPECT_EQ(save(), "Save successful.") << "nothing to write";
 }
 
 // The tree's selection changing while a save runs (as it follows its

@@ -125,10 +125,9 @@ void StoreClientRows(int count, const QDateTime& from, int userID)
     store->Flush();
 }
 
-VexSim::LogEntry DeviceLog(const char* time, const std::string& info, int board = 255)
+VexSim::LogEntry DeviceLog(const QDateTime& t, const std::string& info, int board = 255)
 {
     VexSim::LogEntry entry;
-    const QDateTime t = At(time);
     entry.time = VEX_TIME{uint32_t(t.date().year()), uint32_t(t.date().month()),  uint32_t(t.date().day()),
                           uint32_t(t.time().hour()), uint32_t(t.time().minute()), uint32_t(t.time().second())};
     entry.major = 3;
@@ -138,6 +137,11 @@ VexSim::LogEntry DeviceLog(const char* time, const std::string& info, int board 
     entry.info = info;
     entry.board = board;
     return entry;
+}
+
+VexSim::LogEntry DeviceLog(const char* time, const std::string& info, int board = 255)
+{
+    return DeviceLog(At(time), info, board);
 }
 
 class LocalLogWidgetTest : public LocalLogFixture
@@ -427,6 +431,73 @@ TEST_F(LocalLogWidgetTest, MemoryWarningStopsTheSearch)
     QApplication::processEvents();
     EXPECT_EQ(ShownPage(), ClientTablePage);
     EXPECT_EQ(Child<QTableWidget>("m_pMsgView")->rowCount(), 0);
+}
+
+// A device search stopped before its end keeps the rows it showed and says
+// it was cancelled, above them and in a notice, whether or not a row came;
+// never that nothing was found. A memory warning says that instead.
+TEST_F(LocalLogWidgetTest, AStoppedDeviceSearchSaysSo)
+{
+    for (int i = 0; i < 12000; ++i)
+        ASSERT_TRUE(
+            VexSim::AddLog(kRecorderAddress, 8000, DeviceLog(At("2026-12-06 00:00:00").addSecs(i), std::to_string(i))));
+    ChooseServerTab();
+    ASSERT_TRUE(assembly::WaitFor([] { return Select(8, "Recorder-8CH"); }, 20000));
+    SetRange(At("2026-12-06 00:00:00"), At("2026-12-06 23:59:59"));
+    const auto cancel = [] {
+        auto* dialog = ThePage()->findChild<OrkaGUIToolkit::ChaseDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->GetCancelBtn(), Qt::LeftButton);
+    };
+    UiDataController::CSystemStatusMonitor* monitor = UiDataController::CSystemStatusMonitor::Instance();
+    const auto shortOfMemory = [monitor] { emit monitor->SignalMemoryNotEnough(); };
+    const QString cancelled = "Search cancelled.";
+    const auto label = [] { return Child<QLabel>("m_pLblIncomplete"); };
+    struct Case
+    {
+        const char* what;
+        bool atFirstBatch; // else as soon as the wait dialog shows
+        std::function<void()> stop;
+        bool memory;
+    };
+    const Case cases[] = {
+        {"Cancel at the first batch", true, cancel, false},
+        {"Cancel at once", false, cancel, false},
+        {"a memory warning at the first batch", true, shortOfMemory, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearNotice();
+        QMetaObject::Connection connection;
+        if (c.atFirstBatch) {
+            connection = QObject::connect(DeviceRows(), &QAbstractItemModel::rowsInserted, ThePage(), [&] {
+                QObject::disconnect(connection);
+                c.stop();
+            });
+        } else {
+            WhenShown<OrkaGUIToolkit::ChaseDialog>([&](OrkaGUIToolkit::ChaseDialog*) { c.stop(); });
+        }
+        ClickSearch();
+        QObject::disconnect(connection);
+        EXPECT_FALSE(Page()->DeviceThread().isRunning());
+        // What comes after the search's end changes nothing.
+        QApplication::processEvents();
+        QApplication::processEvents();
+        if (c.atFirstBatch)
+            EXPECT_EQ(DeviceTable()->TopLevelItemCount(), 5000) << "the rows handed over stay";
+        EXPECT_LT(DeviceTable()->TopLevelItemCount(), 12000);
+        if (c.memory) {
+            EXPECT_EQ(ShownPage(), MessagePage);
+            EXPECT_EQ(Message(), "System resource not enough, search is stopped!");
+            EXPECT_FALSE(label()->isVisible() && label()->text().contains(cancelled));
+            continue;
+        }
+        EXPECT_EQ(ShownPage(), DeviceTablePage);
+        EXPECT_TRUE(label()->isVisible());
+        EXPECT_EQ(label()->text(), cancelled);
+        EXPECT_EQ(LastNotice(), cancelled);
+        EXPECT_NE(Message(), "There is no available results.");
+    }
 }
 
 // The outcome texts per type; more records than a search keeps leaves the

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include <QComboBox>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,12 +16,14 @@
 
 #include "Base/MessageLoop.h"
 #include "Base/Singleton.h"
+#include "Base/TimeUtil.h"
 #include "ShellFixture.h"
 #include "logical/Common/BaseDBConn.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/LoginThrottle.h"
 #include "logical/Config/UserConfig.h"
 #include "tests/support/DBTestSupport.h"
+#include "tests/support/PasswordChecks.h"
 #include "tests/support/Slowdown.h"
 #include "ui/MainWindow/LockDlg.h"
 
@@ -202,7 +205,8 @@ TEST(LockTest, UnlockFormTakesThePasswordAndClosesOnlyOnSuccess)
 
 // The unlock is a login at the client: three wrong passwords are checked,
 // then the form says how long to wait and checks nothing meanwhile, not even
-// the right password, which it keeps for the next try.
+// the right password, and empties the field as after a wrong one; the right
+// password typed after the wait unlocks.
 TEST(LockTest, AfterThreeWrongPasswordsTheUnlockFormSaysHowLongToWait)
 {
     mainwintest::Shell();
@@ -210,6 +214,7 @@ TEST(LockTest, AfterThreeWrongPasswordsTheUnlockFormSaysHowLongToWait)
     if (users->GetUserByName("admin") == nullptr)
         ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser), nullptr);
     ASSERT_TRUE(users->Login("admin", "pw0"));
+    Base::TimeUtil::CTestClock clock(Base::TimeUtil::Now() + 100);
     orka6300::GetLoginThrottle().SetDelays(std::chrono::seconds(60), std::chrono::seconds(60));
     struct Restore
     {
@@ -220,15 +225,93 @@ TEST(LockTest, AfterThreeWrongPasswordsTheUnlockFormSaysHowLongToWait)
     CLockWnd form;
     form.SetUser(users->GetCurrentUser());
     form.show();
+    // Typed into the field as the last refusal left it, as a person types.
     const auto tryPassword = [&form](const QString& password) {
-        form.GetPasswordEdit()->setText(password);
+        QTest::keyClicks(form.GetPasswordEdit(), password);
         QTest::mouseClick(form.GetUnlockButton(), Qt::LeftButton);
         return form.GetShownRefusal();
     };
     for (const char* wrong : {"pw1", "pw2", "pw3"})
         EXPECT_EQ(tryPassword(wrong), QStringLiteral("Incorrect username or password, please try again.")) << wrong;
     EXPECT_EQ(tryPassword("pw0"), QStringLiteral("Too many wrong passwords: try again in 60 s."));
-    EXPECT_EQ(form.GetPasswordEdit()->text(), QStringLiteral("pw0"));
+    EXPECT_EQ(form.GetPasswordEdit()->text(), QString());
     EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_EQ(users->GetCurrentUser()->GetLoginTimes(), logins);
+
+    clock.AdvanceSeconds(60);
+    EXPECT_EQ(tryPassword("pw0"), QString());
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(users->GetCurrentUser()->GetLoginTimes(), logins + 1);
+}
+
+// While the password is checked (held here in the check) the form says it
+// logs in, shows the busy cursor and takes no other try; Cancel stays and
+// ends the form, and the check's answer then unlocks nothing, though the
+// password was right.
+TEST(LockTest, TheUnlockFormWaitsWhileThePasswordIsCheckedAndACancelUnlocksNothing)
+{
+    mainwintest::Shell();
+    orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
+    if (users->GetUserByName("admin") == nullptr)
+        ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser), nullptr);
+    ASSERT_TRUE(users->Login("admin", "pw0"));
+    const int logins = users->GetCurrentUser()->GetLoginTimes();
+    Services().systemLogs.clear();
+
+    CLockDlg lock;
+    lock.show();
+    struct Seen
+    {
+        bool unlock = true, password = true, name = true, cancel = false, close = false;
+        QString tip;
+        bool tipShown = false;
+        bool busyCursor = false;
+        int checks = 0;
+        bool openAfterCancel = true;
+        QString tipAfter = QStringLiteral("?");
+    } seen;
+    OnNextModal([&](QDialog* dialog) {
+        auto* form = qobject_cast<CLockWnd*>(dialog);
+        ASSERT_NE(form, nullptr);
+        auto* tip = form->findChild<QLabel*>(QStringLiteral("m_pLabelTip"));
+        ASSERT_NE(tip, nullptr);
+        testsupport::CPasswordChecks checks([&] {
+            seen.unlock = form->GetUnlockButton()->isEnabled();
+            seen.password = form->GetPasswordEdit()->isEnabled();
+            seen.name = form->GetUserBox()->isEnabled();
+            seen.cancel = form->GetCancelBtn()->isEnabled();
+            seen.close = form->GetCloseBtn()->isEnabled();
+            seen.tip = tip->text();
+            seen.tipShown = tip->isVisible() && tip->width() >= tip->fontMetrics().horizontalAdvance(tip->text()) &&
+                            form->rect().contains(QRect(tip->mapTo(form, QPoint(0, 0)), tip->size()));
+            seen.busyCursor =
+                QApplication::overrideCursor() != nullptr && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+            QTest::keyClick(form->windowHandle(), Qt::Key_Return);
+            QTest::mouseClick(form->GetUnlockButton(), Qt::LeftButton);
+            seen.checks = checks.Count();
+            QTest::mouseClick(form->GetCancelBtn(), Qt::LeftButton);
+            seen.openAfterCancel = form->isVisible();
+        });
+        QTest::keyClicks(form->GetPasswordEdit(), QStringLiteral("pw0"));
+        QTest::keyClick(form->windowHandle(), Qt::Key_Return);
+        seen.tipAfter = tip->text();
+    });
+    QTest::mouseClick(lock.GetUnlockButton(), Qt::LeftButton);
+
+    EXPECT_FALSE(seen.unlock);
+    EXPECT_FALSE(seen.password);
+    EXPECT_FALSE(seen.name);
+    EXPECT_TRUE(seen.cancel);
+    EXPECT_TRUE(seen.close);
+    EXPECT_EQ(seen.tip, QString::fromUtf8("Logging in\u2026"));
+    EXPECT_TRUE(seen.tipShown);
+    EXPECT_TRUE(seen.busyCursor);
+    EXPECT_EQ(1, seen.checks) << "a key or click during the check starts no other";
+    EXPECT_FALSE(seen.openAfterCancel);
+    EXPECT_EQ(seen.tipAfter, QString());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(lock.isVisible()) << "the lock stays";
+    EXPECT_NE(lock.result(), QDialog::Accepted);
+    EXPECT_TRUE(Services().systemLogs.empty());
     EXPECT_EQ(users->GetCurrentUser()->GetLoginTimes(), logins);
 }

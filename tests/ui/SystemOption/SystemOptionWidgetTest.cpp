@@ -29,6 +29,7 @@
 #include "logical/Local/LocalLog.h"
 #include "logical/Config/Permission.h"
 #include "tests/support/ClientControllerFixture.h"
+#include "tests/support/FaultVfs.h"
 #include "tests/support/SmtpTestServer.h"
 #include "tests/support/Slowdown.h"
 #include "ui/MainWindow/Common/SyncTimeMgr.h"
@@ -57,6 +58,8 @@ class SystemOptionWidgetTest : public ::testing::Test
 public:
     static void SetUpTestSuite()
     {
+        // Before the stores are opened: their files then meet the planned faults.
+        testsupport::InstallFaultVfs();
         s_session = new CClientControllerSession;
         s_session->Start();
         ASSERT_NE(EnsureClientUser("root", kRootPassword, 0), nullptr);
@@ -333,6 +336,59 @@ TEST_F(SystemOptionWidgetTest, GeneralPageSavesAndApplies)
     EXPECT_EQ(10, System()->GetLogRetentionTime());
 }
 
+// A save the volume refuses is told with its true cause and what to do; the
+// stored settings stay, and the page keeps the edit: closing asks to save it,
+// and stays open while the volume refuses. Its save once the volume takes it
+// stores the edit.
+TEST_F(SystemOptionWidgetTest, SaveTheVolumeRefusesIsToldWithItsCauseAndLosesNothing)
+{
+    const std::string dir = assembly::ProgramDir(), system = dir + "System";
+    const QString head = QString::fromStdString("The settings could not be saved: " + system);
+    struct Case
+    {
+        const char* label;
+        std::string planned;
+        ZUT_Fault fault;
+        QString says;
+    } const cases[] = {
+        {"full volume", dir, ZUT_FAULT_FULL,
+         head + ". The volume holding it is full (4096 bytes free). Free space on it, then save again."},
+        {"read-only volume", dir, ZUT_FAULT_READ_ONLY,
+         head + ". Its folder is on a read-only volume. Make the folder writable, then save again."},
+        // The file's own first write, at the commit: the system names no cause.
+        {"an I/O error at the commit", system, ZUT_FAULT_IO_ERROR,
+         head + " (disk I/O error). Check the disk and the rights on the file and its folder, then save again."},
+    };
+    for (const Case& c : cases) {
+        auto dialog = Open(0);
+        Ui::CSysOptWidget* ui = dialog->GetUi();
+        const std::string stored = SystemRow("EnableToolBar");
+        Click(ui->m_pChkEnableToolbar);
+        testsupport::CRefusingVolume volume(c.planned, c.fault, c.fault == ZUT_FAULT_IO_ERROR ? 1 : 4096);
+        QTest::mouseClick(ui->m_pSaveBtn, Qt::LeftButton);
+        EXPECT_EQ(QStringList{c.says}, Notices()) << c.label << ": " << Notices().join('|').toStdString();
+        EXPECT_EQ(stored, SystemRow("EnableToolBar")) << c.label;
+        Notices().clear();
+        // The one refused write has passed: the save at the close stores it
+        // (closing, with no notice).
+        const bool lasting = c.fault != ZUT_FAULT_IO_ERROR;
+        CWarningDlgScript script({1});
+        QTest::mouseClick(dialog->GetCloseBtn(), Qt::LeftButton);
+        EXPECT_EQ(1, script.Asked().size()) << c.label;
+        EXPECT_EQ(lasting, dialog->isVisible()) << c.label;
+        EXPECT_EQ(lasting ? QStringList{c.says} : QStringList(), Notices()) << c.label;
+        EXPECT_EQ(lasting, stored == SystemRow("EnableToolBar")) << c.label;
+        Notices().clear();
+        if (!lasting)
+            continue;
+        ZUT_ClearFaults();
+        QTest::mouseClick(ui->m_pSaveBtn, Qt::LeftButton);
+        EXPECT_EQ(QStringList{"Save successful."}, Notices()) << c.label;
+        EXPECT_NE(stored, SystemRow("EnableToolBar")) << c.label;
+        Notices().clear();
+    }
+}
+
 TEST_F(SystemOptionWidgetTest, FilePageFolderTable)
 {
     QTemporaryDir dir;
@@ -540,6 +596,38 @@ TEST_F(SystemOptionWidgetTest, DefaultTellsOfAChangedVideoFolder)
     ASSERT_EQ(1, script.Asked().size());
     EXPECT_EQ("Vedio saving path has changed, it will take effect after restart Orka6300.", script.Asked()[0].second);
     EXPECT_NE("/tmp/elsewhere", dialog->GetUi()->m_pCmbVideoSavePath->currentText());
+}
+
+// Emptying what is stored is a save too: the defaults the volume refuses
+// (the Default button) are told with the cause, the stored settings stay,
+// and the page's save stores the defaults once the volume takes it.
+TEST_F(SystemOptionWidgetTest, DefaultsTheVolumeRefusesAreToldAndTheStoredSettingsStay)
+{
+    const std::string dir = assembly::ProgramDir();
+    const QString cause = QString::fromStdString(dir + "System") +
+                          ". The volume holding it is full (4096 bytes free). Free space on it, then ";
+    System()->SetEnableToolBar(false);
+    ASSERT_TRUE(System()->Save());
+    Email()->SetSMTPAddr("smtp.site.test");
+    ASSERT_TRUE(Email()->Save());
+    Notices().clear();
+    auto dialog = Open(4);
+    Ui::CSysOptWidget* ui = dialog->GetUi();
+    {
+        testsupport::CRefusingVolume full(dir, ZUT_FAULT_FULL, 4096);
+        QTest::mouseClick(ui->m_pDefaultBtn, Qt::LeftButton);
+        EXPECT_EQ(QStringList{"The default settings could not be saved: " + cause + "save them again."}, Notices());
+        EXPECT_EQ("0", SystemRow("EnableToolBar"));
+        EXPECT_EQ("smtp.site.test", assembly::QueryText("System", "SELECT SMTPAddr FROM Email"));
+        Notices().clear();
+        QTest::mouseClick(ui->m_pSaveBtn, Qt::LeftButton);
+        EXPECT_EQ(QStringList{"The settings could not be saved: " + cause + "save again."}, Notices());
+        EXPECT_EQ("smtp.site.test", assembly::QueryText("System", "SELECT SMTPAddr FROM Email"));
+    }
+    Notices().clear();
+    QTest::mouseClick(ui->m_pSaveBtn, Qt::LeftButton);
+    EXPECT_EQ(QStringList{"Save successful."}, Notices());
+    EXPECT_EQ("", assembly::QueryText("System", "SELECT SMTPAddr FROM Email"));
 }
 
 TEST_F(SystemOptionWidgetTest, WithoutTheRightNothingIsSaved)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include <QApplication>
@@ -255,6 +256,13 @@ TEST_F(UserLoginDialogTest, AClickInThePasswordFieldTakesThePassword)
             Dialog d(mode);
             auto* combo = d.Get<QComboBox>("pUserComboBox");
             auto* password = d.Get<QLineEdit>("pPassword");
+            if (mode == 0) {
+                // The remembered name is filled in: the password waits, a click takes the name.
+                ASSERT_TRUE(password->hasFocus());
+                QTest::mouseClick(d.dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                                  combo->lineEdit()->mapTo(&d.dialog, combo->lineEdit()->rect().center()));
+                ASSERT_TRUE(assembly::WaitFor([combo] { return combo->lineEdit()->hasFocus(); }, 10000));
+            }
             ASSERT_TRUE(combo->lineEdit()->hasFocus());
             combo->lineEdit()->selectAll();
             QTest::keyClicks(combo->lineEdit(), c.name);
@@ -452,7 +460,6 @@ TEST_F(UserLoginDialogTest, AWrongPasswordIsDelayedAfterThreeAndTheWaitIsTold)
     EXPECT_EQ(3, checks.Count()) << "the right password within the wait is not checked";
     EXPECT_EQ(d.dialog.result(), QDialog::Rejected);
     EXPECT_EQ(CurrentName(), "root");
-    EXPECT_EQ(d.Get<QLineEdit>("pPassword")->text(), "operator1") << "kept for the next try";
 
     // Each wrong one after a wait doubles it.
     for (int wait : {500, 1000}) {
@@ -465,10 +472,74 @@ TEST_F(UserLoginDialogTest, AWrongPasswordIsDelayedAfterThreeAndTheWaitIsTold)
     d.ClickLogin();
     EXPECT_EQ(d.ShownTip("pPassword"), "Too many wrong passwords: try again in 2 s.");
     clock.AdvanceMs(2000);
+    d.Type("pPassword", "operator1");
     d.ClickLogin();
     EXPECT_EQ(6, checks.Count());
     EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
     EXPECT_EQ(CurrentName(), "op");
+}
+
+// A password refused unchecked, held by the wrong ones before it, is emptied
+// as a wrong one is: the right password typed after the told wait, into the
+// field as the refusal left it, logs in. At the login and the user switch.
+TEST_F(UserLoginDialogTest, AfterAHeldRefusalTheRightPasswordTypedAfterTheWaitLogsIn)
+{
+    EnsureUser("root", "123456", 0);
+    EnsureUser("op", "operator1", 2);
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode == 0 ? "login" : "user switch");
+        ASSERT_TRUE(Users()->Login("root", "123456"));
+        Base::TimeUtil::CTestClock clock(Base::TimeUtil::Now() + 100);
+        orka6300::GetLoginThrottle().SetDelays(std::chrono::milliseconds(500), std::chrono::seconds(30));
+        Dialog d(mode);
+        d.Get<QComboBox>("pUserComboBox")->setEditText("op");
+        auto* password = d.Get<QLineEdit>("pPassword");
+        for (int n = 0; n < 3; ++n) {
+            QTest::keyClicks(password, "wrong" + QString::number(n));
+            d.ClickLogin();
+            ASSERT_EQ(d.ShownTip("pPassword"), "Password is incorrect.") << n;
+        }
+        QTest::keyClicks(password, "operator1");
+        d.ClickLogin();
+        EXPECT_EQ(d.ShownTip("pPassword"), "Too many wrong passwords: try again in 1 s.");
+        EXPECT_EQ(password->text(), "");
+        clock.AdvanceMs(1000);
+        QTest::keyClicks(password, "operator1");
+        d.ClickLogin();
+        EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(CurrentName(), "op");
+    }
+}
+
+// On a later start the name of the last login is filled in and the focus
+// waits in the password field: the keys typed at once are the password.
+TEST_F(UserLoginDialogTest, ARememberedNameLeavesTheKeysToThePassword)
+{
+    EnsureUser("root", "123456", 0);
+    EnsureUser("op", "operator1", 2);
+    // Logged in last, also when another login of this second (or a test clock's) is as late.
+    const auto loginLast = [](const std::string& name, const std::string& password) {
+        std::vector<orka6300::CUser*> users;
+        Users()->GetUserList(users);
+        std::int64_t latest = Base::TimeUtil::Now();
+        for (orka6300::CUser* user : users)
+            latest = std::max(latest, user->GetLastLoginTime());
+        Base::TimeUtil::CTestClock clock(latest + 1);
+        return Users()->Login(name, password);
+    };
+    ASSERT_TRUE(loginLast("op", "operator1"));
+    Users()->Logout();
+    Dialog d(0);
+    auto* password = d.Get<QLineEdit>("pPassword");
+    EXPECT_EQ(d.Get<QComboBox>("pUserComboBox")->currentText(), "op");
+    ASSERT_TRUE(assembly::WaitFor([password] { return password->hasFocus(); }, 10000));
+    for (const char c : std::string("operator1"))
+        QTest::keyClick(d.dialog.windowHandle(), c);
+    QTest::keyClick(d.dialog.windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(d.Get<QComboBox>("pUserComboBox")->currentText(), "op");
+    EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(CurrentName(), "op");
+    ASSERT_TRUE(loginLast("root", "123456"));
 }
 
 // While a password is checked (held here in the check) the dialog says it

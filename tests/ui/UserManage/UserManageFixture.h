@@ -41,6 +41,7 @@
 #include "logical/NetworkDataHub/NetworkDataHub.h"
 #include "tests/support/AssemblyEnvironment.h"
 #include "tests/support/ClientControllerFixture.h"
+#include "tests/support/FaultVfs.h"
 #include "tests/support/FakeDevices.h"
 #include "tests/support/MatrixClientSession.h"
 #include "tests/support/Slowdown.h"
@@ -61,6 +62,8 @@ class UserManageFixture : public ::testing::Test
 public:
     static void SetUpTestSuite()
     {
+        // Before the stores are opened: their files then meet the planned faults.
+        testsupport::InstallFaultVfs();
         s_session = new Session;
         ASSERT_NO_FATAL_FAILURE(s_session->StartLogic());
         ASSERT_NO_FATAL_FAILURE(s_session->StartController());

@@ -13,10 +13,13 @@
 #include <QLabel>
 #include <QSignalSpy>
 
+#include "Base/Encrypt.h"
 #include "Base/Log.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/UserCom.h"
+#include "logical/Common/BaseDBConn.h"
 #include "logical/Config/Permission.h"
+#include "tests/support/FaultVfs.h"
 #include "tests/support/PasswordChecks.h"
 #include "tests/ui/UserManage/FakeModule.h"
 #include "tests/ui/UserManage/UserManageDriver.h"
@@ -454,6 +457,47 @@ TEST_F(UserManagementTest, DeletionRunsBottomUpWithALogRowEach)
     EXPECT_EQ(p.CurrentName(), "op5");
 }
 
+// Two users of one name, as an import of an earlier version left them: the
+// page tells the operator's own row by its ID, so the other one can be
+// removed and his own cannot.
+TEST_F(UserManagementTest, ASecondRowOfTheOwnNameIsRemovable)
+{
+    const int rootID = Users()->GetUserByName("root")->GetID();
+    const int twinID = std::stoi(System("SELECT MAX(ID) FROM User")) + 1;
+    std::string name;
+    Base::Encrypt::Base64Encode(name, "root");
+    ASSERT_TRUE(orka6300::GetSystemDBConn()->Execute(
+        "INSERT INTO User (ID, Name, Password, Role, LoginTimes, LastLoginTime) VALUES (?, ?, 'eA==', 1, 0, '')",
+        Sqlite3DO::CSQLite3Params{twinID, name}));
+    Users()->UnLoad();
+    Users()->Load();
+    LoginAs("root", kRootPassword);
+    ASSERT_EQ(Users()->GetCurrentUser()->GetID(), rootID);
+
+    CPageDriver p;
+    ASSERT_EQ(p.Shown(), QStringList({"root", "root"}));
+    const auto rowOf = [&p](int id) {
+        for (int row = 0; row < p.Model()->rowCount(); ++row)
+            if (p.Model()->index(row, 1).data(CUserMgrModel::UserIDRole) == QVariant(static_cast<uint>(id)))
+                return row;
+        return -1;
+    };
+    const auto click = [&p](int row) {
+        QTest::mouseClick(p.View()->viewport(), Qt::LeftButton, {},
+                          p.View()->visualRect(p.Model()->index(row, 1)).center());
+    };
+    click(rowOf(rootID));
+    EXPECT_FALSE(p.RemoveButton()->isEnabled()) << "his own row";
+    click(rowOf(twinID));
+    ASSERT_TRUE(p.RemoveButton()->isEnabled()) << "the other row of his name";
+    OrkaGUIToolkit::CWarningDlgScript answers({1});
+    QTest::mouseClick(p.RemoveButton(), Qt::LeftButton);
+    EXPECT_EQ(p.Shown(), QStringList({"root"}));
+    EXPECT_EQ(Users()->GetUserByID(twinID), nullptr);
+    EXPECT_EQ(rowOf(rootID), 1);
+    EXPECT_EQ(Users()->GetCurrentUser()->GetID(), rootID);
+}
+
 TEST_F(UserManagementTest, AModificationLogsTheNewName)
 {
     MakeUser("op1", "op1", 2);
@@ -625,6 +669,60 @@ TEST_F(UserManagementTest, ASecondSaveFinishesAnAdd)
     ASSERT_NE(Users()->GetUserByName("late"), nullptr);
     EXPECT_EQ(Users()->GetUserByName("late")->GetID(), id);
     EXPECT_EQ(RightsOf(id), std::to_string(Permission::SendEmail) + ":-1:-1:");
+}
+
+// A user's save the volume refuses is told with its true cause and what to
+// do: nothing of it is stored (no user added; the name and password kept),
+// the dialog stays, and its save once the volume takes it stores it.
+TEST_F(UserManagementTest, SaveTheVolumeRefusesIsToldWithItsCauseAndStoresNothing)
+{
+    const std::string dir = assembly::ProgramDir(), system = dir + "System";
+    const QString head = QString::fromStdString("The user could not be saved: " + system);
+    {
+        CUserConfigDlg dialog(0, nullptr, nullptr);
+        dialog.show();
+        CDialogDriver d(&dialog);
+        d.ChooseRole("Operator");
+        d.Fill("newcomer", "New.Pass1", "New.Pass1");
+        ClearNotice();
+        {
+            testsupport::CRefusingVolume full(dir, ZUT_FAULT_FULL, 4096);
+            d.Save();
+        }
+        EXPECT_EQ(LastNotice(),
+                  head + ". The volume holding it is full (4096 bytes free). Free space on it, then save again.");
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(Users()->GetUserByName("newcomer"), nullptr);
+        d.Save();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    CUser* user = Users()->GetUserByName("newcomer");
+    ASSERT_NE(user, nullptr);
+    struct Case
+    {
+        const char* label;
+        std::string planned;
+        ZUT_Fault fault;
+        QString says;
+    } const cases[] = {
+        {"read-only volume", dir, ZUT_FAULT_READ_ONLY,
+         head + ". Its folder is on a read-only volume. Make the folder writable, then save again."},
+        {"an I/O error at the store's first write", system, ZUT_FAULT_IO_ERROR,
+         head + " (disk I/O error). Check the disk and the rights on the file and its folder, then save again."},
+    };
+    for (const Case& c : cases) {
+        ModifyDialog m(user);
+        m.d.Fill("renamed", "New.Pass2", "New.Pass2");
+        ClearNotice();
+        {
+            testsupport::CRefusingVolume volume(c.planned, c.fault, 1);
+            m.d.Save();
+        }
+        EXPECT_EQ(LastNotice(), c.says) << c.label;
+        EXPECT_TRUE(m.dialog.isVisible()) << c.label;
+        EXPECT_EQ(user->GetName(), "newcomer") << c.label;
+        EXPECT_TRUE(user->CheckPassword("New.Pass1")) << c.label;
+    }
 }
 
 // While the user information is stored (a new password checked against the

@@ -3,10 +3,12 @@
 // in the program folder and read by the client's own code) and the web port
 // dialog.
 
+#include <QDir>
 #include <QFile>
 
 #include <functional>
 
+#include "Base/FileUtil.h"
 #include "Base/Singleton.h"
 #include "OrkaGUIToolkit/Core/FileUtil.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
@@ -23,6 +25,7 @@
 #include "ui/OrkaApplication/State/StartupRules.h"
 #include "ui/OrkaApplication/WebServerConfigureDialog.h"
 #include "ui/UserManage/UserLoginDialog.h"
+#include "zut/zut.h"
 
 namespace {
 
@@ -112,6 +115,39 @@ ORKA_SCREEN("startup-warning-plugins")
     });
 }
 
+namespace {
+
+// The box the check at start shows, the store's path whole; null when the
+// check passed (it would have shown nothing).
+QWidget* DatabaseBox()
+{
+    auto* impl = new orka6300::CDBCheckImpl;
+    UiDataController::CDBCheckOperation check(impl);
+    if (check.Exec() == 0 || check.GetLastErrorMsg().isEmpty())
+        return nullptr;
+    // The start ends here: the client tells it as an error.
+    auto* box = new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Critical, Orka6300::StartupTitle(),
+                                                check.GetLastErrorMsg());
+    box->KeepWhole({impl->GetErrorFile()});
+    return box;
+}
+
+// The box of what the check at start told and went on from, paths whole;
+// null when it told nothing (the client would have shown nothing).
+QWidget* NoticeBox()
+{
+    auto* impl = new orka6300::CDBCheckImpl;
+    UiDataController::CDBCheckOperation check(impl);
+    if (check.Exec() != 0 || impl->GetNotices().isEmpty())
+        return nullptr;
+    auto* box = new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Information, Orka6300::StartupTitle(),
+                                                impl->GetNotices().join(QLatin1Char('\n')));
+    box->KeepWhole(impl->GetNoticeFiles());
+    return box;
+}
+
+} // namespace
+
 ORKA_SCREEN("startup-warning-database")
 {
     // The Entity database overwritten, as the check at start meets it.
@@ -119,15 +155,15 @@ ORKA_SCREEN("startup-warning-database")
     if (entity.open(QIODevice::WriteOnly | QIODevice::Truncate))
         entity.write(QByteArray(4096, 'x'));
     entity.close();
-    auto* impl = new orka6300::CDBCheckImpl;
-    UiDataController::CDBCheckOperation check(impl);
-    // A check that passed would have shown nothing.
-    if (check.Exec() == 0 || check.GetLastErrorMsg().isEmpty())
-        return nullptr;
-    // The start ends here: the client tells it as an error, the store's path whole.
-    auto* box = new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Critical, Orka6300::StartupTitle(),
-                                                check.GetLastErrorMsg());
-    box->KeepWhole({impl->GetErrorFile()});
+    return DatabaseBox();
+}
+
+ORKA_SCREEN("startup-warning-database-full")
+{
+    // The program folder's volume full, as the file layer's plan of faults makes it.
+    ZUT_PlanFault(Base::FileUtil::GetCurExeDirUtf8().c_str(), ZUT_FAULT_FULL, 0);
+    QWidget* box = DatabaseBox();
+    ZUT_ClearFaults();
     return box;
 }
 
@@ -138,15 +174,25 @@ ORKA_SCREEN("startup-notice-conversion")
     QFile::remove(earlier);
     if (!QFile::copy(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("maintain/NetSys.db.benchmark")), earlier))
         return nullptr;
-    auto* impl = new orka6300::CDBCheckImpl;
-    UiDataController::CDBCheckOperation check(impl);
-    // A check that converted nothing would have told nothing.
-    if (check.Exec() != 0 || impl->GetNotices().isEmpty())
+    return NoticeBox();
+}
+
+ORKA_SCREEN("startup-notice-import-set-aside")
+{
+    // An import left waiting whose "System" was cut short since: the start sets it aside and goes on.
+    const QString folder = OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("maintain/import.1"));
+    QFile live(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("System")));
+    QFile waiting(folder + QStringLiteral("/System"));
+    QFile list(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("maintain/import.pending")));
+    if (!QDir().mkpath(folder) || !live.open(QIODevice::ReadOnly) || !waiting.open(QIODevice::WriteOnly) ||
+        !list.open(QIODevice::WriteOnly))
         return nullptr;
-    auto* box = new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Information, Orka6300::StartupTitle(),
-                                                impl->GetNotices().join(QLatin1Char('\n')));
-    box->KeepWhole(impl->GetNoticeFiles());
-    return box;
+    const QByteArray whole = live.readAll();
+    waiting.write(whole.left(whole.size() / 2));
+    waiting.close();
+    list.write("import.1/System\n");
+    list.close();
+    return NoticeBox();
 }
 
 // Names in this order: the registration needs the store still empty.

@@ -6,12 +6,13 @@
 #include <QTemporaryDir>
 
 #include "OrkaGUIToolkit/Core/FileUtil.h"
+#include "OrkaGUIToolkit/WaitDialog.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "DatabaseUpdate/ZipAndUnzip.h"
 #include "ScreenRegistry.h"
 #include "UiDataController/ClientConfigManager.h"
 #include "UiDataController/DBOperation.h"
-#include "controller/DBOperation/DBExportImpl.h"
+#include "controller/DBOperation/DBImportImpl.h"
 #include "ui/MainWindow/Common/PlayButton.h"
 #include "ui/MainWindow/Common/SmallWidgets.h"
 #include "ui/MainWindow/ControlPanel.h"
@@ -122,7 +123,8 @@ ORKA_SCREEN("floating-label")
 }
 
 // The answers of "Import Client Config File": a zip whose "System" is random
-// bytes, refused by the import itself; and an import that brought users.
+// bytes, refused by the import itself; and an import that brought users, one
+// of them left out as the super user has its name.
 ORKA_SCREEN("import-answer-refused")
 {
     static QTemporaryDir folder;
@@ -146,8 +148,16 @@ ORKA_SCREEN("import-answer-refused")
     return box;
 }
 
+// What "Import Client Config File" and "Export Client Config File" show while
+// their work runs: the wait without Cancel.
+ORKA_SCREEN("import-export-wait")
+{
+    return new OrkaGUIToolkit::ChaseDialog(nullptr, ":/Orka6300/Dialog/Images/Public/Control/Dialog/Loading.gif",
+                                           CSystemMenu::tr("Processing..."), true);
+}
+
 ORKA_SCREEN("import-answer-done")
 {
     return new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Information, CSystemMenu::ImportTitle(),
-                                           CSystemMenu::ImportDoneText(true));
+                                           CSystemMenu::ImportDoneText(true, {QStringLiteral("admin")}));
 }

@@ -1,6 +1,7 @@
 // The data-controller library's windows.
 
 #include "ScreenRegistry.h"
+#include "SendMail/SendMail.h"
 #include "UiDataController/EmailManager.h"
 #include "UiDataController/Widgets/EmailMgrDialog.h"
 #include "UiDataController/Widgets/InformationMgr.h"
@@ -77,15 +78,16 @@ ORKA_SCREEN("email-queue-server-silent")
     mails->CreateEmail("Motion Detection Alarm Start", "Alarm Time: 2026-12-12 08:15:02", {}, 0, 1);
     mails->CreateEmail("Motion Detection Alarm Stop", "Alarm Time: 2026-12-12 08:15:09", {}, 0, 1);
     mails->CreateEmail("Sensor Alarm Start", "Alarm Time: 2026-12-12 08:15:11", {}, 0, 1);
-    // As the sending thread reports the first mail's failure and the server's silence.
-    // A slot renamed would leave a plain queue shown: no window then.
+    // As the sending thread reports the first mail not taken, waiting for its
+    // next try, and the server's silence. A slot renamed would leave a plain
+    // queue shown: no window then.
     const bool told =
-        QMetaObject::invokeMethod(
-            mails, "OnSendState", Q_ARG(int, 0), Q_ARG(int, CEmailManager::Failed),
-            Q_ARG(QString, "Sending mail to 192.0.2.25:25 failed: the server gave no answer in 15 s.")) &&
-        QMetaObject::invokeMethod(mails, "OnSendState", Q_ARG(int, 1), Q_ARG(int, CEmailManager::Sending),
-                                  Q_ARG(QString, QString())) &&
-        QMetaObject::invokeMethod(mails, "OnServerSilence", Q_ARG(QString, "192.0.2.25:25"), Q_ARG(int, 15));
+        QMetaObject::invokeMethod(mails, "OnSendState", Q_ARG(int, 0), Q_ARG(int, CEmailManager::Waiting),
+                                  Q_ARG(QString, "Sending mail to 192.0.2.25:25 failed: the server gave no answer in "
+                                                 "15 s. It is tried again at 08:16:02.")) &&
+        QMetaObject::invokeMethod(mails, "OnServerHeld", Q_ARG(QString, "192.0.2.25:25"),
+                                  Q_ARG(int, static_cast<int>(SendMail::Failure::NoAnswer)), Q_ARG(int, 15),
+                                  Q_ARG(QString, "08:16:02"));
     if (!told)
         return nullptr;
     return new CEmailMgrDialog;

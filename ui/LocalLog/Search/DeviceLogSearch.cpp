@@ -237,10 +237,10 @@ std::size_t CLogFindPager::WholeLogFindSize() const
     return m_movedPast && m_sizes.limit == 0 && m_sizes.MayBeCut(m_lastFind) ? m_lastFind + 1 : 0;
 }
 
-std::vector<SdkTime> CLogFindPager::IncompleteSeconds() const
+std::vector<SdkTime> CLogFindPager::IncompleteSeconds(bool stopped) const
 {
     std::vector<SdkTime> seconds = m_incomplete;
-    if (m_movedPast && m_sizes.MayBeCut(m_lastFind))
+    if (m_movedPast && m_sizes.MayBeCut(m_lastFind) && (!stopped || m_sizes.limit > 0))
         seconds.push_back(m_movedPastSecond);
     return seconds;
 }
@@ -297,15 +297,20 @@ int RunDeviceLogPass(ILogFinder& finder, const SdkTime& start, const SdkTime& en
         pager.TakeWholeLogFind(found.size());
     }
     if (incomplete != nullptr) {
-        const std::vector<SdkTime> seconds = pager.IncompleteSeconds();
+        const std::vector<SdkTime> seconds = pager.IncompleteSeconds(steps.stopped());
         incomplete->insert(incomplete->end(), seconds.begin(), seconds.end());
     }
     return gathered;
 }
 
-bool DeviceLogSearchError(int gathered, ErrorMsg::Type& error)
+bool DeviceLogSearchError(int gathered, DeviceLogSearchEnd end, ErrorMsg::Type& error)
 {
-    if (gathered == 0)
+    // A search that did not run to its end found nothing for certain.
+    if (end == DeviceLogSearchEnd::OutOfMemory)
+        error = ErrorMsg::MemoryShort;
+    else if (end == DeviceLogSearchEnd::Stopped)
+        error = ErrorMsg::Cancelled;
+    else if (gathered == 0)
         error = ErrorMsg::NoResult;
     else if (gathered > kMaxLogSearchRecords)
         error = ErrorMsg::TooManyResults;
@@ -318,9 +323,13 @@ void RunDeviceLogSearch(const std::vector<ILogFinder*>& passes, const SdkTime& s
                         bool stepsTestStop, DeviceFindSizes& sizes, const DeviceLogSearchThreadCalls& calls)
 {
     CBatchHandOver& handOver = calls.handOver;
+    bool outOfMemory = false;
     DeviceLogSearchSteps steps;
     steps.stopped = [&handOver] { return handOver.IsStopped(); };
-    steps.requestStop = [&handOver] { handOver.Stop(); };
+    steps.requestStop = [&handOver, &outOfMemory] {
+        outOfMemory = true;
+        handOver.Stop();
+    };
     steps.pause = [] { ZUT_Sleep(5); };
     steps.handOver = [&calls](const std::vector<DeviceLogEntry>& cycle) {
         const auto rows = [&](int begin, int end) {
@@ -346,8 +355,11 @@ void RunDeviceLogSearch(const std::vector<ILogFinder*>& passes, const SdkTime& s
             seconds << trans.GetTimeText(second);
         calls.emitIncomplete(seconds);
     }
+    const DeviceLogSearchEnd how = outOfMemory            ? DeviceLogSearchEnd::OutOfMemory
+                                   : handOver.IsStopped() ? DeviceLogSearchEnd::Stopped
+                                                          : DeviceLogSearchEnd::Finished;
     ErrorMsg::Type error;
-    if (DeviceLogSearchError(gathered, error)) {
+    if (DeviceLogSearchError(gathered, how, error)) {
         handOver.Stop();
         calls.emitError(error);
     }

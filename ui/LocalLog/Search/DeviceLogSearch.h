@@ -115,7 +115,9 @@ public:
     // records of that second already gathered, when that find may have
     // stopped at the device's limit: later records came after all, or it
     // was the pass's last find with records and no find showed it complete.
-    std::vector<SdkTime> IncompleteSeconds() const;
+    // A pass `stopped` before its end names its last such second only by a
+    // limit learnt: what would have shown it complete never came.
+    std::vector<SdkTime> IncompleteSeconds(bool stopped) const;
 
 private:
     SdkTime m_start;
@@ -198,14 +200,26 @@ void FindNextLogs(ILogFinder& finder, int handle, std::vector<DeviceLogEntry>& i
 // When the last second moved past may lack records, one find over the
 // device's whole log, read no further than needed, may show it complete.
 // Returns the records gathered, `gathered` (the earlier passes') included;
-// adds the seconds whose records may be incomplete to `incomplete`. `sizes`:
-// what the device's finds have shown, which this pass's finds add to.
+// adds the seconds whose records may be incomplete to `incomplete` (after a
+// stop, only those a limit learnt shows cut). `sizes`: what the device's
+// finds have shown, which this pass's finds add to.
 int RunDeviceLogPass(ILogFinder& finder, const SdkTime& start, const SdkTime& end, int gathered,
                      const DeviceLogSearchSteps& steps, DeviceFindSizes& sizes,
                      std::vector<SdkTime>* incomplete = nullptr);
 
-// The outcome of a whole search of `gathered` records: NoResult, TooManyResults or none (false).
-bool DeviceLogSearchError(int gathered, ErrorMsg::Type& error);
+// How a search ended: at its end, by a stop asked of it (Cancel, a memory
+// warning), or by its own stop when no record buffer could be had.
+enum class DeviceLogSearchEnd
+{
+    Finished,
+    Stopped,
+    OutOfMemory
+};
+
+// The outcome of a whole search of `gathered` records: NoResult or
+// TooManyResults after its end, Cancelled after a stop, MemoryShort after its
+// own; none (false) for a search that found what it kept.
+bool DeviceLogSearchError(int gathered, DeviceLogSearchEnd end, ErrorMsg::Type& error);
 
 // How a search thread hands its rows over: through `handOver`, rows built
 // with the channel text of `channelContext`, to emitBatch(rows, handed,
@@ -237,8 +251,8 @@ DeviceLogSearchThreadCalls SignalsOf(Thread* thread, CBatchHandOver& handOver, c
 // A whole search on its thread: the passes one after the other over the
 // range (finds polled every 5 ms while the device is busy), then the
 // seconds of all passes whose records may be incomplete, then the outcome
-// of all the records gathered, which also stops the run (the stop stays
-// until the next start). `sizes`: what the device's finds have shown.
+// of all the records gathered, or of the stop, which also stops the run (the
+// stop stays until the next start). `sizes`: what the device's finds have shown.
 void RunDeviceLogSearch(const std::vector<ILogFinder*>& passes, const SdkTime& start, const SdkTime& end,
                         bool stepsTestStop, DeviceFindSizes& sizes, const DeviceLogSearchThreadCalls& calls);
 

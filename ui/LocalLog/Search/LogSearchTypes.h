@@ -21,6 +21,7 @@ enum Type
     NoResult = 1,
     MemoryShort = 2,
     TooManyResults = 3, // more than kMaxLogSearchRecords; only that many follow (client logs)
+    Cancelled = 4,      // stopped before its end: the rows handed over are all there are
 };
 
 } // namespace ErrorMsg

@@ -19,10 +19,13 @@
 //   find brought only records already listed when that find may have
 //   stopped at the device's limit (a device that gives at most a number of
 //   records a find cannot hand out the rest of such a second); the search
-//   has moved on past each.
+//   has moved on past each. After a stop, only those a limit learnt shows cut.
 // - SignalSetErrorInfoToView: after the last batch, NoResult when the run
 //   gathered no record, TooManyResults when it gathered more than 90000
-//   (the last cycle is handed over whole, so more than 90000 rows may come).
+//   (the last cycle is handed over whole, so more than 90000 rows may come);
+//   Cancelled when it was stopped before its end, whatever it gathered (the
+//   rows handed over are all there are), MemoryShort when no record buffer
+//   could be had.
 // - SignalOver: always the last signal of a run, also after a stop.
 // - StopSearch ends the wait at once, or the reading of a find before its
 //   next record; no batch follows it and no find stays open. The destructor

@@ -77,7 +77,13 @@ void SelectTab(LogSearchPageState& state, bool client)
     state.resultPage = client ? ClientTablePage : DeviceTablePage;
 }
 
-void SearchStarted(LogSearchPageState& state, LogSearcher searcher) { state.running = searcher; }
+void SearchStarted(LogSearchPageState& state, LogSearcher searcher)
+{
+    state.running = searcher;
+    state.stoppedForMemory = false;
+}
+
+void SearchStoppedForMemory(LogSearchPageState& state) { state.stoppedForMemory = true; }
 
 void SearchEnded(LogSearchPageState& state) { state.running = LogSearcher::None; }
 
@@ -95,6 +101,8 @@ OutcomeShow ShowOutcome(LogSearchPageState& state, int type)
 {
     if (type == 3)
         return OutcomeShow::Notice;
+    if (type == 4)
+        return state.stoppedForMemory ? OutcomeShow::Nothing : OutcomeShow::AboveRows;
     state.resultPage = MessagePage;
     return OutcomeShow::MessagePage;
 }
@@ -108,6 +116,8 @@ QString SearchOutcomeText(int type)
         return PageText("System resource not enough, search is stopped!");
     case 3:
         return PageText("Only the first 90000 records are shown.");
+    case 4:
+        return PageText("Search cancelled.");
     default:
         return PageText("There is no available results.");
     }

@@ -83,22 +83,30 @@ struct LogSearchPageState
     LogSearcher running = LogSearcher::None;
     int resultPage = ClientTablePage;
     bool filterShown = false;
+    // The running search was stopped for short memory, which says so itself.
+    bool stoppedForMemory = false;
 };
 
 void SelectTab(LogSearchPageState& state, bool client);
 void SearchStarted(LogSearchPageState& state, LogSearcher searcher);
 void SearchEnded(LogSearchPageState& state);
+// A memory warning stopped the running search: its thread's report of the stop shows nothing.
+void SearchStoppedForMemory(LogSearchPageState& state);
 // A batch arrived, carried as client rows or not: the thread to wake, which
 // is the started one when the batch is of its kind, else None (the batch
 // is then refused). A taken batch brings its table to the front.
 LogSearcher TakeBatch(LogSearchPageState& state, bool clientRows);
 
-// How a search outcome shows: on the message page, or as a notice with
-// the rows left in front (more records than a search keeps).
+// How a search outcome shows: on the message page; as a notice with the
+// rows left in front (more records than a search keeps); also above the
+// rows left in front, until the next search (a search stopped before its
+// end); or not at all (a stop for short memory, which says so itself).
 enum class OutcomeShow
 {
     MessagePage,
-    Notice
+    Notice,
+    AboveRows,
+    Nothing
 };
 OutcomeShow ShowOutcome(LogSearchPageState& state, int type);
 QString SearchOutcomeText(int type);

@@ -34,7 +34,7 @@ LoginOutcome CheckRegistration(const LoginInputs& inputs)
     return LoginOutcome();
 }
 
-LoginOutcome CheckLogin(const LoginInputs& inputs, ILoginStore& store)
+LoginOutcome AttemptLogin(const LoginInputs& inputs, ILoginStore& store)
 {
     if (inputs.name.isEmpty())
         return Refuse(LoginField::UserName, "User name cannot be empty.");
@@ -42,14 +42,16 @@ LoginOutcome CheckLogin(const LoginInputs& inputs, ILoginStore& store)
         return Refuse(LoginField::UserName, "User does not exist.");
     if (inputs.password.isEmpty())
         return Refuse(LoginField::Password, "Password cannot be empty.");
-    const PasswordCheck check = store.CheckPassword(inputs.name, inputs.password);
-    if (check.result == PasswordCheck::Held) {
-        // Whole seconds, rounded up: a try after the told time is checked.
-        LoginOutcome outcome = Refuse(LoginField::Password, "Too many wrong passwords: try again in %1 s.");
-        outcome.text = outcome.text.arg((check.wait.count() + 999) / 1000);
+    const PasswordAttempt attempt = store.AttemptPassword(inputs.name, inputs.password);
+    if (attempt.result == PasswordAttempt::Held) {
+        // Whole seconds, rounded up: a try after the told time is checked. The
+        // field is emptied as after a wrong one, so that the password typed
+        // after the wait is not joined to this one.
+        LoginOutcome outcome = Refuse(LoginField::Password, "Too many wrong passwords: try again in %1 s.", true);
+        outcome.text = outcome.text.arg((attempt.wait.count() + 999) / 1000);
         return outcome;
     }
-    if (check.result == PasswordCheck::Wrong)
+    if (attempt.result == PasswordAttempt::Wrong)
         return Refuse(LoginField::Password, "Password is incorrect.", true);
     return LoginOutcome();
 }

@@ -23,7 +23,7 @@ struct LoginOutcome
 {
     LoginField field = LoginField::None; // None: the inputs pass
     QString text;                        // translated message shown at the field
-    bool clearPassword = false;          // a wrong password empties its field
+    bool clearPassword = false;          // a wrong or held password empties its field
 
     bool Passed() const { return field == LoginField::None; }
 };
@@ -35,8 +35,8 @@ struct LoginInputs
     QString verify;
 };
 
-// The user store's answer to a password.
-struct PasswordCheck
+// What a login attempt with a password came to.
+struct PasswordAttempt
 {
     enum Result
     {
@@ -55,12 +55,15 @@ public:
     virtual ~ILoginStore() = default;
     // Exact, case-sensitive name.
     virtual bool HasUser(const QString& name) = 0;
-    virtual PasswordCheck CheckPassword(const QString& name, const QString& password) = 0;
+    // One login attempt of the name with the password: counted by the login
+    // throttle, which may hold it without checking the password.
+    virtual PasswordAttempt AttemptPassword(const QString& name, const QString& password) = 0;
 };
 
 // The first-run registration of the super user.
 LoginOutcome CheckRegistration(const LoginInputs& inputs);
-// Login, user switch and unlock: name, user, password.
-LoginOutcome CheckLogin(const LoginInputs& inputs, ILoginStore& store);
+// Login, user switch and unlock: the name and password fields checked, then
+// one attempt of the password made through the store.
+LoginOutcome AttemptLogin(const LoginInputs& inputs, ILoginStore& store);
 
 } // namespace Orka6300

@@ -535,7 +535,7 @@ TEST_P(DeviceLogSearchTest, StopWhileABatchWaits)
     receiver.onBatch = [this] { Stop(); };
     ASSERT_TRUE(receiver.WaitOver());
     Wait();
-    EXPECT_THAT(receiver.events, ElementsAre("batch", "over"));
+    EXPECT_THAT(receiver.events, ElementsAre("batch", "error 4", "over")) << "the rows handed over stay, cancelled";
     // The first pass found everything in one find and one follow-up; the
     // device search's second pass opens a find and closes it at once.
     const int opens = VexSim::CallCount(OpenCall());
@@ -565,8 +565,49 @@ TEST_P(DeviceLogSearchTest, StopWhileAFindIsRead)
     Stop();
     ASSERT_TRUE(receiver.WaitOver());
     Wait();
-    EXPECT_THAT(receiver.events, ElementsAre("over")) << "no batch after the stop; records were gathered";
+    EXPECT_THAT(receiver.events, ElementsAre("error 4", "over")) << "no batch after the stop, and no \"no result\"";
     EXPECT_LE(VexSim::CallCount(OpenCall()), 3);
+}
+
+// A device that gives everything at once, 2,000 records in one second and
+// one on another day: left alone, the find over its whole log shows the
+// second complete. A stop before that find or while it is read proves
+// nothing cut: no second is named, and the search says it was stopped.
+TEST_P(DeviceLogSearchTest, AStopAtTheWholeLogCheckNamesNothing)
+{
+    enum class When
+    {
+        Never,
+        AtTheLastBatch,
+        WhileTheWholeLogIsRead
+    };
+    for (When when : {When::Never, When::AtTheLastBatch, When::WhileTheWholeLogIsRead}) {
+        SCOPED_TRACE(int(when));
+        SetUp();
+        // Each find answers "busy" for a second or more: long enough to stop the whole log's find as it is read.
+        Configure([&](VexSim::Device& d) { d.busyPollsPerFind = when == When::WhileTheWholeLogIsRead ? 200 : 0; });
+        Add(Entry(Time(2026, 11, 2, 9, 0, 0), "another day"));
+        for (int k = 0; k < 2000; ++k)
+            Add(Entry(Second(0), "a" + std::to_string(k)));
+        CSearchReceiver& receiver = Start();
+        if (when == When::AtTheLastBatch)
+            receiver.onBatch = [this] { Stop(); };
+        if (when == When::WhileTheWholeLogIsRead) {
+            // The pass's three finds, then the one over the whole log.
+            ASSERT_TRUE(receiver.WaitFor([this] { return VexSim::CallCount(OpenCall()) >= 4; }));
+            Stop();
+        }
+        ASSERT_TRUE(receiver.WaitOver());
+        Wait();
+        EXPECT_EQ(Descriptions().size(), 2000u);
+        EXPECT_TRUE(receiver.incomplete.isEmpty()) << receiver.incomplete.join(", ").toStdString();
+        if (when == When::Never) {
+            EXPECT_THAT(receiver.events, ElementsAre("batch", "over"));
+        } else {
+            EXPECT_THAT(receiver.events, ElementsAre("batch", "error 4", "over"));
+        }
+        TearDown();
+    }
 }
 
 TEST_P(DeviceLogSearchTest, DestroyingARunningThreadDoesNotHang)
@@ -585,6 +626,33 @@ TEST_P(DeviceLogSearchTest, DestroyingARunningThreadDoesNotHang)
         QCoreApplication::processEvents();
         EXPECT_EQ(VexSim::OpenLogFindCount(), 0);
     }
+}
+
+// A find with no buffer to read a record into stops the search: short
+// memory, not a day without records.
+TEST(DeviceLogSearchMemoryTest, NoRecordBufferSaysMemoryIsShort)
+{
+    class CNoBufferFinder : public ILogFinder
+    {
+    public:
+        int Open(const SdkTime&, const SdkTime&) override { return 1; }
+        int Next(int, DeviceLogEntry&) override { return VEX_NOMOREFILE; }
+        void Close(int) override { ++closed; }
+        bool HasBuffer() const override { return false; }
+        int closed = 0;
+    } finder;
+    CBatchHandOver handOver;
+    handOver.Start();
+    std::vector<ErrorMsg::Type> errors;
+    DeviceFindSizes sizes;
+    RunDeviceLogSearch({&finder}, Time(2026, 12, 1, 0, 0, 0), Time(2026, 12, 1, 23, 59, 59), true, sizes,
+                       DeviceLogSearchThreadCalls{
+                           handOver, "CRemoteLogSearchThread",
+                           [](const QList<OrkaGUIToolkit::CTreeViewItem*>&, int, int) { ADD_FAILURE() << "a batch"; },
+                           [](const QStringList&) { ADD_FAILURE() << "seconds named"; },
+                           [&](ErrorMsg::Type error) { errors.push_back(error); }});
+    EXPECT_THAT(errors, ElementsAre(ErrorMsg::MemoryShort));
+    EXPECT_EQ(finder.closed, 1);
 }
 
 TEST(MatrixLogSearchTest, SelectorChoosesTheBoardAndDescriptionsStartAtByte287)

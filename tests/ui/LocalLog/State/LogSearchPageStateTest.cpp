@@ -85,6 +85,16 @@ TEST(LogSearchPageStateTest, BatchesAndOutcomes)
     // More records than a search keeps: the rows stay in front.
     EXPECT_EQ(ShowOutcome(state, 3), OutcomeShow::Notice);
     EXPECT_EQ(state.resultPage, DeviceTablePage);
+    // Stopped before its end: the rows stay in front, the stop said above them.
+    EXPECT_EQ(ShowOutcome(state, 4), OutcomeShow::AboveRows);
+    EXPECT_EQ(state.resultPage, DeviceTablePage);
+    // Stopped for short memory, which the page says itself: the thread's report of the stop shows nothing.
+    SearchStoppedForMemory(state);
+    EXPECT_EQ(ShowOutcome(state, 4), OutcomeShow::Nothing);
+    SearchEnded(state);
+    EXPECT_EQ(ShowOutcome(state, 4), OutcomeShow::Nothing) << "a report that comes after the end";
+    SearchStarted(state, LogSearcher::Device);
+    EXPECT_EQ(ShowOutcome(state, 4), OutcomeShow::AboveRows) << "the next search starts afresh";
     SearchEnded(state);
     EXPECT_EQ(TakeBatch(state, false), LogSearcher::None) << "a batch after the end";
 
@@ -98,6 +108,7 @@ TEST(LogSearchPageStateTest, BatchesAndOutcomes)
     EXPECT_EQ(SearchOutcomeText(1), "There is no available results.");
     EXPECT_EQ(SearchOutcomeText(2), "System resource not enough, search is stopped!");
     EXPECT_EQ(SearchOutcomeText(3), "Only the first 90000 records are shown.");
+    EXPECT_EQ(SearchOutcomeText(4), "Search cancelled.");
     EXPECT_EQ(SearchOutcomeText(7), "There is no available results.");
     EXPECT_EQ(BackupResultText(0), "Open file failed!");
     EXPECT_EQ(BackupResultText(1), "Backup successful.");

@@ -2,14 +2,18 @@
 // button with its notices, and the conditions they hand back.
 
 #include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "UiDataController/Widgets/InformationMgr.h"
+#include "tests/ui/ClientLook.h"
 #include "ui/LocalLog/Widgets/CustomComboBox.h"
 #include "tests/ui/LocalLog/Widgets/LogRowsFixture.h"
 #include "ui/LocalLog/Widgets/MoreConditionDlg.h"
@@ -52,6 +56,63 @@ TEST(MoreConditionDlgTest, EachDialogOpensOnItsPageInConditionMode)
     EXPECT_EQ(Child<QStackedWidget>(&server, "pStackWidget")->currentIndex(), 1);
     EXPECT_TRUE(Child<QAbstractButton>(&server, "pConditionBtnB")->isChecked());
     EXPECT_EQ(server.ConditionCount(), 8);
+}
+
+// In the client's look, at each dialog's fixed size, both operation times
+// show whole in their fields, the date, the time and its seconds; every
+// label shows whole, and all of it lies above the dialog's buttons.
+TEST(MoreConditionDlgTest, OperationTimesAndLabelsShowWhole)
+{
+    clientlook::StyleScope style;
+    CClientMoreConditionDlg client;
+    CServerMoreConditionDlg server;
+    const struct
+    {
+        CBaseMoreConditionDlg* dialog;
+        const char* start;
+        const char* end;
+        const char* conditions;
+    } dialogs[] = {{&client, "pStartTime", "pEndTime", "frame"}, {&server, "pStartTime1", "pEndTime1", "frame_2"}};
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.dialog->GetTitle().toStdString());
+        d.dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d.dialog));
+        const auto at = [&](QWidget* widget) { return QRect(widget->mapTo(d.dialog, QPoint(0, 0)), widget->size()); };
+        const int buttons = at(d.dialog->GetConfirmBtn()).top();
+        for (const char* name : {d.start, d.end}) {
+            SCOPED_TRACE(name);
+            auto* edit = Child<QDateTimeEdit>(d.dialog, name);
+            edit->setDateTime(QDateTime(QDate(2026, 3, 2), QTime(8, 10, 58)));
+            auto* line = edit->findChild<QLineEdit*>();
+            ASSERT_NE(line, nullptr);
+            ASSERT_EQ(line->text(), "2026-03-02 08:10:58");
+            // Where the line edit draws its text: its contents less its text
+            // margins and the 2 pixels a side it keeps itself.
+            QStyleOptionFrame option;
+            option.initFrom(line);
+            option.rect = line->rect();
+            option.lineWidth = 0;
+            const QRect contents = line->style()->subElementRect(QStyle::SE_LineEditContents, &option, line);
+            const QMargins margins = line->textMargins();
+            const int room = contents.width() - margins.left() - margins.right() - 4;
+            const int text = line->fontMetrics().horizontalAdvance(line->text());
+            EXPECT_LE(text, room) << "the text needs " << text << " pixels, the field shows " << room;
+            EXPECT_TRUE(d.dialog->rect().contains(at(edit)));
+        }
+        for (QLabel* label : Child<QWidget>(d.dialog, d.conditions)->findChildren<QLabel*>()) {
+            if (!label->isVisible())
+                continue;
+            SCOPED_TRACE(label->text().toStdString());
+            if (label->wordWrap()) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+            } else {
+                // What the text draws ("~" centred in its 10 pixels draws within them).
+                EXPECT_GE(label->width(), label->fontMetrics().boundingRect(label->text()).width());
+            }
+            EXPECT_LE(at(label).bottom(), buttons);
+        }
+        d.dialog->hide();
+    }
 }
 
 TEST(MoreConditionDlgTest, OkAcceptsAtMostThirtyDaysLessOneSecond)

@@ -12,16 +12,17 @@ class FakeStore : public ILoginStore
 {
 public:
     bool HasUser(const QString& name) override { return m_users.count(name) != 0; }
-    PasswordCheck CheckPassword(const QString& name, const QString& password) override
+    PasswordAttempt AttemptPassword(const QString& name, const QString& password) override
     {
         auto it = m_users.find(name);
-        PasswordCheck check;
-        check.result = it != m_users.end() && it->second == password ? PasswordCheck::Right : PasswordCheck::Wrong;
+        PasswordAttempt attempt;
+        attempt.result =
+            it != m_users.end() && it->second == password ? PasswordAttempt::Right : PasswordAttempt::Wrong;
         if (name == "held") {
-            check.result = PasswordCheck::Held;
-            check.wait = std::chrono::milliseconds(2001);
+            attempt.result = PasswordAttempt::Held;
+            attempt.wait = std::chrono::milliseconds(2001);
         }
-        return check;
+        return attempt;
     }
     std::map<QString, QString> m_users{{"admin", "secret1"}, {"held", "secret1"}};
 };
@@ -64,14 +65,13 @@ TEST(LoginCheckTest, LoginRefusesUnknownNamesAndWrongPasswords)
         {{"admin", "", ""}, LoginField::Password, "Password cannot be empty."},
         {{"admin", "secret2", ""}, LoginField::Password, "Password is incorrect."},
         {{"admin", "secret1", ""}, LoginField::None, ""},
-        // Held by earlier wrong ones: the wait in whole seconds, the password kept for the next try.
+        // Held by earlier wrong ones: the wait in whole seconds, the field emptied for the next try.
         {{"held", "secret1", ""}, LoginField::Password, "Too many wrong passwords: try again in 3 s."},
     };
     for (const Expect& c : cases) {
-        const LoginOutcome out = CheckLogin(c.in, store);
+        const LoginOutcome out = AttemptLogin(c.in, store);
         EXPECT_EQ(out.field, c.field) << c.text;
         EXPECT_EQ(out.text, QString::fromLatin1(c.text));
-        EXPECT_EQ(out.clearPassword,
-                  c.field == LoginField::Password && !c.in.password.isEmpty() && c.in.name != "held");
+        EXPECT_EQ(out.clearPassword, c.field == LoginField::Password && !c.in.password.isEmpty()) << c.text;
     }
 }

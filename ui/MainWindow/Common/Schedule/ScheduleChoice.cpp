@@ -86,6 +86,10 @@ int CScheduleChoice::EditTemplate(int index, int segmentsPerDay, bool holiday, b
     } else {
         editor.SetCurrentTemplate(qMax(0, index));
     }
+    // A write the store refuses leaves the drawing unsaved in the editor, which then stays open.
+    editor.SetTemplateWriter([store](QList<OrkaGUIToolkit::ScheduleTemplate> templates, QList<bool> modified) {
+        return store->SaveModifiedTemplates(templates, modified);
+    });
     connectSaves(editor);
     const int opened = editor.GetCurrentTemplate();
     if (editor.exec() != QDialog::Accepted)

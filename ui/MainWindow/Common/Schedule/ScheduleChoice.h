@@ -56,21 +56,18 @@ public:
     // The week of the entry the combo shows.
     OrkaGUIToolkit::ScheduleTemplate ShownWeek(bool holiday) const;
     // The editor, modal, on the chosen template (template 0 when the custom
-    // entry is chosen and `fromButton`); `connectSaves` joins its save
-    // signals to the page. Accepted on the custom template, that becomes the
+    // entry is chosen and `fromButton`), writing its templates to the store;
+    // `connectSaves` joins its save signals to the page. Accepted on the custom template, that becomes the
     // slot's custom template. A template chosen or drawn on in the editor and
     // accepted becomes the combo's choice; answers the template index chosen
     // then.
     int EditTemplate(int index, int segmentsPerDay, bool holiday, bool fromButton,
                      const std::function<void(OrkaGUIToolkit::ScheduleWidget&)>& connectSaves);
-    // The same with the editor's save signals going to the page's
-    // OnSaveTempModified and OnSaveTempNameModified slots.
+    // The same with the editor's new names going to the page's OnSaveTempNameModified slot.
     template <class Page>
     int EditTemplate(int index, int segmentsPerDay, bool holiday, bool fromButton, Page* page)
     {
         return EditTemplate(index, segmentsPerDay, holiday, fromButton, [page](OrkaGUIToolkit::ScheduleWidget& editor) {
-            QObject::connect(&editor, &OrkaGUIToolkit::ScheduleWidget::SignalSaveTemplateModified, page,
-                             &Page::OnSaveTempModified);
             QObject::connect(&editor, &OrkaGUIToolkit::ScheduleWidget::SignalSaveTempNameModified, page,
                              &Page::OnSaveTempNameModified);
         });

@@ -14,6 +14,7 @@
 #include "OrkaGUIToolkit/Core/FileUtil.h"
 #include "OrkaGUIToolkit/Core/Singleton.h"
 #include "OrkaGUIToolkit/GuiUtil.h"
+#include "OrkaGUIToolkit/WaitDialog.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "OrkaGUIToolkit/Widgets.h"
 #include "UiDataController/ClientConfigManager.h"
@@ -23,6 +24,7 @@
 #include "UiDataController/Widgets/EmailMgrDialog.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "controller/DBOperation/DBExportImpl.h"
+#include "controller/DBOperation/DBImportImpl.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/Permission.h"
 #include "logical/Config/UserConfig.h"
@@ -41,6 +43,7 @@
 #include "ui/MainWindow/Title/Guide/GuideDlg.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
 #include "ui/MainWindow/State/Languages.h"
+#include "pictures/Dialog.h"
 #include "pictures/Menu.h"
 
 namespace Orka6300 {
@@ -51,6 +54,8 @@ const char kFrameIdProperty[] = "Orka6300-FrameID";
 const char kPluginPidProperty[] = "Orka6300-PluginPID";
 
 const int kReportRefusal = 1;
+
+const char kWaitPicture[] = ":/Orka6300/Dialog/Images/Public/Control/Dialog/Loading.gif";
 
 using UiDataController::CClientConfigManager;
 using UiDataController::CInformationMgr;
@@ -66,6 +71,18 @@ bool HasRight(int right, QWidget* parent)
 void Notice(const QString& text, QWidget* parent)
 {
     CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(text, parent, false);
+}
+
+// The file work of an import or export (unpacking, copying and checking
+// stores: a large zip takes long) runs off the GUI thread behind the modal
+// wait dialog, which keeps the window from being closed meanwhile; no Cancel,
+// as the work cannot stop part-way. It touches no widget; what it wrote is
+// read once this returns. A quit signal meanwhile lets the work end first,
+// so an import is staged whole or not at all.
+void RunBehindWait(const std::function<void()>& work, QWidget* parent, const QString& text)
+{
+    OrkaGUIToolkit::CWaitWatcher::Instance()->RunWorkerInWaitDialog(work, parent, QString::fromLatin1(kWaitPicture),
+                                                                    text, true);
 }
 
 QIcon MenuIcon(const char* file) { return QIcon(QString::fromLatin1(kMenuIconFolder) + QString::fromLatin1(file)); }
@@ -272,10 +289,13 @@ void CSystemMenu::OnImportConfigFile()
     auto* import = new orka6300::CDBImportImpl;
     UiDataController::CDBImportOperation operation(import);
     operation.SetImportedFile(file);
+    int result = 1;
+    RunBehindWait([&operation, &result] { result = operation.Exec(); }, parent, tr("Processing..."));
     // Told in a box that stays until it is answered: what the next start
     // brings, or why nothing was imported.
-    if (operation.Exec() == 0) {
-        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(ImportTitle(), ImportDoneText(import->ReplacesUsers()), parent);
+    if (result == 0) {
+        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(
+            ImportTitle(), ImportDoneText(import->ReplacesUsers(), import->LeftOutUsers()), parent);
         return;
     }
     const QString error = operation.GetLastErrorMsg();
@@ -285,12 +305,16 @@ void CSystemMenu::OnImportConfigFile()
 
 QString CSystemMenu::ImportTitle() { return tr("Import Client Config File"); }
 
-QString CSystemMenu::ImportDoneText(bool replacesUsers)
+QString CSystemMenu::ImportDoneText(bool replacesUsers, const QStringList& leftOutUsers)
 {
     QString text = tr("Import databases successful. Please restart the software.");
     if (replacesUsers)
         text += QLatin1Char('\n') +
                 tr("The users are replaced by the imported ones (the current super user is kept when they hold none).");
+    if (!leftOutUsers.isEmpty())
+        text +=
+            QLatin1Char('\n') + tr("Imported users left out with their rights, as a user of the same name is kept: %1.")
+                                    .arg(leftOutUsers.join(QStringLiteral(", ")));
     return text;
 }
 
@@ -307,7 +331,9 @@ void CSystemMenu::OnExportConfigFile()
         return;
     UiDataController::CDBExportOperation operation(new orka6300::CDBExportImpl);
     operation.SetExportedFile(file);
-    if (operation.Exec() == 0) {
+    int result = 1;
+    RunBehindWait([&operation, &result] { result = operation.Exec(); }, parent, tr("Processing..."));
+    if (result == 0) {
         Notice(tr("Export databases successful."), parent);
         return;
     }

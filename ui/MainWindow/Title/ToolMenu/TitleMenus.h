@@ -59,9 +59,10 @@ public:
     static void ClosePreviousUserWindows();
 
     // The box that answers an import: its title, and its text after an
-    // import that succeeded (replacesUsers: it brought users).
+    // import that succeeded (replacesUsers: it brought users; leftOutUsers:
+    // the imported users it leaves out, as a user of their name is kept).
     static QString ImportTitle();
-    static QString ImportDoneText(bool replacesUsers);
+    static QString ImportDoneText(bool replacesUsers, const QStringList& leftOutUsers = QStringList());
 
 private slots:
     void OnSwitchUser();

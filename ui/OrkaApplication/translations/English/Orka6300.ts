@@ -577,6 +577,10 @@
         <translation>Only the first 90000 records are shown.</translation>
     </message>
     <message>
+        <source>Search cancelled.</source>
+        <translation>Search cancelled.</translation>
+    </message>
+    <message>
         <source>The device %1 gives at most a number of records a search: the records of %2 may be incomplete.</source>
         <translation>The device %1 gives at most a number of records a search: the records of %2 may be incomplete.</translation>
     </message>

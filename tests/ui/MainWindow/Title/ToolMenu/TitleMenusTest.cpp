@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScreen>
 #include <QLineEdit>
@@ -19,7 +20,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <sys/stat.h>
 #include <zip.h>
@@ -27,6 +33,7 @@
 #include "Base/FileUtil.h"
 #include "MainWindowTestSupport.h"
 #include "OrkaGUIToolkit/SnapShotDialog.h"
+#include "OrkaGUIToolkit/WaitDialog.h"
 #include "ui/MainWindow/Title/DisplayWnd/BasePlayWnd.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/ClientConfigManager.h"
@@ -36,8 +43,11 @@
 #include "UiDataController/Widgets/EmailMgrDialog.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "tests/support/NoticeTestSupport.h"
+#include "tests/support/PluginStoreFake.h"
+#include "tests/support/Slowdown.h"
 #include "tests/support/TextLines.h"
 #include "controller/DBOperation/DBCheckImpl.h"
+#include "controller/DBOperation/PluginFiles.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
 #include "logical/Remote/BroadcastCtrl.h"
@@ -150,6 +160,70 @@ void MakeOneEntryZip(const std::string& path, const char* name, const std::strin
     ASSERT_GE(zip_file_add(archive, name, zip_source_buffer(archive, data, content.size(), 1), ZIP_FL_ENC_UTF_8), 0);
     ASSERT_EQ(zip_close(archive), 0);
 }
+
+// The plug-ins' store list as the import and the export ask for it, held
+// at its first asking until Release (or a bound, so that work run on the
+// GUI thread, which no release can reach then, ends too).
+class CHeldPluginFiles
+{
+public:
+    CHeldPluginFiles()
+    {
+        orka6300::SetManagerPluginFileSource([this](orka6300::ManagerPluginFileMap& files) {
+            Hold();
+            files["EncodeDevice"] = &m_store;
+        });
+    }
+    ~CHeldPluginFiles() { orka6300::SetManagerPluginFileSource(nullptr); }
+    CHeldPluginFiles(const CHeldPluginFiles&) = delete;
+    CHeldPluginFiles& operator=(const CHeldPluginFiles&) = delete;
+
+    // The work is held now.
+    bool Held() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_reached && !m_released;
+    }
+    bool HeldOnGuiThread() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_onGuiThread;
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    void Hold()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_reached)
+            return;
+        m_reached = true;
+        m_onGuiThread = QThread::currentThread() == qApp->thread();
+        TestSupport::WaitOn(m_changed, lock, std::chrono::seconds(5), [this] { return m_released; });
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_reached = false;
+    bool m_released = false;
+    bool m_onGuiThread = false;
+    testsupport::CPluginStore m_store;
+};
+
+// A window that counts what it paints.
+class CPaintCount : public QWidget
+{
+public:
+    int painted = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++painted; }
+};
 
 // Registers the pages not yet registered, as the start-up does, and builds
 // the element list again.
@@ -355,6 +429,37 @@ TEST(TitleMenusTest, ExportThenImportThroughTheSystemMenuRestoresTheConfiguratio
     EXPECT_EQ(localdata_test::Column(target.Path("Entity"), groups), exported);
 }
 
+// An imported user whose name is the kept super user's, as Add User compares
+// names, is that super user: the confirmation says it is left out.
+TEST(TitleMenusTest, ImportConfirmationSaysWhichUserIsLeftOut)
+{
+    HomeAgain home;
+    Services().rights = {404};
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    localdata_test::Exec(folder.Path("System"), "INSERT INTO User (ID, Name, Password, Role) VALUES (1, 'YWRtaW4=', "
+                                                "'hash', 0)");
+    QTemporaryDir out;
+    const std::string system = out.path().toStdString() + "/System";
+    localdata_test::WriteFile(system, localdata_test::ReadFile(folder.Path("System")));
+    // "Admin" and "op", neither a super user: the current one, "admin", is kept.
+    localdata_test::Exec(system, "DELETE FROM User; INSERT INTO User (ID, Name, Password, Role) VALUES "
+                                 "(1, 'QWRtaW4=', 'h1', 1), (2, 'b3A=', 'h2', 2)");
+    const std::string zip = out.path().toStdString() + "/config.zip";
+    MakeOneEntryZip(zip, "System", localdata_test::ReadFile(system));
+
+    QAction lock(QStringLiteral("Lock"), nullptr);
+    CSystemMenu menu(&lock);
+    AnswerFileDialog(QString::fromStdString(zip));
+    OrkaGUIToolkit::CWarningDlgScript boxes({1});
+    Choose(&menu, "Import Client Config File");
+    ASSERT_EQ(boxes.Asked().size(), 1);
+    EXPECT_EQ(boxes.Asked()[0].second.toStdString(),
+              "Import databases successful. Please restart the software.\nThe users are replaced by the imported "
+              "ones (the current super user is kept when they hold none).\nImported users left out with their "
+              "rights, as a user of the same name is kept: Admin.");
+}
+
 // A zip whose entry would land outside its folder is refused with the
 // reason, and the program folder stays as it was.
 TEST(TitleMenusTest, ImportRefusesAZipWithUnsafeEntries)
@@ -435,6 +540,89 @@ TEST(TitleMenusTest, RefusedImportIsToldInABoxThatStaysUntilAnswered)
     EXPECT_FALSE(text.contains("maintain")) << text.toStdString();
     EXPECT_TRUE(pathWhole);
     EXPECT_EQ(LastNotice(), "");
+}
+
+// The import and the export run behind the wait dialog, off the GUI thread:
+// while the work is held the dialog shows, modal, and the window behind it
+// keeps painting and its timers keep firing; the import's box or the
+// export's notice comes once the work is let go, never before.
+TEST(TitleMenusTest, ImportAndExportLeaveTheWindowResponsiveWhileTheyRun)
+{
+    HomeAgain home;
+    Services().rights = {404};
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    QTemporaryDir out;
+    const std::string zip = out.path().toStdString() + "/devices.zip";
+    MakeOneEntryZip(zip, "EncodeDevice", localdata_test::ReadFile(folder.Path("EncodeDevice")));
+    CPaintCount window;
+    window.setGeometry(20, 20, 760, 560);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QAction lock(QStringLiteral("Lock"), nullptr);
+    CSystemMenu system(&lock, &window);
+
+    const struct
+    {
+        const char* entry;
+        QString file;
+        const char* told; // in the box (import) or the notice (export)
+    } cases[] = {
+        {"Import Client Config File", QString::fromStdString(zip),
+         "Import databases successful. Please restart the software."},
+        {"Export Client Config File", out.path() + QStringLiteral("/exported.zip"), "Export databases successful."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        CHeldPluginFiles held;
+        int ticksHeld = 0, paintedHeld = 0;
+        QString waitText, boxText;
+        bool waitModal = false, boxAfterRelease = false, released = false;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* wait = qobject_cast<OrkaGUIToolkit::ChaseDialog*>(modal)) {
+                if (!held.Held())
+                    return;
+                waitText = wait->GetText();
+                waitModal = wait->isVisible() && wait->isModal();
+                // Counted from the first tick that finds the work held: a
+                // painting window and firing timers, the work still held.
+                const int painted = window.painted;
+                window.update();
+                if (++ticksHeld == 1)
+                    paintedHeld = -painted;
+                else if (ticksHeld == 6) {
+                    paintedHeld += painted;
+                    released = true;
+                    held.Release();
+                }
+            } else if (auto* box = qobject_cast<OrkaGUIToolkit::CWarningDlg*>(modal)) {
+                boxAfterRelease = released;
+                boxText = box->GetText();
+                QTest::mouseClick(box->GetConfirmBtn(), Qt::LeftButton);
+            }
+        });
+        tick.start(10);
+        ClearNotice();
+        AnswerFileDialog(c.file);
+        Choose(&system, c.entry);
+        tick.stop();
+        held.Release();
+
+        EXPECT_FALSE(held.HeldOnGuiThread());
+        EXPECT_EQ(ticksHeld, 6);
+        EXPECT_GT(paintedHeld, 0);
+        EXPECT_TRUE(waitModal);
+        EXPECT_EQ(waitText.toStdString(), "Processing...");
+        if (QString(c.entry).startsWith("Import")) {
+            EXPECT_TRUE(boxAfterRelease);
+            EXPECT_EQ(boxText.toStdString(), c.told);
+        } else {
+            EXPECT_EQ(LastNotice().toStdString(), c.told);
+            EXPECT_TRUE(QFileInfo::exists(c.file));
+        }
+    }
 }
 
 // Without the right the direction's message and no file dialog; a cancelled

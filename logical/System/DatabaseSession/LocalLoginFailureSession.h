@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orka6300 {
+
+// The wrong passwords typed at the client for each user name, kept so that
+// an exit and a new start give no fresh tries. A table of its own, made by
+// the first write: the shipped database and those of earlier versions have
+// none, and the check at start asks only for the shipped tables.
+namespace LocalLoginFailureSession {
+
+struct Row
+{
+    std::string name;          // the name as the user look-up stores it
+    int failures = 0;          // wrong passwords in a row
+    std::int64_t failedAt = 0; // Base::TimeUtil::Now() of the last one
+};
+
+// The newest rows, at most `most`, whose time is a number from `since` on;
+// a time after `now` is read as now, a count outside 1 to maxFailures as the
+// nearest of them. True with none when the table was never made; false when
+// it cannot be read.
+bool Query(std::int64_t since, std::int64_t now, std::size_t most, int maxFailures, std::vector<Row>& rows);
+// Deletes every row Query leaves out.
+bool Prune(std::int64_t since, std::size_t most);
+// Stores the row of its name, or deletes it when it counts no failure.
+bool Write(const Row& row);
+
+} // namespace LocalLoginFailureSession
+} // namespace orka6300

@@ -1,0 +1,154 @@
+// The database check at start on a program folder whose volume refuses (a
+// full disk, a read-only folder, a missing right): the start stops with the
+// true cause and what to do, never with the advice to remove a sound file,
+// and every file stays as it was.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "Base/FileUtil.h"
+#include "UiDataController/DBOperation.h"
+#include "controller/DBOperation/DBCheckImpl.h"
+#include "controller/DBOperation/PendingImport.h"
+#include "tests/support/FaultVfs.h"
+#include "tests/support/TestFolder.h"
+
+using namespace localdata_test;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using testsupport::CRefusingVolume;
+
+namespace {
+
+int RunCheck(QString& error)
+{
+    UiDataController::CDBCheckOperation operation(new orka6300::CDBCheckImpl);
+    const int result = operation.Exec();
+    error = operation.GetLastErrorMsg();
+    return result;
+}
+
+// Every file of the folder with its bytes.
+std::map<std::string, std::string> Snapshot(const std::string& dir, const std::string& prefix = std::string())
+{
+    std::map<std::string, std::string> files;
+    for (const std::string& name : List(dir + prefix)) {
+        const std::string path = dir + prefix + name;
+        if (QFileInfo(QString::fromStdString(path)).isDir())
+            for (const auto& entry : Snapshot(dir, prefix + name + "/"))
+                files.insert(entry);
+        else
+            files[prefix + name] = ReadFile(path);
+    }
+    return files;
+}
+
+// The local log as a run of the client leaves it: in write-ahead-log mode,
+// whose shared memory a reader must make.
+void AsAfterARun(const CProgramFolder& folder)
+{
+    EXPECT_THAT(Column(folder.Path("Local"), "PRAGMA journal_mode = WAL"), ::testing::ElementsAre("wal"));
+}
+
+TEST(DBCheckStorageTest, StoreTheVolumeRefusesStopsTheStartWithItsCauseAndKeepsEveryFile)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<const char*> planned; // below the program folder
+        ZUT_Fault fault;
+        const char* file; // the store the error names
+        std::vector<const char*> says;
+    } const cases[] = {
+        {"full volume",
+         {""},
+         ZUT_FAULT_FULL,
+         "Entity",
+         {"The database file cannot be read or written: ", "The volume holding it is full (4096 bytes free).",
+          "Free space on it, then start the program again."}},
+        {"read-only folder",
+         {""},
+         ZUT_FAULT_READ_ONLY,
+         "Entity",
+         {"Its folder is on a read-only volume.", "Make the folder writable, then start the program again."}},
+        {"folder without the right to write", {""}, ZUT_FAULT_NOT_WRITABLE, "Entity", {"Its folder is not writable."}},
+        {"store without the right to read",
+         {"System"},
+         ZUT_FAULT_DENIED,
+         "System",
+         {"The program has no permission to read it.",
+          "Give the user the program runs as the right to read and write it, then start the program again."}},
+        // Left by a run as another user: the system names no cause of the
+        // store itself, so the library's text is told, still no damage.
+        {"write-ahead log and shared memory refused",
+         {"Local-wal", "Local-shm"},
+         ZUT_FAULT_DENIED,
+         "Local",
+         {"The database file cannot be read or written: ", "(unable to open database file).",
+          "Check the disk and the rights on the file and its folder, then start the program again."}},
+    };
+    for (const Case& c : cases) {
+        CProgramFolder folder;
+        ASSERT_TRUE(folder.IsValid());
+        AsAfterARun(folder);
+        // The companions refused are there, as that run left them.
+        if (c.fault == ZUT_FAULT_DENIED && c.planned.size() > 1) {
+            WriteFile(folder.Path("Local-wal"), "");
+            WriteFile(folder.Path("Local-shm"), std::string(32768, '\0'));
+        }
+        const auto before = Snapshot(folder.Path());
+        QString error;
+        {
+            CRefusingVolume volume(folder.Path(c.planned[0]), c.fault, 4096);
+            for (std::size_t i = 1; i < c.planned.size(); ++i)
+                volume.Add(folder.Path(c.planned[i]), c.fault);
+            EXPECT_NE(RunCheck(error), 0) << c.label;
+        }
+        const std::string text = error.toStdString();
+        EXPECT_THAT(text, HasSubstr(folder.Path(c.file))) << c.label;
+        EXPECT_EQ(error.count(QString::fromStdString(folder.Path(c.file))), 1) << c.label << ": " << text;
+        for (const char* part : c.says)
+            EXPECT_THAT(text, HasSubstr(part)) << c.label;
+        EXPECT_THAT(text, Not(HasSubstr("damaged"))) << c.label;
+        EXPECT_THAT(text, Not(HasSubstr("remove"))) << c.label;
+        const auto after = Snapshot(folder.Path());
+        for (const auto& file : before)
+            EXPECT_TRUE(after.count(file.first) && after.at(file.first) == file.second)
+                << c.label << ": " << file.first << " changed or gone";
+        for (const auto& file : after)
+            EXPECT_TRUE(before.count(file.first)) << c.label << ": " << file.first << " was left";
+        // With the volume writable again the same folder starts.
+        EXPECT_EQ(RunCheck(error), 0) << c.label << ": " << error.toStdString();
+    }
+}
+
+// A waiting import the full volume refuses stays waiting, and no part of a
+// file made ready for it is left beside the live one.
+TEST(DBCheckStorageTest, ImportWaitingOnAFullVolumeStaysWaitingAndLeavesNoPart)
+{
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    ASSERT_TRUE(Base::FileUtil::CreateDir(folder.Path("maintain/import.1")));
+    const std::string imported = ReadFile(folder.Path("EncodeDevice")) + "changed";
+    WriteFile(folder.Path("maintain/import.1/EncodeDevice"), imported);
+    WriteFile(folder.Path("maintain/import.pending"), "import.1/EncodeDevice\n");
+    const auto before = Snapshot(folder.Path());
+    QString error;
+    {
+        CRefusingVolume volume(folder.Path(), ZUT_FAULT_FULL, 0);
+        QStringList notices, noticeFiles;
+        EXPECT_TRUE(orka6300::PendingImport::Apply(error, notices, noticeFiles)) << error.toStdString();
+        EXPECT_FALSE(notices.isEmpty()) << "a waiting import left waiting is told";
+        EXPECT_NE(RunCheck(error), 0);
+    }
+    EXPECT_THAT(error.toStdString(), HasSubstr("The volume holding it is full (0 bytes free)."));
+    EXPECT_TRUE(Snapshot(folder.Path()) == before) << "a file changed or was left";
+    EXPECT_FALSE(Exists(folder.Path("EncodeDevice.staged")));
+    // Space given back, the start takes it whole.
+    EXPECT_EQ(RunCheck(error), 0) << error.toStdString();
+    EXPECT_EQ(ReadFile(folder.Path("EncodeDevice")), imported) << "not taken";
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+#pragma once
+
+// Runs a flow on a volume that refuses, without mounting one: the file layer
+// (zut) and SQLite answer as the disk would under the faults planned with
+// ZUT_PlanFault.
+//
+//   testsupport::CRefusingVolume full(folder.Path(), ZUT_FAULT_FULL, 4096);
+//   ... the flow: every SQLite write that adds bytes below the folder, and
+//   every zut write (ZUT_CopyFile, ZUT_WriteFileWhole), fails as on a full
+//   disk; ZUT_FindFileProblem tells ZUT_FILE_VOLUME_FULL with 4096 bytes free.
+//
+// SQLite reaches the plan through a file layer (VFS) of its own over the
+// system's, installed as the default: every connection opened after it (the
+// program's stores, DatabaseUpdate's files, a test's own) asks the plan
+// before it opens, writes, maps its shared memory or removes a file.
+
+#include <string>
+
+#include "zut/zut.h"
+
+namespace testsupport {
+
+// Installs the SQLite file layer that asks the plan (once a process; later
+// calls do nothing). Connections opened before keep the system's.
+void InstallFaultVfs();
+
+// A planned fault for a scope: installs the SQLite file layer, plans the
+// fault on path (and below it), and clears every planned fault at its end.
+class CRefusingVolume
+{
+public:
+    CRefusingVolume(const std::string& path, ZUT_Fault fault, unsigned long long value = 0);
+    ~CRefusingVolume();
+    CRefusingVolume(const CRefusingVolume&) = delete;
+    CRefusingVolume& operator=(const CRefusingVolume&) = delete;
+    // A further fault, cleared with the first.
+    void Add(const std::string& path, ZUT_Fault fault, unsigned long long value = 0);
+};
+
+} // namespace testsupport
