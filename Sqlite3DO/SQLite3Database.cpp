@@ -6,18 +6,10 @@ namespace Sqlite3DO {
 
 namespace {
 const int kBusyTimeoutMs = 5000;
-
-// Each connection takes its page cache in one allocation when it first reads
-// a page, instead of one malloc a page: a writer's first burst filled the cache
-// page by page, growing its thread's heap a page at a time (a system call each).
-// The negative count is in KiB; SQLite caps it at the connection's cache size.
-const int kPageCacheBulkKiB = 4096;
-
-// Set before main, so before the library's first use in the process; once
-// SQLite has started the call is refused and the default stays.
-const bool kPageCacheConfigured = [] {
-    return sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, -kPageCacheBulkKiB) == SQLITE_OK;
-}();
+// SQLite's page cache is left to grow a page as it is read. Taken whole at a
+// connection's first read, it wrote through 2 MB at every open, most of it
+// never used by a check or a small store, and each page touched the first
+// time costs a page fault: thousands at every start.
 } // namespace
 
 namespace {

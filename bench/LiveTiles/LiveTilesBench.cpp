@@ -95,6 +95,15 @@ std::vector<long long> Counts(const Engines& engines, bool painted)
     return out;
 }
 
+// The CPU nanoseconds of the engines' decoding threads so far.
+long long DecoderCpuNs(const Engines& engines)
+{
+    long long total = 0;
+    for (PreviewLogical::CBasePreview* e : engines)
+        total += std::max(0LL, PreviewSim::DecoderCpuNs(*e));
+    return total;
+}
+
 long long Sum(const std::vector<long long>& before, const std::vector<long long>& after)
 {
     long long total = 0;
@@ -304,6 +313,8 @@ struct Period
     double load = 0;        // the 1-minute average at the period's end
     double clientUs = 0;    // the client's own CPU a shown picture
     double guiUs = 0;       // of that, the GUI thread's
+    double decoderUs = 0;   // of that, the decoding threads'
+    long long notShown = 0; // pictures decoded but not shown
     double perPass = 0;     // pictures painted a paint pass
     double shownShare = 0;  // painted of decoded, %
     double sleeps = 0;      // the process's threads' sleeps a shown picture (the encoders' with them)
@@ -385,6 +396,10 @@ int main(int argc, char** argv)
     QSize subTile, mainTile;
     PlainUs oneStream[2]; // before and after the tiles
     double clientUs = 0, encodeUs = 0, plainUs = 0, oneStreamUs = 0;
+    // Beside the ratio: the client's CPU a shown picture by its decoding threads and its GUI thread,
+    // the decoding threads' cores and CPU a decoded picture, and the pictures decoded but not shown.
+    double decoderUs = 0, guiUs = 0, decoderCores = 0, decoderUsDecoded = 0;
+    long long shownAll = 0, decodedAll = 0;
     PlainUs plainTotal;
     PassFigures firstPass;
     double firstLoad = 0;
@@ -443,7 +458,7 @@ int main(int argc, char** argv)
         CPaintPasses passes(wall);
         std::vector<long long> subPainted, mainPainted, subMade, mainMade;
         long long subShown = 0, mainShown = 0, decoded = 0;
-        double cpu = 0, gui = 0, encode = 0, wallSeconds = 0, longestStall = 0;
+        double cpu = 0, gui = 0, decoders = 0, encode = 0, wallSeconds = 0, longestStall = 0;
         // Periods of `sample` seconds of the tiles, each followed by a pass of the plain loop
         // (the GUI thread's events wait meanwhile; the tiles' figures leave the passes out).
         for (double done = 0; done < seconds;) {
@@ -454,6 +469,7 @@ int main(int argc, char** argv)
             const auto subDecoded0 = Counts(subEngines, false), mainDecoded0 = Counts(mainEngines, false);
             const double cpu0 = BenchCommon::CpuSeconds();
             const double gui0 = BenchCommon::ThreadCpuSeconds();
+            const long long decoders0 = DecoderCpuNs(subEngines) + DecoderCpuNs(mainEngines);
             const long long encode0 = EncodeNs();
             const long long passes0 = passes.Count();
             const Switches switches0 = SwitchesOf(RUSAGE_SELF);
@@ -464,6 +480,7 @@ int main(int argc, char** argv)
             longestStall = std::max(longestStall, stalls.Longest());
             const double periodSeconds = BenchCommon::MsSince(wall0) / 1000;
             const double periodGui = BenchCommon::ThreadCpuSeconds() - gui0;
+            const double periodDecoders = (DecoderCpuNs(subEngines) + DecoderCpuNs(mainEngines) - decoders0) / 1e9;
             const double periodEncode = (EncodeNs() - encode0) / 1e9;
             const double periodCpu = BenchCommon::CpuSeconds() - cpu0 - periodEncode;
             const long long periodPasses = passes.Count() - passes0;
@@ -488,6 +505,8 @@ int main(int argc, char** argv)
             p.faults = double(switches1.faults - switches0.faults) / shown;
             p.clientUs = 1e6 * periodCpu / shown;
             p.guiUs = 1e6 * periodGui / shown;
+            p.decoderUs = 1e6 * periodDecoders / shown;
+            p.notShown = std::max(0LL, periodDecoded - (periodSub + periodMain));
             p.perPass = periodPasses > 0 ? double(periodSub + periodMain) / periodPasses : 0;
             p.shownShare = periodDecoded > 0 ? 100.0 * double(periodSub + periodMain) / periodDecoded : 0;
             p.plainUs = (periodSub * us.sub + periodMain * us.main) / shown;
@@ -497,6 +516,7 @@ int main(int argc, char** argv)
             decoded += periodDecoded;
             cpu += periodCpu;
             gui += periodGui;
+            decoders += periodDecoders;
             encode += periodEncode;
             wallSeconds += periodSeconds;
         }
@@ -504,6 +524,12 @@ int main(int argc, char** argv)
         const long long shown = std::max(1LL, subShown + mainShown);
         clientUs = 1e6 * cpu / shown;
         encodeUs = 1e6 * encode / shown;
+        decoderUs = 1e6 * decoders / shown;
+        guiUs = 1e6 * gui / shown;
+        decoderCores = wallSeconds > 0 ? decoders / wallSeconds : 0;
+        decoderUsDecoded = decoded > 0 ? 1e6 * decoders / decoded : 0;
+        shownAll = subShown + mainShown;
+        decodedAll = decoded;
         // The plain loops' cost of the same mix of pictures.
         plainTotal = plain.Total();
         plainUs = (subShown * plainTotal.sub + mainShown * plainTotal.main) / shown;
@@ -533,12 +559,13 @@ int main(int argc, char** argv)
                 "picture are its threads', the simulator's encoders with them:\n");
     for (std::size_t i = 0; i < periods.size(); ++i) {
         const Period& p = periods[i];
-        std::printf("  period %zu, load %5.1f: client %4.0f us a shown picture (GUI thread %3.0f us, %.1f pictures a "
-                    "paint pass, %.0f %% of the decoded shown; %.2f sleeps, %.2f preemptions, %.1f page faults a "
-                    "picture), plain %4.0f us (sub %.0f, main %.0f; %.3f preemptions, %.1f page faults a picture): "
-                    "%.2fx\n",
-                    i + 1, p.load, p.clientUs, p.guiUs, p.perPass, p.shownShare, p.sleeps, p.preemptions, p.faults,
-                    p.plainUs, p.plain.us.sub, p.plain.us.main, p.plain.preemptions, p.plain.faults, p.Ratio());
+        std::printf("  period %zu, load %5.1f: client %4.0f us a shown picture (decoding threads %3.0f us, GUI thread "
+                    "%3.0f us, %.1f pictures a paint pass, %.0f %% of the decoded shown, %lld decoded not shown; %.2f "
+                    "sleeps, %.2f preemptions, %.1f page faults a picture), plain %4.0f us (sub %.0f, main %.0f; %.3f "
+                    "preemptions, %.1f page faults a picture): %.2fx\n",
+                    i + 1, p.load, p.clientUs, p.decoderUs, p.guiUs, p.perPass, p.shownShare, p.notShown, p.sleeps,
+                    p.preemptions, p.faults, p.plainUs, p.plain.us.sub, p.plain.us.main, p.plain.preemptions,
+                    p.plain.faults, p.Ratio());
     }
     std::printf("  the plain loop's first pass, on fresh decoders and pictures (not counted), load %.1f: sub %.0f us, "
                 "main %.0f us, %.1f page faults a picture\n",
@@ -564,6 +591,14 @@ int main(int argc, char** argv)
                                                    [](const Period& a, const Period& b) { return a.load < b.load; })
                                       ->load,
                 encodeUs);
+    // What moves the ratio from run to run: the decoding threads' share, and decoding for pictures never shown.
+    const long long notShown = std::max(0LL, decodedAll - shownAll);
+    std::printf("  beside the ratio: the decoding threads %.0f us a shown picture (%.2f cores, %.0f us a decoded "
+                "picture), the GUI thread %.0f us, the rest of the client %.0f us; decoded but not shown %lld of %lld "
+                "pictures (%.1f %%), their decoding %.0f us a shown picture\n",
+                decoderUs, decoderCores, decoderUsDecoded, guiUs, std::max(0.0, clientUs - decoderUs - guiUs), notShown,
+                decodedAll, decodedAll > 0 ? 100.0 * double(notShown) / double(decodedAll) : 0.0,
+                shownAll > 0 ? decoderUsDecoded * double(notShown) / double(shownAll) : 0.0);
     std::printf("  one stream's packets alone (its pictures alone in the caches): sub %.0f|%.0f us, main %.0f|%.0f us "
                 "(before|after); the client against it %.2fx\n",
                 oneStream[0].sub, oneStream[1].sub, oneStream[0].main, oneStream[1].main,

@@ -15,11 +15,18 @@
 // devices start in the client's process (VEX_Init loads their devices file on
 // the main thread), which real devices cost the client nothing of: their
 // start is measured in each run and printed apart, and the goal's ratio is
-// the client's start less it.
+// the client's start less it. The bare window's own time moves from run to
+// run (more than the client's, on a busy machine), so it runs before each
+// installation's starts and at each round's end: its quartiles are printed,
+// each client start is also taken over the bare windows just before and
+// after it, and the ratio is said to be unreliable when either spreads wide
+// or lies on both sides of the goal. A warm-up round (a first start after a
+// build reads its files from the disk) is printed apart.
 //
-//   StartupBench [cameras [runs [channels]]] [keep]  (1024 5 16; runs under Xvfb
-//                                        itself when there is no display; keep
-//                                        leaves the program folders for a profiler)
+//   StartupBench [cameras [runs [channels]]] [keep]  (1024 5 16, at least 3 runs;
+//                                        runs under Xvfb itself when there is
+//                                        no display; keep leaves the program
+//                                        folders for a profiler)
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -52,9 +59,21 @@
 namespace {
 
 using BenchCommon::Median;
+using BenchCommon::Percentile;
 
 // The start-up's pauses: four of 500 ms and 300 ms on the splash's full bar.
 const int kStartupWaitsMs = 4 * 500 + 300;
+// The demo installation and the generated one.
+const int kInstallations = 2;
+// The goal's ratio to the bare window.
+const double kGoal = 3.0;
+// At least this many rounds: the baseline runs before each client start at 0
+// and at each round's end, so 3 rounds of the two installations give it 9
+// runs, enough for its quartiles.
+const int kLeastRuns = 3;
+// Quartiles further apart than this share of their median make a ratio over
+// them unreliable: the bare window's own time moved by as much.
+const double kReliableSpread = 0.2;
 
 void WaitExposed(QWidget& window)
 {
@@ -180,6 +199,9 @@ struct Figures
 {
     double median = -1;
     double best = -1;
+    double worst = -1;
+    double q1 = -1; // quartiles
+    double q3 = -1;
     DevicesStart devices; // the medians of the runs' simulated devices' start
     // Each step's median over the runs, in the order of the first run.
     std::vector<Step> steps;
@@ -194,18 +216,20 @@ struct Series
     std::vector<std::vector<Step>> runSteps;
     std::vector<DevicesStart> runDevices;
 
-    void RunOnce()
+    // The run's milliseconds (-1 when it failed), less the simulated devices' start when own.
+    double RunOnce(bool own = false)
     {
         std::vector<Step> steps;
         DevicesStart devices;
         const double ms = TimeChild(args, dir, steps, devices);
         if (ms < 0) {
             std::fprintf(stderr, "a run of %s failed\n", args.join(QLatin1Char(' ')).toLocal8Bit().constData());
-            return;
+            return -1;
         }
         times.push_back(ms);
         runSteps.push_back(steps);
         runDevices.push_back(devices);
+        return own ? ms - devices.wallMs : ms;
     }
 
     Figures Result() const
@@ -215,6 +239,9 @@ struct Series
             return f;
         f.median = Median(times);
         f.best = *std::min_element(times.begin(), times.end());
+        f.worst = *std::max_element(times.begin(), times.end());
+        f.q1 = Percentile(times, 0.25);
+        f.q3 = Percentile(times, 0.75);
         std::vector<double> wall, cpu;
         for (const DevicesStart& d : runDevices) {
             wall.push_back(d.wallMs);
@@ -247,6 +274,49 @@ orka6300::Installation::Shape ShapeOf(int cameras, int channels)
     shape.groups = std::max(1, std::min(256, cameras / 4));
     shape.camerasPerGroup = 4;
     return shape;
+}
+
+// "median / best ms, quartiles q1-q3, lowest-highest, n runs" of a kind of start.
+std::string Spread(const Figures& f, std::size_t runs)
+{
+    char text[200];
+    std::snprintf(text, sizeof text, "%8.1f / %8.1f ms (quartiles %.1f-%.1f, lowest-highest %.1f-%.1f, %zu runs)",
+                  f.median, f.best, f.q1, f.q3, f.best, f.worst, runs);
+    return text;
+}
+
+// Why the ratio of the client's start to the baseline cannot be trusted
+// (empty when it can): the bare window's own time spread too wide, the
+// ratios of the runs each over the bare windows just before and after it
+// spread too wide, or lying on both sides of the goal.
+std::string Unreliable(const Figures& baseline, const std::vector<double>& paired)
+{
+    std::string why;
+    const auto add = [&why](const std::string& reason) { why += (why.empty() ? "" : "; ") + reason; };
+    char text[200];
+    const double spread = baseline.median > 0 ? (baseline.q3 - baseline.q1) / baseline.median : 1;
+    if (spread > kReliableSpread) {
+        std::snprintf(text, sizeof text,
+                      "the bare window's quartiles lie %.0f %% of its median apart (more than %.0f %%)", 100 * spread,
+                      100 * kReliableSpread);
+        add(text);
+    }
+    const double median = Median(paired), p1 = Percentile(paired, 0.25), p3 = Percentile(paired, 0.75);
+    if (paired.size() < 3) {
+        add("fewer than 3 runs paired with their bare windows");
+    } else {
+        if (median > 0 && (p3 - p1) / median > kReliableSpread) {
+            std::snprintf(text, sizeof text, "the paired ratios' quartiles lie %.0f %% of their median apart",
+                          100 * (p3 - p1) / median);
+            add(text);
+        }
+        if (p1 <= kGoal && p3 >= kGoal) {
+            std::snprintf(text, sizeof text, "the paired ratios' quartiles lie on both sides of the goal of %.0fx",
+                          kGoal);
+            add(text);
+        }
+    }
+    return why;
 }
 
 std::string PrepareFolder(const char* name, int cameras, int channels)
@@ -282,13 +352,16 @@ int Drive(int argc, char** argv)
             numbers.push_back(std::atoi(argv[i]));
     }
     const int cameras = numbers.size() > 0 ? std::max(1, numbers[0]) : 1024;
-    const int runs = numbers.size() > 1 ? std::max(1, numbers[1]) : 5;
+    const int runs = numbers.size() > 1 ? std::max(kLeastRuns, numbers[1]) : 5;
     const int channels = numbers.size() > 2 ? std::min(64, std::max(1, numbers[2])) : 16;
     const orka6300::Installation::Shape shape = ShapeOf(cameras, channels);
     const int grouped = std::min(shape.recorders * channels, shape.groups * shape.camerasPerGroup);
-    std::printf("Cold start to the main window shown (the devices' logins go on after it), automatic login, %d fresh "
-                "processes of each kind, the kinds in turn (median / best); machine load (1-minute average) %.1f:\n",
-                runs, BenchCommon::LoadAverage());
+    std::printf("Cold start to the main window shown (the devices' logins go on after it), automatic login, a fresh "
+                "process each start, the kinds in turn over %d rounds after a warm-up: each client %d times with its "
+                "waits at 0 and with them, the bare window without GL %d times (before each installation's starts "
+                "and at each round's end), with GL %d times (median / best ms); machine load (1-minute average) "
+                "%.1f:\n",
+                runs, runs, runs * (kInstallations + 1), runs, BenchCommon::LoadAverage());
     std::printf("  the generated installation: %d devices (recorders of %d channel%s), %d cameras, %d of them in %d "
                 "groups\n",
                 shape.recorders, channels, channels == 1 ? "" : "s", shape.recorders * channels, grouped, shape.groups);
@@ -300,8 +373,8 @@ int Drive(int argc, char** argv)
         QString label;
         const char* name;
         int cameras; // 0: the demo installation
-    } installations[] = {{QStringLiteral("demo installation"), "orka-startup-demo", 0},
-                         {large, "orka-startup-large", cameras}};
+    } installations[kInstallations] = {{QStringLiteral("demo installation"), "orka-startup-demo", 0},
+                                       {large, "orka-startup-large", cameras}};
     std::vector<std::string> dirs;
     for (const auto& inst : installations) {
         const std::string dir = PrepareFolder(inst.name, inst.cameras, channels);
@@ -328,22 +401,48 @@ int Drive(int argc, char** argv)
         clients.push_back(Series{{"--run", folder, "--no-startup-waits"}, folder, {}, {}, {}});
         waiting.push_back(Series{{"--run", folder}, folder, {}, {}, {}});
     }
+    // A first start after a build or a copy reads its files from the disk: one of each kind, not counted.
+    {
+        Series warmBare = bareNoGl, warmGl = bare;
+        std::printf("  warm-up, not counted: bare window without GL %.1f ms, with GL %.1f ms", warmBare.RunOnce(),
+                    warmGl.RunOnce());
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            Series warm = clients[i];
+            std::printf(", %s at 0 %.1f ms", installations[i].label.toUtf8().constData(), warm.RunOnce());
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    // The bare window runs before each installation's pair of starts and at the round's end,
+    // so that each client start at 0 has a bare window just before and just after it.
+    std::vector<std::vector<double>> paired(clients.size());
     for (int run = 0; run < runs; ++run) {
-        bareNoGl.RunOnce();
+        double before = bareNoGl.RunOnce();
         for (std::size_t i = 0; i < clients.size(); ++i) {
             // Who goes first alternates: a start warms the caches for the next.
-            Series& first = run % 2 == 0 ? clients[i] : waiting[i];
-            Series& second = run % 2 == 0 ? waiting[i] : clients[i];
-            first.RunOnce();
-            second.RunOnce();
+            double own = -1;
+            if (run % 2 == 0) {
+                own = clients[i].RunOnce(true);
+                waiting[i].RunOnce();
+            } else {
+                waiting[i].RunOnce();
+                own = clients[i].RunOnce(true);
+            }
+            const double after = bareNoGl.RunOnce();
+            if (own >= 0 && before > 0 && after > 0)
+                paired[i].push_back(own / ((before + after) / 2));
+            before = after;
         }
         bare.RunOnce();
     }
 
     const Figures baseline = bareNoGl.Result();
     const Figures withGl = bare.Result();
-    std::printf("  baseline: bare Qt window, no GL integration  %8.1f / %8.1f ms\n", baseline.median, baseline.best);
-    std::printf("  bare Qt window with GL integration           %8.1f / %8.1f ms\n", withGl.median, withGl.best);
+    std::printf("  baseline: bare Qt window, no GL integration  %s\n", Spread(baseline, bareNoGl.times.size()).c_str());
+    std::printf("    its runs in order (ms):");
+    for (double ms : bareNoGl.times)
+        std::printf(" %.1f", ms);
+    std::printf("\n  bare Qt window with GL integration           %s\n", Spread(withGl, bare.times.size()).c_str());
     const auto ratio = [](double ms, const Figures& base) { return base.median > 0 ? ms / base.median : 0.0; };
     for (std::size_t i = 0; i < clients.size(); ++i) {
         const Figures f = clients[i].Result();
@@ -351,12 +450,29 @@ int Drive(int argc, char** argv)
         const QByteArray name = installations[i].label.toUtf8();
         const char* label = name.constData();
         const double own = f.median - f.devices.wallMs;
-        std::printf("  %-26s waits at 0 (--no-startup-waits) %8.1f / %8.1f ms  (%.2fx the bare window without GL, "
+        std::printf("  %-26s waits at 0 (--no-startup-waits) %s  (%.2fx the bare window without GL, "
                     "%.2fx with GL), of which the simulated devices' own start %.1f ms (CPU %.1f ms; VEX_Init "
                     "loading %d devices on the main thread), printed apart: the client's start %.1f ms, %.2fx the "
                     "bare window without GL (goal: 3x, moonshot 2x), %.2fx with GL\n",
-                    label, f.median, f.best, ratio(f.median, baseline), ratio(f.median, withGl), f.devices.wallMs,
-                    f.devices.cpuMs, f.devices.devices, own, ratio(own, baseline), ratio(own, withGl));
+                    label, Spread(f, clients[i].times.size()).c_str(), ratio(f.median, baseline),
+                    ratio(f.median, withGl), f.devices.wallMs, f.devices.cpuMs, f.devices.devices, own,
+                    ratio(own, baseline), ratio(own, withGl));
+        const std::vector<double>& runsPaired = paired[i];
+        std::printf("    the client's start over the bare window's quartiles %.2fx-%.2fx; each run's over the mean of "
+                    "the bare windows just before and after it: median %.2fx, quartiles %.2fx-%.2fx, "
+                    "lowest-highest %.2fx-%.2fx (%zu runs)\n",
+                    baseline.q3 > 0 ? own / baseline.q3 : 0.0, baseline.q1 > 0 ? own / baseline.q1 : 0.0,
+                    Median(runsPaired), Percentile(runsPaired, 0.25), Percentile(runsPaired, 0.75),
+                    runsPaired.empty() ? 0.0 : *std::min_element(runsPaired.begin(), runsPaired.end()),
+                    runsPaired.empty() ? 0.0 : *std::max_element(runsPaired.begin(), runsPaired.end()),
+                    runsPaired.size());
+        const std::string why = Unreliable(baseline, runsPaired);
+        if (why.empty())
+            std::printf("    the ratio holds: the bare window's and the paired ratios' quartiles lie within %.0f %% of "
+                        "their medians, on one side of the goal\n",
+                        100 * kReliableSpread);
+        else
+            std::printf("    UNRELIABLE ratio: %s; run it again on a quieter machine or with more runs\n", why.c_str());
         std::printf("  %-26s with the waits (%d ms of them)  %8.1f / %8.1f ms  (%.0f ms more than at 0)\n", label,
                     kStartupWaitsMs, w.median, w.best, w.median - f.median);
         std::printf("    steps of the \"Kelm\" log, waits at 0 (median ms since the step before):\n");

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the video benchmarks share: the delay from a picture's arrival to the
-// end of its paint, taken from the video surfaces' paint hook, percentiles of
-// figures, picture rates, and running the GUI thread's event loop for a while.
+// end of its paint, taken from the video surfaces' paint hook, picture rates,
+// and running the GUI thread's event loop for a while (percentiles of figures
+// are in Timing.h).
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include "MediaCore/VideoSurface.h"
+#include "bench/common/Timing.h"
 
 namespace BenchCommon {
 
@@ -51,14 +53,6 @@ private:
         return delays;
     }
 };
-
-inline double Percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
-}
 
 // Pictures a second of each counter between two readings, lowest first.
 inline std::vector<double> Rates(const std::vector<long long>& before, const std::vector<long long>& after,

@@ -1,7 +1,7 @@
 #pragma once
 
 // Timing helpers the benchmarks share: milliseconds of a steady-clock span,
-// the median of the figures, a wait with the event loop running, and the
+// the median and percentiles of the figures, a wait with the event loop running, and the
 // start's arguments and platform.
 
 #include <algorithm>
@@ -23,6 +23,15 @@ inline double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// The value at the share p (0 to 1) of the sorted figures, the nearest rank.
+inline double Percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
 }
 
 inline double Mean(const std::vector<double>& values)

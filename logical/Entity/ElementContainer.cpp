@@ -366,10 +366,8 @@ template class CElementContainer<DecodeOutputContainerTraits>;
 
 // Cameras
 
-void CCameraContainer::Load()
+void CCameraContainer::Load(const std::vector<CameraInfo>& rows)
 {
-    std::vector<CameraInfo> rows;
-    CameraSession::Query(rows, m_group->GetID());
     for (const CameraInfo& row : rows) {
         const std::string name = FieldText(row.Name);
         const std::string pid = FieldText(row.PID);
@@ -475,10 +473,8 @@ void CCameraContainer::RefreshStorageServer(int storageServerID)
 
 // Alarm inputs
 
-void CAlarmInputNodeContainer::Load()
+void CAlarmInputNodeContainer::Load(const std::vector<AlarmInputNodeInfo>& rows)
 {
-    std::vector<AlarmInputNodeInfo> rows;
-    AlarmInputNodeSession::Query(rows, m_group->GetID());
     for (const AlarmInputNodeInfo& row : rows)
         AppendLoaded(new CAlarmInputNode(row.ID, FieldText(row.Name), m_group, row.AbsAlarmInputID, FieldText(row.PID),
                                          row.Sequence));
@@ -510,10 +506,8 @@ bool CAlarmInputNodeContainer::AddAlarmInputs(std::vector<int>& newIDs,
 
 // Decode outputs
 
-void CDecodeOutputNodeContainer::Load()
+void CDecodeOutputNodeContainer::Load(const std::vector<DecodeOutputNodeInfo>& rows)
 {
-    std::vector<DecodeOutputNodeInfo> rows;
-    DecodeOutputNodeSession::Query(rows, m_group->GetID());
     for (const DecodeOutputNodeInfo& row : rows) {
         const std::string name = FieldText(row.Name);
         const std::string pid = FieldText(row.PID);

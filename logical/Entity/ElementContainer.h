@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Base/RefCounted.h"
+#include "logical/Common/EntityDBStruct.h"
 #include "logical/Entity/Entity.h"
 #include "logical/Entity/EntityObservers.h"
 
@@ -202,7 +203,8 @@ class CCameraContainer : public CElementContainer<CameraContainerTraits>
 public:
     using CElementContainer::CElementContainer;
 
-    void Load();
+    // The group's rows as the database holds them, in their order.
+    void Load(const std::vector<CameraInfo>& rows);
     Base::CScopedRefptr<CCamera> AddCamera(IAbstractChannel* channel, int position);
     Base::CScopedRefptr<CSubsystemCamera> AddSubsystemCamera(IAbstractSubsystemChannel* channel, int position);
     bool AddCameras(std::vector<int>& newIDs, const std::vector<IAbstractChannel*>& channels);
@@ -226,7 +228,8 @@ class CAlarmInputNodeContainer : public CElementContainer<AlarmInputContainerTra
 public:
     using CElementContainer::CElementContainer;
 
-    void Load();
+    // The group's rows as the database holds them, in their order.
+    void Load(const std::vector<AlarmInputNodeInfo>& rows);
     Base::CScopedRefptr<CAlarmInputNode> AddAlarmInput(IAbstractAlarmInput* device, int position);
     bool AddAlarmInputs(std::vector<int>& newIDs, const std::vector<IAbstractAlarmInput*>& devices);
     bool DeleteAlarmInput(int id) { return Delete(id); }
@@ -250,7 +253,8 @@ class CDecodeOutputNodeContainer : public CElementContainer<DecodeOutputContaine
 public:
     using CElementContainer::CElementContainer;
 
-    void Load();
+    // The group's rows as the database holds them, in their order.
+    void Load(const std::vector<DecodeOutputNodeInfo>& rows);
     Base::CScopedRefptr<CDecodeOutputNode> AddDecodeOutput(IAbstractDecodeOutput* device, int position);
     Base::CScopedRefptr<CSubsystemDecodeOutputNode> AddSubsystemDecodeOutput(IAbstractSubsystemDecodeOutput* device,
                                                                              int position);

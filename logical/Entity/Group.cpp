@@ -8,14 +8,14 @@
 
 namespace orka6300 {
 
-CGroup::CGroup(int id, const std::string& name, int sequence, bool loadElements)
+CGroup::CGroup(int id, const std::string& name, int sequence, const ElementRows* rows)
     : CEntity(id), m_name(name), m_sequence(sequence), m_cameras(this), m_alarmInputs(this), m_decodeOutputs(this),
       m_factory(this)
 {
-    if (loadElements) {
-        m_cameras.Load();
-        m_alarmInputs.Load();
-        m_decodeOutputs.Load();
+    if (rows != nullptr) {
+        m_cameras.Load(rows->cameras);
+        m_alarmInputs.Load(rows->alarmInputs);
+        m_decodeOutputs.Load(rows->decodeOutputs);
     }
 }
 

@@ -27,8 +27,16 @@ public:
     typedef Base::CScopedRefptr<CDecodeOutputNode> DecodeOutputRef;
     typedef Base::CScopedRefptr<CSubsystemDecodeOutputNode> SubsystemDecodeOutputRef;
 
-    // Loads the group's elements from the database when loadElements is set.
-    CGroup(int id, const std::string& name, int sequence, bool loadElements);
+    // The group's elements as the database holds them.
+    struct ElementRows
+    {
+        std::vector<CameraInfo> cameras;
+        std::vector<AlarmInputNodeInfo> alarmInputs;
+        std::vector<DecodeOutputNodeInfo> decodeOutputs;
+    };
+
+    // Without rows, a group with no elements yet.
+    CGroup(int id, const std::string& name, int sequence, const ElementRows* rows = nullptr);
 
     std::string GetName() const { return m_name.Get(); }
     GroupIdName GetIDAndName() const { return GroupIdName(GetID(), GetName()); }

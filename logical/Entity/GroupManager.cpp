@@ -120,13 +120,31 @@ void CGroupManager::Load()
     }
     std::vector<GroupingInfo> rows;
     GroupingSession::Query(rows);
+    // Every group's elements in one query a kind, not three queries a group.
+    std::unordered_map<int, CGroup::ElementRows> elements;
+    {
+        std::vector<CameraInfo> cameras;
+        CameraSession::QueryAll(cameras);
+        for (CameraInfo& row : cameras)
+            elements[row.GroupID].cameras.push_back(std::move(row));
+        std::vector<AlarmInputNodeInfo> alarmInputs;
+        AlarmInputNodeSession::QueryAll(alarmInputs);
+        for (AlarmInputNodeInfo& row : alarmInputs)
+            elements[row.GroupID].alarmInputs.push_back(std::move(row));
+        std::vector<DecodeOutputNodeInfo> decodeOutputs;
+        DecodeOutputNodeSession::QueryAll(decodeOutputs);
+        for (DecodeOutputNodeInfo& row : decodeOutputs)
+            elements[row.GroupID].decodeOutputs.push_back(std::move(row));
+    }
 
     CEntityWriteGuard guard(m_lock);
     if (m_loaded)
         return;
     int n = 0;
     for (const GroupingInfo& row : rows) {
-        GroupRef group(new CGroup(row.ID, FieldText(row.Name), row.Sequence, true));
+        const auto found = elements.find(row.ID);
+        GroupRef group(
+            new CGroup(row.ID, FieldText(row.Name), row.Sequence, found == elements.end() ? nullptr : &found->second));
         if (m_byID.emplace(row.ID, group).second)
             m_inOrder.push_back(group);
         group->SetSequence(n++);
@@ -189,7 +207,7 @@ CGroupManager::GroupRef CGroupManager::AddGroup(const std::string& text, int pos
 
     CEntityWriteGuard guard(m_lock);
     const unsigned pos = ClampPosition(position, m_inOrder.size());
-    GroupRef group(new CGroup(row.ID, name, static_cast<int>(pos), false));
+    GroupRef group(new CGroup(row.ID, name, static_cast<int>(pos)));
     if (m_byID.emplace(row.ID, group).second) {
         SyncPostGroup(group);
         auto at = m_inOrder.begin();

@@ -26,6 +26,8 @@
 #include <deque>
 #include <thread>
 
+#include <pthread.h>
+
 using namespace MediaCore;
 
 namespace PreviewLogical {
@@ -441,6 +443,10 @@ bool CBasePreview::StartPreview(WindowHandle window, StreamType type)
         m_impl->session = std::move(session);
     }
     s->worker = std::thread(&Session::Run, s);
+    {
+        std::lock_guard<std::mutex> lock(m_impl->mutex);
+        m_impl->hasWorkerClock = pthread_getcpuclockid(s->worker.native_handle(), &m_impl->workerClock) == 0;
+    }
     m_impl->Notify(PreviewStarted, cameraID);
     return true;
 }
@@ -451,6 +457,7 @@ bool CBasePreview::StopPreview()
     {
         std::lock_guard<std::mutex> lock(m_impl->mutex);
         session = std::move(m_impl->session);
+        m_impl->hasWorkerClock = false;
     }
     if (!session)
         return true;

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <string>
 
+#include <time.h>
+
 namespace PreviewLogical {
 
 struct Session;
@@ -28,6 +30,10 @@ struct CBasePreview::Impl
     std::atomic<bool> soundOpen{false};
     std::atomic<long long> decoded{0};
     std::atomic<long long> pictureTime{-1};
+    // The session's worker (its decoding) as a CPU clock, under mutex; read
+    // only by the test control, so the worker pays nothing for it.
+    bool hasWorkerClock = false;
+    clockid_t workerClock{};
 
     void Notify(PreviewNotice state, unsigned int cameraID, const std::string& text = std::string(), int value1 = 0,
                 int value2 = 0)

@@ -37,6 +37,17 @@ long long FramesDecoded(const PreviewLogical::CBasePreview& preview) { return pr
 
 long long FramesPainted(const PreviewLogical::CBasePreview& preview) { return preview.GetImpl().surface.Painted(); }
 
+long long DecoderCpuNs(const PreviewLogical::CBasePreview& preview)
+{
+    PreviewLogical::CBasePreview::Impl& impl = preview.GetImpl();
+    // Under the lock the worker is not yet joined: its clock stays valid.
+    std::lock_guard<std::mutex> lock(impl.mutex);
+    timespec t{};
+    if (!impl.hasWorkerClock || clock_gettime(impl.workerClock, &t) != 0)
+        return -1;
+    return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
 long long LastPictureTime(const PreviewLogical::CBasePreview& preview) { return preview.GetImpl().pictureTime; }
 
 } // namespace PreviewSim

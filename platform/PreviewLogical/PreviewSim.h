@@ -28,6 +28,9 @@ void WaitNotices();
 
 long long FramesDecoded(const PreviewLogical::CBasePreview& preview);
 long long FramesPainted(const PreviewLogical::CBasePreview& preview);
+// The CPU nanoseconds of the thread that decodes the preview's stream since
+// its start; -1 while it does not preview.
+long long DecoderCpuNs(const PreviewLogical::CBasePreview& preview);
 // The on-screen time of the last picture (seconds since 1970; -1 none).
 long long LastPictureTime(const PreviewLogical::CBasePreview& preview);
 

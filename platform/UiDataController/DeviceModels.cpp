@@ -109,8 +109,32 @@ void CIDeviceListModel::Load()
     m_list->AddDeviceListObserver(this);
     std::vector<orka6300::IAbstractDevice*> devices;
     m_list->GetDeviceList(devices);
-    for (orka6300::IAbstractDevice* device : devices)
-        AddRow(device);
+    // Every row in one insertion, in ID order: a row at a time costs a
+    // notice each, thousands at a start.
+    for (orka6300::IAbstractDevice* device : devices) {
+        Entry& entry = m_devices[device->GetID()];
+        if (entry.model == nullptr)
+            entry.model = std::make_unique<CDeviceModel>(device, device->GetID());
+    }
+    QList<QStandardItem*> items;
+    items.reserve(static_cast<int>(m_devices.size()));
+    for (auto& [id, entry] : m_devices) {
+        QStandardItem* item = MakeDeviceItem(entry.model->GetDevice(), id);
+        if (!m_childRowsOnly) {
+            entry.rows = {item};
+            items.append(item);
+            continue;
+        }
+        const QList<QStandardItem*> children = TakeChildRows(item, id);
+        entry.rows.assign(children.begin(), children.end());
+        items.append(children);
+    }
+    if (items.isEmpty())
+        return;
+    // The column first, as a single insert makes it, not inside the rows' signals.
+    if (columnCount() == 0)
+        setColumnCount(1);
+    invisibleRootItem()->insertRows(rowCount(), items);
 }
 
 void CIDeviceListModel::StopNotices()
@@ -162,12 +186,26 @@ void CIDeviceListModel::AddRow(orka6300::IAbstractDevice* device)
     const int id = device->GetID();
     // Rows in ascending ID order, as the manager lists them.
     const int row = InsertPosition(id);
-    m_devices[id].model = new CDeviceModel(device, id, this);
+    m_devices[id].model = std::make_unique<CDeviceModel>(device, id);
+    InsertRows(row, id, MakeDeviceItem(device, id));
+}
+
+QStandardItem* CIDeviceListModel::MakeDeviceItem(orka6300::IAbstractDevice* device, int deviceID)
+{
     QStandardItem* item = MakeItem(Text(device->GetName()), m_itemKind);
-    item->setData(id, m_idRole);
+    item->setData(deviceID, m_idRole);
     item->setData(device->GetLoginID(), LoginIDRole);
-    FillChildren(item, id);
-    InsertRows(row, id, item);
+    FillChildren(item, deviceID);
+    return item;
+}
+
+QList<QStandardItem*> CIDeviceListModel::TakeChildRows(QStandardItem* item, int deviceID)
+{
+    const QList<QStandardItem*> children = item->takeColumn(0);
+    delete item;
+    for (QStandardItem* child : children)
+        child->setData(deviceID, m_idRole);
+    return children;
 }
 
 void CIDeviceListModel::InsertRows(int row, int deviceID, QStandardItem* item)
@@ -179,10 +217,7 @@ void CIDeviceListModel::InsertRows(int row, int deviceID, QStandardItem* item)
         insertRow(row, item);
         return;
     }
-    const QList<QStandardItem*> children = item->takeColumn(0);
-    delete item;
-    for (QStandardItem* child : children)
-        child->setData(deviceID, m_idRole);
+    const QList<QStandardItem*> children = TakeChildRows(item, deviceID);
     rows.assign(children.begin(), children.end());
     if (children.isEmpty())
         return;
@@ -231,7 +266,6 @@ void CIDeviceListModel::RemoveRow(int deviceID)
         return;
     RemoveRows(deviceID);
     m_list->ReleaseAbstractDevice(it->second.model->GetDevice());
-    delete it->second.model;
     m_devices.erase(it);
 }
 
@@ -300,7 +334,7 @@ QList<CDeviceModel*> CIDeviceListModel::GetAllDeviceModels() const
     QList<CDeviceModel*> models;
     models.reserve(static_cast<int>(m_devices.size()));
     for (const auto& entry : m_devices)
-        models.append(entry.second.model);
+        models.append(entry.second.model.get());
     return models;
 }
 
@@ -309,7 +343,7 @@ CDeviceModel* CIDeviceListModel::GetDeviceModel(const QModelIndex& index) const
     if (!index.isValid() || index.parent().isValid() || index.data(ItemKindRole).toInt() != m_itemKind)
         return nullptr;
     auto it = m_devices.find(index.data(m_idRole).toInt());
-    return it == m_devices.end() ? nullptr : it->second.model;
+    return it == m_devices.end() ? nullptr : it->second.model.get();
 }
 
 bool CIDeviceListModel::RefreshDevice(int deviceID)
@@ -547,7 +581,7 @@ void CIStorageServerManagerModel::AddRow(int serverID)
     if (server == nullptr)
         return;
     m_servers[serverID] = server;
-    m_models[serverID] = new CDeviceModel(server, serverID, this);
+    m_models[serverID] = std::make_unique<CDeviceModel>(server, serverID);
     server->AddObserver(this);
     QStandardItem* item = MakeItem(Text(server->GetName()), StorageServerKind);
     item->setData(serverID, StorageServerIDRole);
@@ -568,7 +602,6 @@ void CIStorageServerManagerModel::RemoveRow(int serverID)
     it->second->RemoveObserverAndWait(this);
     m_manager->ReleaseServer(it->second);
     m_servers.erase(it);
-    delete m_models[serverID];
     m_models.erase(serverID);
 }
 
@@ -601,7 +634,7 @@ QList<CDeviceModel*> CIStorageServerManagerModel::GetAllStorageServerModels() co
     for (int row = 0; row < rowCount(); ++row) {
         auto it = m_models.find(index(row, 0).data(StorageServerIDRole).toInt());
         if (it != m_models.end())
-            models.append(it->second);
+            models.append(it->second.get());
     }
     return models;
 }

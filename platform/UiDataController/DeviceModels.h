@@ -7,6 +7,7 @@
 // again. Device objects stay owned by the model while their row exists.
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <QStandardItemModel>
@@ -61,15 +62,12 @@ struct StorageServerParam
     bool showServer = false;
 };
 
-// One device of a device model.
-class CDeviceModel : public QObject
+// One device of a device model, owned by it. A plain value: a model of
+// thousands of devices makes one each at its start.
+class CDeviceModel
 {
-    Q_OBJECT
-
 public:
-    CDeviceModel(orka6300::IAbstractDevice* device, int deviceID, QObject* parent)
-        : QObject(parent), m_device(device), m_deviceID(deviceID)
-    {}
+    CDeviceModel(orka6300::IAbstractDevice* device, int deviceID) : m_device(device), m_deviceID(deviceID) {}
     orka6300::IAbstractDevice* GetDevice() const { return m_device; }
     int GetDeviceID() const { return m_deviceID; }
 
@@ -99,7 +97,7 @@ signals:
 
 protected:
     CIDeviceListModel(orka6300::IAbstractDeviceList* list, int itemKind, int idRole, QObject* parent);
-    // Fills the rows; called once by the derived constructor.
+    // Fills the rows, all in one insertion; called once by the derived constructor.
     void Load();
     // The child rows under a device row (channels, alarm inputs, outputs).
     virtual void FillChildren(QStandardItem* deviceItem, int deviceID) {}
@@ -121,6 +119,10 @@ private:
     // nothing written there is read here but the arguments, which Qt copies.
     Q_INVOKABLE void Apply(int kind, int deviceID);
     void AddRow(orka6300::IAbstractDevice* device);
+    // The device's item with its child rows, not yet in the model.
+    QStandardItem* MakeDeviceItem(orka6300::IAbstractDevice* device, int deviceID);
+    // The child rows of the device's item, standing for the device at the top level; the item goes.
+    QList<QStandardItem*> TakeChildRows(QStandardItem* item, int deviceID);
     void RemoveRow(int deviceID);
     void UpdateRow(int deviceID, bool children);
     // Top-level rows made for the device, from the last.
@@ -138,7 +140,7 @@ private:
     // come and go around them, so a look-up needs no walk over the rows.
     struct Entry
     {
-        CDeviceModel* model = nullptr;
+        std::unique_ptr<CDeviceModel> model;
         std::vector<QStandardItem*> rows; // in row order, adjacent
     };
 
@@ -268,7 +270,7 @@ private:
 
     orka6300::IStorageServerManager* const m_manager;
     std::map<int, orka6300::IStorageServer*> m_servers;
-    std::map<int, CDeviceModel*> m_models;
+    std::map<int, std::unique_ptr<CDeviceModel>> m_models;
     std::map<int, QStandardItem*> m_rows; // each server's row
 };
 

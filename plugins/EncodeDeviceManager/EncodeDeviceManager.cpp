@@ -218,18 +218,21 @@ void EraseEntry(Map& map, int key, typename Map::mapped_type value)
 
 } // namespace
 
-CManager::CManager(const std::string& pid, const std::vector<DeviceRow>& devices,
-                   const std::vector<ChannelRow>& channels, const std::vector<AlarmInputRow>& alarmInputs)
+CManager::CManager(const std::string& pid, std::vector<DeviceRow> devices, std::vector<ChannelRow> channels,
+                   std::vector<AlarmInputRow> alarmInputs)
     : m_pid(pid)
 {
-    for (const DeviceRow& row : devices)
-        m_devices[row.id].row = row;
-    for (const ChannelRow& row : channels)
+    // In ID order, as the store reads them: each goes in at the end.
+    for (DeviceRow& row : devices) {
+        const int id = row.id;
+        m_devices.emplace_hint(m_devices.end(), id, DeviceState())->second.row = std::move(row);
+    }
+    for (ChannelRow& row : channels)
         if (m_devices.count(row.deviceID))
-            m_channels[row.id] = row;
-    for (const AlarmInputRow& row : alarmInputs)
+            m_channels[row.id] = std::move(row);
+    for (AlarmInputRow& row : alarmInputs)
         if (m_devices.count(row.deviceID))
-            m_alarmInputs[row.id] = row;
+            m_alarmInputs[row.id] = std::move(row);
     for (const auto& entry : m_channels)
         m_deviceChannels[entry.second.deviceID].push_back(&entry.second);
     for (const auto& entry : m_alarmInputs)

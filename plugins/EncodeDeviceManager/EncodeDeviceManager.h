@@ -93,8 +93,9 @@ struct DeviceState
 class CManager : public IAbstractEncodeDeviceManager, public IEncodeDeviceLookups
 {
 public:
-    CManager(const std::string& pid, const std::vector<DeviceRow>& devices, const std::vector<ChannelRow>& channels,
-             const std::vector<AlarmInputRow>& alarmInputs);
+    // The rows are taken over: a store's rows are moved in, not copied.
+    CManager(const std::string& pid, std::vector<DeviceRow> devices, std::vector<ChannelRow> channels,
+             std::vector<AlarmInputRow> alarmInputs);
     ~CManager() override;
 
     // Keeps the channels and alarm inputs a device reported at its first

@@ -1,6 +1,7 @@
 #include "EncodeDevicePlugin.h"
 
 #include <cstdio>
+#include <utility>
 
 #include <QFile>
 #include <QMetaObject>
@@ -99,7 +100,8 @@ bool CEncodeDevicePlugin::Prepare()
         ORKA_LOG_ERROR(kLogger, "%s", m_prepareError.c_str());
         return false;
     }
-    m_manager.reset(new CManager(kPluginID, contents.devices, contents.channels, contents.alarmInputs));
+    m_manager.reset(new CManager(kPluginID, std::move(contents.devices), std::move(contents.channels),
+                                 std::move(contents.alarmInputs)));
     m_groupsImported = contents.groupsImported;
     // A device added from the client reports its channels at its first login.
     m_manager->SetElementsHook([store](std::vector<ChannelRow>& channels, std::vector<AlarmInputRow>& alarmInputs) {

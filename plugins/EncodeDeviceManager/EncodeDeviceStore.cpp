@@ -176,20 +176,27 @@ bool CDeviceStore::Read(StoreContents& contents, bool seal, bool openPasswords, 
     const std::string devices = std::string("SELECT ID, Name, LoginMode, Address, Port, UserName, Password, "
                                             "ResolveID, ") +
                                 (hasGuard ? "AutoGuard" : "1") + " FROM Device ORDER BY ID";
-    std::vector<std::pair<int, std::string>> storedPasswords;
-    bool ok = db.Query(devices.c_str(), {}, [&](const CSQLite3Recordset& s) {
-        DeviceRow row;
-        row.id = s.GetIntField(0);
-        row.name = s.GetStringField(1);
-        row.loginInfo.loginMode = s.GetIntField(2);
-        row.loginInfo.address = s.GetStringField(3);
-        row.loginInfo.port = static_cast<std::uint16_t>(s.GetIntField(4));
-        row.loginInfo.userName = s.GetStringField(5);
-        storedPasswords.emplace_back(row.id, s.GetStringField(6));
-        row.loginInfo.resolveID = s.GetStringField(7);
-        row.autoGuard = s.GetIntField(8) != 0;
-        contents.devices.push_back(row);
-    });
+    // Room for every row at once: a vector grown row by row moves its rows
+    // again and again into memory touched for the first time.
+    const auto reserve = [&db](const char* table, auto& rows) {
+        return db.Query((std::string("SELECT COUNT(*) FROM ") + table).c_str(), {},
+                        [&rows](const CSQLite3Recordset& s) { rows.reserve(std::size_t(s.GetIntField(0))); });
+    };
+    // The password as stored until it is unsealed below.
+    bool ok = reserve("Device", contents.devices) && reserve("Channel", contents.channels) &&
+              db.Query(devices.c_str(), {}, [&](const CSQLite3Recordset& s) {
+                  DeviceRow row;
+                  row.id = s.GetIntField(0);
+                  row.name = s.GetStringField(1);
+                  row.loginInfo.loginMode = s.GetIntField(2);
+                  row.loginInfo.address = s.GetStringField(3);
+                  row.loginInfo.port = static_cast<std::uint16_t>(s.GetIntField(4));
+                  row.loginInfo.userName = s.GetStringField(5);
+                  row.loginInfo.password = s.GetStringField(6);
+                  row.loginInfo.resolveID = s.GetStringField(7);
+                  row.autoGuard = s.GetIntField(8) != 0;
+                  contents.devices.push_back(std::move(row));
+              });
     ok = ok && db.Query("SELECT ID, DeviceID, ChannelNo, Name FROM Channel ORDER BY DeviceID, ChannelNo", {},
                         [&](const CSQLite3Recordset& s) {
                             contents.channels.push_back(
@@ -225,20 +232,20 @@ bool CDeviceStore::Read(StoreContents& contents, bool seal, bool openPasswords, 
     // All passwords still in the earlier form are sealed in one transaction
     // (one disk sync), begun only when there is one.
     bool sealing = false;
-    for (std::size_t i = 0; i < contents.devices.size(); ++i) {
-        const std::string& stored = storedPasswords[i].second;
-        std::string clear;
-        if (!SecretStore::Unseal(stored, clear)) {
-            ORKA_LOG_WARN(kLogger, "The password of device %d cannot be read", storedPasswords[i].first);
+    for (DeviceRow& device : contents.devices) {
+        const std::string stored = std::move(device.loginInfo.password);
+        device.loginInfo.password.clear();
+        if (!SecretStore::Unseal(stored, device.loginInfo.password)) {
+            device.loginInfo.password.clear();
+            ORKA_LOG_WARN(kLogger, "The password of device %d cannot be read", device.id);
             continue;
         }
-        contents.devices[i].loginInfo.password = clear;
         std::string sealed;
-        if (!seal || SecretStore::IsSealed(stored) || !SecretStore::Seal(clear, sealed))
+        if (!seal || SecretStore::IsSealed(stored) || !SecretStore::Seal(device.loginInfo.password, sealed))
             continue;
         if (!sealing)
             sealing = db.Exec("BEGIN");
-        db.Exec("UPDATE Device SET Password = ?1 WHERE ID = ?2", {sealed, storedPasswords[i].first});
+        db.Exec("UPDATE Device SET Password = ?1 WHERE ID = ?2", {sealed, device.id});
     }
     if (sealing && !db.Exec("COMMIT")) {
         ORKA_LOG_WARN(kLogger, "The device passwords could not be sealed; they stay in their earlier form");

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include "Base/Log.h"
@@ -347,6 +348,28 @@ TEST_F(WrapperTest, DamagedPageAfterTheFirstRowsEndsTheRowsAsAFailure)
     ASSERT_TRUE(m_db.ExecQuery("SELECT 1", rs));
     EXPECT_FALSE(rs.MoveNext());
     EXPECT_FALSE(rs.Failed());
+}
+
+// A connection takes its page cache a page as it reads: a first read of a
+// small database holds a few pages of memory, not the cache's full size (2 MB
+// written through at once touched some 500 pages of memory a connection, each
+// a page fault the first time, for every store and check opened at a start).
+TEST_F(WrapperTest, FirstReadHoldsOnlyThePagesItReads)
+{
+    // Memory held on this thread's heap, blocks of their own included.
+    const auto held = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return static_cast<long long>(info.uordblks + info.hblkhd);
+    };
+    for (int i = 0; i < 20; ++i)
+        m_db.ExecDML("INSERT INTO T (Name) VALUES ('row')");
+    CSQLite3Database second;
+    second.Open(m_path);
+    const long long before = held();
+    CSQLite3Recordset rows;
+    ASSERT_TRUE(second.ExecQuery("SELECT COUNT(*) FROM T", rows));
+    EXPECT_EQ(rows.GetIntField(0), 20);
+    EXPECT_LT(held() - before, 256 * 1024);
 }
 
 TEST(RowField, CutsOnCharacterBoundary)

@@ -7,10 +7,10 @@ namespace CameraSession {
 
 using namespace SessionUtil;
 
-void Query(std::vector<CameraInfo>& cameras, int groupID)
+namespace {
+
+void ReadRows(Recordset& rs, std::vector<CameraInfo>& cameras)
 {
-    Recordset rs;
-    GetEntityDBConn()->Execute("SELECT * FROM Camera WHERE GroupID = ? ORDER BY Sequence", rs, Params{groupID});
     while (!rs.IsEOF()) {
         CameraInfo info;
         info.ID = rs.GetIntField(0);
@@ -26,6 +26,22 @@ void Query(std::vector<CameraInfo>& cameras, int groupID)
         cameras.push_back(info);
         rs.MoveNext();
     }
+}
+
+} // namespace
+
+void Query(std::vector<CameraInfo>& cameras, int groupID)
+{
+    Recordset rs;
+    GetEntityDBConn()->Execute("SELECT * FROM Camera WHERE GroupID = ? ORDER BY Sequence", rs, Params{groupID});
+    ReadRows(rs, cameras);
+}
+
+void QueryAll(std::vector<CameraInfo>& cameras)
+{
+    Recordset rs;
+    GetEntityDBConn()->Execute("SELECT * FROM Camera ORDER BY GroupID, Sequence", rs);
+    ReadRows(rs, cameras);
 }
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetEntityDBConn(), "Camera"); }

@@ -9,6 +9,8 @@ namespace orka6300 {
 namespace CameraSession {
 
 void Query(std::vector<CameraInfo>& cameras, int groupID);
+// Every group's cameras, by group, each group's in its order.
+void QueryAll(std::vector<CameraInfo>& cameras);
 // 0 for an empty table, -1 when the query failed.
 int GetMaxID();
 void Insert(const CameraInfo& camera);

@@ -31,18 +31,15 @@ struct NodeSession
         SessionUtil::Recordset rs;
         GetEntityDBConn()->Execute(std::string("SELECT * FROM ") + table + " WHERE GroupID = ? ORDER BY Sequence ", rs,
                                    SessionUtil::Params{Sqlite3DO::CSQLite3Param(groupID)});
-        while (!rs.IsEOF()) {
-            Info info;
-            info.ID = rs.GetIntField(0);
-            info.GroupID = rs.GetIntField(1);
-            CopyToFixed129(info.Name, rs.GetStringField(2));
-            info.*absID = rs.GetIntField(3);
-            CopyToFixed513(info.PID, rs.GetStringField(4));
-            info.IsSubsystem = rs.GetIntField(5) != 0;
-            info.Sequence = rs.GetIntField(6);
-            nodes.push_back(info);
-            rs.MoveNext();
-        }
+        ReadRows(rs, nodes);
+    }
+
+    // Every group's nodes, by group, each group's in its order.
+    static void QueryAll(std::vector<Info>& nodes)
+    {
+        SessionUtil::Recordset rs;
+        GetEntityDBConn()->Execute(std::string("SELECT * FROM ") + table + " ORDER BY GroupID, Sequence ", rs);
+        ReadRows(rs, nodes);
     }
 
     // 0 for an empty table, -1 when the query failed.
@@ -73,6 +70,22 @@ struct NodeSession
     static void CommitTransaction() { GetEntityDBConn()->CommitTransaction(); }
 
 private:
+    static void ReadRows(SessionUtil::Recordset& rs, std::vector<Info>& nodes)
+    {
+        while (!rs.IsEOF()) {
+            Info info;
+            info.ID = rs.GetIntField(0);
+            info.GroupID = rs.GetIntField(1);
+            CopyToFixed129(info.Name, rs.GetStringField(2));
+            info.*absID = rs.GetIntField(3);
+            CopyToFixed513(info.PID, rs.GetStringField(4));
+            info.IsSubsystem = rs.GetIntField(5) != 0;
+            info.Sequence = rs.GetIntField(6);
+            nodes.push_back(info);
+            rs.MoveNext();
+        }
+    }
+
     static void UpdateColumn(const char* column, Sqlite3DO::CSQLite3Param value, int id)
     {
         GetEntityDBConn()->Execute(std::string("UPDATE ") + table + " Set " + column + " = ? WHERE ID = ? ",

@@ -662,6 +662,53 @@ TEST_F(ElementTest, LoadRenumbersRowsAndPicksTheClassByIsSubsystem)
     EXPECT_EQ(CameraRow("SMSID", 1), "-1");
 }
 
+TEST_F(ElementTest, LoadGivesEachGroupItsOwnRowsInTheirOrder)
+{
+    const std::string g = std::to_string(group->GetID());
+    const std::string h = std::to_string(Manager()->AddGroup("H", -1)->GetID());
+    // The groups' rows interleaved, each group's out of its order, and a row of no group.
+    ASSERT_TRUE(EntityDB()->Execute("INSERT INTO Camera (ID, GroupID, Name, ChannelID, PID, IsSubsystem, StreamType, "
+                                    "ProtocolType, SMSID, Sequence) VALUES (1, " +
+                                    g + ", 'a', 1, 'P', 0, 0, 0, -1, 2), (2, " + h +
+                                    ", 'b', 2, 'P', 0, 0, 0, -1, 0), (3, " + g +
+                                    ", 'c', 3, 'P', 0, 0, 0, -1, 0), (4, " + h +
+                                    ", 'd', 4, 'P', 0, 0, 0, -1, 1), (5, 999, 'e', 5, 'P', 0, 0, 0, -1, 0)"));
+    ASSERT_TRUE(EntityDB()->Execute("INSERT INTO AlarmInputNode (ID, GroupID, Name, AbsAlarmInputID, PID, IsSubsystem, "
+                                    "Sequence) VALUES (1, " +
+                                    h + ", 'i', 4, 'P', 0, 0), (2, " + g + ", 'j', 5, 'P', 0, 0)"));
+    ASSERT_TRUE(EntityDB()->Execute("INSERT INTO DecodeOutputNode (ID, GroupID, Name, AbsDecodeOutputID, PID, "
+                                    "IsSubsystem, Sequence) VALUES (1, " +
+                                    h + ", 'o', 1, 'P', 0, 1), (2, " + h + ", 'p', 2, 'P', 0, 0), (3, " + g +
+                                    ", 'q', 3, 'P', 0, 0)"));
+    group = nullptr;
+    Reload();
+    const auto ids = [](const auto& list) {
+        std::vector<int> out;
+        for (const auto& element : list)
+            out.push_back(element->GetID());
+        return out;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<int> cameras, alarmInputs, decodeOutputs;
+    } cases[] = {{"G", {3, 1}, {2}, {3}}, {"H", {2, 4}, {1}, {2, 1}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GroupRef loaded = Manager()->FindGroupByName(c.name);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(Order(loaded), c.cameras);
+        std::vector<CGroup::AlarmInputRef> inputs;
+        loaded->GetAlarmInputList(inputs);
+        EXPECT_EQ(ids(inputs), c.alarmInputs);
+        std::vector<CGroup::DecodeOutputRef> outputs;
+        loaded->GetDecodeOutputList(outputs);
+        EXPECT_EQ(ids(outputs), c.decodeOutputs);
+    }
+    EXPECT_FALSE(Manager()->GetCamera(5));
+    group = Manager()->FindGroupByName("G");
+}
+
 TEST(ElementRecordTest, DeviceRecordTakesItsValuesInFieldOrder)
 {
     const AbstractDeviceStruct empty;

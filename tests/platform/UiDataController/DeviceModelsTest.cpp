@@ -196,6 +196,55 @@ TEST(DeviceModelsTest, DeviceRowsStayInIdOrderAsDevicesComeAndGo)
     EXPECT_EQ(model.GetAllDeviceModels().size(), 3);
 }
 
+// The load's notices counted from the start: a device model that connects
+// before it fills its rows, as a view over the model would see them.
+class CCountedLoad : public CIDeviceListModel
+{
+public:
+    explicit CCountedLoad(orka6300::IAbstractDeviceList* list)
+        : CIDeviceListModel(list, EncodeDeviceKind, DeviceIDRole, nullptr)
+    {
+        connect(this, &QAbstractItemModel::rowsInserted,
+                [this](const QModelIndex&, int first, int last) { insertions.push_back(last - first + 1); });
+        connect(this, &QAbstractItemModel::modelReset, [this] { ++resets; });
+        Load();
+    }
+    ~CCountedLoad() override { StopNotices(); }
+
+    std::vector<int> insertions; // rows a notice
+    int resets = 0;
+};
+
+// The manager lists its devices last first.
+class CReversedManager : public CEncodeManager
+{
+public:
+    bool GetDeviceList(std::vector<orka6300::IAbstractDevice*>& out) override
+    {
+        CEncodeManager::GetDeviceList(out);
+        std::reverse(out.begin(), out.end());
+        return true;
+    }
+};
+
+// 10,000 devices, as a large installation starts with, come in one
+// insertion in ID order, whatever order the manager lists them in.
+TEST(DeviceModelsTest, LoadInsertsEveryDeviceAtOnce)
+{
+    CReversedManager manager;
+    std::vector<int> ids;
+    for (int id = 1; id <= 10000; ++id) {
+        manager.Add(id, 0);
+        ids.push_back(id);
+    }
+    CCountedLoad model(&manager);
+    EXPECT_EQ(model.insertions, std::vector<int>{10000});
+    EXPECT_EQ(model.resets, 0);
+    EXPECT_EQ(Column(model, DeviceIDRole), ids);
+    ExpectLookUps(model, {1, 5000, 10000});
+    EXPECT_EQ(model.index(9999, 0).data().toString(), "Recorder 10000");
+}
+
 TEST(DeviceModelsTest, NoticesChangeTheRowOfTheirDevice)
 {
     CEncodeManager manager;
