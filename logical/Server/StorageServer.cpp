@@ -57,10 +57,10 @@ void CStorageServerEventSettings::Set(int type, const CameraConfigFlags& flags)
     m_entries[type] = entry;
 }
 
-void CStorageServerEventSettings::DeleteRows()
+bool CStorageServerEventSettings::DeleteRows()
 {
-    GetEntityDBConn()->Execute("DELETE FROM StorageServerEvent WHERE StorageServerID = ?",
-                               Sqlite3DO::CSQLite3Params{m_serverID});
+    return GetEntityDBConn()->Execute("DELETE FROM StorageServerEvent WHERE StorageServerID = ?",
+                                      Sqlite3DO::CSQLite3Params{m_serverID});
 }
 
 // ---- Guard -------------------------------------------------------------------
@@ -128,10 +128,10 @@ void CStorageServerGuard::OnGuardResult(int handle, bool loggedIn)
         VEX_CloseAlarmChan_V30(replaced);
 }
 
-void CStorageServerGuard::DeleteRow()
+bool CStorageServerGuard::DeleteRow()
 {
-    GetEntityDBConn()->Execute("DELETE FROM StorageServerGuard WHERE StorageServerID = ?",
-                               Sqlite3DO::CSQLite3Params{m_serverID});
+    return GetEntityDBConn()->Execute("DELETE FROM StorageServerGuard WHERE StorageServerID = ?",
+                                      Sqlite3DO::CSQLite3Params{m_serverID});
 }
 
 // ---- Storage server ------------------------------------------------------------
@@ -371,11 +371,7 @@ void CStorageServer::OnStateData(const StorageServerStateData& result, bool /*fo
 
 void CStorageServer::OnGuardResult(int alarmHandle) { m_guard.OnGuardResult(alarmHandle, IsValid() && IsLogin()); }
 
-void CStorageServer::DeleteSettingRows()
-{
-    m_events.DeleteRows();
-    m_guard.DeleteRow();
-}
+bool CStorageServer::DeleteSettingRows() { return m_events.DeleteRows() && m_guard.DeleteRow(); }
 
 void CStorageServer::PostNotification(const IStorageServerObserver::Param& param)
 {

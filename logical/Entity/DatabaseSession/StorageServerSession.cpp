@@ -94,12 +94,12 @@ void Query(std::vector<StorageServerInfo>& servers)
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetEntityDBConn(), "StorageServer"); }
 
-void Insert(const StorageServerInfo& server)
+bool Insert(const StorageServerInfo& server)
 {
     std::string sealedName, sealedPassword;
     if (!SealLogin(FieldText(server.UserName), FieldText(server.UserPwd), sealedName, sealedPassword))
-        return;
-    GetEntityDBConn()->Execute(
+        return false;
+    return GetEntityDBConn()->Execute(
         "INSERT INTO StorageServer (ID, Name, LoginMode, LoginAddress, LoginPort, UserName, UserPwd, "
         "LoginServerID, SN) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ",
         Params{server.ID, FieldText(server.Name), server.LoginMode, FieldText(server.LoginAddress),
@@ -124,11 +124,17 @@ void Update(const StorageServerInfo& server)
                 FieldText(server.UserName), FieldText(server.UserPwd), FieldText(server.LoginServerID), &sn, server.ID);
 }
 
-void Delete(int id) { GetEntityDBConn()->Execute("DELETE FROM StorageServer WHERE ID = ? ", Params{id}); }
+bool Delete(int id) { return GetEntityDBConn()->Execute("DELETE FROM StorageServer WHERE ID = ? ", Params{id}); }
 
-void BeginTransaction() { GetEntityDBConn()->BeginTransaction(); }
+bool BeginTransaction() { return GetEntityDBConn()->BeginTransaction(); }
 
-void CommitTransaction() { GetEntityDBConn()->CommitTransaction(); }
+bool CommitTransaction() { return GetEntityDBConn()->CommitTransaction(); }
+
+void RollbackTransaction()
+{
+    if (GetEntityDBConn()->InTransaction())
+        GetEntityDBConn()->RollbackTransaction();
+}
 
 } // namespace StorageServerSession
 
@@ -152,13 +158,16 @@ void Query(std::vector<StorageServerEventInfo>& events, int storageServerID)
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetEntityDBConn(), "StorageServerEvent"); }
 
-void Insert(const std::vector<StorageServerEventInfo>& events)
+bool Insert(const std::vector<StorageServerEventInfo>& events)
 {
-    for (const StorageServerEventInfo& e : events)
-        GetEntityDBConn()->Execute(
-            "INSERT INTO StorageServerEvent (ID, StorageServerID, EventType, TriggerAlarmSound, TriggerSendEmail, "
-            "TriggerEMap, TriggerVideo, TriggerTVWall) VALUES (?, ?, ?, ?, ?, 0, 0, 0) ",
-            Params{e.ID, e.StorageServerID, e.EventType, e.TriggerAlarmSound ? 1 : 0, e.TriggerSendEmail ? 1 : 0});
+    for (const StorageServerEventInfo& e : events) {
+        if (!GetEntityDBConn()->Execute(
+                "INSERT INTO StorageServerEvent (ID, StorageServerID, EventType, TriggerAlarmSound, TriggerSendEmail, "
+                "TriggerEMap, TriggerVideo, TriggerTVWall) VALUES (?, ?, ?, ?, ?, 0, 0, 0) ",
+                Params{e.ID, e.StorageServerID, e.EventType, e.TriggerAlarmSound ? 1 : 0, e.TriggerSendEmail ? 1 : 0}))
+            return false;
+    }
+    return true;
 }
 
 void Update(const StorageServerEventInfo& e)
