@@ -70,17 +70,7 @@ TEST_F(GroupTest, AddGroupRefusesADuplicateNameAndTheGroupAfterTheLimit)
 TEST_F(GroupTest, AddGroupTheStoreRefusesAddsNothing)
 {
     ASSERT_TRUE(Manager()->AddGroup("Lobby", -1));
-    struct Case
-    {
-        const char* label;
-        ZUT_Fault fault;
-        unsigned long long value;
-    } const cases[] = {
-        {"full volume", ZUT_FAULT_FULL, 0},
-        {"read-only folder", ZUT_FAULT_READ_ONLY, 0},
-        {"I/O error", ZUT_FAULT_IO_ERROR, 1},
-    };
-    for (const Case& c : cases) {
+    for (const testsupport::Refusal& c : testsupport::StoreWriteRefusals()) {
         {
             testsupport::CRefusingVolume volume(Base::FileUtil::GetCurExeDirUtf8(), c.fault, c.value);
             EXPECT_FALSE(Manager()->AddGroup("Yard", 0)) << c.label;

@@ -151,27 +151,16 @@ TEST_F(StorageServerTest, AddWritesTheServerWithTenEventRowsAndAGuardRow)
 }
 
 // A server the store refuses to add or delete (a full volume, a read-only
-// folder, an I/O error) is neither: the
-// caller is told by the code of a refused store, no row of it is half
-// written or half gone, and the list is as the store keeps it.
+// folder, an I/O error) is neither: the caller is told by the code of a
+// refused store, no row of it is half written or half gone, and the list
+// is as the store keeps it.
 TEST_F(StorageServerTest, AnAddOrDeleteTheStoreRefusesChangesNothing)
 {
-    struct Case
-    {
-        const char* label;
-        ZUT_Fault fault;
-        unsigned long long value;
-    } const cases[] = {
-        {"full volume", ZUT_FAULT_FULL, 0},
-        {"read-only folder", ZUT_FAULT_READ_ONLY, 0},
-        {"I/O error at the first write", ZUT_FAULT_IO_ERROR, 1},
-        {"I/O error at the second write", ZUT_FAULT_IO_ERROR, 2},
-    };
     const std::string folder = Base::FileUtil::GetCurExeDirUtf8();
     CStorageServerManager::ServerRef kept = Add("10.0.0.1");
     ASSERT_TRUE(kept);
     const int events = RowCount("StorageServerEvent");
-    for (const Case& c : cases) {
+    for (const testsupport::Refusal& c : testsupport::StoreWriteRefusals()) {
         {
             testsupport::CRefusingVolume volume(folder, c.fault, c.value);
             EXPECT_FALSE(Manager()->AddStorageServer("nvr 10.0.0.2", Direct("10.0.0.2"))) << c.label;
