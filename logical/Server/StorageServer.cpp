@@ -205,18 +205,21 @@ bool CStorageServer::Modify(const std::string& name, const DeviceLoginInfo& logi
         SetEntityError(108);
         return false;
     }
+    if (!infoChanged && GetName() == name)
+        return true;
+    // Stored first: a change the store refuses leaves the server as it was.
+    // A deleted server's ID may already belong to a new server.
+    if (IsValid() && !StorageServerSession::UpdateBasicInfo(name, loginInfo.loginMode, loginInfo.address,
+                                                            loginInfo.port, loginInfo.userName, loginInfo.password,
+                                                            loginInfo.resolveID, static_cast<unsigned>(GetID()))) {
+        SetEntityError(kEntityStoreRefused);
+        return false;
+    }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!infoChanged && m_name == name)
-            return true;
         m_name = name;
         m_loginInfo = loginInfo;
     }
-    // A deleted server's ID may already belong to a new server.
-    if (IsValid())
-        StorageServerSession::UpdateBasicInfo(name, loginInfo.loginMode, loginInfo.address, loginInfo.port,
-                                              loginInfo.userName, loginInfo.password, loginInfo.resolveID,
-                                              static_cast<unsigned>(GetID()));
     IStorageServerObserver::Param param(GetID(), IStorageServerObserver::InfoChanged);
     param.name = name;
     param.loginInfo = loginInfo;

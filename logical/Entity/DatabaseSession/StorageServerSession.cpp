@@ -25,13 +25,13 @@ bool SealLogin(const std::string& userName, const std::string& password, std::st
     return true;
 }
 
-void WriteServer(const std::string& name, int loginMode, const std::string& loginAddress, int loginPort,
+bool WriteServer(const std::string& name, int loginMode, const std::string& loginAddress, int loginPort,
                  const std::string& userName, const std::string& password, const std::string& loginServerID,
                  const std::string* sn, long long id)
 {
     std::string sealedName, sealedPassword;
     if (!SealLogin(userName, password, sealedName, sealedPassword))
-        return;
+        return false;
     Params params{name, loginMode, loginAddress, loginPort, sealedName, sealedPassword, loginServerID};
     std::string sql = "UPDATE StorageServer SET Name = ?, LoginMode = ?, LoginAddress = ?, LoginPort = ?, "
                       "UserName = ?, UserPwd = ?, LoginServerID = ?";
@@ -41,7 +41,7 @@ void WriteServer(const std::string& name, int loginMode, const std::string& logi
     }
     sql += " WHERE ID = ? ";
     params.emplace_back(id);
-    GetEntityDBConn()->Execute(sql, params);
+    return GetEntityDBConn()->Execute(sql, params);
 }
 
 } // namespace
@@ -107,14 +107,14 @@ bool Insert(const StorageServerInfo& server)
                FieldText(server.SN)});
 }
 
-void UpdateBasicInfo(const std::string& name, int loginMode, const std::string& loginAddress, std::uint16_t loginPort,
+bool UpdateBasicInfo(const std::string& name, int loginMode, const std::string& loginAddress, std::uint16_t loginPort,
                      const std::string& userName, const std::string& password, const std::string& loginServerID,
                      unsigned int id)
 {
     // Every value is cut as the record's field would cut it.
-    WriteServer(CutUtf8Bytes(name, 64), loginMode, CutUtf8Bytes(loginAddress, 64), loginPort,
-                CutUtf8Bytes(userName, 64), CutUtf8Bytes(password, 64), CutUtf8Bytes(loginServerID, 255), nullptr,
-                static_cast<int>(id));
+    return WriteServer(CutUtf8Bytes(name, 64), loginMode, CutUtf8Bytes(loginAddress, 64), loginPort,
+                       CutUtf8Bytes(userName, 64), CutUtf8Bytes(password, 64), CutUtf8Bytes(loginServerID, 255),
+                       nullptr, static_cast<int>(id));
 }
 
 void Update(const StorageServerInfo& server)

@@ -18,7 +18,7 @@ int GetMaxID();
 // The writes: false when the store refused (logged, the cause kept on the
 // connection), or when the login could not be sealed.
 bool Insert(const StorageServerInfo& server);
-void UpdateBasicInfo(const std::string& name, int loginMode, const std::string& loginAddress, std::uint16_t loginPort,
+bool UpdateBasicInfo(const std::string& name, int loginMode, const std::string& loginAddress, std::uint16_t loginPort,
                      const std::string& userName, const std::string& password, const std::string& loginServerID,
                      unsigned int id);
 void Update(const StorageServerInfo& server);

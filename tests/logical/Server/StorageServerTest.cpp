@@ -150,11 +150,11 @@ TEST_F(StorageServerTest, AddWritesTheServerWithTenEventRowsAndAGuardRow)
     EXPECT_EQ(std::vector<int>{0}, managerRecorder.Kinds());
 }
 
-// A server the store refuses to add or delete (a full volume, a read-only
-// folder, an I/O error) is neither: the caller is told by the code of a
-// refused store, no row of it is half written or half gone, and the list
-// is as the store keeps it.
-TEST_F(StorageServerTest, AnAddOrDeleteTheStoreRefusesChangesNothing)
+// A server the store refuses to add, change or delete (a full volume, a
+// read-only folder, an I/O error) is none of them: the caller is told by
+// the code of a refused store, no row of it is half written or half gone,
+// and the list is as the store keeps it.
+TEST_F(StorageServerTest, AnAddChangeOrDeleteTheStoreRefusesChangesNothing)
 {
     const std::string folder = Base::FileUtil::GetCurExeDirUtf8();
     CStorageServerManager::ServerRef kept = Add("10.0.0.1");
@@ -171,11 +171,19 @@ TEST_F(StorageServerTest, AnAddOrDeleteTheStoreRefusesChangesNothing)
         EXPECT_EQ(1u, Manager()->GetStorageServerCount()) << c.label;
         {
             testsupport::CRefusingVolume volume(folder, c.fault, c.value);
+            EXPECT_FALSE(kept->Modify("renamed", Direct("10.0.0.9"))) << c.label;
+            EXPECT_EQ(kEntityStoreRefused, LastCode()) << c.label;
+            EXPECT_EQ("nvr 10.0.0.1", kept->GetName()) << c.label;
+            EXPECT_EQ(Direct("10.0.0.1"), kept->GetLoginInfo()) << c.label;
+        }
+        {
+            testsupport::CRefusingVolume volume(folder, c.fault, c.value);
             EXPECT_FALSE(Manager()->DeleteStorageServer(kept->GetID())) << c.label;
             EXPECT_EQ(kEntityStoreRefused, LastCode()) << c.label;
         }
         EXPECT_EQ(1, RowCount("StorageServer")) << c.label;
         EXPECT_EQ(events, RowCount("StorageServerEvent")) << c.label;
+        EXPECT_EQ("nvr 10.0.0.1", RowText("SELECT Name FROM StorageServer")) << c.label;
         EXPECT_TRUE(Manager()->GetStorageServer(kept->GetID())) << c.label;
     }
     // The store sound again: both go through, and a reload finds what was done.
