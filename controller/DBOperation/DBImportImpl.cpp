@@ -5,12 +5,16 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <sys/stat.h>
 
 #include "Base/FileUtil.h"
 #include "DatabaseUpdate/DBUpdate.h"
 #include "DatabaseUpdate/ZipAndUnzip.h"
+#include "UiDataController/DBOperation.h"
+#include "UiDataController/StorageProblem.h"
 #include "controller/DBOperation/EarlierVersion.h"
 #include "controller/DBOperation/PendingImport.h"
 #include "controller/DBOperation/PendingKey.h"
@@ -87,7 +91,8 @@ bool CDBImportImpl::Import()
     const std::string maintain = Base::FileUtil::GetCurExeDirUtf8() + "maintain/";
     const std::string folder = PendingImport::NewFolder(maintain + "import.");
     if (folder.empty()) {
-        m_error = Tr(kNotMarked) + "\n" + Tr("Nothing was imported from %1.").arg(m_path);
+        m_error = UiDataController::ImportRefusedText(Tr(kNotMarked), std::strerror(errno)) + "\n" +
+                  Tr("Nothing was imported from %1.").arg(m_path);
         return false;
     }
     m_folder = folder + "/";
@@ -96,6 +101,12 @@ bool CDBImportImpl::Import()
     const bool ok = Stage();
     if (!ok) {
         Base::FileUtil::DeleteDir(folder);
+        // A volume that refuses the import's files is told as such, whatever
+        // the step it stopped made of it.
+        const QString cause =
+            UiDataController::StorageCauseText(maintain.substr(0, maintain.size() - 1), Tr("import again"));
+        if (!cause.isEmpty() && !m_error.contains(cause))
+            m_error = UiDataController::ImportRefusedText(Tr(kNotMarked), std::string());
         m_replacesUsers = false;
         m_leftOutUsers.clear();
         // Every failure names the chosen file; nothing of the import is left.
@@ -132,7 +143,7 @@ bool CDBImportImpl::Stage()
     if (!unpacked.empty())
         Base::FileUtil::DeleteDir(unpacked);
     if (!marks.Commit()) {
-        m_error = Tr(kNotMarked);
+        m_error = UiDataController::ImportRefusedText(Tr(kNotMarked), std::strerror(ZUT_GetLastError()));
         return false;
     }
     // A key an earlier build left waiting on its own no longer fits.
@@ -151,6 +162,10 @@ bool CDBImportImpl::Unpack(QStringList& files, std::string& unpacked, std::strin
     unpacked = m_folder + "zip";
     DatabaseUpdate::CZipAndUnzip zipper;
     if (zipper.UnCompressFromZipToFiles(m_path.toStdString(), unpacked, std::string()) != 1) {
+        if (zipper.GetLastWriteError() != 0) {
+            m_error = UiDataController::ImportRefusedText(Tr(kNotMarked), std::strerror(zipper.GetLastWriteError()));
+            return false;
+        }
         m_error = Tr(kNoValidDatabase) + " " + QString::fromStdString(zipper.GetLastErrorMsg());
         // A space refusal names the folder it measured, this import's, which
         // is about to go: the program folder is on that volume.
@@ -245,6 +260,10 @@ bool CDBImportImpl::CheckAsTheStartWill(const std::vector<std::string>& waiting)
         std::string why;
         std::vector<std::string> leftOut;
         if (!PendingImport::CheckImported(why, file, dir + name, m_folder + name + ".check", &leftOut)) {
+            if (DatabaseUpdate::IsVolumeFailure(why)) {
+                m_error = UiDataController::ImportRefusedText(Tr(kNotMarked), why);
+                return false;
+            }
             // Named by its name alone: this import's folder is about to go.
             QString reason = QString::fromStdString(why);
             reason.replace(QString::fromStdString(m_folder), QString());
@@ -309,7 +328,7 @@ bool CDBImportImpl::ImportPluginStore(const QString& file, const std::string& na
     // Owner-only like every store with sealed secrets.
     const std::string waiting = m_folder + name;
     if (!CopyPrivate(file.toStdString(), waiting) || !DatabaseUpdate::MarkPendingImport(waiting)) {
-        m_error = Tr(kNotMarked);
+        m_error = UiDataController::ImportRefusedText(Tr(kNotMarked), std::strerror(ZUT_GetLastError()));
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -379,9 +380,15 @@ void TellSetAside(QStringList& notices, QStringList& files, const std::vector<st
 std::string NewFolder(const std::string& prefix)
 {
     std::string folder = prefix + std::to_string(ZUT_GetTickCount());
-    for (int n = 0; ::mkdir(folder.c_str(), 0700) != 0; ++n) {
-        if (n == 100)
+    for (int n = 0;; ++n) {
+        const int planned = ZUT_PlannedError(folder.c_str(), ZUT_OP_CREATE);
+        if (planned == 0 && ::mkdir(folder.c_str(), 0700) == 0)
+            break;
+        // Only a name taken is worth another.
+        if (planned != 0 || errno != EEXIST || n == 100) {
+            errno = planned != 0 ? planned : errno;
             return std::string();
+        }
         folder = prefix + std::to_string(ZUT_GetTickCount()) + "." + std::to_string(n);
     }
     return folder;

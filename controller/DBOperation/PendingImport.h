@@ -53,7 +53,7 @@ bool CheckImported(std::string& error, const std::string& waiting, const std::st
 
 // Makes a new folder prefix + the clock count (+ "." + n when that is
 // taken): never one that exists, which would later be removed. Its path, or
-// "" when none could be made.
+// "" when none could be made, with errno telling why.
 std::string NewFolder(const std::string& prefix);
 
 // The name of a user as the "System" database stores it (Base64), in the

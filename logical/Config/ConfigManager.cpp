@@ -1,6 +1,8 @@
 #include "logical/Config/ConfigManager.h"
 
 #include "Base/Singleton.h"
+#include "logical/Common/BaseDBConn.h"
+#include "logical/Common/SessionUtil.h"
 
 CConfigManager::CConfigManager()
     : m_userConfig(new orka6300::CUserConfig), m_systemConfig(new orka6300::CSystemConfig),
@@ -45,3 +47,12 @@ void CConfigManager::UnInit()
 }
 
 CConfigManager* GetConfigManager() { return &Base::CSingleton<CConfigManager>::Instance(); }
+
+bool CConfigManager::SaveTogether(const std::function<bool()>& saves)
+{
+    if (orka6300::SessionUtil::InSavepoint(orka6300::GetSystemDBConn(), "SaveTogether", saves))
+        return true;
+    // A save that passed before the store refused the rest is not stored.
+    m_systemConfig->ForgetUnstoredSave();
+    return false;
+}

@@ -3,6 +3,8 @@
 // The one holder of the local settings: users, system, e-mail, the two key
 // maps and the schedule templates.
 
+#include <functional>
+
 #include "Base/Noncopyable.h"
 #include "logical/Config/EmailConfig.h"
 #include "logical/Config/KeyMapConfig.h"
@@ -27,6 +29,11 @@ public:
     orka6300::CJoystickConfig* GetJoystickConfig() const { return m_joystickConfig; }
     orka6300::CKeyboardConfig* GetKeyboardConfig() const { return m_keyboardConfig; }
     CPlanTemplateStore* GetPlanTemplateStore() const { return m_planTemplateStore; }
+
+    // Runs saves of the system settings and the key maps as one write of
+    // the System store: all of them are stored, or none is and the edits
+    // wait for the next save (false).
+    bool SaveTogether(const std::function<bool()>& saves);
 
 private:
     orka6300::CUserConfig* m_userConfig;

@@ -160,16 +160,21 @@ bool CSystemConfig::Save()
     if (edited == m_saved)
         return true;
     Announce(m_saved, edited);
-    SystemSession::BeginTransaction();
-    bool written = SystemSession::ClearAndInsert(edited);
-    // Only a commit the file took stores them.
-    written = SystemSession::CommitTransaction() && written;
-    if (!written) {
+    // Its own savepoint: the write nests in a caller's, and alone only a
+    // commit the file took stores it.
+    if (!SystemSession::ClearAndInsert(edited)) {
         ORKA_LOG_ERROR("jw", "%s", "Saving the system settings failed.");
         return false;
     }
     m_saved = edited;
     return true;
+}
+
+void CSystemConfig::ForgetUnstoredSave()
+{
+    SystemParamStruct stored = Defaults();
+    SystemSession::Query(stored);
+    m_saved = stored;
 }
 
 bool CSystemConfig::RestoreDefault()

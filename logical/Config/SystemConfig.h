@@ -101,6 +101,10 @@ public:
     // Writes the edited record when it differs from the saved one. False when
     // the write failed: the saved record then stays as it was.
     bool Save();
+    // Takes what the store holds (the defaults without a row) as saved and
+    // keeps the edit: after Save, a write around it that the store refused
+    // leaves the edit to the next Save.
+    void ForgetUnstoredSave();
     // Back to the defaults; the table is emptied (false when it could not be).
     bool RestoreDefault();
     void UnLoad() {}

@@ -64,5 +64,8 @@ inline void SyncDeleteCamera(int, int) {}
 
 // Sets the last error {0, code} of the calling thread.
 void SetEntityError(int code);
+// The code of a change the Entity store refused (a full volume, a read-only
+// folder, an I/O error): nothing of it was kept.
+constexpr int kEntityStoreRefused = 120;
 
 } // namespace orka6300

@@ -203,7 +203,11 @@ CGroupManager::GroupRef CGroupManager::AddGroup(const std::string& text, int pos
         return nullptr;
     }
     CopyToRowField(row.Name, name);
-    GroupingSession::Insert(row);
+    // A group the store does not keep is not added: it would be gone at the next start.
+    if (!GroupingSession::Insert(row)) {
+        SetEntityError(kEntityStoreRefused);
+        return nullptr;
+    }
 
     CEntityWriteGuard guard(m_lock);
     const unsigned pos = ClampPosition(position, m_inOrder.size());

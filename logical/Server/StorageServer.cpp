@@ -57,10 +57,10 @@ void CStorageServerEventSettings::Set(int type, const CameraConfigFlags& flags)
     m_entries[type] = entry;
 }
 
-void CStorageServerEventSettings::DeleteRows()
+bool CStorageServerEventSettings::DeleteRows()
 {
-    GetEntityDBConn()->Execute("DELETE FROM StorageServerEvent WHERE StorageServerID = ?",
-                               Sqlite3DO::CSQLite3Params{m_serverID});
+    return GetEntityDBConn()->Execute("DELETE FROM StorageServerEvent WHERE StorageServerID = ?",
+                                      Sqlite3DO::CSQLite3Params{m_serverID});
 }
 
 // ---- Guard -------------------------------------------------------------------
@@ -128,10 +128,10 @@ void CStorageServerGuard::OnGuardResult(int handle, bool loggedIn)
         VEX_CloseAlarmChan_V30(replaced);
 }
 
-void CStorageServerGuard::DeleteRow()
+bool CStorageServerGuard::DeleteRow()
 {
-    GetEntityDBConn()->Execute("DELETE FROM StorageServerGuard WHERE StorageServerID = ?",
-                               Sqlite3DO::CSQLite3Params{m_serverID});
+    return GetEntityDBConn()->Execute("DELETE FROM StorageServerGuard WHERE StorageServerID = ?",
+                                      Sqlite3DO::CSQLite3Params{m_serverID});
 }
 
 // ---- Storage server ------------------------------------------------------------
@@ -205,18 +205,21 @@ bool CStorageServer::Modify(const std::string& name, const DeviceLoginInfo& logi
         SetEntityError(108);
         return false;
     }
+    if (!infoChanged && GetName() == name)
+        return true;
+    // Stored first: a change the store refuses leaves the server as it was.
+    // A deleted server's ID may already belong to a new server.
+    if (IsValid() && !StorageServerSession::UpdateBasicInfo(name, loginInfo.loginMode, loginInfo.address,
+                                                            loginInfo.port, loginInfo.userName, loginInfo.password,
+                                                            loginInfo.resolveID, static_cast<unsigned>(GetID()))) {
+        SetEntityError(kEntityStoreRefused);
+        return false;
+    }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!infoChanged && m_name == name)
-            return true;
         m_name = name;
         m_loginInfo = loginInfo;
     }
-    // A deleted server's ID may already belong to a new server.
-    if (IsValid())
-        StorageServerSession::UpdateBasicInfo(name, loginInfo.loginMode, loginInfo.address, loginInfo.port,
-                                              loginInfo.userName, loginInfo.password, loginInfo.resolveID,
-                                              static_cast<unsigned>(GetID()));
     IStorageServerObserver::Param param(GetID(), IStorageServerObserver::InfoChanged);
     param.name = name;
     param.loginInfo = loginInfo;
@@ -371,11 +374,7 @@ void CStorageServer::OnStateData(const StorageServerStateData& result, bool /*fo
 
 void CStorageServer::OnGuardResult(int alarmHandle) { m_guard.OnGuardResult(alarmHandle, IsValid() && IsLogin()); }
 
-void CStorageServer::DeleteSettingRows()
-{
-    m_events.DeleteRows();
-    m_guard.DeleteRow();
-}
+bool CStorageServer::DeleteSettingRows() { return m_events.DeleteRows() && m_guard.DeleteRow(); }
 
 void CStorageServer::PostNotification(const IStorageServerObserver::Param& param)
 {

@@ -81,8 +81,8 @@ public:
     CameraConfigFlags Get(int type) const;
     // Takes the alarm sound and e-mail flags; a type without a row gets one.
     void Set(int type, const CameraConfigFlags& flags);
-    // Deletes every event row of the server.
-    void DeleteRows();
+    // Deletes every event row of the server; false when the store refused.
+    bool DeleteRows();
 
 private:
     const int m_serverID;
@@ -107,7 +107,7 @@ public:
     void CloseAlarmChannel();
     // loggedIn: whether the server is logged in when the result arrives.
     void OnGuardResult(int handle, bool loggedIn);
-    void DeleteRow();
+    bool DeleteRow();
 
 private:
     void PostGuardTask(int loginID);
@@ -180,7 +180,8 @@ public:
     void OnGuardResult(int alarmHandle) override;
 
     // Removes the event and guard rows; the manager's deletion calls it.
-    void DeleteSettingRows();
+    // False when the store refused.
+    bool DeleteSettingRows();
 
 protected:
     ~CStorageServer() override;

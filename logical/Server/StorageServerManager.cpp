@@ -80,7 +80,7 @@ void CStorageServerManager::Unload()
     m_loaded = false;
 }
 
-void CStorageServerManager::CreateDefaultEvents(CStorageServerEventSettings::EntryMap& events, int serverID)
+bool CStorageServerManager::CreateDefaultEvents(CStorageServerEventSettings::EntryMap& events, int serverID)
 {
     int rowID = std::max(StorageServerEventSession::GetMaxID(), 0);
     std::vector<StorageServerEventInfo> rows;
@@ -99,7 +99,7 @@ void CStorageServerManager::CreateDefaultEvents(CStorageServerEventSettings::Ent
         entry.rowID = rowID;
         events[type] = entry;
     }
-    StorageServerEventSession::Insert(rows);
+    return StorageServerEventSession::Insert(rows);
 }
 
 CStorageServerManager::ServerRef CStorageServerManager::AddStorageServer(const std::string& name,
@@ -127,10 +127,13 @@ CStorageServerManager::ServerRef CStorageServerManager::AddStorageServer(const s
     const StorageServerInfo row = MakeStorageServerRow(id, name, loginInfo);
 
     CStorageServerEventSettings::EntryMap events;
-    StorageServerSession::BeginTransaction();
-    StorageServerSession::Insert(row);
-    CreateDefaultEvents(events, id);
-    StorageServerSession::CommitTransaction();
+    // The server and its event rows are stored whole, or it is not added.
+    if (!StorageServerSession::BeginTransaction() || !StorageServerSession::Insert(row) ||
+        !CreateDefaultEvents(events, id) || !StorageServerSession::CommitTransaction()) {
+        StorageServerSession::RollbackTransaction();
+        SetEntityError(kEntityStoreRefused);
+        return nullptr;
+    }
 
     ServerRef server(new CStorageServer(id, name, loginInfo, events));
     m_servers.Put(id, server);
@@ -140,16 +143,22 @@ CStorageServerManager::ServerRef CStorageServerManager::AddStorageServer(const s
 
 bool CStorageServerManager::DeleteStorageServer(int serverID)
 {
-    ServerRef server;
+    ServerRef server = GetStorageServer(serverID);
+    if (!server)
+        return false;
+    // Its rows go whole first: a server the store keeps stays, logged in.
+    if (!StorageServerSession::BeginTransaction() || !StorageServerSession::Delete(serverID) ||
+        !server->DeleteSettingRows() || !StorageServerSession::CommitTransaction()) {
+        StorageServerSession::RollbackTransaction();
+        SetEntityError(kEntityStoreRefused);
+        return false;
+    }
+    server = nullptr;
     if (!m_servers.Remove(serverID, [&server](const ServerRef& removed) {
             server = removed;
             server->Logout(false);
         }))
         return false;
-    StorageServerSession::BeginTransaction();
-    StorageServerSession::Delete(serverID);
-    server->DeleteSettingRows();
-    StorageServerSession::CommitTransaction();
     server = nullptr;
     PostNotification(IStorageServerManagerObserver::Param(IStorageServerManagerObserver::ServerDeleted, serverID));
     return true;

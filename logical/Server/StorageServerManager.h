@@ -58,8 +58,9 @@ public:
     void NotifyObservers(const IStorageServerManagerObserver::Param& param) { m_observers.Notify(param); }
 
 private:
-    // The ten event rows (types 20 to 29, sound and e-mail on) of a new server.
-    void CreateDefaultEvents(CStorageServerEventSettings::EntryMap& events, int serverID);
+    // The ten event rows (types 20 to 29, sound and e-mail on) of a new
+    // server; false when the store refused them.
+    bool CreateDefaultEvents(CStorageServerEventSettings::EntryMap& events, int serverID);
 
     CServerTable<CStorageServer> m_servers;
     CServerManagerObservers<IStorageServerManagerObserver> m_observers{

@@ -186,6 +186,11 @@ bool FoldWriteAheadLog(const std::string& path);
 // replaced: left behind, they would be taken for the new file's.
 void RemoveDatabaseCompanions(const std::string& path);
 
+// Whether a failure's text (the library's, as the classes above give it)
+// tells a write or an open the disk refused (an I/O error, a full volume,
+// a read-only file or folder), not a file that is no fit.
+bool IsVolumeFailure(const std::string& failure);
+
 // A converted or imported file under "maintain/" that waits to be imported
 // into its live database by the next database check. The mark is a file
 // beside it (path + ".pending"), so it survives a restart.

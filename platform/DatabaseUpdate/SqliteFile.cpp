@@ -1,5 +1,7 @@
 #include "DatabaseUpdate/SqliteFile.h"
 
+#include "DatabaseUpdate/DBUpdate.h"
+
 #include <algorithm>
 #include <limits>
 #include <set>
@@ -305,4 +307,14 @@ bool ConvertTables(const std::string& source, const std::string& target, const s
 }
 
 } // namespace details
+
+bool IsVolumeFailure(const std::string& failure)
+{
+    for (const int code : {SQLITE_IOERR, SQLITE_FULL, SQLITE_READONLY, SQLITE_CANTOPEN, SQLITE_PERM}) {
+        if (failure.find(sqlite3_errstr(code)) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 } // namespace DatabaseUpdate

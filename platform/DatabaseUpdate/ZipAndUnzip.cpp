@@ -7,9 +7,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
+
+#include "zut/zut.h"
 
 namespace DatabaseUpdate {
 
@@ -67,9 +68,16 @@ bool MakeDirs(const std::string& dir)
         if (end == std::string::npos)
             end = dir.size();
         const std::string part = dir.substr(0, end);
-        if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
         pos = end + 1;
+        struct stat st;
+        if (part.empty() || ::lstat(part.c_str(), &st) == 0)
+            continue;
+        if (const int planned = ZUT_PlannedError(part.c_str(), ZUT_OP_CREATE)) {
+            errno = planned;
+            return false;
+        }
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
     }
     struct stat st;
     return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -79,8 +87,8 @@ bool MakeDirs(const std::string& dir)
 // (path becomes that folder).
 bool FreeSpace(std::string& path, std::uint64_t& available)
 {
-    struct statvfs vfs;
-    while (::statvfs(path.c_str(), &vfs) != 0) {
+    struct stat st;
+    while (::stat(path.c_str(), &st) != 0) {
         if (errno != ENOENT || path == ".")
             return false;
         const std::size_t slash = path.find_last_of('/');
@@ -89,9 +97,15 @@ bool FreeSpace(std::string& path, std::uint64_t& available)
         else
             path = slash == 0 ? "/" : path.substr(0, slash);
     }
-    available = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+    unsigned long long bytes = 0;
+    if (ZUT_GetFreeBytes(path.c_str(), &bytes) != 0)
+        return false;
+    available = bytes;
     return true;
 }
+
+// The system's text for the error number.
+std::string Why(int error) { return std::string(": ") + std::strerror(error); }
 
 } // namespace
 
@@ -144,8 +158,8 @@ int CZipAndUnzip::UnCompressFromZipToFiles(const std::string& zipPath, const std
 {
     if (!password.empty())
         return Fail("encrypted archives are not supported");
-    int error = 0;
-    ZipPtr archive(zip_open(zipPath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    int zipError = 0;
+    ZipPtr archive(zip_open(zipPath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &zipError));
     if (!archive)
         return Fail("cannot open " + zipPath + " as a zip file");
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
@@ -189,8 +203,10 @@ int CZipAndUnzip::UnCompressFromZipToFiles(const std::string& zipPath, const std
                     std::to_string((total + mib - 1) / mib) + " MiB and " + std::to_string(kFreeSpaceReserve / mib) +
                     " MiB are kept free");
     }
-    if (!MakeDirs(dest))
-        return Fail("cannot create " + dest);
+    if (!MakeDirs(dest)) {
+        const int error = errno;
+        return Fail("cannot create " + dest + Why(error), error);
+    }
 
     std::vector<char> buffer(64 * 1024);
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -198,13 +214,17 @@ int CZipAndUnzip::UnCompressFromZipToFiles(const std::string& zipPath, const std
         const std::string name = zip_get_name(archive.get(), index, ZIP_FL_ENC_GUESS);
         const std::string path = dest + "/" + name;
         if (name.back() == '/') {
-            if (!MakeDirs(path.substr(0, path.size() - 1)))
-                return Fail("cannot create " + path);
+            if (!MakeDirs(path.substr(0, path.size() - 1))) {
+                const int error = errno;
+                return Fail("cannot create " + path + Why(error), error);
+            }
             continue;
         }
         const std::size_t slash = path.find_last_of('/');
-        if (!MakeDirs(path.substr(0, slash)))
-            return Fail("cannot create folder for " + path);
+        if (!MakeDirs(path.substr(0, slash))) {
+            const int error = errno;
+            return Fail("cannot create folder for " + path + Why(error), error);
+        }
 
         zip_stat_t st;
         zip_stat_init(&st);
@@ -215,27 +235,45 @@ int CZipAndUnzip::UnCompressFromZipToFiles(const std::string& zipPath, const std
             return Fail("cannot read entry " + name + ": " + zip_strerror(archive.get()));
         const std::string part = path + ".part";
         ::unlink(part.c_str());
-        const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = ZUT_OpenRegularFile(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
         if (fd < 0) {
+            const int error = errno;
             zip_fclose(in);
-            return Fail("cannot write " + part);
+            return Fail("cannot write " + part + Why(error), error);
         }
         zip_uint64_t written = 0;
+        int error = 0; // the system's, when a write fails
         bool ok = true;
         zip_int64_t n;
         while ((n = zip_fread(in, buffer.data(), buffer.size())) > 0) {
             written += static_cast<zip_uint64_t>(n);
-            if (written > st.size || ::write(fd, buffer.data(), static_cast<std::size_t>(n)) != n) {
+            if (written > st.size) {
+                ok = false;
+                break;
+            }
+            error = ZUT_PlannedError(part.c_str(), ZUT_OP_GROW);
+            if (error == 0) {
+                const ssize_t w = ::write(fd, buffer.data(), static_cast<std::size_t>(n));
+                error = w < 0 ? errno : w != n ? ENOSPC : 0; // a short write: the volume took no more
+            }
+            if (error != 0) {
                 ok = false;
                 break;
             }
         }
         ok = ok && n == 0 && written == st.size;
         zip_fclose(in);
-        ok = (::close(fd) == 0) && ok;
-        if (!ok || ::rename(part.c_str(), path.c_str()) != 0) {
+        if (::close(fd) != 0 && ok) {
+            error = errno;
+            ok = false;
+        }
+        if (ok && ZUT_RenameFile(part.c_str(), path.c_str()) != 0) {
+            error = ZUT_GetLastError();
+            ok = false;
+        }
+        if (!ok) {
             ::unlink(part.c_str());
-            return Fail("entry " + name + " did not arrive whole");
+            return Fail("entry " + name + " did not arrive whole" + (error != 0 ? Why(error) : std::string()), error);
         }
     }
     return 1;

@@ -38,14 +38,19 @@ public:
     int UnCompressFromZipToFiles(const std::string& zipPath, const std::string& destDir, const std::string& password);
 
     std::string GetLastErrorMsg() const { return m_error; }
+    // The system's error number when the last failure was a write the
+    // volume refused (0: the archive itself was refused).
+    int GetLastWriteError() const { return m_writeError; }
 
 private:
-    int Fail(const std::string& error)
+    int Fail(const std::string& error, int writeError = 0)
     {
         m_error = error;
+        m_writeError = writeError;
         return 0;
     }
     std::string m_error;
+    int m_writeError = 0;
 };
 
 } // namespace DatabaseUpdate

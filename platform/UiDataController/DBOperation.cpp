@@ -3,14 +3,16 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
+
+#include <cstring>
 
 #include <sys/stat.h>
 
 #include "Base/FileUtil.h"
 #include "Base/XmlScreen.h"
 #include "DatabaseUpdate/DBUpdate.h"
+#include "UiDataController/StorageProblem.h"
 #include "zut/zut.h"
 
 namespace UiDataController {
@@ -41,6 +43,13 @@ bool CopyWhole(const std::string& source, const std::string& target)
 }
 
 } // namespace
+
+QString ImportRefusedText(const QString& first, const std::string& failure)
+{
+    return first + QLatin1Char(' ') +
+           StorageFailureText(Tr("The import's files could not be written in"),
+                              Base::FileUtil::GetCurExeDirUtf8() + "maintain", failure, Tr("import again"));
+}
 
 bool CDBCheckImplHelper::CheckSingleDBExisted(QString& error, const std::string& name)
 {
@@ -95,7 +104,8 @@ bool CDBImportImplHelper::ImportSingleDB2x(QString& error, const QString& file, 
     }
     const std::string waiting = folder + name.toStdString();
     if (!CopyWhole(file.toStdString(), waiting) || !DatabaseUpdate::MarkPendingImport(waiting)) {
-        error = Tr("Failed to replace database, unable to copy database.");
+        error = ImportRefusedText(Tr("Failed to replace database, unable to copy database."),
+                                  std::strerror(ZUT_GetLastError()));
         return false;
     }
     return true;
@@ -134,10 +144,11 @@ bool CProfileImportImplHelper::ImportSingleProfile2x(QString& error, const QStri
         return false;
     }
     const std::string waiting = folder + name.toStdString();
-    QSaveFile out(QString::fromStdString(waiting));
-    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit() ||
+    int written = 0;
+    if (!DatabaseUpdate::WriteFileWhole(waiting, content.toStdString(), &written) ||
         !DatabaseUpdate::MarkPendingImport(waiting)) {
-        error = Tr("Failed to import profile, unable to write the file:") + " " + name;
+        error = ImportRefusedText(Tr("Failed to import profile, unable to write the file:") + " " + name + ".",
+                                  std::strerror(written));
         return false;
     }
     return true;

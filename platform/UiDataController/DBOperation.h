@@ -57,6 +57,12 @@ public:
     virtual QString GetErrorMsg() = 0;
 };
 
+// An import whose files the program folder's volume refused: first (the
+// step's own text), then the cause the volume tells for "maintain", where
+// the import's files wait, and what to do; or, when it tells none, failure
+// (the system's or the library's text).
+QString ImportRefusedText(const QString& first, const std::string& failure);
+
 // Both helpers lay an accepted file, under its name, in the import's own
 // folder (folder, ending with "/") and mark it waiting: the import's files
 // take effect together at the next start, or none does.

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 
 #include "Base/Error.h"
+#include "UiDataController/StorageProblem.h"
+#include "logical/Entity/EntityServices.h"
 
 namespace {
 
@@ -99,7 +101,12 @@ QString CPublicClientController::GetErrorInfo() const
 QString CPublicClientController::GetErrorInfoByCode(int kind, int code)
 {
     QString text;
-    if (kind == 0)
+    // A change the Entity store refused: told with the cause the volume gives.
+    if (kind == 0 && code == orka6300::kEntityStoreRefused)
+        text = UiDataController::StoreFailureText(
+            QCoreApplication::translate("CPublicClientController", "The change could not be saved:"), "Entity",
+            QCoreApplication::translate("CPublicClientController", "try again"));
+    else if (kind == 0)
         text = Lookup(std::begin(kSystemTexts), std::end(kSystemTexts), code);
     else if (kind == 1)
         text = Lookup(std::begin(kDeviceTexts), std::end(kDeviceTexts), code);

@@ -251,4 +251,15 @@ void CRefusingVolume::Add(const std::string& path, ZUT_Fault fault, unsigned lon
     ZUT_PlanFault(path.c_str(), fault, value);
 }
 
+const std::vector<Refusal>& StoreWriteRefusals()
+{
+    static const std::vector<Refusal> refusals = {
+        {"full volume", ZUT_FAULT_FULL, 0},
+        {"read-only folder", ZUT_FAULT_READ_ONLY, 0},
+        {"I/O error at the first write", ZUT_FAULT_IO_ERROR, 1},
+        {"I/O error at the second write", ZUT_FAULT_IO_ERROR, 2},
+    };
+    return refusals;
+}
+
 } // namespace testsupport

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "zut/zut.h"
 
@@ -44,5 +45,16 @@ public:
     // A further fault, cleared with the first.
     void Add(const std::string& path, ZUT_Fault fault, unsigned long long value = 0);
 };
+
+// A way a volume refuses a store's write, for a table of cases.
+struct Refusal
+{
+    const char* label;
+    ZUT_Fault fault;
+    unsigned long long value;
+};
+// A full volume (0 bytes free), a read-only one, an I/O error at the first
+// write and at the second.
+const std::vector<Refusal>& StoreWriteRefusals();
 
 } // namespace testsupport

@@ -91,13 +91,11 @@ std::vector<int> KeyMapOf(const Config* config)
 }
 
 template <class Config>
-void WriteKeyMap(Config* config, const std::vector<int>& before, const std::vector<int>& after)
+void SetKeyMap(Config* config, const std::vector<int>& before, const std::vector<int>& after)
 {
     for (int i = 0; i < Config::kCount; ++i)
         if (after[i] != before[i])
             config->SetKey(i, after[i]);
-    if (!config->Save())
-        throw std::runtime_error("a key map was not stored");
 }
 
 void FillCombo(QComboBox* box, const QStringList& texts)
@@ -348,7 +346,6 @@ bool CSysOptKeyboardJoystick::IsModified()
 bool CSysOptKeyboardJoystick::Save(SysOptSaveResult* result)
 {
     System()->SetCOMJoystick(m_pUi->m_pCmbCOMJoystick2->currentData().toInt());
-    SaveSystem();
     orka6300::CKeyboardConfig* keyboard = GetConfigManager()->GetKeyboardConfig();
     orka6300::CJoystickConfig* joystick = GetConfigManager()->GetJoystickConfig();
     const std::vector<int> keyboardBefore = KeyMapOf(keyboard);
@@ -356,8 +353,11 @@ bool CSysOptKeyboardJoystick::Save(SysOptSaveResult* result)
     std::vector<int> keyboardAfter = keyboardBefore;
     std::vector<int> joystickAfter = joystickBefore;
     m_pKeyMapModel->SaveKeyMap(keyboardAfter, joystickAfter);
-    WriteKeyMap(keyboard, keyboardBefore, keyboardAfter);
-    WriteKeyMap(joystick, joystickBefore, joystickAfter);
+    SetKeyMap(keyboard, keyboardBefore, keyboardAfter);
+    SetKeyMap(joystick, joystickBefore, joystickAfter);
+    // The page is stored whole or not at all.
+    if (!GetConfigManager()->SaveTogether([&] { return System()->Save() && keyboard->Save() && joystick->Save(); }))
+        throw std::runtime_error("the keyboard and joystick settings were not stored");
     result->Status = 1;
     return true;
 }

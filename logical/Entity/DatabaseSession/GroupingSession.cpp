@@ -23,10 +23,10 @@ void Query(std::vector<GroupingInfo>& groups)
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetEntityDBConn(), "Grouping"); }
 
-void Insert(const GroupingInfo& group)
+bool Insert(const GroupingInfo& group)
 {
-    GetEntityDBConn()->Execute("INSERT INTO Grouping (ID, Name) VALUES (?, ?) ",
-                               Params{group.ID, FieldText(group.Name)});
+    return GetEntityDBConn()->Execute("INSERT INTO Grouping (ID, Name) VALUES (?, ?) ",
+                                      Params{group.ID, FieldText(group.Name)});
 }
 
 void UpdateName(const std::string& name, int id)

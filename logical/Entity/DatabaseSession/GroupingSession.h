@@ -11,7 +11,8 @@ namespace GroupingSession {
 void Query(std::vector<GroupingInfo>& groups);
 // 0 for an empty table, -1 when the query failed.
 int GetMaxID();
-void Insert(const GroupingInfo& group);
+// False when the store refused it (logged, the cause kept on the connection).
+bool Insert(const GroupingInfo& group);
 void UpdateName(const std::string& name, int id);
 void UpdateSequence(int sequence, int id);
 void Delete(int id);

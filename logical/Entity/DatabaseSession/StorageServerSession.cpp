@@ -25,13 +25,13 @@ bool SealLogin(const std::string& userName, const std::string& password, std::st
     return true;
 }
 
-void WriteServer(const std::string& name, int loginMode, const std::string& loginAddress, int loginPort,
+bool WriteServer(const std::string& name, int loginMode, const std::string& loginAddress, int loginPort,
                  const std::string& userName, const std::string& password, const std::string& loginServerID,
                  const std::string* sn, long long id)
 {
     std::string sealedName, sealedPassword;
     if (!SealLogin(userName, password, sealedName, sealedPassword))
-        return;
+        return false;
     Params params{name, loginMode, loginAddress, loginPort, sealedName, sealedPassword, loginServerID};
     std::string sql = "UPDATE StorageServer SET Name = ?, LoginMode = ?, LoginAddress = ?, LoginPort = ?, "
                       "UserName = ?, UserPwd = ?, LoginServerID = ?";
@@ -41,7 +41,7 @@ void WriteServer(const std::string& name, int loginMode, const std::string& logi
     }
     sql += " WHERE ID = ? ";
     params.emplace_back(id);
-    GetEntityDBConn()->Execute(sql, params);
+    return GetEntityDBConn()->Execute(sql, params);
 }
 
 } // namespace
@@ -94,12 +94,12 @@ void Query(std::vector<StorageServerInfo>& servers)
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetEntityDBConn(), "StorageServer"); }
 
-void Insert(const StorageServerInfo& server)
+bool Insert(const StorageServerInfo& server)
 {
     std::string sealedName, sealedPassword;
     if (!SealLogin(FieldText(server.UserName), FieldText(server.UserPwd), sealedName, sealedPassword))
-        return;
-    GetEntityDBConn()->Execute(
+        return false;
+    return GetEntityDBConn()->Execute(
         "INSERT INTO StorageServer (ID, Name, LoginMode, LoginAddress, LoginPort, UserName, UserPwd, "
         "LoginServerID, SN) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ",
         Params{server.ID, FieldText(server.Name), server.LoginMode, FieldText(server.LoginAddress),
@@ -107,14 +107,14 @@ void Insert(const StorageServerInfo& server)
                FieldText(server.SN)});
 }
 
-void UpdateBasicInfo(const std::string& name, int loginMode, const std::string& loginAddress, std::uint16_t loginPort,
+bool UpdateBasicInfo(const std::string& name, int loginMode, const std::string& loginAddress, std::uint16_t loginPort,
                      const std::string& userName, const std::string& password, const std::string& loginServerID,
                      unsigned int id)
 {
     // Every value is cut as the record's field would cut it.
-    WriteServer(CutUtf8Bytes(name, 64), loginMode, CutUtf8Bytes(loginAddress, 64), loginPort,
-                CutUtf8Bytes(userName, 64), CutUtf8Bytes(password, 64), CutUtf8Bytes(loginServerID, 255), nullptr,
-                static_cast<int>(id));
+    return WriteServer(CutUtf8Bytes(name, 64), loginMode, CutUtf8Bytes(loginAddress, 64), loginPort,
+                       CutUtf8Bytes(userName, 64), CutUtf8Bytes(password, 64), CutUtf8Bytes(loginServerID, 255),
+                       nullptr, static_cast<int>(id));
 }
 
 void Update(const StorageServerInfo& server)
@@ -124,11 +124,17 @@ void Update(const StorageServerInfo& server)
                 FieldText(server.UserName), FieldText(server.UserPwd), FieldText(server.LoginServerID), &sn, server.ID);
 }
 
-void Delete(int id) { GetEntityDBConn()->Execute("DELETE FROM StorageServer WHERE ID = ? ", Params{id}); }
+bool Delete(int id) { return GetEntityDBConn()->Execute("DELETE FROM StorageServer WHERE ID = ? ", Params{id}); }
 
-void BeginTransaction() { GetEntityDBConn()->BeginTransaction(); }
+bool BeginTransaction() { return GetEntityDBConn()->BeginTransaction(); }
 
-void CommitTransaction() { GetEntityDBConn()->CommitTransaction(); }
+bool CommitTransaction() { return GetEntityDBConn()->CommitTransaction(); }
+
+void RollbackTransaction()
+{
+    if (GetEntityDBConn()->InTransaction())
+        GetEntityDBConn()->RollbackTransaction();
+}
 
 } // namespace StorageServerSession
 
@@ -152,13 +158,16 @@ void Query(std::vector<StorageServerEventInfo>& events, int storageServerID)
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetEntityDBConn(), "StorageServerEvent"); }
 
-void Insert(const std::vector<StorageServerEventInfo>& events)
+bool Insert(const std::vector<StorageServerEventInfo>& events)
 {
-    for (const StorageServerEventInfo& e : events)
-        GetEntityDBConn()->Execute(
-            "INSERT INTO StorageServerEvent (ID, StorageServerID, EventType, TriggerAlarmSound, TriggerSendEmail, "
-            "TriggerEMap, TriggerVideo, TriggerTVWall) VALUES (?, ?, ?, ?, ?, 0, 0, 0) ",
-            Params{e.ID, e.StorageServerID, e.EventType, e.TriggerAlarmSound ? 1 : 0, e.TriggerSendEmail ? 1 : 0});
+    for (const StorageServerEventInfo& e : events) {
+        if (!GetEntityDBConn()->Execute(
+                "INSERT INTO StorageServerEvent (ID, StorageServerID, EventType, TriggerAlarmSound, TriggerSendEmail, "
+                "TriggerEMap, TriggerVideo, TriggerTVWall) VALUES (?, ?, ?, ?, ?, 0, 0, 0) ",
+                Params{e.ID, e.StorageServerID, e.EventType, e.TriggerAlarmSound ? 1 : 0, e.TriggerSendEmail ? 1 : 0}))
+            return false;
+    }
+    return true;
 }
 
 void Update(const StorageServerEventInfo& e)

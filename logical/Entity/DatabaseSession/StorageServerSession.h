@@ -15,14 +15,18 @@ namespace StorageServerSession {
 void Query(std::vector<StorageServerInfo>& servers);
 // 0 for an empty table, -1 when the query failed.
 int GetMaxID();
-void Insert(const StorageServerInfo& server);
-void UpdateBasicInfo(const std::string& name, int loginMode, const std::string& loginAddress, std::uint16_t loginPort,
+// The writes: false when the store refused (logged, the cause kept on the
+// connection), or when the login could not be sealed.
+bool Insert(const StorageServerInfo& server);
+bool UpdateBasicInfo(const std::string& name, int loginMode, const std::string& loginAddress, std::uint16_t loginPort,
                      const std::string& userName, const std::string& password, const std::string& loginServerID,
                      unsigned int id);
 void Update(const StorageServerInfo& server);
-void Delete(int id);
-void BeginTransaction();
-void CommitTransaction();
+bool Delete(int id);
+bool BeginTransaction();
+// A commit the store refuses rolls the transaction back.
+bool CommitTransaction();
+void RollbackTransaction();
 
 } // namespace StorageServerSession
 
@@ -30,7 +34,7 @@ namespace StorageServerEventSession {
 
 void Query(std::vector<StorageServerEventInfo>& events, int storageServerID);
 int GetMaxID();
-void Insert(const std::vector<StorageServerEventInfo>& events);
+bool Insert(const std::vector<StorageServerEventInfo>& events);
 void Update(const StorageServerEventInfo& event);
 void Delete(int id);
 void BeginTransaction();

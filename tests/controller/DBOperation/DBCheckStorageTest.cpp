@@ -1,7 +1,7 @@
-// The database check at start on a program folder whose volume refuses (a
-// full disk, a read-only folder, a missing right): the start stops with the
-// true cause and what to do, never with the advice to remove a sound file,
-// and every file stays as it was.
+// The database check at start, and the import, on a program folder whose
+// volume refuses (a full disk, a read-only folder, a missing right, an I/O
+// error): each stops with the true cause and what to do, never with the
+// advice to remove a sound file, and every file stays as it was.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,8 +9,10 @@
 #include <map>
 
 #include "Base/FileUtil.h"
+#include "DatabaseUpdate/ZipAndUnzip.h"
 #include "UiDataController/DBOperation.h"
 #include "controller/DBOperation/DBCheckImpl.h"
+#include "controller/DBOperation/DBImportImpl.h"
 #include "controller/DBOperation/PendingImport.h"
 #include "tests/support/FaultVfs.h"
 #include "tests/support/TestFolder.h"
@@ -149,6 +151,82 @@ TEST(DBCheckStorageTest, ImportWaitingOnAFullVolumeStaysWaitingAndLeavesNoPart)
     // Space given back, the start takes it whole.
     EXPECT_EQ(RunCheck(error), 0) << error.toStdString();
     EXPECT_EQ(ReadFile(folder.Path("EncodeDevice")), imported) << "not taken";
+}
+
+// The import of a zip on a volume that refuses its files: refused with the
+// cause, the program folder as it was and nothing of the import left; with
+// the volume sound again the same zip is taken. An I/O error is tried at
+// each write of the import in turn.
+TEST(DBCheckStorageTest, ImportOnARefusingVolumeTellsTheCauseAndLeavesTheFolderAsItWas)
+{
+    struct Case
+    {
+        const char* label;
+        ZUT_Fault fault;
+        ::testing::Matcher<std::string> says;
+    } const cases[] = {
+        {"full volume", ZUT_FAULT_FULL,
+         HasSubstr("The volume holding it is full (4096 bytes free). Free space on it, then import again.")},
+        {"read-only folder", ZUT_FAULT_READ_ONLY, HasSubstr("Its folder is on a read-only volume.")},
+        {"folder without the right to write", ZUT_FAULT_NOT_WRITABLE, HasSubstr("Its folder is not writable.")},
+        // The system's text, or the store library's.
+        {"I/O error", ZUT_FAULT_IO_ERROR,
+         ::testing::AnyOf(HasSubstr("(Input/output error)"), HasSubstr("disk I/O error"))},
+    };
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const std::string zip = out.path().toStdString() + "/export.zip";
+    for (const Case& c : cases) {
+        // Each refused import leaves the folder as it was: the next write is tried on it.
+        CProgramFolder folder;
+        ASSERT_TRUE(folder.IsValid());
+        // The I/O error at each of the first writes, then at every eighth,
+        // and at the last (the list of what waits), found back from the
+        // first write past the end.
+        bool past = false;
+        for (unsigned long long write = 1;;) {
+            const std::string label = std::string(c.label) + (c.fault == ZUT_FAULT_IO_ERROR ? " at write " : "") +
+                                      (c.fault == ZUT_FAULT_IO_ERROR ? std::to_string(write) : std::string());
+            if (!Exists(zip)) {
+                std::vector<std::string> files;
+                for (const char* name : {"Entity", "System", "Setup.xml", "EncodeDevice"})
+                    files.push_back(folder.Path(name));
+                DatabaseUpdate::CZipAndUnzip zipper;
+                ASSERT_EQ(1, zipper.CompressFromFilesToZip(zip, files, -1, "")) << zipper.GetLastErrorMsg();
+            }
+            const auto before = Snapshot(folder.Path());
+            UiDataController::CDBImportOperation operation(new orka6300::CDBImportImpl);
+            operation.SetImportedFile(QString::fromStdString(zip));
+            int result = 0;
+            {
+                CRefusingVolume volume(folder.Path(), c.fault, c.fault == ZUT_FAULT_IO_ERROR ? write : 4096);
+                result = operation.Exec();
+            }
+            const std::string text = operation.GetLastErrorMsg().toStdString();
+            if (c.fault == ZUT_FAULT_IO_ERROR && result == 0) {
+                ASSERT_GT(write, 2u) << "the import writes";
+                past = true;
+                --write;
+                continue;
+            }
+            ASSERT_NE(0, result) << label;
+            EXPECT_THAT(text, HasSubstr("The import's files could not be written in " + folder.Path("maintain")))
+                << label;
+            EXPECT_THAT(text, c.says) << label;
+            EXPECT_THAT(text, HasSubstr("Nothing was imported from " + zip + ".")) << label;
+            EXPECT_TRUE(Snapshot(folder.Path()) == before) << label << ": a file changed or was left";
+            if (c.fault == ZUT_FAULT_IO_ERROR) {
+                if (past)
+                    break;
+                write += write < 16 ? 1 : 8;
+                ASSERT_LT(write, 1000u) << "the import never ends";
+                continue;
+            }
+            EXPECT_EQ(0, operation.Exec()) << label << ": " << operation.GetLastErrorMsg().toStdString();
+            EXPECT_TRUE(Exists(folder.Path("maintain/import.pending"))) << label;
+            break;
+        }
+    }
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 // Groups and the group manager's group operations.
 
+#include "Base/FileUtil.h"
 #include "EntityTestSupport.h"
+#include "logical/Entity/EntityServices.h"
+#include "tests/support/FaultVfs.h"
 
 namespace entitytest {
 namespace {
@@ -60,6 +63,25 @@ TEST_F(GroupTest, AddGroupRefusesADuplicateNameAndTheGroupAfterTheLimit)
 
     ASSERT_TRUE(Manager()->DeleteGroup(Manager()->FindGroupByName("G7")->GetID()));
     EXPECT_TRUE(Manager()->AddGroup("one too many", -1));
+}
+
+// A group the store refuses (a full volume, a read-only folder, an I/O
+// error) is not added: the code of a refused store, no row, no group.
+TEST_F(GroupTest, AddGroupTheStoreRefusesAddsNothing)
+{
+    ASSERT_TRUE(Manager()->AddGroup("Lobby", -1));
+    for (const testsupport::Refusal& c : testsupport::StoreWriteRefusals()) {
+        {
+            testsupport::CRefusingVolume volume(Base::FileUtil::GetCurExeDirUtf8(), c.fault, c.value);
+            EXPECT_FALSE(Manager()->AddGroup("Yard", 0)) << c.label;
+            EXPECT_EQ(kEntityStoreRefused, LastCode()) << c.label;
+        }
+        EXPECT_EQ(std::vector<std::string>{"Lobby"}, Names()) << c.label;
+        EXPECT_EQ(1, RowCount("Grouping")) << c.label;
+    }
+    ASSERT_TRUE(Manager()->AddGroup("Yard", 0));
+    Reload();
+    EXPECT_EQ((std::vector<std::string>{"Yard", "Lobby"}), Names());
 }
 
 TEST_F(GroupTest, DeleteGroupClosesTheGapAndKeepsAHeldGroupReadable)

@@ -18,6 +18,7 @@
 #include "Base/Error.h"
 #include "Base/MessageLoop.h"
 #include "tests/support/DBTestSupport.h"
+#include "tests/support/FaultVfs.h"
 #include "tests/support/NotifyTestSupport.h"
 #include "tests/support/Slowdown.h"
 #include "VexNetSDK/VexNetSDK.h"
@@ -44,6 +45,8 @@ class ServerEnvironment : public notifytest::NotifyLoopEnvironment
 public:
     void SetUp() override
     {
+        // Before the stores open: a test may plan a volume that refuses.
+        testsupport::InstallFaultVfs();
         notifytest::NotifyLoopEnvironment::SetUp();
         orka6300::GetLogicalWorkThread()->Start();
     }

@@ -1,7 +1,10 @@
 #include <random>
 
+#include "Base/FileUtil.h"
 #include "Base/Log.h"
 #include "ServerTestSupport.h"
+#include "tests/support/FaultVfs.h"
+#include "logical/Entity/EntityServices.h"
 #include "logical/Server/GlobalTimer.h"
 #include "logical/Server/StorageServerDevice.h"
 #include "logical/Server/StorageServerManager.h"
@@ -145,6 +148,50 @@ TEST_F(StorageServerTest, AddWritesTheServerWithTenEventRowsAndAGuardRow)
     EXPECT_EQ(Direct("10.0.0.1"), loaded->GetLoginInfo());
     ASSERT_TRUE(DrainNotifications());
     EXPECT_EQ(std::vector<int>{0}, managerRecorder.Kinds());
+}
+
+// A server the store refuses to add, change or delete (a full volume, a
+// read-only folder, an I/O error) is none of them: the caller is told by
+// the code of a refused store, no row of it is half written or half gone,
+// and the list is as the store keeps it.
+TEST_F(StorageServerTest, AnAddChangeOrDeleteTheStoreRefusesChangesNothing)
+{
+    const std::string folder = Base::FileUtil::GetCurExeDirUtf8();
+    CStorageServerManager::ServerRef kept = Add("10.0.0.1");
+    ASSERT_TRUE(kept);
+    const int events = RowCount("StorageServerEvent");
+    for (const testsupport::Refusal& c : testsupport::StoreWriteRefusals()) {
+        {
+            testsupport::CRefusingVolume volume(folder, c.fault, c.value);
+            EXPECT_FALSE(Manager()->AddStorageServer("nvr 10.0.0.2", Direct("10.0.0.2"))) << c.label;
+            EXPECT_EQ(kEntityStoreRefused, LastCode()) << c.label;
+        }
+        EXPECT_EQ(1, RowCount("StorageServer")) << c.label;
+        EXPECT_EQ(events, RowCount("StorageServerEvent")) << c.label;
+        EXPECT_EQ(1u, Manager()->GetStorageServerCount()) << c.label;
+        {
+            testsupport::CRefusingVolume volume(folder, c.fault, c.value);
+            EXPECT_FALSE(kept->Modify("renamed", Direct("10.0.0.9"))) << c.label;
+            EXPECT_EQ(kEntityStoreRefused, LastCode()) << c.label;
+            EXPECT_EQ("nvr 10.0.0.1", kept->GetName()) << c.label;
+            EXPECT_EQ(Direct("10.0.0.1"), kept->GetLoginInfo()) << c.label;
+        }
+        {
+            testsupport::CRefusingVolume volume(folder, c.fault, c.value);
+            EXPECT_FALSE(Manager()->DeleteStorageServer(kept->GetID())) << c.label;
+            EXPECT_EQ(kEntityStoreRefused, LastCode()) << c.label;
+        }
+        EXPECT_EQ(1, RowCount("StorageServer")) << c.label;
+        EXPECT_EQ(events, RowCount("StorageServerEvent")) << c.label;
+        EXPECT_EQ("nvr 10.0.0.1", RowText("SELECT Name FROM StorageServer")) << c.label;
+        EXPECT_TRUE(Manager()->GetStorageServer(kept->GetID())) << c.label;
+    }
+    // The store sound again: both go through, and a reload finds what was done.
+    ASSERT_TRUE(Add("10.0.0.2"));
+    ASSERT_TRUE(Manager()->DeleteStorageServer(kept->GetID()));
+    Reload();
+    EXPECT_FALSE(Manager()->GetStorageServer(kept->GetID()));
+    EXPECT_EQ(1u, Manager()->GetStorageServerCount());
 }
 
 TEST_F(StorageServerTest, LimitAndDuplicateLoginData)

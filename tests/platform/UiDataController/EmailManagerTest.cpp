@@ -17,6 +17,7 @@
 #include "Base/TimeUtil.h"
 #include "SendMail/SendMail.h"
 #include "UiDataController/EmailManager.h"
+#include "tests/support/FaultVfs.h"
 #include "tests/support/SmtpTestServer.h"
 #include "tests/support/Slowdown.h"
 #include "tests/support/TestFolder.h"
@@ -473,6 +474,58 @@ TEST_F(EmailManagerTest, AVolumeThatRefusesTheWriteKeepsTheQueueKeptBefore)
     EXPECT_EQ("Motion Detection Alarm Start", Cell(0, CEmailManager::SubjectColumn, &next));
     EXPECT_EQ("Video Loss", Cell(1, CEmailManager::SubjectColumn, &next));
     EXPECT_EQ(0, next.StopKeeping());
+}
+
+// The same through the file layer's seam, where no small volume can be
+// mounted: for each way a folder refuses, the exit counts the two mails of
+// the run, which the text tells will not be sent, and the queue kept
+// before stays byte for byte, with nothing beside it.
+TEST_F(EmailManagerTest, AnExitOnAFolderThatRefusesTheQueueCountsTheMailsNotKept)
+{
+    struct Case
+    {
+        const char* label;
+        ZUT_Fault fault;
+        const char* logged;
+    } const cases[] = {
+        {"full volume", ZUT_FAULT_FULL, std::strerror(ENOSPC)},
+        {"read-only volume", ZUT_FAULT_READ_ONLY, std::strerror(EROFS)},
+        {"folder without the right to write", ZUT_FAULT_NOT_WRITABLE, std::strerror(EACCES)},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(KeptFile());
+        {
+            CEmailManager run;
+            ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+            run.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
+            run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
+            ASSERT_EQ(0, run.StopKeeping()) << c.label;
+        }
+        const QByteArray earlier = KeptContent();
+        ASSERT_FALSE(earlier.isEmpty());
+        {
+            CEmailManager run;
+            ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+            Base::details::CLogCapture log;
+            testsupport::CRefusingVolume volume(m_dir.path().toStdString(), c.fault);
+            run.CreateEmail("Sensor Alarm Start", "Door", {}, 0, 1);
+            run.CreateEmail("Tampering Alarm", "Hall", {}, 0, 1);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return run.GetModel()->rowCount() == 4; }));
+            EXPECT_EQ(2, run.StopKeeping()) << c.label;
+            EXPECT_EQ(
+                1, log.Count("Mails still to send could not be kept in " + KeptFile().toStdString() + ": " + c.logged))
+                << c.label;
+            EXPECT_EQ(earlier, KeptContent()) << c.label;
+            EXPECT_EQ((QStringList{"MailQueue.jsonl"}), QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden))
+                << c.label;
+        }
+        EXPECT_TRUE(CEmailManager::NotKeptText(2).contains(": 2. They will not be sent;"));
+        CEmailManager next;
+        ASSERT_TRUE(next.KeepMailsIn(KeptFile()));
+        ASSERT_EQ(2, next.GetModel()->rowCount()) << c.label;
+        EXPECT_EQ("Video Loss", Cell(1, CEmailManager::SubjectColumn, &next)) << c.label;
+        EXPECT_EQ(0, next.StopKeeping());
+    }
 }
 
 // A mail sent is forgotten before the queue shows it sent (and before the

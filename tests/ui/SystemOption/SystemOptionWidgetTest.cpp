@@ -141,6 +141,23 @@ protected:
         return std::stoi(assembly::QueryLocal("SELECT count(*) FROM OperationLog WHERE LogType = 1800"));
     }
 
+    // Picks text ("": the empty entry) in a key table cell through its list.
+    static void ChooseKey(Ui::CSysOptWidget* ui, int row, int column, const QString& text)
+    {
+        const QModelIndex index = ui->m_pTableView->model()->index(row, column);
+        ui->m_pTableView->setCurrentIndex(index);
+        ui->m_pTableView->edit(index);
+        auto* box = ui->m_pTableView->findChild<QComboBox*>("TableChoiceEditor");
+        ASSERT_NE(box, nullptr);
+        const int entry = text.isEmpty() ? box->count() - 1 : box->findText(text);
+        ASSERT_GE(entry, 0) << text.toStdString();
+        box->setCurrentIndex(entry);
+        emit box->activated(entry);
+        // The closed editor goes before the next one is looked for.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    }
+
     static std::string SystemRow(const std::string& column)
     {
         return assembly::QueryText("System", "SELECT " + column + " FROM System");
@@ -536,20 +553,7 @@ TEST_F(SystemOptionWidgetTest, KeyTable)
     EXPECT_FALSE(model->index(13, 2).flags() & Qt::ItemIsEditable);
 
     // "Ctrl + 1" chosen for "Fast" through the cell's list: Preset1 loses it.
-    const auto choose = [&](int row, int column, const QString& text) {
-        const QModelIndex index = model->index(row, column);
-        ui->m_pTableView->setCurrentIndex(index);
-        ui->m_pTableView->edit(index);
-        auto* box = ui->m_pTableView->findChild<QComboBox*>("TableChoiceEditor");
-        ASSERT_NE(box, nullptr);
-        const int entry = text.isEmpty() ? box->count() - 1 : box->findText(text);
-        ASSERT_GE(entry, 0) << text.toStdString();
-        box->setCurrentIndex(entry);
-        emit box->activated(entry);
-        // The closed editor goes before the next one is looked for.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-    };
+    const auto choose = [&](int row, int column, const QString& text) { ChooseKey(ui, row, column, text); };
     choose(1, 2, "Ctrl + 1");
     EXPECT_EQ("Ctrl + 1", model->index(1, 2).data().toString());
     EXPECT_EQ("", model->index(21, 2).data().toString());
@@ -583,6 +587,49 @@ TEST_F(SystemOptionWidgetTest, KeyTable)
     EXPECT_EQ("Ctrl + 1", model->index(21, 2).data().toString());
     EXPECT_EQ("NULL", ui->m_pCmbCOMJoystick2->currentText());
     EXPECT_EQ("0", assembly::QueryText("System", "SELECT count(*) FROM Keyboard"));
+}
+
+// The keyboard page is stored in one write: the store refusing any write of
+// it (an I/O error at each in turn, a full volume) leaves the stored key
+// maps and joystick port as they were, told; a save that passes stores all
+// of it.
+TEST_F(SystemOptionWidgetTest, KeyPageIsStoredWholeOrNotAtAll)
+{
+    const std::string dir = assembly::ProgramDir();
+    const auto stored = [] {
+        std::string rows;
+        for (const char* table : {"Keyboard", "Joystick"})
+            rows += assembly::QueryText("System", std::string("SELECT count(*) || ':' || group_concat(FunctionIndex "
+                                                              "|| '=' || KeyCode) FROM (SELECT * FROM ") +
+                                                      table + " ORDER BY FunctionIndex)") +
+                    "|";
+        return rows + SystemRow("COMJoystick");
+    };
+    auto dialog = Open(2);
+    Ui::CSysOptWidget* ui = dialog->GetUi();
+    ChooseKey(ui, 0, 3, "3");
+    ui->m_pCmbCOMJoystick2->setCurrentIndex(3);
+    const std::string before = stored();
+    for (unsigned long long write = 0;; ++write) {
+        const std::string label = write == 0 ? "full volume" : "I/O error at write " + std::to_string(write);
+        Notices().clear();
+        {
+            testsupport::CRefusingVolume volume(dir, write == 0 ? ZUT_FAULT_FULL : ZUT_FAULT_IO_ERROR,
+                                                write == 0 ? 4096 : write);
+            QTest::mouseClick(ui->m_pSaveBtn, Qt::LeftButton);
+        }
+        if (Notices() == QStringList{"Save successful."})
+            break;
+        ASSERT_EQ(1, Notices().size()) << label;
+        EXPECT_TRUE(Notices()[0].startsWith("The settings could not be saved: " + QString::fromStdString(dir)))
+            << label << ": " << Notices()[0].toStdString();
+        EXPECT_EQ(before, stored()) << label;
+        ASSERT_LT(write, 200u) << "the save never passes";
+    }
+    EXPECT_NE(before, stored());
+    EXPECT_EQ("3", SystemRow("COMJoystick"));
+    EXPECT_EQ(1, GetConfigManager()->GetJoystickConfig()->GetKey(10));
+    EXPECT_FALSE(dialog->GetPage(2)->IsModified());
 }
 
 TEST_F(SystemOptionWidgetTest, DefaultTellsOfAChangedVideoFolder)
