@@ -548,7 +548,7 @@ bool CDBUpdate::Snapshot(const std::string& source, const std::string& target)
     // Made empty first, with the mode: the copy holds what source holds.
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 || ::close(fd) != 0)
-        return Fail("cannot create " + target);
+        return Fail("cannot create " + target + ": " + std::strerror(errno));
     details::CSqliteFile db;
     std::string mode, bytes;
     bool found = false;

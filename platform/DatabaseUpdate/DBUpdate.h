@@ -186,7 +186,8 @@ bool FoldWriteAheadLog(const std::string& path);
 // replaced: left behind, they would be taken for the new file's.
 void RemoveDatabaseCompanions(const std::string& path);
 
-// Whether a failure's text (the library's, as the classes above give it)
+// Whether a failure's text (the library's, as the classes above give it,
+// or a copy's write the system refused)
 // tells a write or an open the disk refused (an I/O error, a full volume,
 // a read-only file or folder), not a file that is no fit.
 bool IsVolumeFailure(const std::string& failure);

@@ -3,6 +3,8 @@
 #include "DatabaseUpdate/DBUpdate.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <set>
 
@@ -313,6 +315,14 @@ bool IsVolumeFailure(const std::string& failure)
     for (const int code : {SQLITE_IOERR, SQLITE_FULL, SQLITE_READONLY, SQLITE_CANTOPEN, SQLITE_PERM}) {
         if (failure.find(sqlite3_errstr(code)) != std::string::npos)
             return true;
+    }
+    // A copy written by the file layer itself (a snapshot's bytes) names the
+    // system's error.
+    if (failure.rfind("cannot write ", 0) == 0 || failure.rfind("cannot create ", 0) == 0) {
+        for (const int code : {EIO, ENOSPC, EDQUOT, EROFS, EACCES, EPERM}) {
+            if (failure.find(std::strerror(code)) != std::string::npos)
+                return true;
+        }
     }
     return false;
 }

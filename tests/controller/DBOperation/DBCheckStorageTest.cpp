@@ -171,7 +171,7 @@ TEST(DBCheckStorageTest, ImportOnARefusingVolumeTellsTheCauseAndLeavesTheFolderA
         {"folder without the right to write", ZUT_FAULT_NOT_WRITABLE, HasSubstr("Its folder is not writable.")},
         // The system's text, or the store library's.
         {"I/O error", ZUT_FAULT_IO_ERROR,
-         ::testing::AnyOf(HasSubstr("(Input/output error)"), HasSubstr("disk I/O error"))},
+         ::testing::AnyOf(HasSubstr("Input/output error)"), HasSubstr("disk I/O error"))},
     };
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());

@@ -455,9 +455,17 @@ TEST_F(EmailManagerTest, AVolumeThatRefusesTheWriteKeepsTheQueueKeptBefore)
     }
     const std::string earlier = localdata_test::ReadFile(file.toStdString());
     ASSERT_FALSE(earlier.empty());
+    const auto inode = [&file] {
+        struct stat info = {};
+        return ::stat(file.toLocal8Bit().constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
     {
+        const ino_t before = inode();
         CEmailManager run;
         ASSERT_TRUE(run.KeepMailsIn(file));
+        // The queue is written once as it is taken; the earlier file's room
+        // comes free with it, so the volume is filled only after it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return inode() != before; }, TestSupport::ScaledMs(5000)));
         Base::details::CLogCapture log;
         localdata_test::CVolumeFiller filler(volume.Path() + "/filler");
         run.CreateEmail("Sensor Alarm Start", "Door", {}, 0, 1);
