@@ -38,9 +38,14 @@ bool CGroup::SetName(const std::string& text)
         SetEntityError(210);
         return false;
     }
-    if (!m_name.Set(name))
+    if (GetName() == name)
         return true;
-    GroupingSession::UpdateName(name, GetID());
+    // Stored first: a name the store refuses leaves the group as it was.
+    if (!GroupingSession::UpdateName(name, GetID())) {
+        SetEntityError(kEntityStoreRefused);
+        return false;
+    }
+    m_name.Set(name);
     PostNotification(IGroupObserver::Param(GetID(), IGroupObserver::NameChanged, name));
     SyncToNetwork();
     return true;

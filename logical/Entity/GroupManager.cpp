@@ -230,12 +230,17 @@ CGroupManager::GroupRef CGroupManager::AddGroup(const std::string& text, int pos
 bool CGroupManager::DeleteGroup(int groupID)
 {
     CEntityWriteGuard writeGuard(m_lock);
-    GroupingTransactionScope transaction;
     auto found = m_byID.find(groupID);
     if (found == m_byID.end()) {
         SetEntityError(211);
         return false;
     }
+    // Stored first: a delete the store refuses leaves the group and its elements as they were.
+    if (!GroupingSession::Delete(groupID)) {
+        SetEntityError(kEntityStoreRefused);
+        return false;
+    }
+    GroupingTransactionScope transaction;
     GroupRef group = found->second;
     m_byID.erase(found);
     m_inOrder.remove(group);
@@ -251,7 +256,6 @@ bool CGroupManager::DeleteGroup(int groupID)
     }
     CDestroyEntityTask::Post(group);
     group = nullptr;
-    GroupingSession::Delete(groupID);
     IGroupManagerObserver::Param param(IGroupManagerObserver::GroupDeleted);
     param.groupID = groupID;
     PostNotification(param);

@@ -33,11 +33,12 @@ int CLocalFile::AddVideoFile(int cameraID, const std::string& fileName, const st
                              std::int64_t endTime, int fileSize)
 {
     ZUT_Guard guard(m_videoMutex);
-    VideoFileSession::Insert(cameraID, fileName, filePath, picturePath, occurTime, beginTime, endTime, fileSize);
+    if (!VideoFileSession::Insert(cameraID, fileName, filePath, picturePath, occurTime, beginTime, endTime, fileSize))
+        return -1;
     return VideoFileSession::GetMaxID();
 }
 
-void CLocalFile::UpdateVideoFile(const std::string& fileName, const std::string& filePath,
+bool CLocalFile::UpdateVideoFile(const std::string& fileName, const std::string& filePath,
                                  const std::string& picturePath, std::int64_t occurTime, std::int64_t beginTime,
                                  std::int64_t endTime, int fileSize, int cameraID)
 {
@@ -45,24 +46,24 @@ void CLocalFile::UpdateVideoFile(const std::string& fileName, const std::string&
     // which would overwrite the camera's other clips: update the one row.
     using SessionUtil::Bounded;
     ZUT_Guard guard(m_videoMutex);
-    GetLocalDBConn()->Execute("UPDATE VideoFile SET FileName = ?, PicturePath = ?, OccurTime = ?, BeginTime = ?, "
-                              "EndTime = ?, FileSize = ? WHERE CameraID = ? AND FilePath = ?",
-                              {Bounded(fileName, kClipNameChars), picturePath,
-                               Base::TimeUtil::TimeT2StrDatetime(occurTime),
-                               Base::TimeUtil::TimeT2StrDatetime(beginTime), Base::TimeUtil::TimeT2StrDatetime(endTime),
-                               fileSize, cameraID, filePath});
+    return GetLocalDBConn()->Execute(
+        "UPDATE VideoFile SET FileName = ?, PicturePath = ?, OccurTime = ?, BeginTime = ?, "
+        "EndTime = ?, FileSize = ? WHERE CameraID = ? AND FilePath = ?",
+        {Bounded(fileName, kClipNameChars), picturePath, Base::TimeUtil::TimeT2StrDatetime(occurTime),
+         Base::TimeUtil::TimeT2StrDatetime(beginTime), Base::TimeUtil::TimeT2StrDatetime(endTime), fileSize, cameraID,
+         filePath});
 }
 
-void CLocalFile::DeleteVideoFile(int id)
+bool CLocalFile::DeleteVideoFile(int id)
 {
     ZUT_Guard guard(m_videoMutex);
-    VideoFileSession::Delete(id);
+    return VideoFileSession::Delete(id);
 }
 
-void CLocalFile::DeleteVideoFileByPath(const std::string& filePath)
+bool CLocalFile::DeleteVideoFileByPath(const std::string& filePath)
 {
     ZUT_Guard guard(m_videoMutex);
-    VideoFileSession::DeleteByPath(filePath);
+    return VideoFileSession::DeleteByPath(filePath);
 }
 
 bool CLocalFile::GetVideoFile(VideoFileInfo& video, int id) { return VideoFileSession::QueryByID(video, id); }
@@ -94,14 +95,15 @@ int CLocalFile::AddPictureFile(int cameraID, const std::string& fileName, const 
                                std::int64_t occurTime, int fileSize)
 {
     ZUT_Guard guard(m_pictureMutex);
-    PictureFileSession::Insert(cameraID, fileName, filePath, occurTime, fileSize);
+    if (!PictureFileSession::Insert(cameraID, fileName, filePath, occurTime, fileSize))
+        return -1;
     return PictureFileSession::GetMaxID();
 }
 
-void CLocalFile::DeletePictureFile(int id)
+bool CLocalFile::DeletePictureFile(int id)
 {
     ZUT_Guard guard(m_pictureMutex);
-    PictureFileSession::Delete(id);
+    return PictureFileSession::Delete(id);
 }
 
 bool CLocalFile::GetPictureFile(PictureFileStruct& picture, int id)

@@ -19,11 +19,11 @@ public:
     virtual int AddVideoFile(int cameraID, const std::string& fileName, const std::string& filePath,
                              const std::string& picturePath, std::int64_t occurTime, std::int64_t beginTime,
                              std::int64_t endTime, int fileSize) = 0;
-    virtual void UpdateVideoFile(const std::string& fileName, const std::string& filePath,
+    virtual bool UpdateVideoFile(const std::string& fileName, const std::string& filePath,
                                  const std::string& picturePath, std::int64_t occurTime, std::int64_t beginTime,
                                  std::int64_t endTime, int fileSize, int cameraID) = 0;
-    virtual void DeleteVideoFile(int id) = 0;
-    virtual void DeleteVideoFileByPath(const std::string& filePath) = 0;
+    virtual bool DeleteVideoFile(int id) = 0;
+    virtual bool DeleteVideoFileByPath(const std::string& filePath) = 0;
     virtual bool GetVideoFile(VideoFileInfo& video, int id) = 0;
     virtual bool GetVideoFileByPath(VideoFileInfo& video, const std::string& filePath) = 0;
     virtual bool QueryCameraVideoFiles(std::vector<VideoFileInfo>& videos, int cameraID, std::int64_t begin,
@@ -32,7 +32,7 @@ public:
                                       std::int64_t end) = 0;
     virtual int AddPictureFile(int cameraID, const std::string& fileName, const std::string& filePath,
                                std::int64_t occurTime, int fileSize) = 0;
-    virtual void DeletePictureFile(int id) = 0;
+    virtual bool DeletePictureFile(int id) = 0;
     virtual bool GetPictureFile(PictureFileStruct& picture, int id) = 0;
     virtual bool GetPictureFileByPath(PictureFileStruct& picture, const std::string& filePath) = 0;
     virtual bool QueryCameraPictureFiles(std::vector<PictureFileStruct>& pictures, int cameraID, std::int64_t begin,
@@ -44,16 +44,18 @@ public:
 class CLocalFile : public ILocalFile
 {
 public:
-    // Returns the new row's ID.
+    // The writes tell a refusal of the store (logged, the cause kept on the
+    // Local connection): an add returns the new row's ID, -1 when refused;
+    // an update or delete false.
     int AddVideoFile(int cameraID, const std::string& fileName, const std::string& filePath,
                      const std::string& picturePath, std::int64_t occurTime, std::int64_t beginTime,
                      std::int64_t endTime, int fileSize) override;
     // Rewrites the one clip row of that camera whose FilePath is filePath.
-    void UpdateVideoFile(const std::string& fileName, const std::string& filePath, const std::string& picturePath,
+    bool UpdateVideoFile(const std::string& fileName, const std::string& filePath, const std::string& picturePath,
                          std::int64_t occurTime, std::int64_t beginTime, std::int64_t endTime, int fileSize,
                          int cameraID) override;
-    void DeleteVideoFile(int id) override;
-    void DeleteVideoFileByPath(const std::string& filePath) override;
+    bool DeleteVideoFile(int id) override;
+    bool DeleteVideoFileByPath(const std::string& filePath) override;
     bool GetVideoFile(VideoFileInfo& video, int id) override;
     bool GetVideoFileByPath(VideoFileInfo& video, const std::string& filePath) override;
     bool QueryCameraVideoFiles(std::vector<VideoFileInfo>& videos, int cameraID, std::int64_t begin,
@@ -62,7 +64,7 @@ public:
                               std::int64_t end) override;
     int AddPictureFile(int cameraID, const std::string& fileName, const std::string& filePath, std::int64_t occurTime,
                        int fileSize) override;
-    void DeletePictureFile(int id) override;
+    bool DeletePictureFile(int id) override;
     bool GetPictureFile(PictureFileStruct& picture, int id) override;
     bool GetPictureFileByPath(PictureFileStruct& picture, const std::string& filePath) override;
     bool QueryCameraPictureFiles(std::vector<PictureFileStruct>& pictures, int cameraID, std::int64_t begin,

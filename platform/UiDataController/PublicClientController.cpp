@@ -21,6 +21,7 @@
 #include "ClientConfigManager.h"
 #include "DeviceModels.h"
 #include "InformationSink.h"
+#include "StorageProblem.h"
 #include "logical/Alarm/Alarm.h"
 #include "logical/Alarm/AlarmListener.h"
 #include "logical/Alarm/AlarmType.h"
@@ -816,19 +817,19 @@ orka6300::ILocalFile* LocalFiles(orka6300::ILocalDataManager* manager)
 
 } // namespace
 
-void CPublicClientController::WriteSnapshotLog(int logType, const orka6300::CameraStruct& camera,
+bool CPublicClientController::WriteSnapshotLog(int logType, const orka6300::CameraStruct& camera,
                                                const std::string& path)
 {
     WriteEncodeCameraManageLog(logType, camera);
     orka6300::ILocalFile* files = LocalFiles(m_localDataManager);
     if (files == nullptr || path.empty())
-        return;
+        return true;
     const QString file = QString::fromLocal8Bit(path.c_str());
-    files->AddPictureFile(camera.cameraID, QFileInfo(file).fileName().toLocal8Bit().toStdString(), path,
-                          Base::TimeUtil::Now(), FileSizeKB(file));
+    return files->AddPictureFile(camera.cameraID, QFileInfo(file).fileName().toLocal8Bit().toStdString(), path,
+                                 Base::TimeUtil::Now(), FileSizeKB(file)) != -1;
 }
 
-void CPublicClientController::WriteVideoLog(int logType, std::int64_t time, const orka6300::CameraStruct& camera,
+bool CPublicClientController::WriteVideoLog(int logType, std::int64_t time, const orka6300::CameraStruct& camera,
                                             const std::string& filePath, const std::string& picturePath,
                                             std::int64_t begin, std::int64_t end)
 {
@@ -836,7 +837,7 @@ void CPublicClientController::WriteVideoLog(int logType, std::int64_t time, cons
                          camera.cameraName, LogCamera, camera.cameraID);
     orka6300::ILocalFile* files = LocalFiles(m_localDataManager);
     if (files == nullptr || filePath.empty() || (logType != RecordingStoppedLog && logType != ClipSavedLog))
-        return;
+        return true;
     const QString file = QString::fromLocal8Bit(filePath.c_str());
     const QFileInfo info(file);
     const std::string name = info.fileName().toLocal8Bit().toStdString();
@@ -848,9 +849,16 @@ void CPublicClientController::WriteVideoLog(int logType, std::int64_t time, cons
     const int size = FileSizeKB(file);
     orka6300::VideoFileInfo known;
     if (files->GetVideoFileByPath(known, filePath) && known.CameraID == camera.cameraID)
-        files->UpdateVideoFile(name, filePath, picture, time, begin, end, size, camera.cameraID);
-    else
-        files->AddVideoFile(camera.cameraID, name, filePath, picture, time, begin, end, size);
+        return files->UpdateVideoFile(name, filePath, picture, time, begin, end, size, camera.cameraID);
+    return files->AddVideoFile(camera.cameraID, name, filePath, picture, time, begin, end, size) != -1;
+}
+
+QString CPublicClientController::FileIndexFailureText(const std::string& path)
+{
+    return UiDataController::StoreFailureText(
+        tr("%1 is saved but not listed in the local files: the index cannot be written:")
+            .arg(QString::fromLocal8Bit(path.c_str())),
+        "Local", tr("try again"));
 }
 
 orka6300::ILocalFile* CPublicClientController::GetLocalFile() const { return LocalFiles(m_localDataManager); }

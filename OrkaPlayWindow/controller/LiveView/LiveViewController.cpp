@@ -427,14 +427,17 @@ void CLiveViewController::SetRecordFinishFileState(const OrkaPlayWindow::CLiveVi
         return;
     }
     CPublicClientController* controller = Controller();
+    bool listed = true;
     if (controller != nullptr) {
         const orka6300::CameraStruct info = camera->GetCameraInfo();
         controller->WriteVideoLog(LogRecordStarted, m_recordStartTime, info, names.video, names.picture, begin, end);
-        controller->WriteVideoLog(LogRecordStopped, Base::TimeUtil::Now(), info, names.video, names.picture, begin,
-                                  end);
+        listed = controller->WriteVideoLog(LogRecordStopped, Base::TimeUtil::Now(), info, names.video, names.picture,
+                                           begin, end);
     }
     m_recordStartTime = Base::TimeUtil::Now();
-    Notices()->ShowInformationAtScreenRightBottom(OrkaGUIToolkit::ConvertToUnicode(names.video.c_str()),
+    // Told as saved only once it is listed in the local files.
+    Notices()->ShowInformationAtScreenRightBottom(listed ? OrkaGUIToolkit::ConvertToUnicode(names.video.c_str())
+                                                         : CPublicClientController::FileIndexFailureText(names.video),
                                                   m_pParentWidget, true);
 }
 
@@ -454,8 +457,13 @@ bool CLiveViewController::SnapshotCamera(ICamera* camera)
         return false;
     }
     const std::string path = m_pPreview->GetLastSnapshotPath();
+    // Told as saved only once it is listed in the local files.
+    if (!Controller()->WriteSnapshotLog(LogSnapshot, camera->GetCameraInfo(), path)) {
+        Notices()->ShowInfoAtRightBottomANDAddEvent(CPublicClientController::FileIndexFailureText(path),
+                                                    m_pParentWidget);
+        return false;
+    }
     Notices()->ShowSnapshotAtScreenRightBottom(OrkaGUIToolkit::ConvertToUnicode(path.c_str()), m_pParentWidget);
-    Controller()->WriteSnapshotLog(LogSnapshot, camera->GetCameraInfo(), path);
     return true;
 }
 

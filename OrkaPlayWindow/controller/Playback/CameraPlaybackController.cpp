@@ -33,6 +33,18 @@ void Log(Write write)
         write(controller);
 }
 
+// A picture or clip written to the local files' index: false when the index
+// refused it, which is then told in place of the file saved.
+template <class Write>
+bool Listed(Write write, const std::string& path, QWidget* parent)
+{
+    CPublicClientController* controller = CPublicClientController::Instance();
+    if (controller == nullptr || write(controller))
+        return true;
+    Notices()->ShowInfoAtRightBottomANDAddEvent(CPublicClientController::FileIndexFailureText(path), parent);
+    return false;
+}
+
 QString NoSpaceText() { return QObject::tr("The disk free space is not enough."); }
 
 bool IsSnapshotSpaceEnough() { return UiDataController::CSystemStatusMonitor::Instance()->IsSnapshotSpaceEnough(); }
@@ -238,8 +250,10 @@ bool CBaseCameraPlaybackController::Snapshot()
         return false;
     }
     const std::string path = m_pPlayback->GetLastSnapshotPath();
+    if (!Listed([&](CPublicClientController* c) { return c->WriteSnapshotLog(LogSnapshot, m_cameraInfo, path); }, path,
+                Window()))
+        return false;
     Notices()->ShowSnapshotAtScreenRightBottom(QString::fromLocal8Bit(path.c_str()), Window());
-    Log([&](CPublicClientController* c) { c->WriteSnapshotLog(LogSnapshot, m_cameraInfo, path); });
     return true;
 }
 
@@ -413,11 +427,14 @@ void CBaseCameraPlaybackController::OnPlaybackEvent(const CPlaybackRemoteEvent& 
         emit SignalRecordChanged(false);
         break;
     case 20:
-        Notices()->ShowInformationAtScreenRightBottom(CameraNameText(event.GetFileName()), Window(), true);
-        Log([&](CPublicClientController* c) {
-            c->WriteVideoLog(LogClipSaved, Base::TimeUtil::Now(), event.GetCameraStruct(), event.GetFileName(),
-                             event.GetText(), event.GetBeginTime(), event.GetEndTime());
-        });
+        if (Listed(
+                [&](CPublicClientController* c) {
+                    return c->WriteVideoLog(LogClipSaved, Base::TimeUtil::Now(), event.GetCameraStruct(),
+                                            event.GetFileName(), event.GetText(), event.GetBeginTime(),
+                                            event.GetEndTime());
+                },
+                event.GetFileName(), Window()))
+            Notices()->ShowInformationAtScreenRightBottom(CameraNameText(event.GetFileName()), Window(), true);
         break;
     case 21:
         Notices()->ShowLastErrorInfo(
@@ -437,7 +454,11 @@ void CBaseCameraPlaybackController::OnPlaybackEvent(const CPlaybackRemoteEvent& 
         emit SignalPictureSizeChanged();
         break;
     case 27:
-        Log([&](CPublicClientController* c) { c->WriteSnapshotLog(LogSnapshot, m_cameraInfo, event.GetFileName()); });
+        Listed(
+            [&](CPublicClientController* c) {
+                return c->WriteSnapshotLog(LogSnapshot, m_cameraInfo, event.GetFileName());
+            },
+            event.GetFileName(), Window());
         break;
     default: // 3, 22 and unknown codes
         break;

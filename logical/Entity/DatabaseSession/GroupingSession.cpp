@@ -29,9 +29,9 @@ bool Insert(const GroupingInfo& group)
                                       Params{group.ID, FieldText(group.Name)});
 }
 
-void UpdateName(const std::string& name, int id)
+bool UpdateName(const std::string& name, int id)
 {
-    GetEntityDBConn()->Execute("UPDATE Grouping Set Name = ? WHERE ID = ? ", Params{CutUtf8Bytes(name, 64), id});
+    return GetEntityDBConn()->Execute("UPDATE Grouping Set Name = ? WHERE ID = ? ", Params{CutUtf8Bytes(name, 64), id});
 }
 
 void UpdateSequence(int sequence, int id)
@@ -39,7 +39,16 @@ void UpdateSequence(int sequence, int id)
     GetEntityDBConn()->Execute("UPDATE Grouping Set Sequence = ? WHERE ID = ? ", Params{sequence, id});
 }
 
-void Delete(int id) { GetEntityDBConn()->Execute("DELETE FROM Grouping WHERE ID = ? ", Params{id}); }
+bool Delete(int id)
+{
+    CBaseDBConn* conn = GetEntityDBConn();
+    return InSavepoint(conn, "DeleteGroup", [conn, id] {
+        return conn->Execute("DELETE FROM Camera WHERE GroupID = ? ", Params{id}) &&
+               conn->Execute("DELETE FROM AlarmInputNode WHERE GroupID = ? ", Params{id}) &&
+               conn->Execute("DELETE FROM DecodeOutputNode WHERE GroupID = ? ", Params{id}) &&
+               conn->Execute("DELETE FROM Grouping WHERE ID = ? ", Params{id});
+    });
+}
 
 void BeginTransaction() { GetEntityDBConn()->BeginTransaction(); }
 

@@ -11,11 +11,13 @@ namespace GroupingSession {
 void Query(std::vector<GroupingInfo>& groups);
 // 0 for an empty table, -1 when the query failed.
 int GetMaxID();
-// False when the store refused it (logged, the cause kept on the connection).
+// The writes: false when the store refused (logged, the cause kept on the
+// connection).
 bool Insert(const GroupingInfo& group);
-void UpdateName(const std::string& name, int id);
+bool UpdateName(const std::string& name, int id);
 void UpdateSequence(int sequence, int id);
-void Delete(int id);
+// The group's row with its elements' rows: all of them go, or none (false).
+bool Delete(int id);
 void BeginTransaction();
 void CommitTransaction();
 

@@ -108,15 +108,15 @@ void QueryByCamerasAndTime(std::vector<PictureFileStruct>& pictures, const std::
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetLocalDBConn(), "PictureFile"); }
 
-void Insert(int cameraID, const std::string& fileName, const std::string& filePath, std::int64_t occurTime,
+bool Insert(int cameraID, const std::string& fileName, const std::string& filePath, std::int64_t occurTime,
             int fileSize)
 {
-    GetLocalDBConn()->Execute(
+    return GetLocalDBConn()->Execute(
         "INSERT INTO PictureFile (CameraID, FileName, FilePath, OccurTime, FileSize) VALUES (?, ?, ?, ?, ?) ",
         Params{cameraID, fileName, filePath, TimeT2StrDatetime(occurTime), fileSize});
 }
 
-void Delete(int id) { GetLocalDBConn()->Execute("DELETE FROM PictureFile WHERE ID = ? ", Params{id}); }
+bool Delete(int id) { return GetLocalDBConn()->Execute("DELETE FROM PictureFile WHERE ID = ? ", Params{id}); }
 
 void BeginTransaction() { GetLocalDBConn()->BeginTransaction(); }
 
@@ -149,10 +149,10 @@ void QueryByCamerasAndTime(std::vector<VideoFileInfo>& videos, const std::vector
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetLocalDBConn(), "VideoFile"); }
 
-void Insert(int cameraID, const std::string& fileName, const std::string& filePath, const std::string& picturePath,
+bool Insert(int cameraID, const std::string& fileName, const std::string& filePath, const std::string& picturePath,
             std::int64_t occurTime, std::int64_t beginTime, std::int64_t endTime, int fileSize)
 {
-    GetLocalDBConn()->Execute(
+    return GetLocalDBConn()->Execute(
         "INSERT INTO VideoFile (CameraID, FileName, FilePath, PicturePath, OccurTime, BeginTime, EndTime, FileSize) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ",
         Params{cameraID, Bounded(fileName, 64), filePath, picturePath, TimeT2StrDatetime(occurTime),
@@ -169,11 +169,11 @@ void UpdateByCamera(const std::string& fileName, const std::string& filePath, co
                TimeT2StrDatetime(endTime), fileSize, cameraID});
 }
 
-void Delete(int id) { GetLocalDBConn()->Execute("DELETE FROM VideoFile WHERE ID = ? ", Params{id}); }
+bool Delete(int id) { return GetLocalDBConn()->Execute("DELETE FROM VideoFile WHERE ID = ? ", Params{id}); }
 
-void DeleteByPath(const std::string& path)
+bool DeleteByPath(const std::string& path)
 {
-    GetLocalDBConn()->Execute("DELETE FROM VideoFile WHERE FilePath = ? ", Params{path});
+    return GetLocalDBConn()->Execute("DELETE FROM VideoFile WHERE FilePath = ? ", Params{path});
 }
 
 void BeginTransaction() { GetLocalDBConn()->BeginTransaction(); }

@@ -20,9 +20,11 @@ void QueryByCamerasAndTime(std::vector<PictureFileStruct>& pictures, const std::
                            std::int64_t begin, std::int64_t end);
 // 0 for an empty table, -1 when the query failed.
 int GetMaxID();
-void Insert(int cameraID, const std::string& fileName, const std::string& filePath, std::int64_t occurTime,
+// The writes: false when the store refused (logged, the cause kept on the
+// connection).
+bool Insert(int cameraID, const std::string& fileName, const std::string& filePath, std::int64_t occurTime,
             int fileSize);
-void Delete(int id);
+bool Delete(int id);
 void BeginTransaction();
 void CommitTransaction();
 
@@ -36,13 +38,14 @@ void QueryByCameras(std::vector<VideoFileInfo>& videos, const std::vector<int>& 
 void QueryByCamerasAndTime(std::vector<VideoFileInfo>& videos, const std::vector<int>& cameraIDs, std::int64_t begin,
                            std::int64_t end);
 int GetMaxID();
-void Insert(int cameraID, const std::string& fileName, const std::string& filePath, const std::string& picturePath,
+// The writes as the pictures'.
+bool Insert(int cameraID, const std::string& fileName, const std::string& filePath, const std::string& picturePath,
             std::int64_t occurTime, std::int64_t beginTime, std::int64_t endTime, int fileSize);
 // Rewrites every other column of every row of the camera.
 void UpdateByCamera(const std::string& fileName, const std::string& filePath, const std::string& picturePath,
                     std::int64_t occurTime, std::int64_t beginTime, std::int64_t endTime, int fileSize, int cameraID);
-void Delete(int id);
-void DeleteByPath(const std::string& path);
+bool Delete(int id);
+bool DeleteByPath(const std::string& path);
 void BeginTransaction();
 void CommitTransaction();
 

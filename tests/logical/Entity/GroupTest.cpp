@@ -1,5 +1,8 @@
 // Groups and the group manager's group operations.
 
+#include <functional>
+#include <utility>
+
 #include "Base/FileUtil.h"
 #include "EntityTestSupport.h"
 #include "logical/Entity/EntityServices.h"
@@ -65,23 +68,44 @@ TEST_F(GroupTest, AddGroupRefusesADuplicateNameAndTheGroupAfterTheLimit)
     EXPECT_TRUE(Manager()->AddGroup("one too many", -1));
 }
 
-// A group the store refuses (a full volume, a read-only folder, an I/O
-// error) is not added: the code of a refused store, no row, no group.
-TEST_F(GroupTest, AddGroupTheStoreRefusesAddsNothing)
+// A group the store refuses to add, rename or delete (a full volume, a
+// read-only folder, an I/O error) is none of them: the code of a refused
+// store, and the groups, their elements and rows as they were.
+TEST_F(GroupTest, AnAddRenameOrDeleteTheStoreRefusesChangesNothing)
 {
-    ASSERT_TRUE(Manager()->AddGroup("Lobby", -1));
+    GroupRef lobby = Manager()->AddGroup("Lobby", -1);
+    ASSERT_TRUE(lobby);
+    FakeChannel* channel = encode.AddDevice(1, "D", 1, 0).channels[0].get();
+    ++channel->handOuts;
+    ASSERT_TRUE(lobby->AddCamera(channel, -1));
+    const std::pair<const char*, std::function<bool()>> changes[] = {
+        {"add", [] { return static_cast<bool>(Manager()->AddGroup("Yard", 0)); }},
+        {"rename", [&lobby] { return lobby->SetName("Hall"); }},
+        {"delete", [&lobby] { return Manager()->DeleteGroup(lobby->GetID()); }},
+    };
     for (const testsupport::Refusal& c : testsupport::StoreWriteRefusals()) {
-        {
-            testsupport::CRefusingVolume volume(Base::FileUtil::GetCurExeDirUtf8(), c.fault, c.value);
-            EXPECT_FALSE(Manager()->AddGroup("Yard", 0)) << c.label;
-            EXPECT_EQ(kEntityStoreRefused, LastCode()) << c.label;
+        for (const auto& change : changes) {
+            {
+                testsupport::CRefusingVolume volume(Base::FileUtil::GetCurExeDirUtf8(), c.fault, c.value);
+                EXPECT_FALSE(change.second()) << change.first << ", " << c.label;
+                EXPECT_EQ(kEntityStoreRefused, LastCode()) << change.first << ", " << c.label;
+            }
+            EXPECT_EQ(std::vector<std::string>{"Lobby"}, Names()) << change.first << ", " << c.label;
+            EXPECT_TRUE(lobby->IsValid()) << change.first << ", " << c.label;
+            EXPECT_EQ(1u, lobby->GetCameraCount()) << change.first << ", " << c.label;
+            EXPECT_EQ(1, RowCount("Grouping", "Name = 'Lobby'")) << change.first << ", " << c.label;
+            EXPECT_EQ(1, RowCount("Grouping")) << change.first << ", " << c.label;
+            EXPECT_EQ(1, RowCount("Camera")) << change.first << ", " << c.label;
         }
-        EXPECT_EQ(std::vector<std::string>{"Lobby"}, Names()) << c.label;
-        EXPECT_EQ(1, RowCount("Grouping")) << c.label;
     }
     ASSERT_TRUE(Manager()->AddGroup("Yard", 0));
+    ASSERT_TRUE(lobby->SetName("Hall"));
     Reload();
-    EXPECT_EQ((std::vector<std::string>{"Yard", "Lobby"}), Names());
+    EXPECT_EQ((std::vector<std::string>{"Yard", "Hall"}), Names());
+    ASSERT_TRUE(Manager()->DeleteGroup(Manager()->FindGroupByName("Hall")->GetID()));
+    EXPECT_EQ(0, RowCount("Camera"));
+    Reload();
+    EXPECT_EQ(std::vector<std::string>{"Yard"}, Names());
 }
 
 TEST_F(GroupTest, DeleteGroupClosesTheGapAndKeepsAHeldGroupReadable)

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
+#include <utility>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 
 #include "Base/Log.h"
 #include "Base/TimeUtil.h"
+#include "tests/support/FaultVfs.h"
 #include "tests/support/TestFolder.h"
 #include "tests/logical/Local/LogThreadGate.h"
 #include "tests/support/Slowdown.h"
@@ -86,6 +89,8 @@ class LocalStoreTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        // Before the stores open: a test may plan a volume that refuses.
+        testsupport::InstallFaultVfs();
         s_folder = new CProgramFolder;
         ASSERT_TRUE(s_folder->IsValid());
         // Group 1 holds cameras 7 and 8 in this order, group 2 none.
@@ -579,6 +584,45 @@ TEST_F(LocalStoreTest, CameraQueriesTakeTheirCameraWithinTheTimeRange)
         EXPECT_EQ(pictureNames, c.names) << c.camera << " " << c.begin - t << ".." << c.end - t;
         EXPECT_EQ(videoNames, c.names) << c.camera << " " << c.begin - t << ".." << c.end - t;
     }
+}
+
+// A picture or clip the index refuses to add or delete (a full volume, a
+// read-only folder, an I/O error) is told to the caller: no ID (not another
+// row's), false for a delete, and the index as it was.
+TEST_F(LocalStoreTest, AnAddOrDeleteTheIndexRefusesIsToldAndChangesNothing)
+{
+    const int picture = Files()->AddPictureFile(3, "a.jpg", "/p/a.jpg", 100, 1);
+    const int clip = Files()->AddVideoFile(3, "c.mp4", "/v/c.mp4", "", 100, 100, 200, 1);
+    ASSERT_GT(picture, 0);
+    ASSERT_GT(clip, 0);
+    const std::pair<const char*, std::function<bool()>> changes[] = {
+        {"add picture", [] { return Files()->AddPictureFile(3, "b.jpg", "/p/b.jpg", 100, 1) != -1; }},
+        {"add clip", [] { return Files()->AddVideoFile(3, "d.mp4", "/v/d.mp4", "", 100, 100, 200, 1) != -1; }},
+        {"update clip", [] { return Files()->UpdateVideoFile("c.mp4", "/v/c.mp4", "", 100, 100, 300, 2, 3); }},
+        {"delete picture", [picture] { return Files()->DeletePictureFile(picture); }},
+        {"delete clip", [clip] { return Files()->DeleteVideoFile(clip); }},
+        {"delete clip by path", [] { return Files()->DeleteVideoFileByPath("/v/c.mp4"); }},
+    };
+    for (const testsupport::Refusal& c : testsupport::StoreWriteRefusals()) {
+        for (const auto& change : changes) {
+            // The write-ahead log emptied: a write must grow it, which a full volume refuses.
+            Exec(Local(), "PRAGMA wal_checkpoint(TRUNCATE);");
+            {
+                testsupport::CRefusingVolume volume(s_folder->Path(), c.fault, c.value);
+                EXPECT_FALSE(change.second()) << change.first << ", " << c.label;
+            }
+            EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM PictureFile WHERE FilePath = '/p/a.jpg'"), 1)
+                << change.first << ", " << c.label;
+            EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM VideoFile WHERE FilePath = '/v/c.mp4' AND FileSize = 1"), 1)
+                << change.first << ", " << c.label;
+            EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM PictureFile") +
+                          Scalar(Local(), "SELECT count(*) FROM VideoFile"),
+                      2)
+                << change.first << ", " << c.label;
+        }
+    }
+    for (const auto& change : changes)
+        EXPECT_TRUE(change.second()) << change.first;
 }
 
 // Deleting by ID takes that picture or clip only; an unknown ID changes nothing.

@@ -55,6 +55,7 @@
 #include "tests/support/AssemblyEnvironment.h"
 #include "tests/support/ClientControllerFixture.h"
 #include "tests/support/FakeCamera.h"
+#include "tests/support/FaultVfs.h"
 #include "tests/support/MediaWait.h"
 
 using namespace orka6300;
@@ -120,6 +121,8 @@ protected:
     {
         // The demo devices raise no alarms of their own here: the tests raise theirs.
         ASSERT_TRUE(assembly::SilenceDemoAlarms());
+        // Before the stores open: a test may plan a volume that refuses.
+        testsupport::InstallFaultVfs();
         s_session = new CClientControllerSession;
         s_session->Start();
         ASSERT_TRUE(::GetConfigManager()->GetSystemConfig()->SetVideoSavedPath(assembly::ProgramDir() + "video/"));
@@ -513,6 +516,30 @@ TEST_F(LiveViewControllerTest, PicturesArePrintedAndMailed)
 // beside it, logs 205 and 206 and its clip row, and plays in the local-file
 // player. A file the player cannot open keeps its name; a taken name gets a
 // counter and the file there stays.
+// A picture the index of local files refuses (a read-only store) is on
+// disk but not listed: it is told with the cause, not as saved.
+TEST_F(LiveViewControllerTest, APictureTheIndexRefusesIsToldWithTheCauseNotAsSaved)
+{
+    const int camera = RecorderCamera(5);
+    ASSERT_TRUE(StartAndWaitForActions(camera));
+    ASSERT_TRUE(WaitForPictures());
+    const std::string mine = "CameraID = " + std::to_string(camera);
+    const int rows = Count("PictureFile", mine);
+    QString told;
+    std::string path;
+    {
+        testsupport::CRefusingVolume volume(assembly::ProgramDir() + "Local", ZUT_FAULT_READ_ONLY);
+        volume.Add(assembly::ProgramDir() + "Local-wal", ZUT_FAULT_READ_ONLY);
+        EXPECT_FALSE(m_controller->Snapshot());
+        path = m_controller->GetPreviewEngine()->GetLastSnapshotPath();
+        told = CPublicClientController::FileIndexFailureText(path);
+    }
+    EXPECT_TRUE(told.contains("Its folder is on a read-only volume.")) << told.toStdString();
+    EXPECT_EQ(Notice().toStdString(), told.toStdString());
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path)));
+    EXPECT_EQ(Count("PictureFile", mine), rows);
+}
+
 TEST_F(LiveViewControllerTest, RecordFilesAreFinishedBesideTheirPicture)
 {
     const int camera = RecorderCamera(6);

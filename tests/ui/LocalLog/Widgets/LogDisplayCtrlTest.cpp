@@ -70,11 +70,13 @@ public:
     {
         return -1;
     }
-    void UpdateVideoFile(const std::string&, const std::string&, const std::string&, std::int64_t, std::int64_t,
+    bool UpdateVideoFile(const std::string&, const std::string&, const std::string&, std::int64_t, std::int64_t,
                          std::int64_t, int, int) override
-    {}
-    void DeleteVideoFile(int) override {}
-    void DeleteVideoFileByPath(const std::string&) override {}
+    {
+        return false;
+    }
+    bool DeleteVideoFile(int) override { return false; }
+    bool DeleteVideoFileByPath(const std::string&) override { return false; }
     bool GetVideoFileByPath(orka6300::VideoFileInfo&, const std::string&) override { return false; }
     bool QueryCameraVideoFiles(std::vector<orka6300::VideoFileInfo>&, int, std::int64_t, std::int64_t) override
     {
@@ -85,7 +87,7 @@ public:
         return false;
     }
     int AddPictureFile(int, const std::string&, const std::string&, std::int64_t, int) override { return -1; }
-    void DeletePictureFile(int) override {}
+    bool DeletePictureFile(int) override { return false; }
     bool GetPictureFileByPath(orka6300::PictureFileStruct&, const std::string&) override { return false; }
     bool QueryCameraPictureFiles(std::vector<orka6300::PictureFileStruct>&, int, std::int64_t, std::int64_t) override
     {

@@ -6,8 +6,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 
-#include <stdexcept>
-
 #include "Base/DiskDriveUtil.h"
 #include "Base/Log.h"
 #include "Base/TimeUtil.h"
@@ -20,6 +18,7 @@
 #include "UiDataController/ItemRoles.h"
 #include "UiDataController/GroupModels.h"
 #include "UiDataController/PublicClientController.h"
+#include "UiDataController/StorageProblem.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "UiDataController/Widgets/SendEmailDlg.h"
 #include "logical/Delegate/GroupInterfaces.h"
@@ -302,25 +301,26 @@ bool CBaseDisplayCtrl::RemoveSelected()
                                                       tr("Are you sure you want to delete selected files?"), this) != 1)
         return true;
     orka6300::ILocalFile* files = LocalFiles();
+    // Only what left the index leaves the list: a refused delete stays listed and is told.
+    QList<unsigned> removed;
     for (unsigned id : ids) {
         const int row = SelectedValue(id, FileIDRole).toInt();
-        try {
-            if (files == nullptr)
-                throw std::runtime_error("no file index");
-            if (kind.isPicture)
-                files->DeletePictureFile(row);
-            else
-                files->DeleteVideoFile(row);
-        } catch (const std::exception&) {
+        if (files != nullptr && (kind.isPicture ? files->DeletePictureFile(row) : files->DeleteVideoFile(row)))
+            removed << id;
+        else
             ORKA_LOG_ERROR("Kelm", "[KELM]%s", QString::fromLatin1(kind.removeError).arg(id).toUtf8().constData());
-        }
     }
-    unsigned next = m_pPicList->GetNextPicLsh(ids.last());
-    m_pPicList->DelPics(ids);
-    if (next == OrkaGUIToolkit::CPicLabelList::kNoPic)
-        next = m_pPicList->GetFirstPicLsh();
-    if (next != OrkaGUIToolkit::CPicLabelList::kNoPic)
-        m_pPicList->SetPicSelected(next);
+    if (!removed.isEmpty()) {
+        unsigned next = m_pPicList->GetNextPicLsh(removed.last());
+        m_pPicList->DelPics(removed);
+        if (next == OrkaGUIToolkit::CPicLabelList::kNoPic)
+            next = m_pPicList->GetFirstPicLsh();
+        if (next != OrkaGUIToolkit::CPicLabelList::kNoPic)
+            m_pPicList->SetPicSelected(next);
+    }
+    if (removed.size() != ids.size())
+        ShowNotice(UiDataController::StoreFailureText(tr("Files could not be deleted: the index cannot be written:"),
+                                                      "Local", tr("delete them again")));
     return true;
 }
 

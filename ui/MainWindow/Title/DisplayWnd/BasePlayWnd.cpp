@@ -430,15 +430,27 @@ int CBasePlayWnd::OnSnapshot()
     if (!mainWindow)
         return 0;
     const std::string stored = m_player.GetLastSnapshotPath();
-    UiDataController::CInformationMgr::Instance()->ShowSnapshotAtScreenRightBottom(
-        OrkaGUIToolkit::ConvertToUnicode(QByteArray::fromStdString(stored)), this);
-    if (m_nCameraID == kNoCamera)
+    auto showSaved = [&] {
+        UiDataController::CInformationMgr::Instance()->ShowSnapshotAtScreenRightBottom(
+            OrkaGUIToolkit::ConvertToUnicode(QByteArray::fromStdString(stored)), this);
+    };
+    if (m_nCameraID == kNoCamera) {
+        showSaved();
         return 0;
+    }
     auto* controller = CPublicClientController::Instance();
     orka6300::ICamera* camera = controller ? controller->GetICameraByID(static_cast<int>(m_nCameraID)) : nullptr;
-    if (!camera)
+    if (!camera) {
+        showSaved();
         return -1;
-    controller->WriteSnapshotLog(806, camera->GetCameraInfo(), stored);
+    }
+    // Told as saved only once it is listed in the local files.
+    if (!controller->WriteSnapshotLog(806, camera->GetCameraInfo(), stored)) {
+        UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
+            CPublicClientController::FileIndexFailureText(stored), this, true);
+        return -1;
+    }
+    showSaved();
     return 0;
 }
 

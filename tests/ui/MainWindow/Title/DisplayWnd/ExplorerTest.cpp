@@ -51,6 +51,7 @@
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalFile.h"
 #include "logical/Local/LocalLog.h"
+#include "tests/support/FaultVfs.h"
 #include "tests/support/WhenShown.h"
 #include "tests/support/ClientControllerFixture.h"
 #include "tests/support/NoticeTestSupport.h"
@@ -123,6 +124,8 @@ class ExplorerTest : public ::testing::Test
 public:
     static void SetUpTestSuite()
     {
+        // Before the stores open: a test may plan a volume that refuses.
+        testsupport::InstallFaultVfs();
         TheSuite() = new Suite;
         Suite& s = *TheSuite();
         // Recorded before the logic starts: the recording resets the simulated network.
@@ -526,6 +529,20 @@ TEST_F(ExplorerTest, RemoveDeletesRowsOnlyAndSelectsTheNext)
     EXPECT_TRUE(list->IsPicSelected(LabelOf("r0.jpg")));
     for (const QString& path : paths)
         EXPECT_TRUE(QFile::exists(path)) << "files stay on disk";
+
+    // A delete the index refuses (a read-only store) leaves the picture listed and tells why.
+    Select({"r2.jpg"});
+    {
+        testsupport::CRefusingVolume volume(assembly::ProgramDir() + "Local", ZUT_FAULT_READ_ONLY);
+        volume.Add(assembly::ProgramDir() + "Local-wal", ZUT_FAULT_READ_ONLY);
+        OrkaGUIToolkit::CWarningDlgScript confirmed({1});
+        ClearNotice();
+        Click("m_pBtnRemove");
+    }
+    EXPECT_EQ(Listed(), QStringList({"r0.jpg", "r2.jpg"}));
+    EXPECT_TRUE(LastNotice().startsWith("Files could not be deleted: the index cannot be written:"))
+        << LastNotice().toStdString();
+    EXPECT_TRUE(LastNotice().contains("Its folder is on a read-only volume.")) << LastNotice().toStdString();
 
     Search("2026-05-01 00:00:00", "2026-05-30 00:00:00");
     EXPECT_EQ(Listed(), QStringList({"r0.jpg", "r2.jpg"}));
