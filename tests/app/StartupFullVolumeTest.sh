@@ -28,16 +28,19 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-if ! why=$(mount -t tmpfs -o size=64m,mode=0700 tmpfs "$volume" 2>&1); then
-  echo "SKIP: no small volume: mounting a tmpfs was refused: $why"
-  exit 77
-fi
 base="$work/base"
 cp -a "$ORKA6300_PROGRAM_TEMPLATE" "$base"
 "$ORKA_STARTUP_NOTICE_CLIENT" --prepare "$base" >"$work/prepare.out" 2>&1 ||
   { cat "$work/prepare.out"; echo "FAIL: cannot prepare the automatic login"; exit 1; }
 rm -rf "$base/log"
 sqlite3 "$base/Local" "PRAGMA journal_mode = WAL" >/dev/null
+# The copy and 64 MB for a start: a sanitizer build's programs alone are
+# several times that.
+size=$(($(du -sk "$base" | cut -f1) + 65536))k
+if ! why=$(mount -t tmpfs -o size=$size,mode=0700 tmpfs "$volume" 2>&1); then
+  echo "SKIP: no small volume: mounting a tmpfs was refused: $why"
+  exit 77
+fi
 program="$volume/program"
 cp -a "$base" "$program"
 export XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb
