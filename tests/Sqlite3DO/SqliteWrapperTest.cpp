@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include <malloc.h>
@@ -12,6 +14,7 @@
 
 #include "Base/Log.h"
 #include "tests/support/DBTestSupport.h"
+#include "tests/support/FaultVfs.h"
 #include "tests/support/ScopedTz.h"
 #include "Sqlite3DO/SQLite3Database.h"
 #include "logical/Common/RowField.h"
@@ -237,16 +240,33 @@ TEST_F(WrapperTest, TransactionsBelongToTheConnection)
 
 TEST_F(WrapperTest, WriteWaitsForAnotherConnectionsBriefLock)
 {
-    // A second connection (an export copying the file) holds the write lock a moment.
+    // Connections opened through the test file layer, which tells when a lock is refused.
+    m_db.Close();
+    testsupport::InstallFaultVfs();
+    m_db.Open(m_path);
+    // A second connection (an export copying the file) holds the write lock
+    // until the write has found it held.
     CSQLite3Database other;
     other.Open(m_path);
     ASSERT_TRUE(other.ExecDML("BEGIN IMMEDIATE;"));
-    std::thread release([&other] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Let go from a thread of its own: the refused connection still holds
+    // its read lock when told, and drops it before it waits.
+    std::promise<void> met;
+    std::atomic<int> refused{0};
+    testsupport::SetRefusedLockHook([&](const std::string& path) {
+        if (path == m_path && refused++ == 0)
+            met.set_value();
+    });
+    std::thread release([&] {
+        met.get_future().wait();
         other.ExecDML("COMMIT;");
     });
     EXPECT_TRUE(m_db.ExecDML("INSERT INTO T (Name) VALUES ('waited')"));
+    if (refused == 0)
+        met.set_value(); // never blocked: the thread still ends
     release.join();
+    testsupport::SetRefusedLockHook(nullptr);
+    EXPECT_GE(refused.load(), 1) << "the write met the lock";
     CSQLite3Recordset rs;
     m_db.ExecQuery("SELECT COUNT(*) FROM T WHERE Name = 'waited'", rs);
     EXPECT_EQ(1, rs.GetIntField(0));

@@ -329,7 +329,7 @@ TEST_F(LocalStoreTest, StopWhileOtherThreadsInsertEndsAndKeepsEveryAcceptedInser
                     if (i == 0)
                         ++posting;
                     if (i % 8 == 0)
-                        std::this_thread::sleep_for(std::chrono::microseconds(100));
+                        std::this_thread::yield();
                 }
             });
         }

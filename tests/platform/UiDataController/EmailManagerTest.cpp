@@ -5,6 +5,7 @@
 #include <future>
 #include <memory>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -121,8 +122,10 @@ TEST_F(EmailManagerTest, WaitingMailsAreSentInTurn)
     const int first = mails->GetModel()->rowCount();
     // Queued before sending starts: waits, then goes first.
     mails->CreateEmail("Motion Detection Alarm Start", "Gate", {picture}, 0, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mails->GetModel()->rowCount() == first + 1; }));
-    QTest::qWait(50);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return mails->GetModel()->rowCount() == first + 1; }, TestSupport::ScaledMs(20000)));
+    // Not sending yet: every state change queued so far has arrived, and none went out.
+    QCoreApplication::processEvents();
     EXPECT_EQ("Waiting", Cell(first, CEmailManager::StateColumn));
     QSignalSpy states(mails, &CEmailManager::SignalEmailStateChanged);
     mails->StartSending();
@@ -166,8 +169,9 @@ TEST_F(EmailManagerTest, FailuresShowTheReasonWithoutThePassword)
     mails->StopSending();
     EXPECT_FALSE(mails->IsSending());
     mails->CreateEmail("Later", "body", {}, 0, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mails->GetModel()->rowCount() == row + 4; }));
-    QTest::qWait(100);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return mails->GetModel()->rowCount() == row + 4; }, TestSupport::ScaledMs(20000)));
+    QCoreApplication::processEvents();
     EXPECT_EQ("Waiting", Cell(row + 3, CEmailManager::StateColumn));
 }
 
@@ -234,7 +238,8 @@ TEST_F(EmailManagerTest, MailsStillToSendAtTheEndOfARunGoOutAfterTheNextStart)
         ASSERT_TRUE(QTest::qWaitFor([&] { return silent->Connections() == 1; }, TestSupport::ScaledMs(20000)));
         // Written while the first is on its way: as a crash would leave the file, it holds both.
         run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return KeptContent().contains("Video Loss"); }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return KeptContent().contains("Video Loss"); }, TestSupport::ScaledMs(20000)));
         EXPECT_TRUE(KeptContent().contains("Motion Detection Alarm Start"));
         EXPECT_EQ(0, run.StopKeeping());
     }
@@ -378,7 +383,7 @@ TEST_F(EmailManagerTest, AMailNotTakenIsTriedAgainAfterAGrowingDelay)
     clock.AdvanceSeconds(300);
     ASSERT_TRUE(WaitState(1, "Sent", &run));
     EXPECT_EQ("Sent", Cell(0, CEmailManager::StateColumn, &run));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return run.QueueStateText().isEmpty(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run.QueueStateText().isEmpty(); }, TestSupport::ScaledMs(20000)));
     EXPECT_EQ(2u, server.Mails().size());
     EXPECT_EQ(0, run.StopKeeping());
     EXPECT_FALSE(QFile::exists(KeptFile()));
@@ -465,12 +470,12 @@ TEST_F(EmailManagerTest, AVolumeThatRefusesTheWriteKeepsTheQueueKeptBefore)
         ASSERT_TRUE(run.KeepMailsIn(file));
         // The queue is written once as it is taken; the earlier file's room
         // comes free with it, so the volume is filled only after it.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return inode() != before; }, TestSupport::ScaledMs(5000)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return inode() != before; }, TestSupport::ScaledMs(20000)));
         Base::details::CLogCapture log;
         localdata_test::CVolumeFiller filler(volume.Path() + "/filler");
         run.CreateEmail("Sensor Alarm Start", "Door", {}, 0, 1);
         run.CreateEmail("Tampering Alarm", "Hall", {}, 0, 1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return run.GetModel()->rowCount() == 4; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run.GetModel()->rowCount() == 4; }, TestSupport::ScaledMs(20000)));
         EXPECT_EQ(2, run.StopKeeping()) << "the two of this run";
         EXPECT_EQ(1, log.Count("Mails still to send could not be kept in " + file.toStdString() + ": " +
                                std::strerror(ENOSPC)));
@@ -518,7 +523,7 @@ TEST_F(EmailManagerTest, AnExitOnAFolderThatRefusesTheQueueCountsTheMailsNotKept
             testsupport::CRefusingVolume volume(m_dir.path().toStdString(), c.fault);
             run.CreateEmail("Sensor Alarm Start", "Door", {}, 0, 1);
             run.CreateEmail("Tampering Alarm", "Hall", {}, 0, 1);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return run.GetModel()->rowCount() == 4; }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return run.GetModel()->rowCount() == 4; }, TestSupport::ScaledMs(20000)));
             EXPECT_EQ(2, run.StopKeeping()) << c.label;
             EXPECT_EQ(
                 1, log.Count("Mails still to send could not be kept in " + KeptFile().toStdString() + ": " + c.logged))
@@ -548,7 +553,8 @@ TEST_F(EmailManagerTest, AMailSentIsForgottenAndASecondSendIsKnownAsTheSameMail)
         UseAccount(server.Port(), "Mail.Pass1", false, &run);
         ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
         run.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return KeptContent().contains("Motion Detection Alarm Start"); }))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return KeptContent().contains("Motion Detection Alarm Start"); },
+                                    TestSupport::ScaledMs(20000)))
             << "kept as soon as it is queued";
         beforeSending = KeptContent();
         bool keptWhenShownSent = true;
@@ -617,7 +623,8 @@ TEST_F(EmailManagerTest, TheEndOfARunCountsTheMailsItCouldNotKeep)
         CEmailManager first;
         ASSERT_TRUE(first.KeepMailsIn(KeptFile()));
         first.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return KeptContent().contains("Motion Detection Alarm Start"); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return KeptContent().contains("Motion Detection Alarm Start"); },
+                                    TestSupport::ScaledMs(20000)));
         CEmailManager second;
         EXPECT_FALSE(second.KeepMailsIn(KeptFile()));
         EXPECT_EQ(0, second.GetModel()->rowCount()) << "the other client's mails are not taken";
