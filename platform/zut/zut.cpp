@@ -514,43 +514,110 @@ int ZUT_WriteFileWhole(const char* path, const void* data, std::size_t size, int
 {
     if (path == nullptr || (data == nullptr && size > 0))
         return Fail(EINVAL);
-    const std::string part = std::string(path) + ".part";
+    ZUT_WholeFileWriter writer;
+    if (writer.Open(path, mode) != 0 || writer.Write(data, size) != 0 || writer.Commit() != 0)
+        return Fail(writer.Error());
+    return 0;
+}
+
+namespace {
+
+std::string PartOf(const std::string& path) { return path + ".part"; }
+
+} // namespace
+
+int ZUT_WholeFileWriter::Fail(int error)
+{
+    if (m_error == 0)
+        m_error = error != 0 ? error : EIO;
+    Abort();
+    t_lastError = m_error;
+    return -1;
+}
+
+int ZUT_WholeFileWriter::Open(const char* path, int mode)
+{
+    Abort();
+    m_error = 0;
+    if (path == nullptr || *path == '\0')
+        return Fail(EINVAL);
+    m_path = path;
+    struct stat st;
+    const bool exists = stat(path, &st) == 0;
+    // A folder is no file to replace: the rename would fail only at the end.
+    if (m_path.back() == '/' || (exists && S_ISDIR(st.st_mode)))
+        return Fail(EISDIR);
+    if (mode == ZUT_MODE_OF_FILE)
+        mode = exists ? static_cast<int>(st.st_mode & 07777) : 0666;
+    const std::string part = PartOf(m_path);
     // Made anew, so that it has exactly the mode asked for.
     unlink(part.c_str());
-    const int fd = ZUT_OpenRegularFile(part.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
-    if (fd < 0)
+    m_fd = ZUT_OpenRegularFile(part.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
+    if (m_fd < 0)
         return Fail(errno);
-    int error = 0;
+    return 0;
+}
+
+int ZUT_WholeFileWriter::Write(const void* data, std::size_t size)
+{
+    if (m_error != 0)
+        return Fail(m_error);
+    if (m_fd < 0 || (data == nullptr && size > 0))
+        return Fail(EINVAL);
+    const std::string part = PartOf(m_path);
     const char* bytes = static_cast<const char*>(data);
     std::size_t done = 0;
-    while (error == 0 && done < size) {
-        if ((error = ZUT_PlannedError(part.c_str(), ZUT_OP_GROW)) != 0)
-            break;
-        const ssize_t n = write(fd, bytes + done, size - done);
+    while (done < size) {
+        if (const int planned = ZUT_PlannedError(part.c_str(), ZUT_OP_GROW))
+            return Fail(planned);
+        const ssize_t n = write(m_fd, bytes + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            error = n < 0 ? errno : EIO;
-        else
-            done += static_cast<std::size_t>(n);
+            return Fail(n < 0 ? errno : EIO);
+        done += static_cast<std::size_t>(n);
     }
-    if (error == 0 && fsync(fd) != 0)
-        error = errno;
-    if (close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ZUT_RenameFile(part.c_str(), path) != 0)
-        error = t_lastError;
-    if (error != 0) {
+    return 0;
+}
+
+int ZUT_WholeFileWriter::Commit()
+{
+    if (m_error != 0)
+        return Fail(m_error);
+    if (m_fd < 0)
+        return Fail(EINVAL);
+    const std::string part = PartOf(m_path);
+    if (fsync(m_fd) != 0)
+        return Fail(errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (close(fd) != 0) {
+        const int error = errno;
+        unlink(part.c_str());
+        return Fail(error);
+    }
+    if (ZUT_RenameFile(part.c_str(), m_path.c_str()) != 0) {
+        const int error = t_lastError;
         unlink(part.c_str());
         return Fail(error);
     }
     // The rename itself reaches the disk with its folder.
-    const int dir = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = open(FolderOf(m_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
         close(dir);
     }
+    m_path.clear();
     return 0;
+}
+
+void ZUT_WholeFileWriter::Abort()
+{
+    if (m_fd < 0)
+        return;
+    close(m_fd);
+    m_fd = -1;
+    unlink(PartOf(m_path).c_str());
 }
 
 // ---- Dynamic libraries --------------------------------------------------------

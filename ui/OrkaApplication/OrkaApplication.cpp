@@ -397,7 +397,14 @@ void COrkaApplication::LoadFont()
 void COrkaApplication::LoadConfigFile()
 {
     QString error;
-    CConfigUpgradeManager::Instance()->Upgrade(error);
+    bool writeFailed = false;
+    CConfigUpgradeManager::Instance()->Upgrade(error, &writeFailed);
+    // The client starts with the configuration it has; a file the upgrade
+    // could not write is told with the start's notices.
+    if (!error.isEmpty())
+        ORKA_LOG_ERROR("Kelm", "The client configuration upgrade failed: %s", error.toUtf8().constData());
+    if (writeFailed && !m_databaseNotices.contains(error))
+        m_databaseNotices << error;
     CClientConfigManager::Instance().LoadConfigXml(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("Setup.xml")));
     CClientRestoreMgr::Instance()->Load(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("ClientRestore.xml")));
     GetCustomConfigManager()->Load(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("Config.xml")));
