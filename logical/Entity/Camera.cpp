@@ -5,13 +5,6 @@
 
 namespace orka6300 {
 
-namespace {
-bool IsKnownProtocol(int protocolType)
-{
-    return protocolType == 0 || protocolType == 1 || protocolType == 2 || protocolType == 5;
-}
-} // namespace
-
 CCamera::CCamera(int id, const std::string& name, CGroup* group, IAbstractChannel* channel, int sequence)
     : CEntity(id), CGroupElement(group), CDeviceElement<IAbstractChannel>(channel, -1), m_name(name),
       m_channelID(channel->GetChannelID()), m_pid(channel->GetPID()), m_streamType(0), m_protocolType(0), m_smsID(-1),
@@ -129,8 +122,8 @@ bool CCamera::SetSettings(const CameraSettings& settings)
     const bool streamChanged = settings.streamType != old.streamType;
     const bool protocolChanged = settings.protocolType != old.protocolType;
     const bool serverChanged = settings.smsID != old.smsID;
-    if ((streamChanged && settings.streamType != 0 && settings.streamType != 1) ||
-        (protocolChanged && !IsKnownProtocol(settings.protocolType))) {
+    if ((streamChanged && !IsStreamType(settings.streamType)) ||
+        (protocolChanged && !IsProtocolType(settings.protocolType))) {
         SetEntityError(3);
         return false;
     }
@@ -182,7 +175,7 @@ bool CCamera::UpdateNameFromDevice()
 
 bool CCamera::SetStreamType(int streamType)
 {
-    if (streamType != 0 && streamType != 1) {
+    if (!IsStreamType(streamType)) {
         SetEntityError(3);
         return false;
     }
@@ -193,7 +186,7 @@ bool CCamera::SetStreamType(int streamType)
 
 bool CCamera::SetProtocolType(int protocolType)
 {
-    if (!IsKnownProtocol(protocolType)) {
+    if (!IsProtocolType(protocolType)) {
         SetEntityError(3);
         return false;
     }

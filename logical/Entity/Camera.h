@@ -67,6 +67,12 @@ public:
     // channel has none or nothing is bound.
     std::string GetDeviceDefinedName() const;
 
+    // The values a camera takes: stream types 0 and 1; protocols 0, 1, 2 and 5.
+    static bool IsStreamType(int streamType) { return streamType == 0 || streamType == 1; }
+    static bool IsProtocolType(int protocolType)
+    {
+        return protocolType == 0 || protocolType == 1 || protocolType == 2 || protocolType == 5;
+    }
     CameraSettings GetSettings() const;
     // Stored first, then kept: what the store refuses leaves the camera as it
     // was (false with the code of a refused store). A stream or protocol type

@@ -272,16 +272,22 @@ void CNetworkDataHub::OnModifyCamera(const Ref<CModifyCameraInterrupted>& reques
         CGroupManager::CameraRef camera;
         if (!GetGroupManager()->GetGroupCamera(group, camera, r.groupID, r.cameraID))
             return FailWithCode(r, 207);
-        // The settings are stored together, or none of them.
-        CameraSettings settings;
+        // Every setting the camera takes is stored, all in one write or none;
+        // a value it does not take is left out and reported.
+        CameraSettings settings = camera->GetSettings();
         settings.name = r.name;
-        settings.streamType = r.streamType;
-        settings.protocolType = r.protocolType;
+        const bool streamTaken = CCamera::IsStreamType(r.streamType);
+        const bool protocolTaken = CCamera::IsProtocolType(r.protocolType);
+        if (streamTaken)
+            settings.streamType = r.streamType;
+        if (protocolTaken)
+            settings.protocolType = r.protocolType;
         settings.smsID = r.smsID;
-        if (camera->SetSettings(settings))
-            r.SetSuccess(true);
-        else
-            FailWithLastError(r);
+        if (!camera->SetSettings(settings))
+            return FailWithLastError(r);
+        if (streamTaken && protocolTaken)
+            return r.SetSuccess(true);
+        FailWithCode(r, 3);
     });
 }
 
