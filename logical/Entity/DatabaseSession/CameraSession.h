@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,16 +14,21 @@ void Query(std::vector<CameraInfo>& cameras, int groupID);
 void QueryAll(std::vector<CameraInfo>& cameras);
 // 0 for an empty table, -1 when the query failed.
 int GetMaxID();
-void Insert(const CameraInfo& camera);
-void UpdateName(const std::string& name, int id);
-void UpdateStreamType(int streamType, int id);
-void UpdateProtocolType(int protocolType, int id);
-void UpdateSMSID(int smsID, int id);
-void UpdateGroupID(int groupID, int id);
-void UpdateSequence(int sequence, int id);
-void Delete(int id);
-void BeginTransaction();
-void CommitTransaction();
+
+// The writes: false when the store refused (logged, the cause kept on the
+// connection).
+[[nodiscard]] bool Insert(const CameraInfo& camera);
+[[nodiscard]] bool UpdateName(const std::string& name, int id);
+[[nodiscard]] bool UpdateStreamType(int streamType, int id);
+[[nodiscard]] bool UpdateProtocolType(int protocolType, int id);
+[[nodiscard]] bool UpdateSMSID(int smsID, int id);
+[[nodiscard]] bool UpdateGroupID(int groupID, int id);
+[[nodiscard]] bool UpdateSequence(int sequence, int id);
+[[nodiscard]] bool Delete(int id);
+// The rows of one change (an import of several channels, a move that
+// renumbers, a delete and the renumbering after it) as one write: work's
+// writes all stand, or none does (false). Nests in a caller's transaction.
+[[nodiscard]] bool InOneWrite(const std::function<bool()>& work);
 
 } // namespace CameraSession
 } // namespace orka6300
