@@ -195,7 +195,12 @@ TEST(DBCheckStorageTest, ImportOnARefusingVolumeTellsTheCauseAndLeavesTheFolderA
                 ASSERT_EQ(1, zipper.CompressFromFilesToZip(zip, files, -1, "")) << zipper.GetLastErrorMsg();
             }
             const auto before = Snapshot(folder.Path());
-            UiDataController::CDBImportOperation operation(new orka6300::CDBImportImpl);
+            // An import the last round left waiting is replaced.
+            auto* import = new orka6300::CDBImportImpl;
+            orka6300::PendingImport::WaitingImport waiting;
+            if (orka6300::PendingImport::FindWaiting(waiting))
+                import->ReplaceWaiting(waiting.list);
+            UiDataController::CDBImportOperation operation(import);
             operation.SetImportedFile(QString::fromStdString(zip));
             int result = 0;
             {
