@@ -140,12 +140,15 @@ bool CDBExportImpl::Export()
     }
     // The copies wait in the program folder, never beside the zip.
     const std::string maintain = Maintain();
-    std::string folder = PendingImport::NewFolder(maintain + "export.");
-    if (folder.empty()) {
+    const auto noWorkingFolder = [&](int error) {
         m_error = UiDataController::StorageFailureText(Tr("Failed to export the configuration, no working folder "
                                                           "could be made in"),
-                                                       maintain.substr(0, maintain.size() - 1), std::strerror(errno),
+                                                       maintain.substr(0, maintain.size() - 1), std::strerror(error),
                                                        Tr("export again"));
+    };
+    std::string folder = PendingImport::NewFolder(maintain + "export.");
+    if (folder.empty()) {
+        noWorkingFolder(errno);
         return false;
     }
     folder += "/";
@@ -154,7 +157,7 @@ bool CDBExportImpl::Export()
     const std::string own = OwnName(zip);
     bool ok = ZUT_WriteFileWhole((folder + kRecord).c_str(), own.data(), own.size(), 0600) == 0;
     if (!ok)
-        Fail(maintain.substr(0, maintain.size() - 1), std::strerror(ZUT_GetLastError()));
+        noWorkingFolder(ZUT_GetLastError());
     std::vector<std::string> copies;
     ok = ok && CopyFiles(zip, folder, copies);
     if (ok)
@@ -169,8 +172,17 @@ bool CDBExportImpl::Export()
         }
     });
     if (ok && zipper.CompressFromFilesToZip(own, copies, -1, std::string()) != 1) {
-        // Told while the copies still take their room: the cause as it was.
-        Fail(zip, zipper.GetLastErrorMsg());
+        const int written = zipper.GetLastWriteError();
+        // When the part that filled the volume leaves room behind it, the
+        // write's own error tells.
+        const bool roomLeft = UiDataController::StorageCauseText(zip, Tr("export again")).isEmpty();
+        if (roomLeft && (written == ENOSPC || written == EDQUOT))
+            m_error = Tr("Failed to export the configuration to") + " " + QString::fromStdString(zip) + " (" +
+                      QString::fromStdString(zipper.GetLastErrorMsg()) + "). " +
+                      Tr("The volume holding it has too little free space for the zip: free space on it or choose "
+                         "another folder, then export again.");
+        else
+            Fail(zip, zipper.GetLastErrorMsg());
         ok = false;
     }
     if (ok) {
@@ -186,7 +198,7 @@ bool CDBExportImpl::Export()
         }
     }
     Base::FileUtil::DeleteDir(folder);
-    if (!ok && earlier && m_error.indexOf(QStringLiteral("the name is taken")) < 0)
+    if (!ok && earlier)
         m_error += " " + Tr("The earlier file %1 is kept as it was.").arg(m_path);
     return ok;
 }

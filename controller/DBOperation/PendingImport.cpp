@@ -455,12 +455,17 @@ void TellSetAside(QStringList& notices, QStringList& files, const std::vector<st
         return;
     }
     const std::string kept = folder + "/" + file.substr(Maintain().size());
+    // The reason names the files where they are now.
+    const std::string top = file.substr(Maintain().size(), file.find('/', Maintain().size()) - Maintain().size());
+    std::string told = why;
+    for (std::size_t at = 0; (at = told.find(Maintain() + top, at)) != std::string::npos; at += folder.size() + 1)
+        told.replace(at, Maintain().size(), folder + "/");
     ORKA_LOG_ERROR("jw", "The waiting import cannot be applied and is set aside in %s: %s (%s)", folder.c_str(),
-                   kept.c_str(), why.c_str());
+                   kept.c_str(), told.c_str());
     files << QString::fromStdString(kept) << QString::fromStdString(folder);
     notices << Tr("The waiting import could not be applied: %1 (%2). The installation is as it was; the import is "
                   "set aside in %3.")
-                   .arg(files[files.size() - 2], QString::fromStdString(why), files.back());
+                   .arg(files[files.size() - 2], QString::fromStdString(told), files.back());
 }
 
 } // namespace
