@@ -510,6 +510,19 @@ int ZUT_RenameFileNoReplace(const char* src, const char* dst)
     return 0;
 }
 
+int ZUT_SyncFile(const char* path)
+{
+    if (path == nullptr)
+        return Fail(EINVAL);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return Fail(errno);
+    int error = fsync(fd) == 0 ? 0 : errno;
+    if (close(fd) != 0 && error == 0)
+        error = errno;
+    return error == 0 ? 0 : Fail(error);
+}
+
 int ZUT_WriteFileWhole(const char* path, const void* data, std::size_t size, int mode)
 {
     if (path == nullptr || (data == nullptr && size > 0))

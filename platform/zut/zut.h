@@ -139,6 +139,11 @@ int ZUT_RenameFile(const char* src, const char* dst);
 // The same, but never over an existing dst: -1 with EEXIST when dst is taken.
 int ZUT_RenameFileNoReplace(const char* src, const char* dst);
 
+// Flushes what was written to the file or folder at path to the disk (a
+// folder: the names made, renamed or removed in it): 0 on success, -1 on
+// failure.
+int ZUT_SyncFile(const char* path);
+
 // Writes size bytes to path whole or not at all: into path + ".part" (mode
 // as for open), flushed to the disk, then renamed over path; every write,
 // the flush and the rename are checked. 0 on success; -1 on failure, with
