@@ -1,6 +1,7 @@
 #include "zut/zut.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -549,6 +550,46 @@ int ZUT_WriteFileWhole(const char* path, const void* data, std::size_t size, int
     if (dir >= 0) {
         fsync(dir);
         close(dir);
+    }
+    return 0;
+}
+
+int ZUT_AppendFileSynced(const char* path, const void* data, std::size_t size, int mode)
+{
+    if (path == nullptr || (data == nullptr && size > 0))
+        return Fail(EINVAL);
+    struct stat st;
+    const bool existed = lstat(path, &st) == 0;
+    const int fd = ZUT_OpenRegularFile(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, mode);
+    if (fd < 0)
+        return Fail(errno);
+    int error = fstat(fd, &st) == 0 ? 0 : errno;
+    const off_t before = st.st_size;
+    const char* bytes = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (error == 0 && done < size) {
+        if ((error = ZUT_PlannedError(path, ZUT_OP_GROW)) != 0)
+            break;
+        // In pieces, each asking the plan: a fault may meet the bytes midway.
+        const ssize_t n = write(fd, bytes + done, std::min<std::size_t>(size - done, 1 << 16));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            error = n < 0 ? errno : EIO;
+        else
+            done += static_cast<std::size_t>(n);
+    }
+    if (error == 0 && fsync(fd) != 0)
+        error = errno;
+    // A part of the bytes would be read as the start of the next ones.
+    if (error != 0 && existed && ftruncate(fd, before) == 0)
+        fsync(fd);
+    if (close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        if (!existed)
+            unlink(path);
+        return Fail(error);
     }
     return 0;
 }

@@ -71,6 +71,13 @@ protected:
                                TestSupport::ScaledMs(20000));
     }
 
+    // Keeps the mails in the file and waits until those kept there before are listed.
+    static bool KeepIn(CEmailManager& mails, const QString& file)
+    {
+        return mails.KeepMailsIn(file) &&
+               QTest::qWaitFor([&] { return !mails.ReadingKept(); }, TestSupport::ScaledMs(20000));
+    }
+
     // The file the mails still to send are kept in, in a folder of the test's own.
     QString KeptFile() const { return m_dir.filePath("MailQueue.jsonl"); }
     QByteArray KeptContent() const
@@ -230,7 +237,7 @@ TEST_F(EmailManagerTest, MailsStillToSendAtTheEndOfARunGoOutAfterTheNextStart)
     const QString picture = Picture("gate.jpg");
     {
         CEmailManager run;
-        ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+        ASSERT_TRUE(KeepIn(run, KeptFile()));
         UseAccount(port, "Mail.Pass1", false, &run);
         run.CreateEmail("Motion Detection Alarm Start", "Gate", {picture}, 0, 1);
         run.StartSending();
@@ -260,7 +267,7 @@ TEST_F(EmailManagerTest, MailsStillToSendAtTheEndOfARunGoOutAfterTheNextStart)
     ASSERT_EQ(port, server.Port());
     CEmailManager next;
     UseAccount(port, "Mail.Pass2", false, &next);
-    ASSERT_TRUE(next.KeepMailsIn(KeptFile()));
+    ASSERT_TRUE(KeepIn(next, KeptFile()));
     ASSERT_EQ(2, next.GetModel()->rowCount());
     EXPECT_EQ("Motion Detection Alarm Start", Cell(0, CEmailManager::SubjectColumn, &next));
     EXPECT_EQ(picture, Cell(0, CEmailManager::AttachmentColumn, &next));
@@ -289,7 +296,7 @@ TEST_F(EmailManagerTest, KeptMailsOutlastAStartWhoseServerIsSilentAndGoOnceOneAn
 {
     {
         CEmailManager run;
-        ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+        ASSERT_TRUE(KeepIn(run, KeptFile()));
         run.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
         run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
         EXPECT_EQ(0, run.StopKeeping());
@@ -304,7 +311,7 @@ TEST_F(EmailManagerTest, KeptMailsOutlastAStartWhoseServerIsSilentAndGoOnceOneAn
         Base::details::CLogCapture log;
         CEmailManager run;
         UseAccount(silent.Port(), "Mail.Pass1", false, &run);
-        ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+        ASSERT_TRUE(KeepIn(run, KeptFile()));
         run.StartSending();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !run.QueueStateText().isEmpty(); }, TestSupport::ScaledMs(20000)));
         EXPECT_TRUE(run.QueueStateText().contains("is not answering")) << run.QueueStateText().toStdString();
@@ -324,7 +331,7 @@ TEST_F(EmailManagerTest, KeptMailsOutlastAStartWhoseServerIsSilentAndGoOnceOneAn
     smtptest::CSmtpTestServer server(smtptest::Mode::Plain, &m_ca, "mailer", "Mail.Pass1");
     CEmailManager next;
     UseAccount(server.Port(), "Mail.Pass1", false, &next);
-    ASSERT_TRUE(next.KeepMailsIn(KeptFile()));
+    ASSERT_TRUE(KeepIn(next, KeptFile()));
     ASSERT_EQ(2, next.GetModel()->rowCount());
     next.StartSending();
     ASSERT_TRUE(WaitState(1, "Sent", &next));
@@ -352,7 +359,7 @@ TEST_F(EmailManagerTest, AMailNotTakenIsTriedAgainAfterAGrowingDelay)
     }
     CEmailManager run;
     UseAccount(port, "Mail.Pass1", false, &run);
-    ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+    ASSERT_TRUE(KeepIn(run, KeptFile()));
     run.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
     run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
     run.StartSending();
@@ -412,7 +419,7 @@ TEST_F(EmailManagerTest, AKeptMailFailsOnlyWhenItCannotGoAndSaysWhy)
         SCOPED_TRACE(c.name);
         {
             CEmailManager run;
-            ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+            ASSERT_TRUE(KeepIn(run, KeptFile()));
             run.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
             ASSERT_EQ(0, run.StopKeeping());
         }
@@ -425,7 +432,7 @@ TEST_F(EmailManagerTest, AKeptMailFailsOnlyWhenItCannotGoAndSaysWhy)
                 p = orka6300::EmailParamStruct();
                 return true;
             });
-        ASSERT_TRUE(next.KeepMailsIn(KeptFile()));
+        ASSERT_TRUE(KeepIn(next, KeptFile()));
         next.StartSending();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
@@ -453,28 +460,23 @@ TEST_F(EmailManagerTest, AVolumeThatRefusesTheWriteKeepsTheQueueKeptBefore)
     const QString file = QString::fromStdString(volume.Path()) + "/MailQueue.jsonl";
     {
         CEmailManager run;
-        ASSERT_TRUE(run.KeepMailsIn(file));
+        ASSERT_TRUE(KeepIn(run, file));
         run.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
         run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
         ASSERT_EQ(0, run.StopKeeping());
     }
     const std::string earlier = localdata_test::ReadFile(file.toStdString());
     ASSERT_FALSE(earlier.empty());
-    const auto inode = [&file] {
-        struct stat info = {};
-        return ::stat(file.toLocal8Bit().constData(), &info) == 0 ? info.st_ino : ino_t(0);
-    };
     {
-        const ino_t before = inode();
         CEmailManager run;
-        ASSERT_TRUE(run.KeepMailsIn(file));
-        // The queue is written once as it is taken; the earlier file's room
-        // comes free with it, so the volume is filled only after it.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return inode() != before; }, TestSupport::ScaledMs(20000)));
+        ASSERT_TRUE(KeepIn(run, file));
         Base::details::CLogCapture log;
         localdata_test::CVolumeFiller filler(volume.Path() + "/filler");
-        run.CreateEmail("Sensor Alarm Start", "Door", {}, 0, 1);
-        run.CreateEmail("Tampering Alarm", "Hall", {}, 0, 1);
+        // Larger than the room the file's last block may still have: the
+        // part of a line written there is cut off again.
+        const QString body(8192, QLatin1Char('b'));
+        run.CreateEmail("Sensor Alarm Start", body, {}, 0, 1);
+        run.CreateEmail("Tampering Alarm", body, {}, 0, 1);
         ASSERT_TRUE(QTest::qWaitFor([&] { return run.GetModel()->rowCount() == 4; }, TestSupport::ScaledMs(20000)));
         EXPECT_EQ(2, run.StopKeeping()) << "the two of this run";
         EXPECT_EQ(1, log.Count("Mails still to send could not be kept in " + file.toStdString() + ": " +
@@ -482,7 +484,7 @@ TEST_F(EmailManagerTest, AVolumeThatRefusesTheWriteKeepsTheQueueKeptBefore)
         EXPECT_EQ(earlier, localdata_test::ReadFile(file.toStdString()));
     }
     CEmailManager next;
-    ASSERT_TRUE(next.KeepMailsIn(file));
+    ASSERT_TRUE(KeepIn(next, file));
     ASSERT_EQ(2, next.GetModel()->rowCount());
     EXPECT_EQ("Motion Detection Alarm Start", Cell(0, CEmailManager::SubjectColumn, &next));
     EXPECT_EQ("Video Loss", Cell(1, CEmailManager::SubjectColumn, &next));
@@ -490,53 +492,64 @@ TEST_F(EmailManagerTest, AVolumeThatRefusesTheWriteKeepsTheQueueKeptBefore)
 }
 
 // The same through the file layer's seam, where no small volume can be
-// mounted: for each way a folder refuses, the exit counts the two mails of
-// the run, which the text tells will not be sent, and the queue kept
-// before stays byte for byte, with nothing beside it.
+// mounted: for each way a folder refuses the write, the exit counts the two
+// mails of the run, which the text tells will not be sent, and the queue
+// kept before stays byte for byte, with nothing beside it. A folder without
+// the right to write still lets the file grow, and a write that fails once
+// is made again with the next: then the two are kept after the earlier ones.
 TEST_F(EmailManagerTest, AnExitOnAFolderThatRefusesTheQueueCountsTheMailsNotKept)
 {
     struct Case
     {
         const char* label;
         ZUT_Fault fault;
-        const char* logged;
+        const char* logged; // nothing logged when empty
+        int notKept;
     } const cases[] = {
-        {"full volume", ZUT_FAULT_FULL, std::strerror(ENOSPC)},
-        {"read-only volume", ZUT_FAULT_READ_ONLY, std::strerror(EROFS)},
-        {"folder without the right to write", ZUT_FAULT_NOT_WRITABLE, std::strerror(EACCES)},
+        {"full volume", ZUT_FAULT_FULL, std::strerror(ENOSPC), 2},
+        {"read-only volume", ZUT_FAULT_READ_ONLY, std::strerror(EROFS), 2},
+        {"folder without the right to write", ZUT_FAULT_NOT_WRITABLE, "", 0},
+        {"an I/O error at the first write", ZUT_FAULT_IO_ERROR, std::strerror(EIO), 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
         QFile::remove(KeptFile());
         {
             CEmailManager run;
-            ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+            ASSERT_TRUE(KeepIn(run, KeptFile()));
             run.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
             run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
-            ASSERT_EQ(0, run.StopKeeping()) << c.label;
+            ASSERT_EQ(0, run.StopKeeping());
         }
         const QByteArray earlier = KeptContent();
         ASSERT_FALSE(earlier.isEmpty());
         {
             CEmailManager run;
-            ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+            ASSERT_TRUE(KeepIn(run, KeptFile()));
             Base::details::CLogCapture log;
-            testsupport::CRefusingVolume volume(m_dir.path().toStdString(), c.fault);
+            testsupport::CRefusingVolume volume(m_dir.path().toStdString(), c.fault, 1);
             run.CreateEmail("Sensor Alarm Start", "Door", {}, 0, 1);
             run.CreateEmail("Tampering Alarm", "Hall", {}, 0, 1);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return run.GetModel()->rowCount() == 4; }, TestSupport::ScaledMs(20000)));
-            EXPECT_EQ(2, run.StopKeeping()) << c.label;
-            EXPECT_EQ(
-                1, log.Count("Mails still to send could not be kept in " + KeptFile().toStdString() + ": " + c.logged))
-                << c.label;
-            EXPECT_EQ(earlier, KeptContent()) << c.label;
-            EXPECT_EQ((QStringList{"MailQueue.jsonl"}), QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden))
-                << c.label;
+            const std::string refused =
+                "Mails still to send could not be kept in " + KeptFile().toStdString() + ": " + c.logged;
+            // The run's own write met the volume first; the exit writes again.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return *c.logged ? log.Count(refused) == 1 : KeptContent().contains("Tampering Alarm"); },
+                TestSupport::ScaledMs(20000)));
+            EXPECT_EQ(c.notKept, run.StopKeeping());
+            EXPECT_EQ(*c.logged ? 1 : 0, log.Count(refused));
+            const QByteArray content = KeptContent();
+            EXPECT_TRUE(content.startsWith(earlier));
+            EXPECT_EQ(c.notKept == 0 ? 4 : 2, content.count('\n'));
+            EXPECT_EQ((QStringList{"MailQueue.jsonl"}), QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden));
         }
         EXPECT_TRUE(CEmailManager::NotKeptText(2).contains(": 2. They will not be sent;"));
         CEmailManager next;
-        ASSERT_TRUE(next.KeepMailsIn(KeptFile()));
-        ASSERT_EQ(2, next.GetModel()->rowCount()) << c.label;
-        EXPECT_EQ("Video Loss", Cell(1, CEmailManager::SubjectColumn, &next)) << c.label;
+        ASSERT_TRUE(KeepIn(next, KeptFile()));
+        ASSERT_EQ(c.notKept == 0 ? 4 : 2, next.GetModel()->rowCount());
+        EXPECT_EQ("Video Loss", Cell(1, CEmailManager::SubjectColumn, &next));
+        if (c.notKept == 0)
+            EXPECT_EQ("Tampering Alarm", Cell(3, CEmailManager::SubjectColumn, &next));
         EXPECT_EQ(0, next.StopKeeping());
     }
 }
@@ -551,7 +564,7 @@ TEST_F(EmailManagerTest, AMailSentIsForgottenAndASecondSendIsKnownAsTheSameMail)
     {
         CEmailManager run;
         UseAccount(server.Port(), "Mail.Pass1", false, &run);
-        ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+        ASSERT_TRUE(KeepIn(run, KeptFile()));
         run.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
         ASSERT_TRUE(QTest::qWaitFor([&] { return KeptContent().contains("Motion Detection Alarm Start"); },
                                     TestSupport::ScaledMs(20000)))
@@ -575,7 +588,7 @@ TEST_F(EmailManagerTest, AMailSentIsForgottenAndASecondSendIsKnownAsTheSameMail)
     }
     CEmailManager next;
     UseAccount(server.Port(), "Mail.Pass1", false, &next);
-    ASSERT_TRUE(next.KeepMailsIn(KeptFile()));
+    ASSERT_TRUE(KeepIn(next, KeptFile()));
     next.StartSending();
     ASSERT_TRUE(WaitState(0, "Sent", &next));
     EXPECT_EQ(0, next.StopKeeping());
@@ -592,7 +605,7 @@ TEST_F(EmailManagerTest, AKeptMailWhoseAttachmentIsGoneFailsNamingIt)
     const QString picture = Picture("yard.jpg");
     {
         CEmailManager run;
-        ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+        ASSERT_TRUE(KeepIn(run, KeptFile()));
         run.CreateEmail("Email Snapshot (Yard)", "Camera Name: Yard", {picture}, 0, 1);
         run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
         EXPECT_EQ(0, run.StopKeeping());
@@ -601,7 +614,7 @@ TEST_F(EmailManagerTest, AKeptMailWhoseAttachmentIsGoneFailsNamingIt)
     smtptest::CSmtpTestServer server(smtptest::Mode::Plain, &m_ca, "mailer", "Mail.Pass1");
     CEmailManager next;
     UseAccount(server.Port(), "Mail.Pass1", false, &next);
-    ASSERT_TRUE(next.KeepMailsIn(KeptFile()));
+    ASSERT_TRUE(KeepIn(next, KeptFile()));
     next.StartSending();
     ASSERT_TRUE(WaitState(0, "Failed", &next));
     EXPECT_TRUE(Cell(0, CEmailManager::ReasonColumn, &next).contains(picture))
@@ -621,7 +634,7 @@ TEST_F(EmailManagerTest, TheEndOfARunCountsTheMailsItCouldNotKeep)
 {
     {
         CEmailManager first;
-        ASSERT_TRUE(first.KeepMailsIn(KeptFile()));
+        ASSERT_TRUE(KeepIn(first, KeptFile()));
         first.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
         ASSERT_TRUE(QTest::qWaitFor([&] { return KeptContent().contains("Motion Detection Alarm Start"); },
                                     TestSupport::ScaledMs(20000)));
@@ -636,7 +649,7 @@ TEST_F(EmailManagerTest, TheEndOfARunCountsTheMailsItCouldNotKeep)
     }
     {
         CEmailManager run;
-        ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+        ASSERT_TRUE(KeepIn(run, KeptFile()));
         ASSERT_EQ(1, run.GetModel()->rowCount());
         run.CreateEmail("Gate\r\nBcc: evil@site.test", "a subject no header takes", {}, 0, 1);
         run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
@@ -662,7 +675,7 @@ TEST_F(EmailManagerTest, TheEndOfARunCountsTheMailsItCouldNotKeep)
     {
         ASSERT_TRUE(QDir(m_dir.path()).mkdir("gone"));
         CEmailManager run;
-        ASSERT_TRUE(run.KeepMailsIn(m_dir.filePath("gone/MailQueue.jsonl")));
+        ASSERT_TRUE(KeepIn(run, m_dir.filePath("gone/MailQueue.jsonl")));
         ASSERT_TRUE(QDir(m_dir.filePath("gone")).removeRecursively()); // nothing can be written there now
         run.CreateEmail("Sensor Alarm Start", "Door", {}, 0, 1);
         run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
