@@ -1,9 +1,15 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <future>
 #include <memory>
+#include <mutex>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -673,6 +679,29 @@ TEST_F(EmailManagerTest, TheEndOfARunCountsTheMailsItCouldNotKeep)
         EXPECT_EQ("not the mail queue\n", localdata_test::ReadFile(target.toStdString()));
     }
     {
+        // A FIFO in the lock file's place: refused at once (a reader of it
+        // would wait for a writer that never comes), the mails kept in
+        // memory only and counted.
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir("fifo"));
+        const QString file = m_dir.filePath("fifo/MailQueue.jsonl");
+        const std::string lock = (file + ".lock").toStdString();
+        ASSERT_EQ(0, ::mkfifo(lock.c_str(), 0600));
+        CEmailManager run;
+        std::future<bool> kept = std::async(std::launch::async, [&] { return run.KeepMailsIn(file); });
+        // A fixed bound, never scaled: the call either returns at once or never.
+        const bool returned = kept.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        if (!returned)
+            ::close(::open(lock.c_str(), O_WRONLY | O_NONBLOCK)); // lets a waiting reader go
+        EXPECT_TRUE(returned) << "the start waited on the lock file";
+        EXPECT_FALSE(kept.get());
+        run.CreateEmail("Sensor Alarm Start", "Door", {}, 0, 1);
+        EXPECT_EQ(1, run.StopKeeping());
+        struct stat info;
+        ASSERT_EQ(0, ::lstat(lock.c_str(), &info));
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+        EXPECT_FALSE(QFile::exists(file));
+    }
+    {
         ASSERT_TRUE(QDir(m_dir.path()).mkdir("gone"));
         CEmailManager run;
         ASSERT_TRUE(KeepIn(run, m_dir.filePath("gone/MailQueue.jsonl")));
@@ -681,6 +710,171 @@ TEST_F(EmailManagerTest, TheEndOfARunCountsTheMailsItCouldNotKeep)
         run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
         EXPECT_EQ(2, run.StopKeeping());
     }
+}
+
+// Lets the sending thread take one mail at a time: it reads the account
+// once a mail, and waits here for each.
+class CSendGate
+{
+public:
+    void Pass()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_wake.wait_for(lock, std::chrono::milliseconds(TestSupport::ScaledMs(20000)), [this] { return m_open > 0; });
+        m_open = std::max(0, m_open - 1);
+    }
+    void Open(int mails)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open += mails;
+        m_wake.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    int m_open = 0;
+};
+
+// While no mail goes (the server defers it, or sending waits), a new mail is
+// added at the end of the file: its bytes before stay, in the same file,
+// and it grows by one line. A mail done is told by a line added the same
+// way; once what is done outweighs what waits, the file is written anew
+// with what waits alone, and it goes when nothing waits.
+TEST_F(EmailManagerTest, ANewMailIsAddedToTheFileAndWhatIsDoneIsDroppedByARewrite)
+{
+    smtptest::CSmtpTestServer server(smtptest::Mode::Plain, &m_ca, "mailer", "Mail.Pass1");
+    CSendGate gate;
+    CEmailManager run;
+    run.SetAccountSource([&](orka6300::EmailParamStruct& p) {
+        gate.Pass();
+        p.SMTPAddr = "localhost";
+        p.SMTPPort = static_cast<std::uint16_t>(server.Port());
+        p.SMTPUserName = "mailer";
+        p.SMTPPwd = "Mail.Pass1";
+        p.EmailFrom = "cam@site.test";
+        p.EmailTo = "ops@site.test";
+        p.EnableSmtpServerVerify = true;
+        return true;
+    });
+    const auto inode = [this] {
+        struct stat info = {};
+        return ::stat(KeptFile().toLocal8Bit().constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    const auto keptWith = [this](const char* text) {
+        return QTest::qWaitFor([&] { return KeptContent().contains(text); }, TestSupport::ScaledMs(20000));
+    };
+    ASSERT_TRUE(KeepIn(run, KeptFile()));
+    run.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
+    run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
+    ASSERT_TRUE(keptWith("Video Loss"));
+    const QByteArray two = KeptContent();
+    const ino_t file = inode();
+
+    run.CreateEmail("Sensor Alarm Start", "Door", {}, 0, 1);
+    ASSERT_TRUE(keptWith("Sensor Alarm Start"));
+    const QByteArray three = KeptContent();
+    EXPECT_TRUE(three.startsWith(two)) << "the bytes before are untouched";
+    const QByteArray third = three.mid(two.size());
+    EXPECT_EQ(1, third.count('\n'));
+    EXPECT_TRUE(third.endsWith('\n'));
+    EXPECT_TRUE(third.contains("Sensor Alarm Start"));
+    EXPECT_EQ(file, inode()) << "the same file";
+
+    // The first goes: a line tells it done; the sending thread then waits for the gate.
+    run.StartSending();
+    gate.Open(1);
+    ASSERT_TRUE(WaitState(0, "Sent", &run));
+    const QByteArray oneDone = KeptContent();
+    EXPECT_TRUE(oneDone.startsWith(three));
+    EXPECT_TRUE(oneDone.mid(three.size()).startsWith("{\"done\":\""));
+    EXPECT_EQ(1, oneDone.mid(three.size()).count('\n'));
+    EXPECT_EQ(file, inode());
+
+    // The second goes: two done outweigh the one that waits.
+    gate.Open(1);
+    ASSERT_TRUE(WaitState(1, "Sent", &run));
+    EXPECT_EQ(third, KeptContent());
+    EXPECT_NE(file, inode()) << "written anew";
+
+    gate.Open(1);
+    ASSERT_TRUE(WaitState(2, "Sent", &run));
+    EXPECT_FALSE(QFile::exists(KeptFile())) << "nothing waits";
+    EXPECT_EQ(3u, server.Mails().size());
+    EXPECT_EQ(0, run.StopKeeping());
+}
+
+// Email Center keeps the rows of the newest mails done, up to the most;
+// every mail still to send keeps its row.
+TEST_F(EmailManagerTest, TheRowsOfMailsDoneAreBounded)
+{
+    const int most = CEmailManager::kMostDoneRows;
+    CEmailManager run;
+    // No account: each mail fails at once.
+    run.SetAccountSource([](orka6300::EmailParamStruct&) { return false; });
+    run.StartSending();
+    for (int i = 0; i < most + 10; ++i)
+        run.CreateEmail(QStringLiteral("mail %1").arg(i), "body", {}, 0, 1);
+    const QString last = QStringLiteral("mail %1").arg(most + 9);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const int rows = run.GetModel()->rowCount();
+            return rows > 0 && Cell(rows - 1, CEmailManager::SubjectColumn, &run) == last &&
+                   Cell(rows - 1, CEmailManager::StateColumn, &run) == "Failed";
+        },
+        TestSupport::ScaledMs(60000)));
+    ASSERT_EQ(most, run.GetModel()->rowCount());
+    EXPECT_EQ("mail 10", Cell(0, CEmailManager::SubjectColumn, &run)) << "the oldest went first";
+    EXPECT_EQ("Failed", Cell(0, CEmailManager::StateColumn, &run));
+
+    run.StopSending();
+    run.CreateEmail("Sensor Alarm Start", "Door", {}, 0, 1);
+    run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.GetModel()->rowCount() == most + 2; }, TestSupport::ScaledMs(20000)));
+    EXPECT_EQ("Waiting", Cell(most, CEmailManager::StateColumn, &run));
+    EXPECT_EQ("Video Loss", Cell(most + 1, CEmailManager::SubjectColumn, &run));
+    EXPECT_EQ("mail 10", Cell(0, CEmailManager::SubjectColumn, &run));
+}
+
+// A file of many damaged lines holds no start up: it is read off the caller's
+// thread (the kept mails are listed only later, by the GUI thread's events),
+// its damaged lines are told in one log line with their count, and the
+// sound mail is listed within a fixed bound; the file is then written anew
+// with it alone.
+TEST_F(EmailManagerTest, AKeptFileOfManyDamagedLinesIsReadOffTheCallersThreadAndToldOnce)
+{
+    {
+        CEmailManager run;
+        ASSERT_TRUE(KeepIn(run, KeptFile()));
+        run.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
+        ASSERT_EQ(0, run.StopKeeping());
+    }
+    const QByteArray sound = KeptContent();
+    ASSERT_EQ(1, sound.count('\n'));
+    const int damaged = 4 * 1000 * 1000;
+    {
+        QFile file(KeptFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray noise;
+        for (int i = 0; i < damaged; ++i)
+            noise += "x\n";
+        file.write(noise);
+        file.write(sound);
+    }
+    Base::details::CLogCapture log;
+    CEmailManager next;
+    ASSERT_TRUE(next.KeepMailsIn(KeptFile()));
+    EXPECT_TRUE(next.ReadingKept());
+    EXPECT_EQ(0, next.GetModel()->rowCount()) << "read by the caller";
+    // Fixed, never scaled: a start that waits this long is no prompt start.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !next.ReadingKept(); }, 60000));
+    ASSERT_EQ(1, next.GetModel()->rowCount());
+    EXPECT_EQ("Motion Detection Alarm Start", Cell(0, CEmailManager::SubjectColumn, &next));
+    EXPECT_EQ(1, log.Count(KeptFile().toStdString()));
+    EXPECT_EQ(1, log.Count("Kept mails skipped in " + KeptFile().toStdString() + ": " + std::to_string(damaged) +
+                           " line(s) that are no sound mail, the first at line 1: "));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return KeptContent() == sound; }, TestSupport::ScaledMs(20000)));
+    EXPECT_EQ(0, next.StopKeeping());
 }
 
 } // namespace

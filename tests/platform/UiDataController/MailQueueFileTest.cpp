@@ -550,7 +550,8 @@ TEST_F(MailQueueFileTest, AnAdditionTheVolumeRefusesLeavesTheFileAsItWas)
         EXPECT_EQ(QString::fromLocal8Bit(std::strerror(c.error)), error);
         EXPECT_EQ(std::vector<std::string>{"left as it was"}, ids);
         EXPECT_FALSE(file.Holds(large.id));
-        EXPECT_EQ(before, localdata_test::ReadFile(Path().toStdString()));
+        // Not printed on a failure: it may hold the large line.
+        EXPECT_TRUE(before == localdata_test::ReadFile(Path().toStdString()));
         EXPECT_EQ((std::vector<std::string>{"MailQueue.jsonl"}), localdata_test::List(m_dir.path().toStdString()));
         // The next addition goes on from where the file ends.
         ASSERT_EQ(1, file.Append({large}));
