@@ -1,6 +1,7 @@
 #include "zut/zut.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -537,6 +538,26 @@ namespace {
 
 std::string PartOf(const std::string& path) { return path + ".part"; }
 
+// Writes all of data to fd: 0, or the errno of the write that failed. In
+// pieces, each asking the plan for planPath, so a fault may meet the bytes
+// midway as a filling volume does.
+int WriteAll(int fd, const char* planPath, const void* data, std::size_t size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        if (const int planned = ZUT_PlannedError(planPath, ZUT_OP_GROW))
+            return planned;
+        const ssize_t n = write(fd, bytes + done, std::min<std::size_t>(size - done, 1 << 16));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
 } // namespace
 
 int ZUT_WholeFileWriter::Fail(int error)
@@ -577,19 +598,8 @@ int ZUT_WholeFileWriter::Write(const void* data, std::size_t size)
         return Fail(m_error);
     if (m_fd < 0 || (data == nullptr && size > 0))
         return Fail(EINVAL);
-    const std::string part = PartOf(m_path);
-    const char* bytes = static_cast<const char*>(data);
-    std::size_t done = 0;
-    while (done < size) {
-        if (const int planned = ZUT_PlannedError(part.c_str(), ZUT_OP_GROW))
-            return Fail(planned);
-        const ssize_t n = write(m_fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return Fail(n < 0 ? errno : EIO);
-        done += static_cast<std::size_t>(n);
-    }
+    if (const int error = WriteAll(m_fd, PartOf(m_path).c_str(), data, size))
+        return Fail(error);
     return 0;
 }
 
@@ -631,6 +641,34 @@ void ZUT_WholeFileWriter::Abort()
     close(m_fd);
     m_fd = -1;
     unlink(PartOf(m_path).c_str());
+}
+
+int ZUT_AppendFileSynced(const char* path, const void* data, std::size_t size, int mode)
+{
+    if (path == nullptr || (data == nullptr && size > 0))
+        return Fail(EINVAL);
+    struct stat st;
+    const bool existed = lstat(path, &st) == 0;
+    const int fd = ZUT_OpenRegularFile(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, mode);
+    if (fd < 0)
+        return Fail(errno);
+    int error = fstat(fd, &st) == 0 ? 0 : errno;
+    const off_t before = st.st_size;
+    if (error == 0)
+        error = WriteAll(fd, path, data, size);
+    if (error == 0 && fsync(fd) != 0)
+        error = errno;
+    // A part of the bytes would be read as the start of the next ones.
+    if (error != 0 && existed && ftruncate(fd, before) == 0)
+        fsync(fd);
+    if (close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        if (!existed)
+            unlink(path);
+        return Fail(error);
+    }
+    return 0;
 }
 
 // ---- Dynamic libraries --------------------------------------------------------

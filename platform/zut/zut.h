@@ -149,6 +149,12 @@ int ZUT_SyncFile(const char* path);
 // the flush and the rename are checked. 0 on success; -1 on failure, with
 // path as it was and no ".part" left.
 int ZUT_WriteFileWhole(const char* path, const void* data, std::size_t size, int mode);
+// Appends size bytes to the end of path (made with mode when absent) whole or
+// not at all: every write and the flush to the disk are checked, and a
+// failure cuts the file back to the size it had (a file it made goes). Never
+// through a link (ELOOP); a FIFO, a device or a folder is refused without
+// being waited on. 0 on success; -1 on failure.
+int ZUT_AppendFileSynced(const char* path, const void* data, std::size_t size, int mode);
 
 // A mode for the writers: the permissions of the file at path, or 0666 (less
 // the umask) for a new one.

@@ -374,6 +374,60 @@ TEST_F(ZutFiles, PlannedIOErrorHitsTheChosenWriteOnly)
     EXPECT_EQ(0, ZUT_PlannedError((dir + "other").c_str(), ZUT_OP_GROW));
 }
 
+// An append lands whole after the bytes there, or not at all: a failure
+// midway (an I/O error at its second piece) cuts the file back, and a file it
+// made goes. A FIFO, a device or a link is refused: a peer waiting on the
+// FIFO's other end stays waiting, and what a link points at stays as it was.
+TEST_F(ZutFiles, AppendLandsWholeOrNotAtAll)
+{
+    const std::string file = dir + "queue", made = dir + "made", fifo = dir + "fifo", link = dir + "link";
+    {
+        std::ofstream(file) << "first\n";
+    }
+    EXPECT_EQ(0, ZUT_AppendFileSynced(file.c_str(), "second\n", 7, 0600));
+    EXPECT_EQ("first\nsecond\n", ReadFile(file));
+    EXPECT_EQ(0, ZUT_AppendFileSynced(made.c_str(), "new\n", 4, 0600));
+    struct stat st;
+    ASSERT_EQ(0, stat(made.c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777u);
+    EXPECT_EQ("new\n", ReadFile(made));
+
+    const std::string large(200000, 'x');
+    ZUT_PlanFault(dir.c_str(), ZUT_FAULT_IO_ERROR, 2);
+    EXPECT_EQ(-1, ZUT_AppendFileSynced(file.c_str(), large.data(), large.size(), 0600));
+    EXPECT_EQ(EIO, ZUT_GetLastError());
+    ZUT_ClearFaults();
+    // Not printed on a failure: it may hold the large bytes.
+    EXPECT_TRUE(ReadFile(file) == "first\nsecond\n") << "the piece written before the failure is cut off";
+    ZUT_PlanFault(dir.c_str(), ZUT_FAULT_FULL, 0);
+    EXPECT_EQ(-1, ZUT_AppendFileSynced((dir + "none").c_str(), "x", 1, 0600));
+    EXPECT_EQ(ENOSPC, ZUT_GetLastError());
+    ZUT_ClearFaults();
+    EXPECT_EQ(-1, access((dir + "none").c_str(), F_OK)) << "a file it made goes";
+
+    ASSERT_EQ(0, symlink(file.c_str(), link.c_str()));
+    EXPECT_EQ(-1, ZUT_AppendFileSynced(link.c_str(), "x", 1, 0600));
+    EXPECT_EQ("first\nsecond\n", ReadFile(file));
+    EXPECT_EQ(-1, ZUT_AppendFileSynced("/dev/null", "x", 1, 0600));
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    std::atomic<bool> readerMet{false};
+    std::thread reader([&] {
+        const int fd = open(fifo.c_str(), O_RDONLY); // waits for a writer
+        readerMet = fd >= 0;
+        if (fd >= 0)
+            close(fd);
+    });
+    EXPECT_EQ(-1, ZUT_AppendFileSynced(fifo.c_str(), "x", 1, 0600));
+    EXPECT_FALSE(readerMet.load());
+    // Let the reader go once it is in its open.
+    int w = -1;
+    while ((w = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    reader.join();
+    if (w >= 0)
+        close(w);
+}
+
 TEST(Zut, DynamicLibraries)
 {
     ZUT_DSO_HANDLE h = ZUT_LoadDSo("libm.so.6");
