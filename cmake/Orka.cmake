@@ -40,8 +40,8 @@ function(orka_plugin_host target)
   set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
   target_link_libraries(${target} PRIVATE orka_platform_orkaguitoolkit)
   target_link_options(${target} PRIVATE LINKER:--whole-archive $<TARGET_FILE:orka_platform_vexnetsdk>
-    $<TARGET_FILE:orka_platform_base> $<TARGET_FILE:orka_logical_common> $<TARGET_FILE:orka_sqlite3do>
-    $<TARGET_FILE:orka_platform_orkaguitoolkit> LINKER:--no-whole-archive)
+    $<TARGET_FILE:orka_platform_zut> $<TARGET_FILE:orka_platform_base> $<TARGET_FILE:orka_logical_common>
+    $<TARGET_FILE:orka_sqlite3do> $<TARGET_FILE:orka_platform_orkaguitoolkit> LINKER:--no-whole-archive)
 endfunction()
 
 # A program that loads the main-view plug-in as well (in place of
@@ -55,8 +55,8 @@ function(orka_mainview_host target)
   # One whole-archive group: linker options are de-duplicated, so a second
   # group would lose its switches.
   target_link_options(${target} PRIVATE LINKER:--whole-archive $<TARGET_FILE:orka_platform_vexnetsdk>
-    $<TARGET_FILE:orka_platform_base> $<TARGET_FILE:orka_logical_common> $<TARGET_FILE:orka_sqlite3do>
-    $<TARGET_FILE:orka_orkaplaywindow> $<TARGET_FILE:orka_ui_mainwindow_common_grouptree> $<TARGET_FILE:orka_logical_view>
+    $<TARGET_FILE:orka_platform_zut> $<TARGET_FILE:orka_platform_base> $<TARGET_FILE:orka_logical_common>
+    $<TARGET_FILE:orka_sqlite3do> $<TARGET_FILE:orka_orkaplaywindow> $<TARGET_FILE:orka_ui_mainwindow_common_grouptree> $<TARGET_FILE:orka_logical_view>
     $<TARGET_FILE:orka_ui_mainwindow> LINKER:--no-whole-archive)
   add_dependencies(${target} orka_plugins_mainview)
 endfunction()

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include "Base/Encrypt.h"
 #include "Base/FileUtil.h"
 #include "Base/Log.h"
+#include "zut/zut.h"
 
 namespace orka6300 {
 namespace SecretStore {
@@ -44,7 +46,7 @@ bool InitSodium()
     return ok;
 }
 
-// read() and write() may move fewer bytes than asked: repeats io until the whole key is moved.
+// read() may move fewer bytes than asked: repeats io until the whole key is moved.
 template <class Io>
 bool MoveWholeKey(Key& key, Io io)
 {
@@ -66,19 +68,6 @@ bool ReadKey(int fd, Key& key)
     return MoveWholeKey(key, [fd](unsigned char* at, size_t n) { return ::read(fd, at, n); });
 }
 
-bool WriteKey(int fd, Key& key)
-{
-    if (!MoveWholeKey(key, [fd](unsigned char* at, size_t n) { return ::write(fd, at, n); }))
-        return false;
-    return ::fsync(fd) == 0;
-}
-
-bool WriteNewKey(int fd, Key& key)
-{
-    randombytes_buf(key.data(), key.size());
-    return WriteKey(fd, key);
-}
-
 bool ReadKeyFile(const std::string& path, Key& key)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -89,21 +78,20 @@ bool ReadKeyFile(const std::string& path, Key& key)
     return ok;
 }
 
-// Through a temporary file, so target is either the whole key or untouched.
-bool WriteKeyFile(const std::string& target, Key& key)
+// Through the file layer's writer, so target is either the whole key or
+// untouched, its owner's alone, never written through a link. With replace
+// false an existing target is kept (EEXIST). A failure is logged with its
+// cause.
+bool WriteKeyFile(const std::string& target, const Key& key, bool replace)
 {
-    const std::string part = target + ".part";
-    ::unlink(part.c_str());
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    // open() leaves out what the umask takes; the key file is 0600 exactly.
-    bool ok = ::fchmod(fd, 0600) == 0 && WriteKey(fd, key);
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(part.c_str(), target.c_str()) == 0)
-        return true;
-    ::unlink(part.c_str());
-    return false;
+    ZUT_WholeFileWriter writer;
+    const bool written = writer.Open(target.c_str(), 0600 | ZUT_MODE_EXACT) == 0 &&
+                         writer.Write(key.data(), key.size()) == 0 &&
+                         (replace ? writer.Commit() : writer.CommitNew()) == 0;
+    if (!written && writer.Error() != EEXIST)
+        ORKA_LOG_ERROR("jw", "The secret key file cannot be written: %s: %s", target.c_str(),
+                       std::strerror(writer.Error()));
+    return written;
 }
 
 // The key last read, and its file.
@@ -134,17 +122,16 @@ bool LoadKey(Key& key)
     }
     bool ok = false;
     int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        // Made whole beside its place; one another process made meanwhile is the key.
+        randombytes_buf(key.data(), key.size());
+        ok = WriteKeyFile(path, key, false);
+        if (!ok)
+            fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    }
     if (fd >= 0) {
         ok = ReadKey(fd, key);
         ::close(fd);
-    } else if (errno == ENOENT) {
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ok = WriteNewKey(fd, key);
-            ::close(fd);
-            if (!ok)
-                ::unlink(path.c_str());
-        }
     }
     if (!ok) {
         ORKA_LOG_ERROR("jw", "The secret key file cannot be used: %s", path.c_str());
@@ -176,7 +163,7 @@ bool IsKeyFile(const std::string& path)
 bool CopyKeyFile(const std::string& source, const std::string& target)
 {
     Key key;
-    const bool ok = ReadKeyFile(source, key) && WriteKeyFile(target, key);
+    const bool ok = ReadKeyFile(source, key) && WriteKeyFile(target, key, true);
     sodium_memzero(key.data(), key.size());
     return ok;
 }

@@ -1,6 +1,8 @@
 #include "WebServer/Certificate.h"
 
+#include <openssl/bio.h>
 #include <openssl/bn.h>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
@@ -9,15 +11,15 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <ifaddrs.h>
 #include <memory>
 #include <net/if.h>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "zut/zut.h"
 
 namespace WebServer {
 
@@ -131,33 +133,27 @@ Cert MakeCertificate(EVP_PKEY* key)
     return cert;
 }
 
-// Writes through a fresh temporary file with the mode, then renames it.
+using Bio = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
+
+// Writes what write() puts in a memory buffer to path whole or not at all,
+// with exactly the mode; false with the file and the cause in error.
 template <class Write>
-bool WriteFile(const std::string& path, mode_t mode, Write write, std::string& error)
+bool WriteFile(const std::string& path, int mode, Write write, std::string& error)
 {
-    const std::string temporary = path + ".tmp";
-    ::unlink(temporary.c_str());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) {
-        error = "cannot write " + temporary + ": " + std::strerror(errno);
+    Bio memory(BIO_new(BIO_s_mem()));
+    char* data = nullptr;
+    const long size = memory && write(memory.get()) ? BIO_get_mem_data(memory.get(), &data) : 0;
+    if (size <= 0) {
+        error = "cannot write " + path + ": the content could not be made";
         return false;
     }
-    FILE* file = ::fdopen(fd, "w");
-    if (file == nullptr) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        error = "cannot write " + temporary;
-        return false;
-    }
-    bool ok = ::fchmod(fd, mode) == 0 && write(file);
-    ok = std::fflush(file) == 0 && ::fsync(fd) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    const int written = ZUT_WriteFileWhole(path.c_str(), data, std::size_t(size), mode | ZUT_MODE_EXACT);
+    // The memory goes wiped: it held the key.
+    OPENSSL_cleanse(data, std::size_t(size));
+    if (written == 0)
+        return true;
+    error = "cannot write " + path + ": " + std::strerror(ZUT_GetLastError());
+    return false;
 }
 
 } // namespace
@@ -197,11 +193,11 @@ bool EnsureCertificate(const CertificateFiles& files, CertificateSource& source,
     // The key first: a certificate is never there without its key.
     if (!WriteFile(
             files.key, 0600,
-            [&](FILE* f) { return PEM_write_PrivateKey(f, key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1; },
+            [&](BIO* b) { return PEM_write_bio_PrivateKey(b, key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1; },
             error))
         return false;
     if (!WriteFile(
-            files.certificate, 0644, [&](FILE* f) { return PEM_write_X509(f, cert.get()) == 1; }, error)) {
+            files.certificate, 0644, [&](BIO* b) { return PEM_write_bio_X509(b, cert.get()) == 1; }, error)) {
         ::unlink(files.key.c_str());
         return false;
     }

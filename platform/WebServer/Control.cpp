@@ -23,6 +23,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "zut/zut.h"
+
 namespace WebServer {
 
 namespace asio = boost::asio;
@@ -83,18 +85,13 @@ int LockFile(const std::string& path, bool& busy, std::string& note)
     return fd;
 }
 
-// Writes text to path whole or not at all, readable by this user alone.
-bool WriteRecord(const std::string& path, const std::string& text)
+// Writes text to path whole or not at all, readable by this user alone;
+// false with the cause in error.
+bool WriteRecord(const std::string& path, const std::string& text, int& error)
 {
-    const std::string part = path + ".part";
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    ::close(fd);
-    if (written && ::rename(part.c_str(), path.c_str()) == 0)
+    if (ZUT_WriteFileWhole(path.c_str(), text.data(), text.size(), 0600 | ZUT_MODE_EXACT) == 0)
         return true;
-    ::unlink(part.c_str());
+    error = ZUT_GetLastError();
     return false;
 }
 
@@ -115,8 +112,9 @@ bool Usable(ControlPlace& place, bool make, std::string& note)
         place.folder = folder.data();
         place.socket = place.folder + name;
         place.create = false;
-        if (!WriteRecord(place.record, place.folder)) {
-            note = "cannot write " + place.record + ": " + std::strerror(errno);
+        int error = 0;
+        if (!WriteRecord(place.record, place.folder, error)) {
+            note = "cannot write " + place.record + ": " + std::strerror(error);
             ::rmdir(place.folder.c_str());
             return false;
         }

@@ -394,7 +394,7 @@ int ZUT_OpenRegularFile(const char* path, int flags, int mode)
     return fd;
 }
 
-int ZUT_CopyFile(const char* src, const char* dst, int failIfExists)
+int ZUT_CopyFile(const char* src, const char* dst, int failIfExists, int mode)
 {
     if (src == nullptr || dst == nullptr)
         return Fail(EINVAL);
@@ -407,53 +407,31 @@ int ZUT_CopyFile(const char* src, const char* dst, int failIfExists)
         close(in);
         return Fail(e);
     }
-    const int out = ZUT_OpenRegularFile(dst, O_WRONLY | O_CREAT | (failIfExists ? O_EXCL : O_TRUNC),
-                                        static_cast<int>(st.st_mode & 0777));
-    if (out < 0) {
-        const int e = errno;
-        close(in);
-        return Fail(e);
-    }
+    struct stat there;
+    const bool exists = lstat(dst, &there) == 0;
+    if (mode == ZUT_MODE_OF_FILE && !exists)
+        mode = static_cast<int>(st.st_mode & 0777);
+    int error = failIfExists && exists ? EEXIST : 0;
+    ZUT_WholeFileWriter writer;
+    if (error == 0 && writer.Open(dst, mode) != 0)
+        error = writer.Error();
     char buf[65536];
-    int result = 0;
-    for (;;) {
+    while (error == 0) {
         const ssize_t n = read(in, buf, sizeof buf);
         if (n == 0)
             break;
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            result = Fail(errno);
-            break;
+            if (errno != EINTR)
+                error = errno;
+            continue;
         }
-        if (const int planned = ZUT_PlannedError(dst, ZUT_OP_GROW)) {
-            result = Fail(planned);
-            break;
-        }
-        ssize_t off = 0;
-        while (off < n) {
-            const ssize_t w = write(out, buf + off, static_cast<std::size_t>(n - off));
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
-                result = Fail(errno);
-                break;
-            }
-            off += w;
-        }
-        if (result != 0)
-            break;
+        if (writer.Write(buf, static_cast<std::size_t>(n)) != 0)
+            error = writer.Error();
     }
     close(in);
-    if (close(out) != 0 && result == 0)
-        result = Fail(errno);
-    // A part of a copy is no copy: it would be taken for the whole.
-    if (result != 0) {
-        const int error = t_lastError;
-        unlink(dst);
-        t_lastError = error;
-    }
-    return result;
+    if (error == 0 && (failIfExists ? writer.CommitNew() : writer.Commit()) != 0)
+        error = writer.Error();
+    return error == 0 ? 0 : Fail(error);
 }
 
 int ZUT_DeleteFile(const char* path)
@@ -581,13 +559,24 @@ int ZUT_WholeFileWriter::Open(const char* path, int mode)
     // A folder is no file to replace: the rename would fail only at the end.
     if (m_path.back() == '/' || (exists && S_ISDIR(st.st_mode)))
         return Fail(EISDIR);
-    if (mode == ZUT_MODE_OF_FILE)
+    // Nor is a FIFO, a device or a socket.
+    if (exists && !S_ISREG(st.st_mode))
+        return Fail(EINVAL);
+    bool exact = mode != ZUT_MODE_OF_FILE && (mode & ZUT_MODE_EXACT) != 0;
+    if (mode == ZUT_MODE_OF_FILE) {
+        exact = exists;
         mode = exists ? static_cast<int>(st.st_mode & 07777) : 0666;
+    }
+    mode &= 07777;
     const std::string part = PartOf(m_path);
-    // Made anew, so that it has exactly the mode asked for.
+    // Made anew (a link left there goes, never followed), so that it has
+    // exactly the mode asked for.
     unlink(part.c_str());
-    m_fd = ZUT_OpenRegularFile(part.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
+    m_fd = ZUT_OpenRegularFile(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
     if (m_fd < 0)
+        return Fail(errno);
+    // open() leaves out what the umask takes.
+    if (exact && fchmod(m_fd, static_cast<mode_t>(mode)) != 0)
         return Fail(errno);
     return 0;
 }
@@ -603,7 +592,11 @@ int ZUT_WholeFileWriter::Write(const void* data, std::size_t size)
     return 0;
 }
 
-int ZUT_WholeFileWriter::Commit()
+int ZUT_WholeFileWriter::Commit() { return Finish(true); }
+
+int ZUT_WholeFileWriter::CommitNew() { return Finish(false); }
+
+int ZUT_WholeFileWriter::Finish(bool replace)
 {
     if (m_error != 0)
         return Fail(m_error);
@@ -619,7 +612,9 @@ int ZUT_WholeFileWriter::Commit()
         unlink(part.c_str());
         return Fail(error);
     }
-    if (ZUT_RenameFile(part.c_str(), m_path.c_str()) != 0) {
+    const int renamed =
+        replace ? ZUT_RenameFile(part.c_str(), m_path.c_str()) : ZUT_RenameFileNoReplace(part.c_str(), m_path.c_str());
+    if (renamed != 0) {
         const int error = t_lastError;
         unlink(part.c_str());
         return Fail(error);

@@ -124,10 +124,6 @@ void ZUT_FreeAddressInfo(ZUT_AddrInfo* list);
 
 // ---- Files ----------------------------------------------------------------
 
-// Copies src to dst: 0 on success, -1 on failure. With failIfExists non-zero
-// an existing dst is a failure; otherwise it is replaced. Both must be regular
-// files (or dst absent): a FIFO or a device is refused without being waited on.
-int ZUT_CopyFile(const char* src, const char* dst, int failIfExists);
 // Opens a regular file (open flags and mode as for open): the descriptor, or
 // -1 with errno. A FIFO, a device or a folder is refused without being waited
 // on (opening a FIFO waits until its other end is opened).
@@ -145,9 +141,9 @@ int ZUT_RenameFileNoReplace(const char* src, const char* dst);
 int ZUT_SyncFile(const char* path);
 
 // Writes size bytes to path whole or not at all: into path + ".part" (mode
-// as for open), flushed to the disk, then renamed over path; every write,
-// the flush and the rename are checked. 0 on success; -1 on failure, with
-// path as it was and no ".part" left.
+// as for open, or as below), flushed to the disk, then renamed over path;
+// every write, the flush and the rename are checked. 0 on success; -1 on
+// failure, with path as it was and no ".part" left.
 int ZUT_WriteFileWhole(const char* path, const void* data, std::size_t size, int mode);
 // Appends size bytes to the end of path (made with mode when absent) whole or
 // not at all: every write and the flush to the disk are checked, and a
@@ -156,16 +152,29 @@ int ZUT_WriteFileWhole(const char* path, const void* data, std::size_t size, int
 // being waited on. 0 on success; -1 on failure.
 int ZUT_AppendFileSynced(const char* path, const void* data, std::size_t size, int mode);
 
-// A mode for the writers: the permissions of the file at path, or 0666 (less
-// the umask) for a new one.
+// A mode for the writers: the permissions of the file at path, kept whatever
+// the umask, or 0666 (less the umask) for a new one.
 constexpr int ZUT_MODE_OF_FILE = -1;
+// Added to a mode: the file gets exactly that mode, whatever the umask.
+constexpr int ZUT_MODE_EXACT = 0x10000;
+
+// Copies src to dst through the whole-file writer below: dst is replaced only
+// by the whole copy, and stays as it was when the copy fails. With
+// failIfExists non-zero an existing dst is a failure (EEXIST), also one made
+// while the copy ran. mode as for the writers; ZUT_MODE_OF_FILE: dst's own
+// when it is there, else src's (less the umask). Both must be regular files
+// (or dst absent): a FIFO or a device is refused without being waited on.
+// 0 on success, -1 on failure.
+int ZUT_CopyFile(const char* src, const char* dst, int failIfExists, int mode = ZUT_MODE_OF_FILE);
 
 // The same in pieces, for content too large to hold at once: Open makes
 // path + ".part", Write adds to it, Commit flushes it to the disk and renames
 // it over path. Every write, the flush, the close and the rename are checked;
 // the first failure sticks (later calls return -1, Error() gives its errno)
 // and path stays as it was. Ended without a Commit, the part goes. A path
-// that names a folder (or ends with "/") is refused at Open with EISDIR.
+// that names a folder (or ends with "/") is refused at Open with EISDIR, one
+// that names a FIFO, a device or a socket with EINVAL. Neither the part nor
+// path is written through a link: a link at path is replaced.
 class ZUT_WholeFileWriter
 {
 public:
@@ -177,12 +186,16 @@ public:
     int Open(const char* path, int mode);
     int Write(const void* data, std::size_t size);
     int Commit();
+    // The same, but never over a file at path (one made since Open too):
+    // -1 with EEXIST then, and the part goes.
+    int CommitNew();
     // Removes the part; path stays as it was.
     void Abort();
     int Error() const { return m_error; }
 
 private:
     int Fail(int error);
+    int Finish(bool replace);
 
     std::string m_path;
     int m_fd = -1;

@@ -1,6 +1,6 @@
 #include "EncodeDevicePlugin.h"
 
-#include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include <QFile>
@@ -15,6 +15,7 @@
 #include "logical/Config/SystemConfig.h"
 #include "logical/Delegate/GroupInterfaces.h"
 #include "logical/Delegate/ServerInterfaces.h"
+#include "zut/zut.h"
 
 namespace orka6300 {
 namespace EncodeDevice {
@@ -49,13 +50,11 @@ bool CDatabaseFiles::ImportFile(const QString& path)
     if (!IsStoreFile(path, error))
         return false;
     const std::string target = DatabasePath();
-    const QString staged = QString::fromStdString(target) + ".import";
-    QFile::remove(staged);
-    // Owner-only like every store with sealed secrets; renamed over the live
-    // store in one step, so a stop at any point leaves one whole store.
-    if (!QFile::copy(path, staged) || !QFile::setPermissions(staged, QFile::ReadOwner | QFile::WriteOwner) ||
-        ::rename(staged.toStdString().c_str(), target.c_str()) != 0) {
-        QFile::remove(staged);
+    // Owner-only like every store with sealed secrets; put over the live store
+    // only once whole, so a stop or a refusing volume leaves one whole store.
+    if (ZUT_CopyFile(QFile::encodeName(path).constData(), target.c_str(), 0, 0600 | ZUT_MODE_EXACT) != 0) {
+        ORKA_LOG_ERROR(kLogger, "Cannot write the device store %s: %s", target.c_str(),
+                       std::strerror(ZUT_GetLastError()));
         return false;
     }
     return true;

@@ -1,13 +1,12 @@
 #include "EncodeDeviceStore.h"
 
-#include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
-
-#include <QFile>
 
 #include "Base/Log.h"
 #include "Sqlite3DO/SQLite3Database.h"
 #include "logical/Common/SecretStore.h"
+#include "zut/zut.h"
 
 namespace orka6300 {
 namespace EncodeDevice {
@@ -127,16 +126,11 @@ bool CDeviceStore::CreateFromReference(const std::string& reference, std::string
     if (!IsRegularFile(reference))
         return Fail(error, "The device store " + m_path + " is missing and so is its reference copy " + reference,
                     std::string());
-    // Owner-only like every store with sealed secrets; renamed into place in
-    // one step, so a stop at any point leaves no half store.
-    const QString part = QString::fromStdString(m_path + ".part");
-    QFile::remove(part);
-    if (!QFile::copy(QString::fromStdString(reference), part) ||
-        !QFile::setPermissions(part, QFile::ReadOwner | QFile::WriteOwner) ||
-        std::rename(part.toStdString().c_str(), m_path.c_str()) != 0) {
-        QFile::remove(part);
-        return Fail(error, "Cannot make the device store " + m_path + " from " + reference, "the copy failed");
-    }
+    // Owner-only like every store with sealed secrets; put in place only once
+    // whole, so a stop or a refusing volume leaves no half store.
+    if (ZUT_CopyFile(reference.c_str(), m_path.c_str(), 0, 0600 | ZUT_MODE_EXACT) != 0)
+        return Fail(error, "Cannot make the device store " + m_path + " from " + reference,
+                    std::strerror(ZUT_GetLastError()));
     ORKA_LOG_INFO(kLogger, "Made the device store %s from its reference copy", m_path.c_str());
     return true;
 }

@@ -262,4 +262,30 @@ const std::vector<Refusal>& StoreWriteRefusals()
     return refusals;
 }
 
+std::vector<Refusal> WholeFileRefusals(unsigned long long writes)
+{
+    return {
+        {"full volume", ZUT_FAULT_FULL, 0},
+        {"read-only volume", ZUT_FAULT_READ_ONLY, 0},
+        {"folder not writable", ZUT_FAULT_NOT_WRITABLE, 0},
+        {"I/O error at the last write", ZUT_FAULT_IO_ERROR, writes},
+    };
+}
+
+int RefusedWith(ZUT_Fault fault)
+{
+    switch (fault) {
+    case ZUT_FAULT_FULL:
+        return ENOSPC;
+    case ZUT_FAULT_READ_ONLY:
+        return EROFS;
+    case ZUT_FAULT_NOT_WRITABLE:
+    case ZUT_FAULT_DENIED:
+        return EACCES;
+    case ZUT_FAULT_IO_ERROR:
+        return EIO;
+    }
+    return 0;
+}
+
 } // namespace testsupport

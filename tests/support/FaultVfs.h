@@ -56,5 +56,11 @@ struct Refusal
 // A full volume (0 bytes free), a read-only one, an I/O error at the first
 // write and at the second.
 const std::vector<Refusal>& StoreWriteRefusals();
+// The ways a volume refuses a whole-file write: full (0 bytes free),
+// read-only, a folder not writable, an I/O error at the last of the `writes`
+// writes the flow makes.
+std::vector<Refusal> WholeFileRefusals(unsigned long long writes);
+// The errno a write refused by the fault fails with.
+int RefusedWith(ZUT_Fault fault);
 
 } // namespace testsupport

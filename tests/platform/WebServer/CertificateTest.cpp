@@ -12,11 +12,15 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "Curl.h"
 #include "WebServer/Certificate.h"
 #include "WebServer/Server.h"
+#include "tests/support/FaultVfs.h"
+#include "tests/support/TestFolder.h"
 
 using namespace WebServerTests;
 using WebServer::CertificateSource;
@@ -88,7 +92,52 @@ TEST(WebServerCertificateTest, MadeOnceWithAKeyOnlyItsOwnerReads)
     EXPECT_EQ(source, CertificateSource::Existing);
     EXPECT_EQ(Read(files.certificate), certificate);
     EXPECT_EQ(Read(files.key), key);
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(files.key + ".tmp")));
+    EXPECT_EQ(QDir(dir.filePath("WebServer")).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(),
+              "server.crt server.key");
+}
+
+// A pair the volume refuses leaves neither file nor a part of one (a key is
+// never there without its certificate), and the error names the file and the
+// cause: on a volume the plan refuses and on a real one.
+TEST(WebServerCertificateTest, APairTheVolumeRefusesLeavesNothingAndTellsWhy)
+{
+    const auto make = [](const QString& folder, std::string& error) {
+        const auto files = WebServer::CertificateFilesIn(folder.toStdString());
+        CertificateSource source;
+        EXPECT_FALSE(WebServer::EnsureCertificate(files, source, error));
+        EXPECT_EQ(QDir(folder + "/WebServer").entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(), "");
+        return files;
+    };
+    // The key is the first write, the certificate the last.
+    for (const testsupport::Refusal& r : testsupport::WholeFileRefusals(2)) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir(dir.path()).mkpath("WebServer"));
+        std::string error;
+        WebServer::CertificateFiles files;
+        {
+            testsupport::CRefusingVolume volume(dir.filePath("WebServer").toStdString(), r.fault, r.value);
+            files = make(dir.path(), error);
+        }
+        const int cause = testsupport::RefusedWith(r.fault);
+        const std::string& named = r.fault == ZUT_FAULT_IO_ERROR ? files.certificate : files.key;
+        EXPECT_NE(error.find("cannot write " + named + ": " + std::strerror(cause)), std::string::npos)
+            << r.label << ": " << error;
+    }
+
+    localdata_test::CSmallVolume volume("1m");
+    if (!volume.Mounted())
+        GTEST_SKIP() << "not tried on a real volume: " << volume.Why();
+    const QString folder = QString::fromStdString(volume.Path());
+    ASSERT_TRUE(QDir(folder).mkpath("WebServer"));
+    std::string error;
+    {
+        localdata_test::CVolumeFiller filler(volume.Path() + "/filler");
+        make(folder, error);
+    }
+    EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
+    ASSERT_TRUE(volume.MakeReadOnly());
+    make(folder, error);
+    EXPECT_NE(error.find(std::strerror(EROFS)), std::string::npos) << error;
 }
 
 TEST(WebServerCertificateTest, OneFileWithoutTheOtherIsRefusedAndLeftAlone)

@@ -27,7 +27,9 @@
 #include "RawClient.h"
 #include "WebServer/Certificate.h"
 #include "WebServer/Control.h"
+#include "tests/support/FaultVfs.h"
 #include "tests/support/Slowdown.h"
+#include "tests/support/TestFolder.h"
 
 using namespace WebServerTests;
 
@@ -402,6 +404,64 @@ TEST(WebServerProgramTest, AChannelNoSocketAddressCanHoldIsRefusedNamingWhatToSe
     EXPECT_NE(std::string::npos, error.find("set XDG_RUNTIME_DIR or TMPDIR")) << error;
     ASSERT_EQ(1u, notes.size());
     EXPECT_NE(std::string::npos, notes[0].find("too long a socket path")) << notes[0];
+}
+
+// The record that names the channel's folder is replaced only whole: a volume
+// that refuses the new one keeps the earlier record byte for byte with no
+// part beside it, the folder made for it goes again, and the place is passed
+// over naming the record and the cause; on a volume the plan refuses and on a
+// real one.
+TEST(WebServerProgramTest, ARecordTheVolumeRefusesKeepsTheEarlierOne)
+{
+    const QByteArray earlier = "/gone/orka6300-0-Ab12Cd";
+    // The earlier record in the folder; its path.
+    const auto lay = [&](const std::string& folder) {
+        const std::string record = folder + "/stop-channel";
+        QFile file(QString::fromStdString(record));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size());
+        return record;
+    };
+    const auto listen = [&](const std::string& record, std::vector<std::string>& notes) {
+        QTemporaryDir tmp;
+        const std::string made = tmp.path().toStdString() + "/orka6300-XXXXXX";
+        boost::asio::io_context io;
+        WebServer::CControl control(io, nullptr);
+        std::string error;
+        EXPECT_FALSE(control.Listen({{made, made + "/stop.sock", true, record}}, error, notes));
+        EXPECT_EQ(Read(record).toStdString(), earlier.toStdString());
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString(), "");
+    };
+    const auto said = [](const std::vector<std::string>& notes, const std::string& text) {
+        return std::any_of(notes.begin(), notes.end(),
+                           [&](const std::string& note) { return note.find(text) != std::string::npos; });
+    };
+    for (const testsupport::Refusal& r : testsupport::WholeFileRefusals(1)) {
+        QTemporaryDir program;
+        std::vector<std::string> notes;
+        const std::string record = lay(program.path().toStdString());
+        {
+            testsupport::CRefusingVolume volume(program.path().toStdString(), r.fault, r.value);
+            listen(record, notes);
+        }
+        const int cause = testsupport::RefusedWith(r.fault);
+        EXPECT_TRUE(said(notes, "cannot write " + record + ": " + std::strerror(cause))) << r.label;
+        EXPECT_EQ(QDir(program.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(),
+                  "stop-channel stop-channel.lock")
+            << r.label;
+    }
+
+    localdata_test::CSmallVolume volume("1m");
+    if (!volume.Mounted())
+        GTEST_SKIP() << "not tried on a real volume: " << volume.Why();
+    std::vector<std::string> notes;
+    const std::string record = lay(volume.Path());
+    {
+        localdata_test::CVolumeFiller filler(volume.Path() + "/filler");
+        listen(record, notes);
+    }
+    EXPECT_TRUE(said(notes, std::strerror(ENOSPC)));
+    EXPECT_EQ(QDir(QString::fromStdString(volume.Path())).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(),
+              "stop-channel stop-channel.lock");
 }
 
 TEST(WebServerProgramTest, AStopCountsOnlyWhenAServerOfItsOwnUserAnsweredAndExited)

@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/FaultVfs.h"
+#include "tests/support/TestFolder.h"
 #include "zut/zut.h"
 
 namespace {
@@ -39,6 +41,12 @@ protected:
     void TearDown() override { std::system(("rm -rf " + dir).c_str()); }
     std::string dir;
 };
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
 } // namespace
 
 TEST(Zut, MutexAndGuardSerialise)
@@ -359,6 +367,93 @@ TEST_F(ZutFiles, WholeFileWriterReplacesOnlyWithAWholeSuccessor)
     struct stat st;
     ASSERT_EQ(0, stat(path.c_str(), &st));
     EXPECT_EQ(0640u, st.st_mode & 0777) << "the file keeps its mode";
+}
+
+// A copy replaces a file only once whole: refused at any point the earlier
+// file stays byte for byte with no part beside it, on a volume the plan
+// refuses and on a real one; a copy that may not replace leaves an existing
+// file alone. Done, the file keeps its mode whatever the umask.
+TEST_F(ZutFiles, CopyReplacesOnlyWithAWholeCopy)
+{
+    const std::string folder = dir + "program", target = folder + "/target", source = dir + "source";
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+    std::string content;
+    for (int i = 0; i < 200000; ++i)
+        content += static_cast<char>(i * 7);
+    std::ofstream(source, std::ios::binary) << content;
+    // Copied in pieces of 64 KiB: the fourth is the last.
+    for (const testsupport::Refusal& r : testsupport::WholeFileRefusals(4)) {
+        std::ofstream(target) << "earlier";
+        ZUT_PlanFault(folder.c_str(), r.fault, r.value);
+        EXPECT_EQ(-1, ZUT_CopyFile(source.c_str(), target.c_str(), 0)) << r.label;
+        EXPECT_EQ(testsupport::RefusedWith(r.fault), ZUT_GetLastError()) << r.label;
+        ZUT_ClearFaults();
+        EXPECT_EQ("earlier", ReadFile(target)) << r.label;
+        EXPECT_EQ(std::vector<std::string>{"target"}, localdata_test::List(folder)) << r.label;
+    }
+    EXPECT_EQ(-1, ZUT_CopyFile(source.c_str(), target.c_str(), 1));
+    EXPECT_EQ(EEXIST, ZUT_GetLastError());
+    EXPECT_EQ("earlier", ReadFile(target));
+
+    ASSERT_EQ(0, chmod(target.c_str(), 0644));
+    const mode_t umaskBefore = umask(077);
+    EXPECT_EQ(0, ZUT_CopyFile(source.c_str(), target.c_str(), 0));
+    umask(umaskBefore);
+    EXPECT_TRUE(content == ReadFile(target));
+    EXPECT_EQ(0644u, ModeOf(target));
+
+    localdata_test::CSmallVolume volume("1m");
+    if (!volume.Mounted())
+        GTEST_SKIP() << "not tried on a real volume: " << volume.Why();
+    const std::string onVolume = volume.Path() + "/target";
+    std::ofstream(onVolume) << "earlier";
+    {
+        localdata_test::CVolumeFiller filler(volume.Path() + "/filler");
+        EXPECT_EQ(-1, ZUT_CopyFile(source.c_str(), onVolume.c_str(), 0));
+        EXPECT_EQ(ENOSPC, ZUT_GetLastError());
+    }
+    ASSERT_TRUE(volume.MakeReadOnly());
+    EXPECT_EQ(-1, ZUT_CopyFile(source.c_str(), onVolume.c_str(), 0));
+    EXPECT_EQ(EROFS, ZUT_GetLastError());
+    EXPECT_EQ("earlier", ReadFile(onVolume));
+    EXPECT_EQ(std::vector<std::string>{"target"}, localdata_test::List(volume.Path()));
+}
+
+// A file gets the mode asked for whatever the umask when the mode is exact
+// or the replaced file's; a new file's plain mode loses what the umask takes.
+TEST_F(ZutFiles, WritersGiveTheModeAskedWhateverTheUmask)
+{
+    const std::string kept = dir + "kept", exact = dir + "exact", plain = dir + "plain";
+    std::ofstream(kept) << "earlier";
+    ASSERT_EQ(0, chmod(kept.c_str(), 0644));
+    const mode_t umaskBefore = umask(077);
+    EXPECT_EQ(0, ZUT_WriteFileWhole(kept.c_str(), "k", 1, ZUT_MODE_OF_FILE));
+    EXPECT_EQ(0, ZUT_WriteFileWhole(exact.c_str(), "e", 1, 0640 | ZUT_MODE_EXACT));
+    EXPECT_EQ(0, ZUT_WriteFileWhole(plain.c_str(), "p", 1, 0644));
+    umask(umaskBefore);
+    EXPECT_EQ(0644u, ModeOf(kept)) << "a replaced file keeps its mode";
+    EXPECT_EQ(0640u, ModeOf(exact));
+    EXPECT_EQ(0600u, ModeOf(plain));
+}
+
+// A file made only where none is: one made meanwhile stays, and the part goes.
+TEST_F(ZutFiles, CommitNewNeverReplaces)
+{
+    const std::string path = dir + "key";
+    ZUT_WholeFileWriter writer;
+    ASSERT_EQ(0, writer.Open(path.c_str(), 0600));
+    ASSERT_EQ(0, writer.Write("mine", 4));
+    std::ofstream(path) << "theirs";
+    EXPECT_EQ(-1, writer.CommitNew());
+    EXPECT_EQ(EEXIST, writer.Error());
+    EXPECT_EQ("theirs", ReadFile(path));
+    EXPECT_EQ(-1, access((path + ".part").c_str(), F_OK));
+
+    ASSERT_EQ(0, unlink(path.c_str()));
+    ASSERT_EQ(0, writer.Open(path.c_str(), 0600));
+    ASSERT_EQ(0, writer.Write("mine", 4));
+    EXPECT_EQ(0, writer.CommitNew());
+    EXPECT_EQ("mine", ReadFile(path));
 }
 
 // The fault of an I/O error is met by the chosen write alone.

@@ -3,7 +3,10 @@
 // opened stops the start with the reason, and nothing is overwritten.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <sys/stat.h>
 
 #include <QFile>
@@ -12,9 +15,11 @@
 #include "EncodeDeviceManager.h"
 #include "EncodeDevicePlugin.h"
 #include "EncodeDeviceStore.h"
+#include "Base/FileUtil.h"
 #include "Base/Log.h"
 #include "logical/Common/SecretStore.h"
 #include "logical/Delegate/ServerInterfaces.h"
+#include "tests/support/FaultVfs.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
@@ -118,6 +123,74 @@ TEST(EncodeDevicePluginTest, FailedStoreWriteChangesNothing)
     EXPECT_FALSE(CDeviceStore(missing).DeleteDevice(900, error));
     EXPECT_NE(error.find("no such file"), std::string::npos) << error;
     EXPECT_FALSE(localdata_test::Exists(missing));
+}
+
+// The store is replaced only by a whole copy: a store taken from an export,
+// or the reference copy a missing store is made from, on a volume that
+// refuses leaves the earlier store byte for byte (or none), nothing beside it,
+// and says which file and why; on a volume the plan refuses and on a real one.
+TEST(EncodeDevicePluginTest, AStoreCopyTheVolumeRefusesKeepsTheEarlierStore)
+{
+    localdata_test::CProgramFolder other;
+    ASSERT_TRUE(other.IsValid());
+    const std::string exported = other.Path("EncodeDevice");
+    localdata_test::Exec(exported, "INSERT INTO Device (ID, Name) VALUES (900, 'Elsewhere')");
+    localdata_test::CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::string reference = folder.Path("maintain/EncodeDevice.benchmark");
+
+    // In the program folder, while what refuse() returns lives: the export
+    // taken over the store, or (make) a missing store made.
+    const auto expectRefused = [&](const std::string& program, bool make, int cause,
+                                   const std::function<std::shared_ptr<void>()>& refuse, const std::string& label) {
+        Base::FileUtil::InitCurExeDirUtf8(program + "/");
+        const std::string store = program + (make ? "/Made" : "/EncodeDevice");
+        const std::string earlier = localdata_test::ReadFile(store);
+        const std::vector<std::string> before = localdata_test::List(program);
+        Base::details::CLogCapture log;
+        std::string error;
+        {
+            const std::shared_ptr<void> refused = refuse();
+            if (make)
+                EXPECT_FALSE(CDeviceStore(store).CreateFromReference(reference, error)) << label;
+            else
+                EXPECT_FALSE(CDatabaseFiles().ImportFile(QString::fromStdString(exported))) << label;
+        }
+        if (make)
+            EXPECT_EQ(error,
+                      "Cannot make the device store " + store + " from " + reference + ": " + std::strerror(cause))
+                << label;
+        else
+            EXPECT_TRUE(log.Contains(Base::details::LogLevel::Error, store + ": " + std::strerror(cause))) << label;
+        EXPECT_EQ(localdata_test::Exists(store), !make) << label;
+        EXPECT_TRUE(localdata_test::ReadFile(store) == earlier) << label << ": the store was replaced";
+        EXPECT_EQ(localdata_test::List(program), before) << label;
+    };
+    // Copied in pieces of 64 KiB.
+    const auto writes = [](const std::string& path) { return (localdata_test::ReadFile(path).size() + 65535) / 65536; };
+    for (const bool make : {false, true})
+        for (const testsupport::Refusal& r : testsupport::WholeFileRefusals(writes(make ? reference : exported)))
+            expectRefused(
+                folder.Path(), make, testsupport::RefusedWith(r.fault),
+                [&] { return std::make_shared<testsupport::CRefusingVolume>(folder.Path(), r.fault, r.value); },
+                std::string(r.label) + (make ? ", made" : ", taken"));
+
+    localdata_test::CSmallVolume volume("1m");
+    if (!volume.Mounted())
+        GTEST_SKIP() << "not tried on a real volume: " << volume.Why();
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(folder.Path("EncodeDevice")),
+                            QString::fromStdString(volume.Path() + "/EncodeDevice")));
+    for (const bool make : {false, true})
+        expectRefused(
+            volume.Path(), make, ENOSPC,
+            [&] { return std::make_shared<localdata_test::CVolumeFiller>(volume.Path() + "/filler"); },
+            make ? "a real full volume, made" : "a real full volume, taken");
+    ASSERT_TRUE(volume.MakeReadOnly());
+    for (const bool make : {false, true})
+        expectRefused(
+            volume.Path(), make, EROFS, [] { return std::shared_ptr<void>(); },
+            make ? "a real read-only volume, made" : "a real read-only volume, taken");
+    Base::FileUtil::InitCurExeDirUtf8(folder.Path());
 }
 
 // A store made before linkage records were kept gains their table at the
