@@ -97,6 +97,8 @@ void ChaseDialog::Stop(int result)
     // the X server refuses. A short wait ends once the dialog has shown.
     if (isVisible() && isModal() && !(windowHandle() != nullptr && windowHandle()->isExposed())) {
         m_stopResult = result;
+        // One the window system never shows (a hidden parent) still closes.
+        QTimer::singleShot(1000, this, &ChaseDialog::OnShownStop);
         return;
     }
     done(result);
