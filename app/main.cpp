@@ -64,9 +64,10 @@ int main(int argc, char** argv)
             window.show();
             app.StartListenAlarm();
             QApplication::exec();
-            Base::details::CLog::UninitLog();
             result = 0;
         }
     }
+    // After the window and the application object, whose teardown still logs.
+    Base::details::CLog::UninitLog();
     return result;
 }

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 using namespace orka6300;
@@ -74,6 +75,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     AddDevices(g_manager);
     GetDeviceManagerPluginRegistry()->SetEncodeDeviceManager(&g_manager);
     Center().InitCenter();
+    // The center's passes and the parse thread end before the statics they
+    // read are torn down at exit.
+    std::atexit([] { Center().UnInitCenter(); });
     return 0;
 }
 

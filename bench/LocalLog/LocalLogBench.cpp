@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include "Base/FileUtil.h"
 #include "Base/Task.h"
@@ -84,25 +85,39 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
-// The CPU seconds the local log thread has used so far, read on that thread
-// after the tasks posted before.
-double LogThreadCpuSeconds()
+// What the local log thread has used so far, read on that thread after the
+// tasks posted before: CPU seconds and page faults (memory touched the first
+// time, which a loaded machine makes dearer).
+struct LogThreadUse
+{
+    double cpuSeconds = 0;
+    long faults = 0;
+};
+
+LogThreadUse LogThreadUsage()
 {
     class CReadTask : public Base::CTask
     {
     public:
-        explicit CReadTask(std::promise<double>& seconds) : m_seconds(seconds) {}
-        void Run() override { m_seconds.set_value(BenchCommon::ThreadCpuSeconds()); }
+        explicit CReadTask(std::promise<LogThreadUse>& use) : m_use(use) {}
+        void Run() override
+        {
+            rusage u{};
+            getrusage(RUSAGE_THREAD, &u);
+            m_use.set_value(LogThreadUse{BenchCommon::ThreadCpuSeconds(), u.ru_minflt + u.ru_majflt});
+        }
 
     private:
-        std::promise<double>& m_seconds;
+        std::promise<LogThreadUse>& m_use;
     };
-    std::promise<double> seconds;
-    std::future<double> read = seconds.get_future();
-    if (!GetLocalDBWorkThread()->PostTask(new CReadTask(seconds)))
-        return 0;
+    std::promise<LogThreadUse> use;
+    std::future<LogThreadUse> read = use.get_future();
+    if (!GetLocalDBWorkThread()->PostTask(new CReadTask(use)))
+        return LogThreadUse{};
     return read.get();
 }
+
+double LogThreadCpuSeconds() { return LogThreadUsage().cpuSeconds; }
 
 void PostRow(CLocalLog* log, int i, std::int64_t now)
 {
@@ -125,19 +140,20 @@ void PostRow(CLocalLog* log, int i, std::int64_t now)
 void Burst(CLocalLog* log, CRowCounter& counter, int rows, std::int64_t now, const char* name)
 {
     const long long before = counter.Rows();
-    const double writerCpuStart = LogThreadCpuSeconds();
+    const LogThreadUse writerStart = LogThreadUsage();
     const auto firstPost = Clock::now();
     for (int i = 0; i < rows; ++i)
         PostRow(log, i, now);
     const auto lastPost = Clock::now();
     const auto inFile = counter.WaitFor(before + rows, 180000);
     const long long seen = counter.Rows() - before;
-    const double writerCpu = LogThreadCpuSeconds() - writerCpuStart;
+    const LogThreadUse writerEnd = LogThreadUsage();
+    const double writerCpu = writerEnd.cpuSeconds - writerStart.cpuSeconds;
     std::printf("%s of %d rows: posted in %.1f ms, last row in the file %.1f ms after the last post%s (goal: 50 ms); "
-                "the log thread's CPU %.2f us a row (%.1f ms); load %.1f\n",
+                "the log thread's CPU %.2f us a row (%.1f ms), %ld page faults; load %.1f\n",
                 name, rows, MsBetween(firstPost, lastPost), MsBetween(lastPost, inFile),
                 seen == rows ? "" : " -- not all rows arrived", writerCpu * 1e6 / rows, writerCpu * 1e3,
-                BenchCommon::LoadAverage());
+                writerEnd.faults - writerStart.faults, BenchCommon::LoadAverage());
 }
 
 // The same rows inserted by plain SQLite in the store's journal mode, all in

@@ -13,6 +13,7 @@
 #include "Base/Log.h"
 #include "Base/Task.h"
 #include "Base/TimeUtil.h"
+#include "VexNetSDK/VexNetSDK.h"
 #include "logical/Alarm/Alarm.h"
 #include "logical/Alarm/AlarmCenter.h"
 #include "logical/Alarm/AlarmType.h"
@@ -20,6 +21,9 @@
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 
 namespace orka6300 {
+
+static_assert(offsetof(VEX_ALARMER, lUserID) + sizeof(std::int32_t) <= kAlarmerCopiedSize,
+              "the copied head of the alarmer holds the login ID");
 
 namespace details {
 
@@ -66,7 +70,7 @@ public:
     {
         constexpr std::size_t kAlign = alignof(std::max_align_t);
         const std::size_t size =
-            (sizeof(RecordBlock::Header) + sizeof(std::int32_t) + kAlarmerRecordSize + recordSize + kAlign - 1) /
+            (sizeof(RecordBlock::Header) + sizeof(std::int32_t) + kAlarmerCopiedSize + recordSize + kAlign - 1) /
             kAlign * kAlign;
         bool wake = false;
         {
@@ -80,8 +84,8 @@ public:
             new (at) RecordBlock::Header{parse, factory, size};
             unsigned char* raw = at + sizeof(RecordBlock::Header);
             std::memcpy(raw, &command, sizeof(std::int32_t));
-            std::memcpy(raw + sizeof(std::int32_t), static_cast<const void*>(alarmer), kAlarmerRecordSize);
-            std::memcpy(raw + sizeof(std::int32_t) + kAlarmerRecordSize, record, recordSize);
+            std::memcpy(raw + sizeof(std::int32_t), static_cast<const void*>(alarmer), kAlarmerCopiedSize);
+            std::memcpy(raw + sizeof(std::int32_t) + kAlarmerCopiedSize, record, recordSize);
             m_last->used += size;
             ++m_waiting;
             wake = !m_wakePosted;

@@ -18,21 +18,23 @@ namespace orka6300 {
 
 class IAlarm;
 
-// The sizes the factories copy: the sending device's alarmer record and the
-// alarm record of each command.
-constexpr unsigned kAlarmerRecordSize = 372;
+// The sizes the factories copy: of the sending device's alarmer record its
+// head up to the login ID, the one field the parse reads (the whole record,
+// 372 bytes, more than doubled the copy on the SDK's thread), and the alarm
+// record of each command.
+constexpr unsigned kAlarmerCopiedSize = 12;
 constexpr unsigned kAlarmRecordSize = 216;
 constexpr unsigned kAlarmV30RecordSize = 268;
 constexpr unsigned kAUXAlarmRecordSize = 340;
 constexpr unsigned kMatrixAlarmRecordSize = 156;
 
-// One message as it crossed from the SDK's thread: the command, the sending
-// device's alarmer record and the alarm record, byte copies.
+// One message as it crossed from the SDK's thread: the command, the head of
+// the sending device's alarmer record and the alarm record, byte copies.
 template <unsigned RecordSize>
 struct RawAlarmMessage
 {
     std::int32_t command;
-    unsigned char alarmer[kAlarmerRecordSize];
+    unsigned char alarmer[kAlarmerCopiedSize];
     unsigned char record[RecordSize];
 
     // The SDK's handle of the sending device's login.
@@ -88,8 +90,8 @@ class CRecordAlarmFactory : public CBaseAlarmFactory
 {
 public:
     typedef RawAlarmMessage<RecordSize> Raw;
-    static_assert(sizeof(Raw) == sizeof(std::int32_t) + kAlarmerRecordSize + RecordSize &&
-                      offsetof(Raw, record) == sizeof(std::int32_t) + kAlarmerRecordSize,
+    static_assert(sizeof(Raw) == sizeof(std::int32_t) + kAlarmerCopiedSize + RecordSize &&
+                      offsetof(Raw, record) == sizeof(std::int32_t) + kAlarmerCopiedSize,
                   "the queue lays a message out as its copy");
 
     void OnMessage(int command, const VEX_ALARMER* alarmer, const char* buffer, unsigned int length) override

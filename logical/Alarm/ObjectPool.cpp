@@ -7,16 +7,19 @@ namespace details {
 
 namespace {
 
+// Never destroyed: the alarm center's thread trims the pools until the
+// center's own teardown at exit, which comes after that of statics made later
+// than it, as these are.
 std::mutex& PoolsMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static std::mutex* const mutex = new std::mutex;
+    return *mutex;
 }
 
 std::vector<void (*)()>& Pools()
 {
-    static std::vector<void (*)()> pools;
-    return pools;
+    static std::vector<void (*)()>* const pools = new std::vector<void (*)()>;
+    return *pools;
 }
 
 } // namespace

@@ -164,6 +164,10 @@ void CLog::UninitLog()
 {
     std::lock_guard<std::mutex> lock(g_configMutex);
     log4cxx::LogManager::shutdown();
+    // A line written later (a thread or a destructor still at work at exit)
+    // goes to the console as before InitLog, warnings and above; log4cxx
+    // would otherwise complain of a logger without appenders.
+    g_configured.store(false, std::memory_order_release);
 }
 
 void CLog::Write(LogLevel level, const std::string& logger, const std::string& message,

@@ -50,7 +50,8 @@ public:
     static bool InitLog();
     // The same from an explicit configuration file (console when absent).
     static bool InitLog(const std::string& configFile);
-    // Flushes and closes every appender.
+    // Flushes and closes every appender; a later line goes to standard error
+    // as before InitLog (warnings and above).
     static void UninitLog();
 
     static void Debug(const std::string& logger, const std::string& message,

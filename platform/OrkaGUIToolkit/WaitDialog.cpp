@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace OrkaGUIToolkit {
 
@@ -83,16 +84,40 @@ ChaseDialog::~ChaseDialog() = default;
 
 QString ChaseDialog::GetText() const { return m_pText->text(); }
 
-void ChaseDialog::OnStopChaseByAccept()
+void ChaseDialog::OnStopChaseByAccept() { Stop(QDialog::Accepted); }
+
+void ChaseDialog::OnImmediatelyStopChase() { Stop(QDialog::Rejected); }
+
+void ChaseDialog::Stop(int result)
 {
     m_stopped = true;
-    accept();
+    // A modal dialog asks for the keyboard as it is shown, and the window
+    // system carries that out when it reports the dialog mapped: hidden
+    // before that, the dialog would be given the keys while unmapped, which
+    // the X server refuses. A short wait ends once the dialog has shown.
+    if (isVisible() && isModal() && !(windowHandle() != nullptr && windowHandle()->isExposed())) {
+        m_stopResult = result;
+        // One the window system never shows (a hidden parent) still closes.
+        QTimer::singleShot(1000, this, &ChaseDialog::OnShownStop);
+        return;
+    }
+    done(result);
 }
 
-void ChaseDialog::OnImmediatelyStopChase()
+void ChaseDialog::paintEvent(QPaintEvent* event)
 {
-    m_stopped = true;
-    reject();
+    CBaseDialog::paintEvent(event);
+    // Painted once the window system has shown it.
+    if (m_stopResult >= 0)
+        QMetaObject::invokeMethod(this, "OnShownStop", Qt::QueuedConnection);
+}
+
+void ChaseDialog::OnShownStop()
+{
+    const int result = m_stopResult;
+    m_stopResult = -1;
+    if (result >= 0 && isVisible())
+        done(result);
 }
 
 void ChaseDialog::done(int result)

@@ -62,11 +62,19 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private slots:
+    void OnShownStop();
 
 private:
+    // Closes with `result`, once the window system has shown the dialog.
+    void Stop(int result);
+
     QLabel* m_pText = nullptr;
     QMovie* m_pMovie = nullptr;
     bool m_stopped = false;
+    int m_stopResult = -1; // a stop that waits for the dialog to show
 };
 
 // Emitted by the wait runner's worker once its task has finished.

@@ -233,14 +233,19 @@ void Dispatcher::Run()
         m_busy = true;
         lock.unlock();
         for (std::size_t first = 0; first < taken.size(); first += kDeliveredPerHold) {
-            std::lock_guard<std::recursive_mutex> callback(m_callbackMutex);
-            const std::size_t last = std::min(taken.size(), first + kDeliveredPerHold);
-            for (std::size_t i = first; i < last; ++i) {
-                if (m_delivering.load())
-                    Deliver(taken[i]);
-                if (taken[i].isMessage)
-                    --m_undelivered;
+            std::size_t messages = 0;
+            {
+                std::lock_guard<std::recursive_mutex> callback(m_callbackMutex);
+                const std::size_t last = std::min(taken.size(), first + kDeliveredPerHold);
+                for (std::size_t i = first; i < last; ++i) {
+                    if (m_delivering.load())
+                        Deliver(taken[i]);
+                    messages += taken[i].isMessage ? 1 : 0;
+                }
             }
+            // Once a hold: the count is shared with every sender, and a write
+            // a message took its line from them each time.
+            m_undelivered -= messages;
         }
         KeepBlocks(taken);
         taken.clear();

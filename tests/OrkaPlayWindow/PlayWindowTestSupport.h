@@ -78,6 +78,11 @@ inline orka6300::ICamera* Camera(int id) { return CPublicClientController::Insta
 
 inline void RunEvents(int ms) { TestSupport::RunEventsFor(ms); }
 
+// For tests that give a stream's losses themselves (injected notices): a real
+// one, the machine's load holding a stream up past its lost time, never mixes
+// in. After each PreviewSim::Reset, which brings back the real timing.
+inline void OnlyInjectedStreamLosses() { PreviewSim::SetReconnectTiming(1 << 30, 1 << 30); }
+
 // PTZ commands the preview engine's PTZ stream received: (code, stop).
 inline std::vector<std::pair<long long, long long>> PtzCommands()
 {

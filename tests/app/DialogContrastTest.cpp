@@ -36,6 +36,7 @@
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
 #include "tests/OrkaPlayWindow/PlayWindowTestSupport.h"
+#include "tests/OrkaPlayWindow/PtzPanelReady.h"
 #include "tests/support/FindRow.h"
 #include "tests/ui/ClientLook.h"
 #include "ui/EventManagement/EventManagement.h"
@@ -256,14 +257,21 @@ TEST_F(DialogContrastTest, MainView)
             emit window->SignalDropEvent(nullptr);
             ASSERT_TRUE(assembly::WaitFor([&] {
                 return window->IsPreview() &&
-                       PreviewSim::FramesPainted(*window->GetLiveViewController()->GetPreviewEngine()) > 0 &&
-                       page->GetPtzPanel()->GetCamera() == Camera(camera);
+                       PreviewSim::FramesPainted(*window->GetLiveViewController()->GetPreviewEngine()) > 0;
             }));
-            auto* presets = page->GetPtzPanel()->findChild<OrkaGUIToolkit::CTableWidget*>("m_pTreeViewPreset");
+            CPTZControlWnd* panel = page->GetPtzPanel();
+            ASSERT_TRUE(WaitForPanelSteering(panel, window, Camera(camera)));
+            // The preset dialogs act on the current row.
+            auto* presets = panel->findChild<OrkaGUIToolkit::CTableWidget*>("m_pTreeViewPreset");
             presets->setCurrentCell(0, 0);
-            for (const char* button : {"m_pBtnPresetEdit", "m_pBtnPresetRemove"})
-                QTest::mouseClick(page->GetPtzPanel()->findChild<QAbstractButton*>(button), Qt::LeftButton);
+            ASSERT_TRUE(assembly::WaitFor([&] { return presets->currentRow() == 0; }));
+            for (const char* button : {"m_pBtnPresetEdit", "m_pBtnPresetRemove"}) {
+                ASSERT_TRUE(WaitForPanelSteering(panel, window, Camera(camera)));
+                QTest::mouseClick(panel->findChild<QAbstractButton*>(button), Qt::LeftButton);
+            }
+            // The live window's menu opens on a live stream.
             for (const char* item : {"Email Snapshot", "Print Snapshot"}) {
+                ASSERT_TRUE(WaitForPanelSteering(panel, window, Camera(camera)));
                 ChooseInNextMenu(QString::fromLatin1(item));
                 emit window->customContextMenuRequested(window->rect().center());
                 QCoreApplication::processEvents();

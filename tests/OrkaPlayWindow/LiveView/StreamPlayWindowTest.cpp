@@ -100,6 +100,7 @@ protected:
     {
         ASSERT_TRUE(Users()->Login("spw-super", "Super.Pass1"));
         PreviewSim::Reset();
+        OnlyInjectedStreamLosses();
         m_window.reset(NewWindow(kHostLive, kHostPlayback));
         m_camera = RecorderCamera(1);
         m_eventsSeen = CInformationMgr::Instance()->GetEvents().size();

@@ -39,6 +39,7 @@ protected:
     {
         ASSERT_TRUE(::GetConfigManager()->GetUserConfig()->Login("pm-super", "Super.Pass1"));
         PreviewSim::Reset();
+        OnlyInjectedStreamLosses();
         m_panel = std::make_unique<CPTZControlWnd>();
         m_manager = std::make_unique<CPlayWindowsPtzMgr>();
         m_manager->SetPTZControlWnd(m_panel.get());

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <vector>
 
 #include "logical/Alarm/Alarm.h"
+#include "logical/Alarm/ObjectPool.h"
 
 using namespace orka6300;
 
@@ -123,6 +125,29 @@ TEST(AlarmObjects, PoolKeepsABurstsBlocksForTheNextWaveAndGivesThemBackSlowly)
     EXPECT_EQ(held, Pool::kMinKept);
     std::unique_ptr<IAlarm> again(new CFanAlarm(304, 1, "d", 0, "k", 0, 1, "again"));
     EXPECT_EQ(again->GetObjectName(), "again");
+}
+
+// The pools and their registry outlive what the program tears down at exit:
+// a trim that comes after every static made later than the first pool is gone
+// (the alarm center's pass, whose thread ends with the center's own teardown)
+// still finds each pool and its blocks.
+TEST(AlarmObjectsDeathTest, PoolsOutliveTheStaticsTornDownAtExit)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Registered before the first pool: it runs after the teardown
+            // of whatever the pools make.
+            std::atexit([] {
+                details::TrimObjectPools();
+                delete new CFanAlarm(304, 1, "d", 0, "k", 0, 1, "late");
+                details::TrimObjectPools();
+                std::_Exit(details::CObjectPool<CFanAlarm>::FreeBlocks() == 1 ? 3 : 4);
+            });
+            delete new CFanAlarm(304, 1, "d", 0, "k", 0, 1, "first");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(3), "");
 }
 
 } // namespace

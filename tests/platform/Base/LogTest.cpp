@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -145,4 +146,23 @@ TEST(Log, ShippedDemoConfigurationIsReadable)
     EXPECT_NE(std::string::npos, text.str().find("demo config line"));
     Base::FileUtil::InitCurExeDirUtf8(previous);
     std::system((std::string("rm -rf ") + tmpl).c_str());
+}
+
+// A line written after the stop (a thread or a destructor still at work at
+// exit) never draws log4cxx's complaint about a logger without appenders; an
+// error still reaches the terminal.
+TEST(LogDeathTest, LinesAfterTheStopDrawNoComplaint)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CLog::InitLog(std::string("/nonexistent/log4cxx.properties"));
+            CLog::UninitLog();
+            ORKA_LOG_INFO("jw", "a note after the stop");
+            ORKA_LOG_ERROR("jw", "an error after the stop");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        ::testing::AllOf(::testing::Not(::testing::HasSubstr("No appender")),
+                         ::testing::HasSubstr("an error after the stop")));
 }

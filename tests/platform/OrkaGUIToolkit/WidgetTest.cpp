@@ -18,6 +18,7 @@
 #include "OrkaGUIToolkit/BaseDialog.h"
 #include "OrkaGUIToolkit/WaitDialog.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
+#include "tests/support/Slowdown.h"
 
 using namespace OrkaGUIToolkit;
 
@@ -122,8 +123,9 @@ TEST(WaitRunner, TheDialogClosesOnceStopped)
     dialog.show();
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_TRUE(dialog.isVisible());
+    // Stopped before the window system has shown it: it closes once shown.
     dialog.OnImmediatelyStopChase();
-    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, TestSupport::ScaledMs(5000)));
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
 }

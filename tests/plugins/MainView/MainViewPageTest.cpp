@@ -44,6 +44,7 @@
 #include "ui/OrkaApplication/OrkaApplication.h"
 #include "pictures/ControlPanel.h"
 #include "tests/OrkaPlayWindow/PlayWindowTestSupport.h"
+#include "tests/OrkaPlayWindow/PtzPanelReady.h"
 #include "tests/support/FindRow.h"
 #include "tests/ui/ClientLook.h"
 #include "tests/ui/SideColumn.h"
@@ -190,7 +191,7 @@ protected:
         PressRow(CameraRow(camera));
         DropOn(0);
         ASSERT_TRUE(Previews(0, camera));
-        ASSERT_TRUE(assembly::WaitFor([&] { return m_page->GetPtzPanel()->GetCamera() == Camera(camera); }));
+        ASSERT_TRUE(WaitForPanelSteering(m_page->GetPtzPanel(), m_page->GetWindow(0), Camera(camera)));
     }
     int ShownWindows() const
     {
@@ -533,7 +534,7 @@ TEST_F(MainViewPageTest, HeldPtzKeyStopsTheCameraItStarted)
         m_page->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_page.get()));
         select(one);
-        ASSERT_TRUE(assembly::WaitFor([&] { return m_page->GetPtzPanel()->GetCamera() == Camera(first); }));
+        ASSERT_TRUE(WaitForPanelSteering(m_page->GetPtzPanel(), one, Camera(first)));
         PreviewSim::Reset();
         SendKey(one, QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, 0);
         SendKey(one, QEvent::KeyPress, Qt::Key_Right, Qt::ControlModifier, 0);
