@@ -74,10 +74,7 @@ bool StreamServer::Start(const QString& path)
         return false;
     if (!m_launched && !Launch(path))
         return false;
-    // Looked for every 5 ms within the same bound: the server is ready within
-    // tens of ms, and a 50 ms step held every start for at least a step.
-    const int step = 5;
-    for (int i = 0; i < m_waitTries * (50 / step); ++i) {
+    for (int i = 0; i < m_waitTries; ++i) {
         if (m_shared.attach()) {
             m_shared.lock();
             const bool ready = HoldsText(m_shared, StreamServerShared::kReadyText);
@@ -87,7 +84,7 @@ bool StreamServer::Start(const QString& path)
                 break;
             }
         }
-        OrkaGUIToolkit::qWait(step);
+        OrkaGUIToolkit::qWait(50);
         if (m_shared.isAttached())
             m_shared.detach();
     }

@@ -32,7 +32,7 @@ public:
     // the segment is already gone.
     bool Stop();
 
-    // The ready wait's and the stop wait's bounds in steps of 50 ms (tests shorten them).
+    // Tries of the ready wait and of the stop wait, 50 ms apart (tests shorten them).
     void SetWaitTries(int tries) { m_waitTries = tries; }
 
 private:
