@@ -4,8 +4,8 @@
 // The start case: on the demo installation and on a generated one of
 // `cameras` cameras on recorders of `channels` channels (16: 1024 cameras are
 // 64 devices; 1: as many devices as cameras), up to 1024 of them in 256 groups
-// of 4, as the group manager allows; the devices' logins go on after the
-// window shows. The start-up pauses 500 ms four times while its splash shows,
+// of 4, as the group manager allows; the devices' first logins come before
+// the window shows, their relogin passes after it. The start-up pauses 500 ms four times while its splash shows,
 // and 300 ms more with the splash's bar at its end; those pauses process
 // events while other threads work, so the goal's figure is a start with them
 // set to 0 by the client's option --no-startup-waits, not a start less their
@@ -607,10 +607,11 @@ int StartCase(const Options& options)
     const int channels = numbers.size() > 2 ? std::min(64, std::max(1, numbers[2])) : 16;
     const orka6300::Installation::Shape shape = ShapeOf(cameras, channels);
     const int grouped = std::min(shape.recorders * channels, shape.groups * shape.camerasPerGroup);
-    std::printf("Cold start to the main window shown (the devices' logins go on after it), automatic login, a fresh "
-                "process each start, the kinds in turn over %d rounds after a warm-up, each start after a bare "
-                "window's; machine load (1-minute average) %.1f:\n",
-                runs, BenchCommon::LoadAverage());
+    std::printf(
+        "Cold start to the main window shown (the devices' relogin passes go on after it), automatic login, a fresh "
+        "process each start, the kinds in turn over %d rounds after a warm-up, each start after a bare "
+        "window's; machine load (1-minute average) %.1f:\n",
+        runs, BenchCommon::LoadAverage());
     std::printf("  the generated installation: %d devices (recorders of %d channel%s), %d cameras, %d of them in %d "
                 "groups\n",
                 shape.recorders, channels, channels == 1 ? "" : "s", shape.recorders * channels, grouped, shape.groups);
