@@ -1,40 +1,62 @@
 // Cold start of the client, a fresh process each run, from the process start
-// to the main window shown, with automatic login (no dialog): on the demo
-// installation and on a generated one of `cameras` cameras on recorders of
-// `channels` channels (16: 1024 cameras are 64 devices; 1: as many devices as
-// cameras), up to 1024 of them in 256 groups of 4, as the group manager
-// allows; the devices' logins go on after the window shows. The start-up
-// pauses 500 ms four times while its splash shows, and 300 ms more with the
-// splash's bar at its end; those pauses process events while other threads
-// work, so the goal's figure is a start with them set to 0 by the client's
-// option --no-startup-waits, not a start less their length. It stands beside a bare Qt window's cold start
-// without Qt's GL integration (as the client runs); the bare window with GL
-// and the client with its waits are printed too. The kinds of start take
-// turns, run by run, so that the machine's load weighs on each alike. The
-// start-up's steps are given as its "Kelm" log times them. The simulated
-// devices start in the client's process (VEX_Init loads their devices file on
-// the main thread), which real devices cost the client nothing of: their
-// start is measured in each run and printed apart, and the goal's ratio is
-// the client's start less it. The bare window's own time moves from run to
-// run (more than the client's, on a busy machine), so it runs before each
-// installation's starts and at each round's end: its quartiles are printed,
-// each client start is also taken over the bare windows just before and
-// after it, and the ratio is said to be unreliable when either spreads wide
-// or lies on both sides of the goal. A warm-up round (a first start after a
-// build reads its files from the disk) is printed apart.
+// to the main window shown, with automatic login (no dialog).
 //
-//   StartupBench [cameras [runs [channels]]] [keep]  (1024 5 16, at least 3 runs;
-//                                        runs under Xvfb itself when there is
-//                                        no display; keep leaves the program
-//                                        folders for a profiler)
+// The start case: on the demo installation and on a generated one of
+// `cameras` cameras on recorders of `channels` channels (16: 1024 cameras are
+// 64 devices; 1: as many devices as cameras), up to 1024 of them in 256 groups
+// of 4, as the group manager allows; the devices' first logins come before
+// the window shows, their relogin passes after it. The start-up pauses 500 ms four times while its splash shows,
+// and 300 ms more with the splash's bar at its end; those pauses process
+// events while other threads work, so the goal's figure is a start with them
+// set to 0 by the client's option --no-startup-waits, not a start less their
+// length; the start with them is printed too. The simulated devices start in
+// the client's process (VEX_Init loads their devices file on the main
+// thread), which real devices cost the client nothing of: their start is
+// measured in each run and printed apart, and the goal's ratio is the
+// client's start less it.
+//
+// The group case: the generated installation of 1024 cameras in 256 groups of
+// 4 with 0 and then each given count of groups more (empty ones, past the 256
+// that adds allow: the group manager loads what the store holds), the start
+// at 0 of each: the cost a group, each start less the same round's start
+// without the groups, over the groups (wall time and the main thread's CPU).
+//
+// The baseline is a bare Qt window's cold start in a program of Qt alone
+// (StartupBareWindow, beside this program), without Qt's GL integration as
+// the client runs. The bare window in this program, which links the client's
+// libraries, is printed apart: its dynamic loading is the client's. Every
+// start, the baseline's too, runs right after a bare window's start (a start
+// after the client's runs slower: the client's exit still holds the machine),
+// so the baseline runs twice before each other start, the first of the two
+// not counted; the kinds of start take turns, run by run, the order reversed
+// from round to round. The bare window's own time moves from run to run (more
+// than the client's, on a busy machine): its quartiles are printed, each
+// client start is also taken over the bare windows just before and after it,
+// and the ratio is said to be unreliable when either spreads wide or lies on
+// both sides of the goal. A warm-up round (a first start after a build reads
+// its files from the disk) is printed apart.
+//
+// `compare <build folder>` runs another build's client in the same rounds
+// (its bench/Startup/StartupBench on copies of its test-program folder, the
+// installations generated as here): at 0 on the generated installation, and
+// in the group case on each.
+//
+//   StartupBench [cameras [runs [channels]]] [keep] [compare <build folder>]
+//                                        (1024 5 16, at least 3 runs)
+//   StartupBench groups [runs [groups ...]] [keep] [compare <build folder>]
+//                                        (3 1000 10000 100000)
+//   (under Xvfb itself when there is no display; keep leaves the program
+//   folders for a profiler)
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -43,6 +65,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,17 +87,16 @@ using BenchCommon::Percentile;
 
 // The start-up's pauses: four of 500 ms and 300 ms on the splash's full bar.
 const int kStartupWaitsMs = 4 * 500 + 300;
-// The demo installation and the generated one.
-const int kInstallations = 2;
 // The goal's ratio to the bare window.
 const double kGoal = 3.0;
-// At least this many rounds: the baseline runs before each client start at 0
-// and at each round's end, so 3 rounds of the two installations give it 9
-// runs, enough for its quartiles.
+// At least this many rounds: enough for the baseline's quartiles.
 const int kLeastRuns = 3;
 // Quartiles further apart than this share of their median make a ratio over
 // them unreliable: the bare window's own time moved by as much.
 const double kReliableSpread = 0.2;
+// A start may take long (a client before its group trees were filled at once
+// took minutes at 100,000 groups).
+const int kChildMs = 900000;
 
 void WaitExposed(QWidget& window)
 {
@@ -97,10 +120,11 @@ int RunClient(int argc, char** argv, const std::string& dir)
     });
 }
 
-// withoutGl: as the client runs, with no GL integration (the client leaves it off).
-int RunBare(int argc, char** argv, bool withoutGl)
+// The bare window in this program, which links the client's libraries (the
+// baseline before the program of Qt alone), without GL integration.
+int RunBare(int argc, char** argv)
 {
-    if (withoutGl)
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication app(argc, argv);
     QWidget window;
@@ -152,19 +176,47 @@ std::vector<Step> KelmSteps(const QString& dir, qint64 startMs, qint64 shownMs)
     return steps;
 }
 
-// The simulated devices' start in one run of the client.
-struct DevicesStart
+// The CPU milliseconds the process's main thread has run (-1 when unknown).
+double MainThreadCpuMs(qint64 pid)
 {
-    double wallMs = 0;
-    double cpuMs = 0;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
+    long long ns = -1;
+    stat >> ns;
+    return ns < 0 ? -1 : ns / 1e6;
+}
+
+// The shared objects the process has mapped.
+int SharedObjects(qint64 pid)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    QSet<QString> files;
+    std::string line;
+    while (std::getline(maps, line)) {
+        const std::size_t at = line.find('/');
+        if (at == std::string::npos)
+            continue;
+        const QString path = QString::fromStdString(line.substr(at));
+        if (path.contains(QStringLiteral(".so")))
+            files.insert(path);
+    }
+    return files.size();
+}
+
+// One start as the child reported it.
+struct Run
+{
+    double ms = -1;           // from the process start to its "shown" line; -1 on failure
+    double mainCpuMs = -1;    // its main thread's CPU time when the line came
+    double devicesWallMs = 0; // the simulated devices' start (a client's)
+    double devicesCpuMs = 0;
     int devices = 0;
+    int sharedObjects = 0;
+    std::vector<Step> steps; // of the "Kelm" log, when the run has a program folder
 };
 
-// Milliseconds from the start of a fresh process to its "shown" line (-1 on
-// failure); the steps of its "Kelm" log when dir names its program folder,
-// and the simulated devices' start the line gives.
-double TimeChild(const QStringList& args, const QString& dir, std::vector<Step>& steps, DevicesStart& devices)
+Run TimeChild(const QString& program, const QStringList& args, const QString& dir)
 {
+    Run run;
     if (!dir.isEmpty())
         QDir(dir + QStringLiteral("/log")).removeRecursively();
     QProcess child;
@@ -172,124 +224,128 @@ double TimeChild(const QStringList& args, const QString& dir, std::vector<Step>&
     QElapsedTimer timer;
     const qint64 startMs = QDateTime::currentMSecsSinceEpoch();
     timer.start();
-    child.start(QCoreApplication::applicationFilePath(), args);
-    double ms = -1;
+    child.start(program, args);
     QByteArray out;
-    while (child.waitForReadyRead(120000)) {
+    while (child.waitForReadyRead(kChildMs)) {
         out += child.readAll();
-        if (ms < 0 && out.contains("shown"))
-            ms = timer.nsecsElapsed() / 1e6;
-        if (ms >= 0 && out.indexOf('\n', out.indexOf("shown")) >= 0)
+        if (run.ms < 0 && out.contains("shown")) {
+            run.ms = timer.nsecsElapsed() / 1e6;
+            run.mainCpuMs = MainThreadCpuMs(child.processId());
+            run.sharedObjects = SharedObjects(child.processId());
+        }
+        if (run.ms >= 0 && out.indexOf('\n', out.indexOf("shown")) >= 0)
             break;
     }
-    child.waitForFinished(60000);
+    child.waitForFinished(kChildMs);
     out += child.readAll();
     long long wallNs = 0, cpuNs = 0;
     const int at = out.indexOf("shown");
-    if (at >= 0 && std::sscanf(out.constData() + at, "shown %lld %lld %d", &wallNs, &cpuNs, &devices.devices) == 3) {
-        devices.wallMs = wallNs / 1e6;
-        devices.cpuMs = cpuNs / 1e6;
+    if (at >= 0 && std::sscanf(out.constData() + at, "shown %lld %lld %d", &wallNs, &cpuNs, &run.devices) == 3) {
+        run.devicesWallMs = wallNs / 1e6;
+        run.devicesCpuMs = cpuNs / 1e6;
     }
-    if (ms >= 0 && !dir.isEmpty())
-        steps = KelmSteps(dir, startMs, startMs + qint64(ms));
-    return ms;
+    if (run.ms >= 0 && !dir.isEmpty())
+        run.steps = KelmSteps(dir, startMs, startMs + qint64(run.ms));
+    return run;
 }
 
-struct Figures
+// The median, quartiles, lowest and highest of figures.
+struct Spread
 {
-    double median = -1;
-    double best = -1;
-    double worst = -1;
-    double q1 = -1; // quartiles
-    double q3 = -1;
-    DevicesStart devices; // the medians of the runs' simulated devices' start
-    // Each step's median over the runs, in the order of the first run.
-    std::vector<Step> steps;
+    double median = 0, q1 = 0, q3 = 0, lowest = 0, highest = 0;
+    std::size_t n = 0;
+
+    explicit Spread(const std::vector<double>& v)
+    {
+        n = v.size();
+        if (v.empty())
+            return;
+        median = Median(v);
+        q1 = Percentile(v, 0.25);
+        q3 = Percentile(v, 0.75);
+        lowest = *std::min_element(v.begin(), v.end());
+        highest = *std::max_element(v.begin(), v.end());
+    }
+    // "median unit (quartiles q1-q3, lowest-highest l-h, n runs)"
+    std::string Text(const char* unit = "ms") const
+    {
+        char text[300];
+        std::snprintf(text, sizeof text, "%.1f %s (quartiles %.1f-%.1f, lowest-highest %.1f-%.1f, %zu runs)", median,
+                      unit, q1, q3, lowest, highest, n);
+        return text;
+    }
 };
 
 // The runs of one kind of start, taken one at a time between the other kinds'.
 struct Series
 {
+    QString label;
+    QString program;
     QStringList args;
-    QString dir; // the program folder whose log has the steps; empty for a bare window
-    std::vector<double> times;
-    std::vector<std::vector<Step>> runSteps;
-    std::vector<DevicesStart> runDevices;
+    QString dir;       // the program folder whose log has the steps; empty for a bare window
+    bool less = false; // the figures are less the simulated devices' start
+    std::vector<Run> runs;
+    // Each run over the mean of the counted bare windows just before and after it.
+    std::vector<double> paired;
 
-    // The run's milliseconds (-1 when it failed), less the simulated devices' start when own.
-    double RunOnce(bool own = false)
+    Run RunOnce()
+    {
+        Run run = TimeChild(program, args, dir);
+        if (run.ms < 0)
+            std::fprintf(stderr, "a run of %s failed\n", label.toLocal8Bit().constData());
+        else
+            runs.push_back(run);
+        return run;
+    }
+    // The run's own time: less the simulated devices' start when asked.
+    double Own(const Run& run) const { return less ? run.ms - run.devicesWallMs : run.ms; }
+    std::vector<double> Times() const
+    {
+        std::vector<double> v;
+        for (const Run& run : runs)
+            v.push_back(Own(run));
+        return v;
+    }
+    std::vector<double> MainCpu() const
+    {
+        std::vector<double> v;
+        for (const Run& run : runs)
+            if (run.mainCpuMs >= 0)
+                v.push_back(run.mainCpuMs);
+        return v;
+    }
+    double Median(double Run::*field) const
+    {
+        std::vector<double> v;
+        for (const Run& run : runs)
+            v.push_back(run.*field);
+        return BenchCommon::Median(v);
+    }
+    // Each step's median over the runs, in the order of the first run.
+    std::vector<Step> Steps() const
     {
         std::vector<Step> steps;
-        DevicesStart devices;
-        const double ms = TimeChild(args, dir, steps, devices);
-        if (ms < 0) {
-            std::fprintf(stderr, "a run of %s failed\n", args.join(QLatin1Char(' ')).toLocal8Bit().constData());
-            return -1;
-        }
-        times.push_back(ms);
-        runSteps.push_back(steps);
-        runDevices.push_back(devices);
-        return own ? ms - devices.wallMs : ms;
-    }
-
-    Figures Result() const
-    {
-        Figures f;
-        if (times.empty())
-            return f;
-        f.median = Median(times);
-        f.best = *std::min_element(times.begin(), times.end());
-        f.worst = *std::max_element(times.begin(), times.end());
-        f.q1 = Percentile(times, 0.25);
-        f.q3 = Percentile(times, 0.75);
-        std::vector<double> wall, cpu;
-        for (const DevicesStart& d : runDevices) {
-            wall.push_back(d.wallMs);
-            cpu.push_back(d.cpuMs);
-            f.devices.devices = d.devices;
-        }
-        f.devices.wallMs = Median(wall);
-        f.devices.cpuMs = Median(cpu);
-        for (const Step& step : runSteps.front()) {
+        if (runs.empty())
+            return steps;
+        for (const Step& step : runs.front().steps) {
             std::vector<double> ms;
-            for (const std::vector<Step>& run : runSteps)
-                for (const Step& s : run)
+            for (const Run& run : runs)
+                for (const Step& s : run.steps)
                     if (s.text == step.text) {
                         ms.push_back(s.ms);
                         break;
                     }
-            f.steps.push_back({step.text, Median(ms)});
+            steps.push_back({step.text, BenchCommon::Median(ms)});
         }
-        return f;
+        return steps;
     }
 };
 
-// The generated installation: recorders of `channels` channels for the cameras,
-// up to 1024 of them in groups of 4 (the most the entity model lets adds hold).
-orka6300::Installation::Shape ShapeOf(int cameras, int channels)
-{
-    orka6300::Installation::Shape shape;
-    shape.channelsPerRecorder = channels;
-    shape.recorders = (cameras + shape.channelsPerRecorder - 1) / shape.channelsPerRecorder;
-    shape.groups = std::max(1, std::min(256, cameras / 4));
-    shape.camerasPerGroup = 4;
-    return shape;
-}
-
-// "median / best ms, quartiles q1-q3, lowest-highest, n runs" of a kind of start.
-std::string Spread(const Figures& f, std::size_t runs)
-{
-    char text[200];
-    std::snprintf(text, sizeof text, "%8.1f / %8.1f ms (quartiles %.1f-%.1f, lowest-highest %.1f-%.1f, %zu runs)",
-                  f.median, f.best, f.q1, f.q3, f.best, f.worst, runs);
-    return text;
-}
-
-// Why the ratio of the client's start to the baseline cannot be trusted
-// (empty when it can): the bare window's own time spread too wide, the
-// ratios of the runs each over the bare windows just before and after it
-// spread too wide, or lying on both sides of the goal.
-std::string Unreliable(const Figures& baseline, const std::vector<double>& paired)
+// Why a ratio over the baseline cannot be trusted (empty when it can): the
+// bare window's own time spread too wide, the ratios of the runs each over
+// the bare windows just before and after it spread too wide, or lying on both
+// sides of the goal.
+std::string Unreliable(const Spread& baseline, const std::vector<double>& paired)
 {
     std::string why;
     const auto add = [&why](const std::string& reason) { why += (why.empty() ? "" : "; ") + reason; };
@@ -301,16 +357,16 @@ std::string Unreliable(const Figures& baseline, const std::vector<double>& paire
                       100 * kReliableSpread);
         add(text);
     }
-    const double median = Median(paired), p1 = Percentile(paired, 0.25), p3 = Percentile(paired, 0.75);
+    const Spread p(paired);
     if (paired.size() < 3) {
         add("fewer than 3 runs paired with their bare windows");
     } else {
-        if (median > 0 && (p3 - p1) / median > kReliableSpread) {
+        if (p.median > 0 && (p.q3 - p.q1) / p.median > kReliableSpread) {
             std::snprintf(text, sizeof text, "the paired ratios' quartiles lie %.0f %% of their median apart",
-                          100 * (p3 - p1) / median);
+                          100 * (p.q3 - p.q1) / p.median);
             add(text);
         }
-        if (p1 <= kGoal && p3 >= kGoal) {
+        if (p.q1 <= kGoal && p.q3 >= kGoal) {
             std::snprintf(text, sizeof text, "the paired ratios' quartiles lie on both sides of the goal of %.0fx",
                           kGoal);
             add(text);
@@ -319,18 +375,405 @@ std::string Unreliable(const Figures& baseline, const std::vector<double>& paire
     return why;
 }
 
-std::string PrepareFolder(const char* name, int cameras, int channels)
+// The ratio of a series over the baseline: over its median, over its
+// quartiles, and each run over the bare windows beside it, with the mark.
+void PrintRatio(const Series& series, const Spread& baseline)
 {
-    const std::string dir = orka6300::Installation::CopyProgramFolder(ORKA_PROGRAM_DIR, name);
-    if (dir.empty() || cameras <= 0)
+    const double own = Spread(series.Times()).median;
+    const Spread p(series.paired);
+    std::printf(
+        "    over the bare window: %.2fx its median (%.2fx-%.2fx its quartiles); each start over the mean of the "
+        "bare windows just before and after it: median %.2fx, quartiles %.2fx-%.2fx, lowest-highest "
+        "%.2fx-%.2fx (%zu runs; goal 3x, moonshot 2x)\n",
+        baseline.median > 0 ? own / baseline.median : 0.0, baseline.q3 > 0 ? own / baseline.q3 : 0.0,
+        baseline.q1 > 0 ? own / baseline.q1 : 0.0, p.median, p.q1, p.q3, p.lowest, p.highest, p.n);
+    const std::string why = Unreliable(baseline, series.paired);
+    if (why.empty())
+        std::printf("    the ratio holds: the bare window's and the paired ratios' quartiles lie within %.0f %% of "
+                    "their medians, on one side of the goal\n",
+                    100 * kReliableSpread);
+    else
+        std::printf("    UNRELIABLE ratio: %s; run it again on a quieter machine or with more runs\n", why.c_str());
+}
+
+// The generated installation: recorders of `channels` channels for the
+// cameras, up to 1024 of them in groups of 4 (the most the entity model lets
+// adds hold), and `extraGroups` empty groups after them.
+orka6300::Installation::Shape ShapeOf(int cameras, int channels, int extraGroups = 0)
+{
+    orka6300::Installation::Shape shape;
+    shape.channelsPerRecorder = channels;
+    shape.recorders = (cameras + shape.channelsPerRecorder - 1) / shape.channelsPerRecorder;
+    shape.groups = std::max(1, std::min(256, cameras / 4));
+    shape.camerasPerGroup = 4;
+    shape.emptyGroups = extraGroups;
+    return shape;
+}
+
+// A copy of the program folder `from`, with the installation of the shape
+// unless `generate` is false (the demo installation), made ready for the
+// automatic login by `program`'s --prepare; empty on failure.
+std::string PrepareFolder(const std::string& from, const char* name, bool generate,
+                          const orka6300::Installation::Shape& shape, const QString& program)
+{
+    std::string dir = orka6300::Installation::CopyProgramFolder(from, name);
+    if (dir.empty())
         return dir;
-    const orka6300::Installation::Shape shape = ShapeOf(cameras, channels);
     std::string error;
-    if (!orka6300::Installation::Generate(dir, shape, error)) {
+    if (generate && !orka6300::Installation::Generate(dir, shape, error)) {
         std::fprintf(stderr, "cannot generate the installation: %s\n", error.c_str());
+        QDir(QString::fromStdString(dir)).removeRecursively();
+        return std::string();
+    }
+    QProcess prepare;
+    prepare.setProcessChannelMode(QProcess::ForwardedChannels);
+    prepare.start(program, {"--prepare", QString::fromStdString(dir)});
+    if (!prepare.waitForFinished(kChildMs) || prepare.exitCode() != 0) {
+        std::fprintf(stderr, "cannot prepare the automatic login in %s\n", dir.c_str());
+        QDir(QString::fromStdString(dir)).removeRecursively();
         return std::string();
     }
     return dir;
+}
+
+// The kinds of start taking turns after the bare windows.
+class Rounds
+{
+public:
+    Rounds()
+    {
+        const QString bare = QCoreApplication::applicationDirPath() + QStringLiteral("/StartupBareWindow");
+        m_baseline = Series{QStringLiteral("bare Qt window, program of Qt alone, no GL integration"),
+                            bare,
+                            {"--nogl"},
+                            QString(),
+                            false,
+                            {},
+                            {}};
+        m_settle = m_baseline;
+    }
+
+    Series& Add(Series series)
+    {
+        m_kinds.push_back(std::make_unique<Series>(std::move(series)));
+        return *m_kinds.back();
+    }
+    const Series& Baseline() const { return m_baseline; }
+
+    // One start of each kind, each not counted (a first start after a build or a copy reads its files from the
+    // disk), printed.
+    void WarmUp()
+    {
+        std::printf("  warm-up, not counted (ms):");
+        Series warm = m_baseline;
+        std::printf(" %s %.1f;", warm.label.toUtf8().constData(), warm.RunOnce().ms);
+        for (const auto& kind : m_kinds) {
+            Series copy = *kind;
+            copy.runs.clear();
+            std::printf(" %s %.1f;", kind->label.toUtf8().constData(), copy.RunOnce().ms);
+            std::fflush(stdout);
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+
+    // `runs` rounds: before each kind's start two bare windows, the first not counted; the order reversed in every
+    // other round; the last start followed by a counted bare window too.
+    void RunAll(int runs)
+    {
+        struct Pending
+        {
+            Series* series;
+            double own;
+            double before;
+        };
+        std::vector<Pending> pending;
+        const auto counted = [&]() {
+            m_settle.RunOnce();
+            const double ms = m_baseline.RunOnce().ms;
+            if (ms > 0)
+                for (const Pending& p : pending)
+                    if (p.before > 0)
+                        p.series->paired.push_back(p.own / ((p.before + ms) / 2));
+            pending.clear();
+            return ms;
+        };
+        for (int run = 0; run < runs; ++run) {
+            std::vector<Series*> order;
+            for (const auto& kind : m_kinds)
+                order.push_back(kind.get());
+            if (run % 2 == 1)
+                std::reverse(order.begin(), order.end());
+            for (Series* kind : order) {
+                const double before = counted();
+                const Run start = kind->RunOnce();
+                if (start.ms >= 0)
+                    pending.push_back({kind, kind->Own(start), before});
+            }
+            std::fprintf(stderr, "round %d of %d done\n", run + 1, runs);
+        }
+        counted();
+    }
+
+    void PrintBaseline() const
+    {
+        const Spread b(m_baseline.Times());
+        std::printf("  baseline: %s  %s, %d shared objects loaded\n", m_baseline.label.toUtf8().constData(),
+                    b.Text().c_str(), m_baseline.runs.empty() ? 0 : m_baseline.runs.front().sharedObjects);
+        std::printf("    its runs in order (ms):");
+        for (const Run& run : m_baseline.runs)
+            std::printf(" %.1f", run.ms);
+        std::printf("\n");
+    }
+
+private:
+    Series m_baseline;
+    Series m_settle; // the bare window before each counted one, not counted
+    std::vector<std::unique_ptr<Series>> m_kinds;
+};
+
+// The other build's StartupBench and program folder template, when compared.
+struct Other
+{
+    QString program;
+    std::string programDir;
+    bool Valid() const { return !program.isEmpty(); }
+};
+
+struct Options
+{
+    std::vector<int> numbers;
+    bool keep = false;
+    bool groups = false;
+    Other other;
+};
+
+void PrintClient(const Series& series, const Spread& baseline, const Series* waiting)
+{
+    const QByteArray label = series.label.toUtf8();
+    const Spread all([&] {
+        std::vector<double> v;
+        for (const Run& run : series.runs)
+            v.push_back(run.ms);
+        return v;
+    }());
+    std::printf("  %s, waits at 0 (--no-startup-waits): %s, %d shared objects loaded; the simulated devices' own "
+                "start %.1f ms (CPU %.1f ms; VEX_Init loading %d devices on the main thread), printed apart: the "
+                "client's start %s; its main thread's CPU %s\n",
+                label.constData(), all.Text().c_str(), series.runs.empty() ? 0 : series.runs.front().sharedObjects,
+                series.Median(&Run::devicesWallMs), series.Median(&Run::devicesCpuMs),
+                series.runs.empty() ? 0 : series.runs.front().devices, Spread(series.Times()).Text().c_str(),
+                Spread(series.MainCpu()).Text().c_str());
+    PrintRatio(series, baseline);
+    if (waiting != nullptr && !waiting->runs.empty()) {
+        const Spread w(waiting->Times());
+        std::printf("    with the waits (%d ms of them), less the simulated devices' start: %s (%.0f ms more than at "
+                    "0)\n",
+                    kStartupWaitsMs, w.Text().c_str(), w.median - Spread(series.Times()).median);
+    }
+    const std::vector<Step> steps = series.Steps();
+    if (!steps.empty()) {
+        std::printf("    steps of the \"Kelm\" log, waits at 0 (median ms since the step before):\n");
+        for (const Step& step : steps)
+            std::printf("      %-40s %7.1f\n", step.text.toUtf8().constData(), step.ms);
+    }
+}
+
+void Cleanup(const std::vector<std::string>& dirs, bool keep)
+{
+    for (const std::string& dir : dirs) {
+        // Kept for a profiler's runs when asked.
+        if (keep)
+            std::printf("  kept: %s\n", dir.c_str());
+        else
+            QDir(QString::fromStdString(dir)).removeRecursively();
+    }
+}
+
+Series ClientSeries(const QString& label, const QString& program, const std::string& dir, bool waits)
+{
+    const QString folder = QString::fromStdString(dir);
+    QStringList args{"--run", folder};
+    if (!waits)
+        args << "--no-startup-waits";
+    return Series{label, program, args, folder, true, {}, {}};
+}
+
+int StartCase(const Options& options)
+{
+    const std::vector<int>& numbers = options.numbers;
+    const int cameras = numbers.size() > 0 ? std::max(1, numbers[0]) : 1024;
+    const int runs = numbers.size() > 1 ? std::max(kLeastRuns, numbers[1]) : 5;
+    const int channels = numbers.size() > 2 ? std::min(64, std::max(1, numbers[2])) : 16;
+    const orka6300::Installation::Shape shape = ShapeOf(cameras, channels);
+    const int grouped = std::min(shape.recorders * channels, shape.groups * shape.camerasPerGroup);
+    std::printf(
+        "Cold start to the main window shown (the devices' relogin passes go on after it), automatic login, a fresh "
+        "process each start, the kinds in turn over %d rounds after a warm-up, each start after a bare "
+        "window's; machine load (1-minute average) %.1f:\n",
+        runs, BenchCommon::LoadAverage());
+    std::printf("  the generated installation: %d devices (recorders of %d channel%s), %d cameras, %d of them in %d "
+                "groups\n",
+                shape.recorders, channels, channels == 1 ? "" : "s", shape.recorders * channels, grouped, shape.groups);
+    std::fflush(stdout);
+
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString large = QStringLiteral("%1 devices, %2 cameras").arg(shape.recorders).arg(shape.recorders * channels);
+    std::vector<std::string> dirs;
+    const std::string demo = PrepareFolder(ORKA_PROGRAM_DIR, "orka-startup-demo", false, shape, self);
+    const std::string generated =
+        demo.empty() ? demo : PrepareFolder(ORKA_PROGRAM_DIR, "orka-startup-large", true, shape, self);
+    std::string otherGenerated;
+    if (options.other.Valid() && !generated.empty())
+        otherGenerated =
+            PrepareFolder(options.other.programDir, "orka-startup-other", true, shape, options.other.program);
+    for (const std::string& dir : {demo, generated, otherGenerated})
+        if (!dir.empty())
+            dirs.push_back(dir);
+    if (demo.empty() || generated.empty() || (options.other.Valid() && otherGenerated.empty())) {
+        Cleanup(dirs, false);
+        return 1;
+    }
+
+    Rounds rounds;
+    Series& demoAt0 = rounds.Add(ClientSeries(QStringLiteral("demo installation"), self, demo, false));
+    Series& demoWaits = rounds.Add(ClientSeries(QStringLiteral("demo installation with the waits"), self, demo, true));
+    Series& largeAt0 = rounds.Add(ClientSeries(large, self, generated, false));
+    Series& largeWaits = rounds.Add(ClientSeries(large + QStringLiteral(" with the waits"), self, generated, true));
+    Series* otherAt0 = nullptr;
+    if (options.other.Valid())
+        otherAt0 = &rounds.Add(
+            ClientSeries(large + QStringLiteral(", the other build"), options.other.program, otherGenerated, false));
+    // The client turns Qt's GL integration off (it draws nothing with OpenGL), which spares its first window the GL
+    // driver's loading; with it, and the bare window in this program, printed apart.
+    Series& withGl = rounds.Add(Series{QStringLiteral("bare Qt window, program of Qt alone, with GL integration"),
+                                       rounds.Baseline().program,
+                                       {},
+                                       QString(),
+                                       false,
+                                       {},
+                                       {}});
+    Series& inHere = rounds.Add(Series{QStringLiteral("bare Qt window in this program (linking the client), no GL "
+                                                      "integration"),
+                                       self,
+                                       {"--bare-nogl"},
+                                       QString(),
+                                       false,
+                                       {},
+                                       {}});
+    rounds.WarmUp();
+    rounds.RunAll(runs);
+
+    const Spread baseline(rounds.Baseline().Times());
+    rounds.PrintBaseline();
+    for (const Series* bare : {&withGl, &inHere}) {
+        std::printf("  %s  %s, %d shared objects loaded\n", bare->label.toUtf8().constData(),
+                    Spread(bare->Times()).Text().c_str(), bare->runs.empty() ? 0 : bare->runs.front().sharedObjects);
+        const Spread p(bare->paired);
+        std::printf("    over the baseline beside it: median %.2fx, lowest-highest %.2fx-%.2fx\n", p.median, p.lowest,
+                    p.highest);
+    }
+    PrintClient(demoAt0, baseline, &demoWaits);
+    PrintClient(largeAt0, baseline, &largeWaits);
+    if (otherAt0 != nullptr)
+        PrintClient(*otherAt0, baseline, nullptr);
+    Cleanup(dirs, options.keep);
+    std::printf("machine load (1-minute average) at the end: %.1f\n", BenchCommon::LoadAverage());
+    return 0;
+}
+
+int GroupCase(const Options& options)
+{
+    const std::vector<int>& numbers = options.numbers;
+    const int runs = numbers.size() > 0 ? std::max(kLeastRuns, numbers[0]) : 3;
+    std::vector<int> sizes(numbers.size() > 1 ? numbers.begin() + 1 : numbers.end(), numbers.end());
+    if (sizes.empty())
+        sizes = {1000, 10000, 100000};
+    for (int& size : sizes)
+        size = std::max(1, size);
+    sizes.insert(sizes.begin(), 0);
+    const orka6300::Installation::Shape base = ShapeOf(1024, 16);
+    std::printf("Cold start to the main window shown with many groups, automatic login, waits at 0, a fresh process "
+                "each start, the kinds in turn over %d rounds after a warm-up, each start after a bare window's; the "
+                "installation: %d devices of %d channels, %d cameras in %d groups of %d, and as many empty groups "
+                "more as each size says; machine load (1-minute average) %.1f:\n",
+                runs, base.recorders, base.channelsPerRecorder, base.recorders * base.channelsPerRecorder, base.groups,
+                base.camerasPerGroup, BenchCommon::LoadAverage());
+    std::fflush(stdout);
+
+    const QString self = QCoreApplication::applicationFilePath();
+    struct Build
+    {
+        const char* name;
+        QString program;
+        std::string programDir;
+        std::vector<Series*> series; // by size
+    };
+    std::vector<Build> builds = {{"this build", self, ORKA_PROGRAM_DIR, {}}};
+    if (options.other.Valid())
+        builds.push_back({"the other build", options.other.program, options.other.programDir, {}});
+    Rounds rounds;
+    std::vector<std::string> dirs;
+    for (Build& build : builds)
+        for (int size : sizes) {
+            const std::string dir =
+                PrepareFolder(build.programDir, "orka-startup-groups", true, ShapeOf(1024, 16, size), build.program);
+            if (dir.empty()) {
+                Cleanup(dirs, false);
+                return 1;
+            }
+            dirs.push_back(dir);
+            const QString label = QStringLiteral("%1, %2 groups more").arg(build.name).arg(size);
+            build.series.push_back(&rounds.Add(ClientSeries(label, build.program, dir, false)));
+        }
+    rounds.WarmUp();
+    rounds.RunAll(runs);
+
+    const Spread baseline(rounds.Baseline().Times());
+    rounds.PrintBaseline();
+    for (const Build& build : builds) {
+        const Series& without = *build.series.front();
+        std::printf("  %s:\n", build.name);
+        std::printf("    without the groups: %s, the main thread's CPU %s (less the simulated devices' start)\n",
+                    Spread(without.Times()).Text().c_str(), Spread(without.MainCpu()).Text().c_str());
+        // By size, the medians of the rounds' wall and main-thread CPU time a group.
+        std::vector<double> perGroupWall, perGroupCpu;
+        for (std::size_t i = 1; i < sizes.size(); ++i) {
+            const Series& with = *build.series[i];
+            // Each round's start less the same round's start without the groups.
+            std::vector<double> wall, cpu;
+            for (std::size_t r = 0; r < with.runs.size() && r < without.runs.size(); ++r) {
+                wall.push_back(1000 * (with.Own(with.runs[r]) - without.Own(without.runs[r])) / sizes[i]);
+                if (with.runs[r].mainCpuMs >= 0 && without.runs[r].mainCpuMs >= 0)
+                    cpu.push_back(1000 * (with.runs[r].mainCpuMs - without.runs[r].mainCpuMs) / sizes[i]);
+            }
+            perGroupWall.push_back(Spread(wall).median);
+            perGroupCpu.push_back(Spread(cpu).median);
+            std::printf("    %d groups more: the start %s, the main thread's CPU %s; a group: %s of wall time, %s of "
+                        "the main thread's CPU\n",
+                        sizes[i], Spread(with.Times()).Text().c_str(), Spread(with.MainCpu()).Text().c_str(),
+                        Spread(wall).Text("us").c_str(), Spread(cpu).Text("us").c_str());
+        }
+        // A cost a group too small to stand out of the runs' spread says nothing of the growth.
+        const auto growth = [&](const char* what, const std::vector<double>& perGroup) {
+            if (perGroup.size() < 2)
+                return;
+            if (perGroup.front() > 0)
+                std::printf("    a group's %s at %d groups over its cost at %d: %.2fx (flat: 1x)\n", what, sizes.back(),
+                            sizes[1], perGroup.back() / perGroup.front());
+            else
+                std::printf("    a group's %s at %d groups: lost in the runs' spread\n", what, sizes[1]);
+        };
+        growth("main-thread CPU", perGroupCpu);
+        growth("wall time", perGroupWall);
+        const Spread ratio(without.paired);
+        std::printf("    the start without the groups over the bare window beside it: median %.2fx, lowest-highest "
+                    "%.2fx-%.2fx\n",
+                    ratio.median, ratio.lowest, ratio.highest);
+    }
+    Cleanup(dirs, options.keep);
+    std::printf("machine load (1-minute average) at the end: %.1f\n", BenchCommon::LoadAverage());
+    return 0;
 }
 
 int Drive(int argc, char** argv)
@@ -342,152 +785,32 @@ int Drive(int argc, char** argv)
         return 1;
     QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
-    // The numbers in order; "keep" anywhere.
-    std::vector<int> numbers;
-    bool keep = false;
+    Options options;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "keep")
-            keep = true;
-        else
-            numbers.push_back(std::atoi(argv[i]));
-    }
-    const int cameras = numbers.size() > 0 ? std::max(1, numbers[0]) : 1024;
-    const int runs = numbers.size() > 1 ? std::max(kLeastRuns, numbers[1]) : 5;
-    const int channels = numbers.size() > 2 ? std::min(64, std::max(1, numbers[2])) : 16;
-    const orka6300::Installation::Shape shape = ShapeOf(cameras, channels);
-    const int grouped = std::min(shape.recorders * channels, shape.groups * shape.camerasPerGroup);
-    std::printf("Cold start to the main window shown (the devices' logins go on after it), automatic login, a fresh "
-                "process each start, the kinds in turn over %d rounds after a warm-up: each client %d times with its "
-                "waits at 0 and with them, the bare window without GL %d times (before each installation's starts "
-                "and at each round's end), with GL %d times (median / best ms); machine load (1-minute average) "
-                "%.1f:\n",
-                runs, runs, runs * (kInstallations + 1), runs, BenchCommon::LoadAverage());
-    std::printf("  the generated installation: %d devices (recorders of %d channel%s), %d cameras, %d of them in %d "
-                "groups\n",
-                shape.recorders, channels, channels == 1 ? "" : "s", shape.recorders * channels, grouped, shape.groups);
-    std::fflush(stdout);
-
-    const QString large = QStringLiteral("%1 devices, %2 cameras").arg(shape.recorders).arg(shape.recorders * channels);
-    const struct
-    {
-        QString label;
-        const char* name;
-        int cameras; // 0: the demo installation
-    } installations[kInstallations] = {{QStringLiteral("demo installation"), "orka-startup-demo", 0},
-                                       {large, "orka-startup-large", cameras}};
-    std::vector<std::string> dirs;
-    for (const auto& inst : installations) {
-        const std::string dir = PrepareFolder(inst.name, inst.cameras, channels);
-        if (dir.empty())
-            return 1;
-        QProcess prepare;
-        prepare.setProcessChannelMode(QProcess::ForwardedChannels);
-        prepare.start(QCoreApplication::applicationFilePath(), {"--prepare", QString::fromStdString(dir)});
-        if (!prepare.waitForFinished(120000) || prepare.exitCode() != 0) {
-            std::fprintf(stderr, "cannot prepare the automatic login in %s\n", dir.c_str());
-            return 1;
-        }
-        dirs.push_back(dir);
-    }
-
-    // The client turns Qt's GL integration off (it draws nothing with OpenGL), which spares its first
-    // window the GL driver's loading: the bare window without it is the baseline on equal terms.
-    Series bareNoGl{{"--bare-nogl"}, QString(), {}, {}, {}};
-    Series bare{{"--bare"}, QString(), {}, {}, {}};
-    // Each installation's client with its waits at 0 (the goal's figure) and with them.
-    std::vector<Series> clients, waiting;
-    for (const std::string& dir : dirs) {
-        const QString folder = QString::fromStdString(dir);
-        clients.push_back(Series{{"--run", folder, "--no-startup-waits"}, folder, {}, {}, {}});
-        waiting.push_back(Series{{"--run", folder}, folder, {}, {}, {}});
-    }
-    // A first start after a build or a copy reads its files from the disk: one of each kind, not counted.
-    {
-        Series warmBare = bareNoGl, warmGl = bare;
-        std::printf("  warm-up, not counted: bare window without GL %.1f ms, with GL %.1f ms", warmBare.RunOnce(),
-                    warmGl.RunOnce());
-        for (std::size_t i = 0; i < clients.size(); ++i) {
-            Series warm = clients[i];
-            std::printf(", %s at 0 %.1f ms", installations[i].label.toUtf8().constData(), warm.RunOnce());
-        }
-        std::printf("\n");
-        std::fflush(stdout);
-    }
-    // The bare window runs before each installation's pair of starts and at the round's end,
-    // so that each client start at 0 has a bare window just before and just after it.
-    std::vector<std::vector<double>> paired(clients.size());
-    for (int run = 0; run < runs; ++run) {
-        double before = bareNoGl.RunOnce();
-        for (std::size_t i = 0; i < clients.size(); ++i) {
-            // Who goes first alternates: a start warms the caches for the next.
-            double own = -1;
-            if (run % 2 == 0) {
-                own = clients[i].RunOnce(true);
-                waiting[i].RunOnce();
-            } else {
-                waiting[i].RunOnce();
-                own = clients[i].RunOnce(true);
+        const std::string arg = argv[i];
+        if (arg == "keep") {
+            options.keep = true;
+        } else if (arg == "groups") {
+            options.groups = true;
+        } else if (arg == "compare" && i + 1 < argc) {
+            const QString build = QFileInfo(QString::fromLocal8Bit(argv[++i])).absoluteFilePath();
+            options.other.program = build + QStringLiteral("/bench/Startup/StartupBench");
+            options.other.programDir = (build + QStringLiteral("/test-program")).toStdString();
+            if (!QFileInfo(options.other.program).isExecutable() ||
+                !QFileInfo(QString::fromStdString(options.other.programDir)).isDir()) {
+                std::fprintf(stderr, "%s holds no bench/Startup/StartupBench and test-program\n",
+                             build.toLocal8Bit().constData());
+                return 1;
             }
-            const double after = bareNoGl.RunOnce();
-            if (own >= 0 && before > 0 && after > 0)
-                paired[i].push_back(own / ((before + after) / 2));
-            before = after;
+        } else {
+            options.numbers.push_back(std::atoi(argv[i]));
         }
-        bare.RunOnce();
     }
-
-    const Figures baseline = bareNoGl.Result();
-    const Figures withGl = bare.Result();
-    std::printf("  baseline: bare Qt window, no GL integration  %s\n", Spread(baseline, bareNoGl.times.size()).c_str());
-    std::printf("    its runs in order (ms):");
-    for (double ms : bareNoGl.times)
-        std::printf(" %.1f", ms);
-    std::printf("\n  bare Qt window with GL integration           %s\n", Spread(withGl, bare.times.size()).c_str());
-    const auto ratio = [](double ms, const Figures& base) { return base.median > 0 ? ms / base.median : 0.0; };
-    for (std::size_t i = 0; i < clients.size(); ++i) {
-        const Figures f = clients[i].Result();
-        const Figures w = waiting[i].Result();
-        const QByteArray name = installations[i].label.toUtf8();
-        const char* label = name.constData();
-        const double own = f.median - f.devices.wallMs;
-        std::printf("  %-26s waits at 0 (--no-startup-waits) %s  (%.2fx the bare window without GL, "
-                    "%.2fx with GL), of which the simulated devices' own start %.1f ms (CPU %.1f ms; VEX_Init "
-                    "loading %d devices on the main thread), printed apart: the client's start %.1f ms, %.2fx the "
-                    "bare window without GL (goal: 3x, moonshot 2x), %.2fx with GL\n",
-                    label, Spread(f, clients[i].times.size()).c_str(), ratio(f.median, baseline),
-                    ratio(f.median, withGl), f.devices.wallMs, f.devices.cpuMs, f.devices.devices, own,
-                    ratio(own, baseline), ratio(own, withGl));
-        const std::vector<double>& runsPaired = paired[i];
-        std::printf("    the client's start over the bare window's quartiles %.2fx-%.2fx; each run's over the mean of "
-                    "the bare windows just before and after it: median %.2fx, quartiles %.2fx-%.2fx, "
-                    "lowest-highest %.2fx-%.2fx (%zu runs)\n",
-                    baseline.q3 > 0 ? own / baseline.q3 : 0.0, baseline.q1 > 0 ? own / baseline.q1 : 0.0,
-                    Median(runsPaired), Percentile(runsPaired, 0.25), Percentile(runsPaired, 0.75),
-                    runsPaired.empty() ? 0.0 : *std::min_element(runsPaired.begin(), runsPaired.end()),
-                    runsPaired.empty() ? 0.0 : *std::max_element(runsPaired.begin(), runsPaired.end()),
-                    runsPaired.size());
-        const std::string why = Unreliable(baseline, runsPaired);
-        if (why.empty())
-            std::printf("    the ratio holds: the bare window's and the paired ratios' quartiles lie within %.0f %% of "
-                        "their medians, on one side of the goal\n",
-                        100 * kReliableSpread);
-        else
-            std::printf("    UNRELIABLE ratio: %s; run it again on a quieter machine or with more runs\n", why.c_str());
-        std::printf("  %-26s with the waits (%d ms of them)  %8.1f / %8.1f ms  (%.0f ms more than at 0)\n", label,
-                    kStartupWaitsMs, w.median, w.best, w.median - f.median);
-        std::printf("    steps of the \"Kelm\" log, waits at 0 (median ms since the step before):\n");
-        for (const Step& step : f.steps)
-            std::printf("      %-40s %7.1f\n", step.text.toUtf8().constData(), step.ms);
+    if (!QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/StartupBareWindow")).isExecutable()) {
+        std::fprintf(stderr, "StartupBareWindow is not beside this program\n");
+        return 1;
     }
-    for (const std::string& dir : dirs) {
-        // Kept for a profiler's runs when asked: `StartupBench N R keep`.
-        if (keep)
-            std::printf("  kept: %s\n", dir.c_str());
-        else
-            QDir(QString::fromStdString(dir)).removeRecursively();
-    }
-    std::printf("machine load (1-minute average) at the end: %.1f\n", BenchCommon::LoadAverage());
-    return 0;
+    return options.groups ? GroupCase(options) : StartCase(options);
 }
 
 } // namespace
@@ -499,8 +822,8 @@ int main(int argc, char** argv)
         return testsupport::PrepareAutomaticLogin(argc, argv, argv[2], "bench", "Bench.Pass1");
     if (mode == "--run" && argc > 2)
         return RunClient(argc, argv, argv[2]);
-    if (mode == "--bare" || mode == "--bare-nogl")
-        return RunBare(argc, argv, mode == "--bare-nogl");
+    if (mode == "--bare-nogl")
+        return RunBare(argc, argv);
     // The client needs a screen of 1024 x 768 or more: Xvfb when there is no display.
     if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0') {
         std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),

@@ -165,7 +165,7 @@ bool WriteGroups(const std::string& path, const Shape& shape, std::string& error
                                  "VALUES (?, ?, ?, ?, ?, ?)");
         const int perGroup = CamerasPerGroup(shape);
         const int cameras = std::min(shape.recorders * shape.channelsPerRecorder, perGroup * shape.groups);
-        for (int g = 0; g < shape.groups; ++g)
+        for (int g = 0; g < shape.groups + shape.emptyGroups; ++g)
             if (!group.Row(g + 1, "Group " + std::to_string(g + 1), g))
                 return Fail(error, path + ": " + db.Error());
         for (int i = 0; shape.groups > 0 && i < cameras; ++i) {
@@ -227,7 +227,7 @@ bool Generate(const std::string& programDir, const Shape& shape, std::string& er
 {
     if (shape.recorders < 0 || shape.recorders > 250 * 250 || shape.channelsPerRecorder < 0 ||
         shape.channelsPerRecorder > 64 || shape.alarmInputsPerRecorder < 0 || shape.groups < 0 ||
-        shape.camerasPerGroup < 0)
+        shape.camerasPerGroup < 0 || shape.emptyGroups < 0)
         return Fail(error, "shape out of range");
     const long inGroups =
         std::min<long>(long(shape.recorders) * shape.channelsPerRecorder, long(CamerasPerGroup(shape)) * shape.groups);

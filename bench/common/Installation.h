@@ -30,6 +30,10 @@ struct Shape
     // most 64 still): the group manager loads whatever the store holds, so
     // benchmarks can show how group trees grow past it.
     bool pastGroupedCameraLimit = false;
+    // Empty groups after the groups above, past the 256 groups that adds
+    // allow (the group manager loads what the store holds), for benchmarks of
+    // a start with many groups.
+    int emptyGroups = 0;
 
     // One recorder of `channels` channels, all in one group.
     static Shape OneRecorder(int channels)
@@ -76,8 +80,8 @@ inline int ChannelID(const Shape& shape, int recorder, int channel)
 }
 
 // Writes the installation; false with the reason in `error`, also for a
-// shape beyond the entity model's limits (256 groups, 64 cameras a group,
-// 1024 cameras in groups unless pastGroupedCameraLimit).
+// shape beyond the entity model's limits (256 groups besides the empty ones,
+// 64 cameras a group, 1024 cameras in groups unless pastGroupedCameraLimit).
 bool Generate(const std::string& programDir, const Shape& shape, std::string& error);
 
 } // namespace Installation

@@ -114,8 +114,20 @@ void CAbstractGroupManagerModel::LoadGroups()
     std::vector<GroupIdName> groups;
     if (m_manager == nullptr || !m_manager->GetGroupInfoList(groups))
         return;
-    for (const GroupIdName& group : groups)
-        AddGroupModel(group.groupID);
+    // Every group's row in one insertion, in the manager's order: a row at a
+    // time costs a notice each, and each notice walked every group's block.
+    QList<QAbstractItemModel*> models;
+    for (const GroupIdName& group : groups) {
+        if (GetGroupModel(group.groupID) != nullptr)
+            continue;
+        CAbstractGroupModel* model = CreateGroupModel(group.groupID);
+        if (model == nullptr)
+            continue;
+        m_groups.push_back(model);
+        m_byID[group.groupID] = model;
+        models.append(model);
+    }
+    AddModels(models);
 }
 
 bool CAbstractGroupManagerModel::AddGroupModel(int groupID, int position)

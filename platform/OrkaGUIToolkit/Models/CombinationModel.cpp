@@ -1,5 +1,6 @@
 #include "OrkaGUIToolkit/Models/CombinationModel.h"
 
+#include <QSet>
 #include <QSignalBlocker>
 #include <QVarLengthArray>
 
@@ -96,6 +97,53 @@ CCombinationModel::~CCombinationModel()
 }
 
 bool CCombinationModel::AddModel(QAbstractItemModel* model) { return InsertModel(m_blocks.size(), model); }
+
+int CCombinationModel::AddModels(const QList<QAbstractItemModel*>& models)
+{
+    QList<QAbstractItemModel*> fresh;
+    QSet<QAbstractItemModel*> seen;
+    bool singleColumn = true;
+    for (QAbstractItemModel* model : models)
+        if (model != nullptr && model != this && FindBlock(model) == nullptr && !seen.contains(model)) {
+            seen.insert(model);
+            fresh.append(model);
+            singleColumn = singleColumn && model->columnCount() <= 1;
+        }
+    QStandardItem* container = m_root.isValid() ? itemFromIndex(m_root) : invisibleRootItem();
+    if (!singleColumn || container == nullptr) {
+        for (QAbstractItemModel* model : qAsConst(fresh))
+            AddModel(model);
+        return fresh.size();
+    }
+    // Every block placed after the one before, then all their rows at once:
+    // the blocks are in place before anyone hears of the rows.
+    const int first = container->rowCount();
+    int start = first;
+    QList<QStandardItem*> rows;
+    for (QAbstractItemModel* model : qAsConst(fresh)) {
+        Block* block = new Block;
+        block->model = model;
+        block->topLevel = !m_root.isValid();
+        block->root = m_root;
+        block->start = start;
+        block->size = model->rowCount();
+        for (int row = 0; row < block->size; ++row)
+            rows.append(MirrorRow(*block, QModelIndex(), row).first());
+        start += block->size;
+        m_blocks.append(block);
+        m_blockOf.insert(model, block);
+        Connect(*block);
+    }
+    if (!rows.isEmpty()) {
+        // The column first, as a row's insertion makes it, not inside the rows' signals.
+        if (container->columnCount() == 0)
+            container->setColumnCount(1);
+        m_placing = true;
+        container->insertRows(first, rows);
+        m_placing = false;
+    }
+    return fresh.size();
+}
 
 bool CCombinationModel::InsertModel(int position, QAbstractItemModel* model)
 {
@@ -272,9 +320,19 @@ void CCombinationModel::InsertMirrored(Block& block, const QModelIndex& sourcePa
         return;
     Block* outer = m_changing;
     m_changing = &block;
-    // Row by row, so that each insert signal finds its row complete.
-    for (int row = first; row <= last; ++row)
-        parent->insertRow(offset + row, MirrorRow(block, sourceParent, row));
+    if (block.model->columnCount(sourceParent) <= 1) {
+        // Rows of one column, each complete with the rows below it, in one insertion.
+        QList<QStandardItem*> rows;
+        for (int row = first; row <= last; ++row)
+            rows.append(MirrorRow(block, sourceParent, row).first());
+        if (parent->columnCount() == 0)
+            parent->setColumnCount(1);
+        parent->insertRows(offset + first, rows);
+    } else {
+        // Row by row, so that each insert signal finds its row complete.
+        for (int row = first; row <= last; ++row)
+            parent->insertRow(offset + row, MirrorRow(block, sourceParent, row));
+    }
     m_changing = outer;
 }
 
@@ -459,6 +517,11 @@ void CCombinationModel::Detach(Block* block, bool clearRows)
 
 void CCombinationModel::OnOwnRowsInserted(const QModelIndex& parent, int first, int last)
 {
+    if (m_placing) {
+        // AddModels placed its blocks after every other one already.
+        m_placing = false;
+        return;
+    }
     const int count = last - first + 1;
     bool afterChanging = m_changing == nullptr;
     for (Block* block : qAsConst(m_blocks)) {

@@ -8,7 +8,9 @@
 // root by default), after the rows already there. Its block keeps its place as
 // rows are inserted into or removed from it, from blocks before it or from the
 // model's own items, and the combination model emits its own insert and
-// remove signals at the shifted rows. The root of a later sub-model may be
+// remove signals at the shifted rows. Rows of one level that have a single
+// column go in with one insertion, so that a thousand rows do not cost every
+// view, filter and block a thousand signals. The root of a later sub-model may be
 // any item of this model, also a row of an earlier sub-model, so sub-models
 // nest.
 //
@@ -43,6 +45,11 @@ public:
     // at that position (insertion order) when it stands under the same root;
     // a position past the last appends.
     bool InsertModel(int position, QAbstractItemModel* model);
+    // Appends the sub-models' blocks under the current root index, in order,
+    // their rows in one insertion when each has a single column at its top
+    // level (else one block after the other); those already added, this
+    // model itself and null are left out. How many were added.
+    int AddModels(const QList<QAbstractItemModel*>& models);
     // Takes the sub-model's block out; the sub-model itself is not deleted.
     void RemoveModel(QAbstractItemModel* model);
     void RemoveAllModels();
@@ -106,6 +113,8 @@ private:
     // The block whose rows are being mirrored in or out, so that its own
     // insertions do not shift it.
     Block* m_changing = nullptr;
+    // The next own insertion brings the rows of blocks placed already.
+    bool m_placing = false;
 };
 
 } // namespace OrkaGUIToolkit

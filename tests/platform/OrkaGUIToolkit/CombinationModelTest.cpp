@@ -403,6 +403,87 @@ TEST(CombinationPlaces, InsertedModelsTakeThePlaceOfTheOneAtTheirPosition)
     EXPECT_EQ(model.MapFromSource(d->index(1, 1)), model.index(6, 1));
 }
 
+// A sub-model of single-column rows, as group and device rows are; "a1" has
+// a row under it.
+QStandardItemModel* MakeColumn(const QStringList& texts, QObject* parent)
+{
+    auto* model = new QStandardItemModel(parent);
+    for (const QString& text : texts) {
+        model->appendRow(new QStandardItem(text));
+        if (text == "a1")
+            model->item(model->rowCount() - 1)->appendRow(new QStandardItem("a1c"));
+    }
+    return model;
+}
+
+// The combination's insert signals under the top level, as "i first-last".
+QStringList* RecordInsertions(CCombinationModel& model)
+{
+    auto* seen = new QStringList;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model,
+                     [seen](const QModelIndex& parent, int first, int last) {
+                         if (!parent.isValid())
+                             *seen << QString("i %1-%2").arg(first).arg(last);
+                     });
+    QObject::connect(&model, &QObject::destroyed, [seen] { delete seen; });
+    return seen;
+}
+
+// Rows of a single column come in one insertion however many they are: a
+// sub-model's when it is added or inserts several at once, and those of
+// sub-models added together, whose blocks then follow their sub-models like
+// any other (an empty block added before them keeps its place before them).
+TEST(CombinationPlaces, SingleColumnRowsComeInOneInsertion)
+{
+    CCombinationModel model;
+    model.appendRow(new QStandardItem("own"));
+    QStandardItemModel* empty = MakeColumn({}, &model);
+    ASSERT_TRUE(model.AddModel(empty));
+    QStringList& seen = *RecordInsertions(model);
+
+    QStandardItemModel* a = MakeColumn({"a0", "a1", "a2"}, &model);
+    ASSERT_TRUE(model.AddModel(a));
+    EXPECT_EQ(seen.join(", ").toStdString(), "i 1-3");
+    EXPECT_EQ(Dump(model), "own,a0,a1(a1c),a2");
+
+    seen.clear();
+    QStandardItemModel* b = MakeColumn({"b0"}, &model);
+    QStandardItemModel* c = MakeColumn({"c0", "c1"}, &model);
+    QStandardItemModel* d = MakeColumn({"d0"}, &model);
+    EXPECT_EQ(model.AddModels({b, nullptr, c, a, &model, c, d}), 3);
+    EXPECT_EQ(seen.join(", ").toStdString(), "i 4-7");
+    EXPECT_EQ(Dump(model), "own,a0,a1(a1c),a2,b0,c0,c1,d0");
+    EXPECT_EQ(model.GetAllModels(), (QList<QAbstractItemModel*>{empty, a, b, c, d}));
+
+    seen.clear();
+    c->invisibleRootItem()->insertRows(1, QList<QStandardItem*>{new QStandardItem("cx"), new QStandardItem("cy")});
+    EXPECT_EQ(seen.join(", ").toStdString(), "i 6-7");
+    empty->appendRow(new QStandardItem("e0"));
+    b->removeRow(0);
+    d->appendRow(new QStandardItem("d1"));
+    EXPECT_EQ(Dump(model), "own,e0,a0,a1(a1c),a2,c0,cx,cy,c1,d0,d1");
+    ExpectMappingConsistent(model);
+    model.RemoveModel(c);
+    EXPECT_EQ(Dump(model), "own,e0,a0,a1(a1c),a2,d0,d1");
+    ExpectMappingConsistent(model);
+}
+
+// Sub-models with rows of several columns added together come one after the
+// other, each row complete in its own insertion.
+TEST(CombinationPlaces, ModelsOfSeveralColumnsAddedTogetherComeRowByRow)
+{
+    CCombinationModel model;
+    model.appendRow(Row("own"));
+    QStringList& seen = *RecordInsertions(model);
+    QStandardItemModel* a = MakeColumn({"a0"}, &model);
+    QStandardItemModel* b = MakeModel({"b0", "b1"}, &model);
+    EXPECT_EQ(model.AddModels({a, b}), 2);
+    EXPECT_EQ(seen.join(", ").toStdString(), "i 1-1, i 2-2, i 3-3");
+    EXPECT_EQ(Dump(model), "own,a0,b0,b1");
+    EXPECT_EQ(model.index(3, 1).data().toString(), "b1/1");
+    ExpectMappingConsistent(model);
+}
+
 TEST(CombinationLife, RemovedResetAndDeletedModelsTakeTheirRows)
 {
     CCombinationModel model;

@@ -441,4 +441,47 @@ TEST(DeviceModelsTest, GroupRowsFollowTheManagersOrder)
     EXPECT_EQ(model.GetAllGroupModels().size(), 5);
 }
 
+// The load's top-level notices counted from the start, as a view over the
+// model would see them.
+class CCountedGroupLoad : public CIGroupManagerModel
+{
+public:
+    explicit CCountedGroupLoad(orka6300::IGroupManager* manager) : CIGroupManagerModel(manager, nullptr, NoGroups())
+    {
+        connect(this, &QAbstractItemModel::rowsInserted, [this](const QModelIndex& parent, int first, int last) {
+            if (!parent.isValid())
+                insertions.push_back(last - first + 1);
+        });
+        LoadGroups();
+    }
+
+    std::vector<int> insertions; // rows a notice
+};
+
+// 10,000 groups come in one insertion, in the manager's order: a notice a
+// group made a start with many groups grow with their square. The groups
+// added later still come one a notice, at their place.
+TEST(DeviceModelsTest, LoadInsertsEveryGroupAtOnce)
+{
+    CGroupManager manager;
+    for (int id = 10000; id >= 1; --id)
+        manager.order.push_back(id);
+    CCountedGroupLoad model(&manager);
+    EXPECT_EQ(model.insertions, std::vector<int>{10000});
+    EXPECT_EQ(Column(model, GroupIDRole), manager.order);
+    for (int id : {10000, 5000, 1}) {
+        const QModelIndex index = model.GetGroupIndexByGroupID(id);
+        EXPECT_EQ(index.row(), 10000 - id);
+        ASSERT_NE(model.GetGroup(index), nullptr);
+        EXPECT_EQ(model.GetGroup(index)->GetID(), id);
+    }
+
+    model.insertions.clear();
+    manager.order.insert(manager.order.begin() + 1, 10001);
+    manager.Notify(orka6300::IGroupManagerObserver::GroupAdded, 10001);
+    EXPECT_EQ(model.insertions, std::vector<int>{1});
+    EXPECT_EQ(model.GetGroupIndexByGroupID(10001).row(), 1);
+    EXPECT_EQ(model.GetGroupIndexByGroupID(1).row(), 10000);
+}
+
 } // namespace
