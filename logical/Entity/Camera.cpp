@@ -170,6 +170,15 @@ bool CCamera::SetSMSID(int smsID)
     return true;
 }
 
+void CCamera::ForgetSMS(int smsID)
+{
+    int expected = smsID;
+    if (m_smsID.compare_exchange_strong(expected, -1)) {
+        EntityChanged();
+        SyncToNetwork();
+    }
+}
+
 bool CCamera::SetSequence(int sequence)
 {
     if (!IsValid())

@@ -63,6 +63,9 @@ public:
     bool SetStreamType(int streamType);
     bool SetProtocolType(int protocolType);
     bool SetSMSID(int smsID);
+    // The stream media server smsID was deleted, with this camera's reference
+    // in the store: the camera forgets it (memory only).
+    void ForgetSMS(int smsID);
     bool SetSequence(int sequence);
     void SaveSequence();
     bool SetGroup(CGroup* group);

@@ -1,7 +1,10 @@
 #include "logical/Entity/ElementContainer.h"
 
+#include <type_traits>
+
 #include <mutex>
 
+#include "Base/Log.h"
 #include "logical/Common/SessionUtil.h"
 #include "logical/Entity/AlarmInputNode.h"
 #include "logical/Entity/Camera.h"
@@ -34,21 +37,28 @@ unsigned ClampPosition(int position, std::size_t count)
 }
 } // namespace
 
-void DeleteCameraRow(int id)
+StoreResult DeleteCameraRow(int id)
 {
     // The camera's rights go with it, first: the next camera may get its ID.
     // They live in another database; an add clears what a crash in between leaves.
-    UserPermissionSession::DeleteChannelPermissions(id);
+    if (const StoreResult refused = UserPermissionSession::DeleteChannelPermissions(id); !refused)
+        return refused;
     CameraSession::Delete(id);
+    return StoreResult();
 }
 
 bool CameraContainerTraits::IsTotalFull() { return GetGroupManager()->IsCameraCountFull(); }
 int CameraContainerTraits::AbsID(const Element& element) { return element.GetChannelID(); }
-void CameraContainerTraits::DeleteRow(int id) { DeleteCameraRow(id); }
+StoreResult CameraContainerTraits::DeleteRow(int id) { return DeleteCameraRow(id); }
 int CameraContainerTraits::MaxRowID() { return CameraSession::GetMaxID(); }
 unsigned CameraContainerTraits::TotalCount() { return GetGroupManager()->GetCameraCount(); }
 AbstractChannelStruct CameraContainerTraits::Describe(Device* device) { return device->GetChannelInfo(); }
-void CameraContainerTraits::ForgetRights(int id) { UserPermissionSession::DeleteChannelPermissions(id); }
+void CameraContainerTraits::ForgetRights(int id)
+{
+    // Left behind, they are cleared at the next add with this ID.
+    if (!UserPermissionSession::DeleteChannelPermissions(id))
+        ORKA_LOG_WARN("jw", "The rights left for camera ID %d could not be cleared", id);
+}
 void CameraContainerTraits::AfterDestroy(int groupID, int id)
 {
     if (IEntityDeviceRegistry* registry = GetEntityDeviceRegistry())
@@ -58,14 +68,14 @@ void CameraContainerTraits::AfterDestroy(int groupID, int id)
 
 bool AlarmInputContainerTraits::IsTotalFull() { return GetGroupManager()->IsAlarmInputCountFull(); }
 int AlarmInputContainerTraits::AbsID(const Element& element) { return element.GetAbsAlarmInputID(); }
-void AlarmInputContainerTraits::DeleteRow(int id) { AlarmInputNodeSession::Delete(id); }
+StoreResult AlarmInputContainerTraits::DeleteRow(int id) { return AlarmInputNodeSession::Delete(id); }
 int AlarmInputContainerTraits::MaxRowID() { return AlarmInputNodeSession::GetMaxID(); }
 unsigned AlarmInputContainerTraits::TotalCount() { return GetGroupManager()->GetAlarmInputCount(); }
 AbstractAlarmInputStruct AlarmInputContainerTraits::Describe(Device* device) { return device->GetAlarmInputInfo(); }
 
 bool DecodeOutputContainerTraits::IsTotalFull() { return GetGroupManager()->IsDecodeOutputCountFull(); }
 int DecodeOutputContainerTraits::AbsID(const Element& element) { return element.GetAbsDecodeOutputID(); }
-void DecodeOutputContainerTraits::DeleteRow(int id) { DecodeOutputNodeSession::Delete(id); }
+StoreResult DecodeOutputContainerTraits::DeleteRow(int id) { return DecodeOutputNodeSession::Delete(id); }
 int DecodeOutputContainerTraits::MaxRowID() { return DecodeOutputNodeSession::GetMaxID(); }
 unsigned DecodeOutputContainerTraits::TotalCount() { return GetGroupManager()->GetDecodeOutputCount(); }
 AbstractDecodeOutputStruct DecodeOutputContainerTraits::Describe(Device* device)
@@ -136,9 +146,9 @@ bool CElementContainer<Traits>::CanAdd() const
 }
 
 template <class Traits>
-template <class Make>
-typename CElementContainer<Traits>::ElementRef CElementContainer<Traits>::InsertNew(Device* device, int position,
-                                                                                    int& newPosition, Make make)
+template <class Make, class Store>
+typename CElementContainer<Traits>::ElementRef
+CElementContainer<Traits>::InsertNew(Device* device, int position, int& newPosition, Make make, Store store)
 {
     CEntityWriteGuard guard(m_lock);
     for (const auto& entry : m_byID) {
@@ -161,6 +171,12 @@ typename CElementContainer<Traits>::ElementRef CElementContainer<Traits>::Insert
     Traits::ForgetRights(id);
     const unsigned pos = ClampPosition(position, m_inOrder.size());
     ElementRef element(make(id, pos));
+    if (const StoreResult refused = store(*element); !refused) {
+        element->DetachDevice();
+        CDestroyEntityTask::Post(element);
+        SetEntityRefused(refused);
+        return ElementRef();
+    }
     m_byID[element->GetID()] = element;
     auto at = m_inOrder.begin();
     std::advance(at, pos);
@@ -173,12 +189,15 @@ typename CElementContainer<Traits>::ElementRef CElementContainer<Traits>::Insert
 }
 
 template <class Traits>
-void CElementContainer<Traits>::Destroy(const ElementRef& element)
+void CElementContainer<Traits>::Destroy(const ElementRef& element, bool rowDeleted)
 {
     const int id = element->GetID();
     element->DetachDevice();
     CDestroyEntityTask::Post(element);
-    Traits::DeleteRow(id);
+    // What the element keeps in other stores (a camera's rights) goes too;
+    // a refusal is logged.
+    if (!rowDeleted && !Traits::DeleteRow(id))
+        ORKA_LOG_WARN("jw", "The row of element %d was left after its group", id);
     PostChange(Traits::kRemoved, id, -1);
     Traits::AfterDestroy(m_group->GetID(), id);
 }
@@ -195,10 +214,15 @@ bool CElementContainer<Traits>::Delete(int id)
             return false;
         }
         element = found->second;
+        // Gone from the store first: an element the store keeps stays listed.
+        if (const StoreResult refused = Traits::DeleteRow(id); !refused) {
+            SetEntityRefused(refused);
+            return false;
+        }
         m_byID.erase(found);
         m_inOrder.remove(element);
     }
-    Destroy(element);
+    Destroy(element, true);
     CEntityReadGuard guard(m_lock);
     RenumberLocked();
     return true;
@@ -209,7 +233,7 @@ bool CElementContainer<Traits>::DeleteAll()
 {
     CEntityWriteGuard guard(m_lock);
     for (const auto& entry : m_byID)
-        Destroy(entry.second);
+        Destroy(entry.second, false);
     m_byID.clear();
     m_inOrder.clear();
     return true;
@@ -291,10 +315,14 @@ bool CElementContainer<Traits>::Put(const ElementRef& element, int position)
     int reported = position;
     {
         CEntityWriteGuard guard(m_lock);
-        if (!m_byID.emplace(element->GetID(), element).second) {
+        if (m_byID.count(element->GetID())) {
             SetEntityError(Traits::kDuplicateCode);
             return false;
         }
+        // The row first: an element whose move the store refuses is not put.
+        if (!element->SetGroup(m_group))
+            return false;
+        m_byID.emplace(element->GetID(), element);
         if (position == -1) {
             const int end = static_cast<int>(m_inOrder.size());
             element->SetSequence(end);
@@ -313,7 +341,6 @@ bool CElementContainer<Traits>::Put(const ElementRef& element, int position)
             reported = static_cast<int>(pos);
         }
     }
-    element->SetGroup(m_group);
     PostChange(Traits::kAdded, element->GetID(), reported);
     return true;
 }
@@ -346,8 +373,12 @@ template <class Traits>
 void CElementContainer<Traits>::SaveSequences() const
 {
     CEntityReadGuard guard(m_lock);
-    for (const ElementRef& element : m_inOrder)
-        element->SaveSequence();
+    for (const ElementRef& element : m_inOrder) {
+        if constexpr (std::is_void_v<decltype(element->SaveSequence())>)
+            element->SaveSequence();
+        else if (!element->SaveSequence())
+            ORKA_LOG_WARN("jw", "The position of element %d could not be stored", element->GetID());
+    }
 }
 
 template <class Traits>
@@ -456,10 +487,8 @@ bool CCameraContainer::AddCameras(std::vector<int>& newIDs, const std::vector<IA
 void CCameraContainer::ClearSMS(int smsID)
 {
     CEntityReadGuard guard(m_lock);
-    for (const auto& entry : m_byID) {
-        if (entry.second->GetSMSID() == smsID)
-            entry.second->SetSMSID(-1);
-    }
+    for (const auto& entry : m_byID)
+        entry.second->ForgetSMS(smsID);
 }
 
 void CCameraContainer::RefreshStorageServer(int storageServerID)
@@ -486,14 +515,18 @@ Base::CScopedRefptr<CAlarmInputNode> CAlarmInputNodeContainer::AddAlarmInput(IAb
     if (device == nullptr || !CanAdd())
         return nullptr;
     int pos = -1;
-    Base::CScopedRefptr<CAlarmInputNode> element = InsertNew(device, position, pos, [&](int id, unsigned at) {
-        const std::string name = device->GetDeviceName() + "_" + device->GetAlarmInputName();
-        return new CAlarmInputNode(id, name, m_group, device, static_cast<int>(at));
-    });
+    Base::CScopedRefptr<CAlarmInputNode> element = InsertNew(
+        device, position, pos,
+        [&](int id, unsigned at) {
+            const std::string name = device->GetDeviceName() + "_" + device->GetAlarmInputName();
+            return new CAlarmInputNode(id, name, m_group, device, static_cast<int>(at));
+        },
+        [&](const CAlarmInputNode& made) {
+            return AlarmInputNodeSession::Insert(AlarmInputNodeInfo(made.GetID(), m_group->GetID(), made.GetName(),
+                                                                    device->GetAlarmInputID(), device->GetPID()));
+        });
     if (!element)
         return nullptr;
-    AlarmInputNodeSession::Insert(AlarmInputNodeInfo(element->GetID(), m_group->GetID(), element->GetName(),
-                                                     device->GetAlarmInputID(), device->GetPID()));
     PostChange(AlarmInputContainerTraits::kAdded, element->GetID(), pos);
     return element;
 }
@@ -528,14 +561,18 @@ Base::CScopedRefptr<CDecodeOutputNode> CDecodeOutputNodeContainer::AddDecodeOutp
     if (device->IsSubsystemElement())
         return AddSubsystemDecodeOutput(dynamic_cast<IAbstractSubsystemDecodeOutput*>(device), position);
     int pos = -1;
-    Base::CScopedRefptr<CDecodeOutputNode> element = InsertNew(device, position, pos, [&](int id, unsigned at) {
-        const std::string name = device->GetDeviceName() + "_" + device->GetDecodeOutputName();
-        return new CDecodeOutputNode(id, name, m_group, device, static_cast<int>(at));
-    });
+    Base::CScopedRefptr<CDecodeOutputNode> element = InsertNew(
+        device, position, pos,
+        [&](int id, unsigned at) {
+            const std::string name = device->GetDeviceName() + "_" + device->GetDecodeOutputName();
+            return new CDecodeOutputNode(id, name, m_group, device, static_cast<int>(at));
+        },
+        [&](const CDecodeOutputNode& made) {
+            return DecodeOutputNodeSession::Insert(DecodeOutputNodeInfo(made.GetID(), m_group->GetID(), made.GetName(),
+                                                                        device->GetDecodeOutputID(), device->GetPID()));
+        });
     if (!element)
         return nullptr;
-    DecodeOutputNodeSession::Insert(DecodeOutputNodeInfo(element->GetID(), m_group->GetID(), element->GetName(),
-                                                         device->GetDecodeOutputID(), device->GetPID()));
     PostChange(DecodeOutputContainerTraits::kAdded, element->GetID(), pos);
     return element;
 }
@@ -548,17 +585,21 @@ CDecodeOutputNodeContainer::AddSubsystemDecodeOutput(IAbstractSubsystemDecodeOut
         return nullptr;
     int pos = -1;
     Base::CScopedRefptr<CSubsystemDecodeOutputNode> element;
-    Base::CScopedRefptr<CDecodeOutputNode> added = InsertNew(device, position, pos, [&](int id, unsigned at) {
-        element =
-            new CSubsystemDecodeOutputNode(id, device->GetDecodeOutputName(), m_group, device, static_cast<int>(at));
-        return element.get();
-    });
+    Base::CScopedRefptr<CDecodeOutputNode> added = InsertNew(
+        device, position, pos,
+        [&](int id, unsigned at) {
+            element = new CSubsystemDecodeOutputNode(id, device->GetDecodeOutputName(), m_group, device,
+                                                     static_cast<int>(at));
+            return element.get();
+        },
+        [&](const CDecodeOutputNode& made) {
+            DecodeOutputNodeInfo row(made.GetID(), m_group->GetID(), made.GetName(), device->GetDecodeOutputID(),
+                                     device->GetPID());
+            row.IsSubsystem = true;
+            return DecodeOutputNodeSession::Insert(row);
+        });
     if (!added)
         return nullptr;
-    DecodeOutputNodeInfo row(element->GetID(), m_group->GetID(), element->GetName(), device->GetDecodeOutputID(),
-                             device->GetPID());
-    row.IsSubsystem = true;
-    DecodeOutputNodeSession::Insert(row);
     PostChange(DecodeOutputContainerTraits::kAdded, element->GetID(), pos);
     return element;
 }

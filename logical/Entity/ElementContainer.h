@@ -17,6 +17,7 @@
 
 #include "Base/RefCounted.h"
 #include "logical/Common/EntityDBStruct.h"
+#include "logical/Common/StoreResult.h"
 #include "logical/Entity/Entity.h"
 #include "logical/Entity/EntityObservers.h"
 
@@ -35,7 +36,7 @@ class IAbstractDecodeOutput;
 class IAbstractSubsystemDecodeOutput;
 
 // Deletes a camera's row and the users' rights on it.
-void DeleteCameraRow(int id);
+StoreResult DeleteCameraRow(int id);
 
 // What sets the three element kinds apart.
 struct CameraContainerTraits
@@ -56,7 +57,7 @@ struct CameraContainerTraits
     };
     static bool IsTotalFull();
     static int AbsID(const Element& element);
-    static void DeleteRow(int id);
+    static StoreResult DeleteRow(int id);
     static int MaxRowID();
     static void ForgetRights(int id);
     static void AfterDestroy(int groupID, int id);
@@ -86,7 +87,7 @@ struct AlarmInputContainerTraits
     };
     static bool IsTotalFull();
     static int AbsID(const Element& element);
-    static void DeleteRow(int id);
+    static StoreResult DeleteRow(int id);
     static int MaxRowID();
     static void ForgetRights(int) {}
     static void AfterDestroy(int, int) {}
@@ -116,7 +117,7 @@ struct DecodeOutputContainerTraits
     };
     static bool IsTotalFull();
     static int AbsID(const Element& element);
-    static void DeleteRow(int id);
+    static StoreResult DeleteRow(int id);
     static int MaxRowID();
     static void ForgetRights(int) {}
     static void AfterDestroy(int, int) {}
@@ -170,7 +171,15 @@ protected:
     // renumber. Empty when refused: the duplicate code, or 1 when the table's
     // largest ID cannot be read (a new ID could then collide with a row).
     template <class Make>
-    ElementRef InsertNew(Device* device, int position, int& newPosition, Make make);
+    ElementRef InsertNew(Device* device, int position, int& newPosition, Make make)
+    {
+        return InsertNew(device, position, newPosition, make, [](const Element&) { return StoreResult(); });
+    }
+    // The same with the element's row stored by store(element) before it is
+    // inserted: a row the store refuses leaves the container as it was
+    // (kEntityStoreRefused).
+    template <class Make, class Store>
+    ElementRef InsertNew(Device* device, int position, int& newPosition, Make make, Store store);
     // Adds each non-null device with add(device); newIDs gets the new IDs in
     // the devices' order, -1 where nothing was added.
     template <class Add>
@@ -187,7 +196,8 @@ protected:
         return true;
     }
     // Takes a deleted element's binding, validity and row, and notifies.
-    void Destroy(const ElementRef& element);
+    // rowDeleted: the store has let the row go already.
+    void Destroy(const ElementRef& element, bool rowDeleted);
     void PostChange(int kind, int id, int position) const;
     // Renumbers the list from 0; the caller holds the lock.
     void RenumberLocked();

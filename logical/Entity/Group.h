@@ -43,7 +43,7 @@ public:
     bool SetName(const std::string& name);
     int GetSequence() const;
     bool SetSequence(int sequence);
-    void SaveSequence();
+    StoreResult SaveSequence();
     bool SaveElementSequences();
     void ReleaseAllElements();
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "Base/Log.h"
 #include "Base/Error.h"
 #include "logical/Common/RowField.h"
 #include "logical/Common/SessionUtil.h"
@@ -29,7 +30,7 @@ struct ElementKind
     Ref (CGroup::*take)(int);
     bool (CGroup::*put)(const Ref&, int);
     bool (CGroup::*remove)(int);
-    void (*deleteRow)(int);
+    StoreResult (*deleteRow)(int);
     int notFoundCode;
     int duplicateCode;
     int groupFullCode;
@@ -164,7 +165,8 @@ void CGroupManager::Unload()
         group.swap(entry.second);
         group->SaveElementSequences();
         group->ReleaseAllElements();
-        group->SaveSequence();
+        if (!group->SaveSequence())
+            ORKA_LOG_WARN("jw", "The position of group %d could not be stored", group->GetID());
     }
     m_byID.clear();
     m_loaded = false;
@@ -203,14 +205,19 @@ CGroupManager::GroupRef CGroupManager::AddGroup(const std::string& text, int pos
         return nullptr;
     }
     CopyToRowField(row.Name, name);
-    // A group the store does not keep is not added: it would be gone at the next start.
-    if (!GroupingSession::Insert(row)) {
-        SetEntityError(kEntityStoreRefused);
-        return nullptr;
-    }
 
     CEntityWriteGuard guard(m_lock);
     const unsigned pos = ClampPosition(position, m_inOrder.size());
+    // A group the store does not keep is not added: it would be gone at the
+    // next start. Its place in the order is stored with it.
+    std::vector<int> order;
+    for (const GroupRef& group : m_inOrder)
+        order.push_back(group->GetID());
+    order.insert(order.begin() + pos, row.ID);
+    if (const StoreResult refused = GroupingSession::Insert(row, order); !refused) {
+        SetEntityRefused(refused);
+        return nullptr;
+    }
     GroupRef group(new CGroup(row.ID, name, static_cast<int>(pos)));
     if (m_byID.emplace(row.ID, group).second) {
         SyncPostGroup(group);
@@ -236,8 +243,8 @@ bool CGroupManager::DeleteGroup(int groupID)
         return false;
     }
     // Stored first: a delete the store refuses leaves the group and its elements as they were.
-    if (!GroupingSession::Delete(groupID)) {
-        SetEntityError(kEntityStoreRefused);
+    if (const StoreResult refused = GroupingSession::Delete(groupID); !refused) {
+        SetEntityRefused(refused);
         return false;
     }
     GroupingTransactionScope transaction;
@@ -642,7 +649,8 @@ bool CGroupManager::MoveBetweenGroups(const ElementKind<Element>& kind, const Gr
         const int id = element->GetID();
         element->DetachDevice();
         CDestroyEntityTask::Post(element);
-        kind.deleteRow(id);
+        if (!kind.deleteRow(id))
+            ORKA_LOG_WARN("jw", "The row of element %d was left after a failed move", id);
     }
     Base::Error::SetLastError(putError);
     return false;
@@ -729,10 +737,8 @@ bool CGroupManager::AttachDecodeOutputDevice(int decodeOutputID, IAbstractDecode
 void CGroupManager::ClearCamerasSMS(int smsID)
 {
     CEntityReadGuard guard(m_lock);
-    CameraSession::BeginTransaction();
     for (const auto& entry : m_byID)
         entry.second->ClearCamerasSMS(smsID);
-    CameraSession::CommitTransaction();
 }
 
 void CGroupManager::RefreshCamerasStorageServer(int storageServerID)

@@ -119,6 +119,8 @@ public:
     bool AttachAlarmInputDevice(int alarmInputID, IAbstractAlarmInput* device);
     bool AttachDecodeOutputDevice(int decodeOutputID, IAbstractDecodeOutput* device);
 
+    // The cameras forget a deleted stream media server; the store forgot it
+    // with the server's row.
     void ClearCamerasSMS(int smsID);
     void RefreshCamerasStorageServer(int storageServerID);
 

@@ -105,7 +105,7 @@ QString CPublicClientController::GetErrorInfoByCode(int kind, int code)
     if (kind == 0 && code == orka6300::kEntityStoreRefused)
         text = UiDataController::StoreFailureText(
             QCoreApplication::translate("CPublicClientController", "The change could not be saved:"), "Entity",
-            QCoreApplication::translate("CPublicClientController", "try again"));
+            orka6300::GetEntityRefusal(), QCoreApplication::translate("CPublicClientController", "try again"));
     else if (kind == 0)
         text = Lookup(std::begin(kSystemTexts), std::end(kSystemTexts), code);
     else if (kind == 1)

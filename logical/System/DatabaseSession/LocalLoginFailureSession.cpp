@@ -31,21 +31,22 @@ bool Query(std::int64_t since, std::int64_t now, std::size_t most, int maxFailur
     });
 }
 
-bool Prune(std::int64_t since, std::size_t most)
+StoreResult Prune(std::int64_t since, std::size_t most)
 {
     CBaseDBConn* conn = GetSystemDBConn();
-    return IfTable(conn, "LocalLoginFailure", [&] {
+    return conn->Answer(IfTable(conn, "LocalLoginFailure", [&] {
         return conn->Execute(std::string("DELETE FROM LocalLoginFailure WHERE rowid NOT IN (") + kNewest + ")",
                              Params{since, most});
-    });
+    }));
 }
 
-bool Write(const Row& row)
+StoreResult Write(const Row& row)
 {
     CBaseDBConn* conn = GetSystemDBConn();
     if (row.failures <= 0)
-        return IfTable(conn, "LocalLoginFailure",
-                       [&] { return conn->Execute("DELETE FROM LocalLoginFailure WHERE Name = ?", Params{row.name}); });
+        return conn->Answer(IfTable(conn, "LocalLoginFailure", [&] {
+            return conn->Execute("DELETE FROM LocalLoginFailure WHERE Name = ?", Params{row.name});
+        }));
     return InSavepoint(conn, "LocalLoginFailureWrite", [&] {
         return conn->Execute("CREATE TABLE IF NOT EXISTS LocalLoginFailure (Name TEXT NOT NULL PRIMARY KEY, "
                              "Failures INTEGER NOT NULL, FailedAt INTEGER NOT NULL)") &&

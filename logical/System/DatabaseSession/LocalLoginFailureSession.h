@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "logical/Common/StoreResult.h"
+
 namespace orka6300 {
 
 // The wrong passwords typed at the client for each user name, kept so that
@@ -26,9 +28,9 @@ struct Row
 // it cannot be read.
 bool Query(std::int64_t since, std::int64_t now, std::size_t most, int maxFailures, std::vector<Row>& rows);
 // Deletes every row Query leaves out.
-bool Prune(std::int64_t since, std::size_t most);
+[[nodiscard]] StoreResult Prune(std::int64_t since, std::size_t most);
 // Stores the row of its name, or deletes it when it counts no failure.
-bool Write(const Row& row);
+[[nodiscard]] StoreResult Write(const Row& row);
 
 } // namespace LocalLoginFailureSession
 } // namespace orka6300

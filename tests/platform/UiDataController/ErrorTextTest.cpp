@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "UiDataController/PublicClientController.h"
+#include "logical/Common/BaseDBConn.h"
 #include "logical/Entity/EntityServices.h"
 #include "tests/support/FaultVfs.h"
 #include "tests/support/TestFolder.h"
@@ -27,6 +28,8 @@ TEST(ErrorTextTest, AChangeTheEntityStoreRefusedIsToldWithItsCause)
     };
     for (const Case& c : cases) {
         testsupport::CRefusingVolume volume(folder.Path(), c.fault);
+        orka6300::SetEntityRefused(
+            orka6300::GetEntityDBConn()->Write("INSERT INTO Grouping (ID, Name) VALUES (99, 'refused')"));
         EXPECT_EQ(c.says.toStdString(),
                   CPublicClientController::GetErrorInfoByCode(0, orka6300::kEntityStoreRefused).toStdString());
     }
