@@ -10,6 +10,7 @@
 #include "Base/Log.h"
 #include "DatabaseUpdate/DBUpdate.h"
 #include "UiDataController/StorageProblem.h"
+#include "controller/DBOperation/DBExportImpl.h"
 #include "controller/DBOperation/EarlierVersion.h"
 #include "controller/DBOperation/PendingImport.h"
 #include "controller/DBOperation/PendingKey.h"
@@ -87,6 +88,7 @@ bool CDBCheckImpl::Run()
     const std::string dir = Base::FileUtil::GetCurExeDirUtf8();
     m_notices.clear();
     m_noticeFiles.clear();
+    CDBExportImpl::ClearLeftovers();
     for (const char* name : {"Entity", "System", "Local"}) {
         if (!CheckLiveStore(m_error, m_errorFile, dir, name))
             return false;

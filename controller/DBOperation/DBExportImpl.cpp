@@ -1,6 +1,7 @@
 #include "controller/DBOperation/DBExportImpl.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -12,9 +13,11 @@
 #include <unistd.h>
 
 #include "Base/FileUtil.h"
+#include "Base/Log.h"
 #include "DatabaseUpdate/DBUpdate.h"
 #include "DatabaseUpdate/ZipAndUnzip.h"
 #include "UiDataController/StorageProblem.h"
+#include "controller/DBOperation/PendingImport.h"
 #include "controller/DBOperation/PendingKey.h"
 #include "controller/DBOperation/PluginFiles.h"
 #include "zut/zut.h"
@@ -25,17 +28,37 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("CDBExportImpl", text); }
 
-std::string Tick() { return std::to_string(ZUT_GetTickCount()); }
+// In the working folder: the path the zip is being written under.
+const char kRecord[] = "zip";
 
-// A folder of our own: never reuse (and later delete) one that already exists.
-bool MakeNewDir(const std::string& dir) { return ::mkdir(dir.c_str(), 0700) == 0; }
-
-// An empty file of mode 0600 for the zip: libzip keeps an existing file's
-// mode, and the zip holds the secret key with the databases it opens.
-bool MakePrivateFile(const std::string& path)
+std::function<void(CDBExportImpl::Step)>& StepHook()
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    return fd >= 0 && ::close(fd) == 0;
+    static std::function<void(CDBExportImpl::Step)> hook;
+    return hook;
+}
+
+void Reached(CDBExportImpl::Step step)
+{
+    if (StepHook())
+        StepHook()(step);
+}
+
+std::string Maintain() { return Base::FileUtil::GetCurExeDirUtf8() + "maintain/"; }
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A name beside the zip that nothing has: the zip is written whole there.
+std::string OwnName(const std::string& zip)
+{
+    const std::string base = zip + "." + std::to_string(ZUT_GetTickCount());
+    std::string own = base + ".part";
+    for (int n = 1; Exists(own); ++n)
+        own = base + "." + std::to_string(n) + ".part";
+    return own;
 }
 
 // Copies the program folder's file `name` for the zip as the import will
@@ -72,34 +95,19 @@ void CDBExportImpl::Fail(const std::string& zip, const std::string& failure)
                                                    Tr("export again"));
 }
 
-bool CDBExportImpl::Export()
+void CDBExportImpl::SetStepHook(std::function<void(Step)> hook) { StepHook() = std::move(hook); }
+
+bool CDBExportImpl::CopyFiles(const std::string& zip, const std::string& folder, std::vector<std::string>& copies)
 {
-    const std::string zip = m_path.toStdString();
-    if (QFileInfo::exists(m_path) && ZUT_DeleteFile(zip.c_str()) != 0)
-        return false;
-
-    std::string folder = zip + "." + Tick();
-    if (!MakeNewDir(folder)) {
-        folder = zip + Tick();
-        if (!MakeNewDir(folder)) {
-            Fail(zip, "cannot make the folder " + folder + ": " + std::strerror(errno));
-            return false;
-        }
-    }
-    folder += "/";
-
     std::vector<std::string> names;
     GetManagerPluginFileList(names);
     names.insert(names.end(), {"Entity", "System", "Setup.xml", PendingKey::kFileName});
     const std::string dir = Base::FileUtil::GetCurExeDirUtf8();
-    std::vector<std::string> copies;
-    bool ok = true;
     for (const std::string& name : names) {
         const std::string source = dir + name;
         if (!QFileInfo(QString::fromStdString(source)).isFile())
             continue;
         const std::string copy = folder + name;
-        ZUT_DeleteFile(copy.c_str());
         bool damaged = false;
         const std::string why = CopyForZip(name, source, copy, damaged);
         if (why.empty()) {
@@ -112,24 +120,109 @@ bool CDBExportImpl::Export()
                       Tr("Restore it from a backup while the program is closed, then export again.");
         else
             Fail(zip, "cannot copy " + source + ": " + why);
-        ok = false;
-        break;
+        return false;
     }
+    return true;
+}
 
-    if (ok && !MakePrivateFile(zip)) {
-        Fail(zip, std::strerror(errno));
+bool CDBExportImpl::Export()
+{
+    m_error.clear();
+    // Absolute: the next start may have to find what is left beside it.
+    const std::string zip = QFileInfo(m_path).absoluteFilePath().toStdString();
+    struct stat st;
+    const bool earlier = ::lstat(zip.c_str(), &st) == 0;
+    if (earlier && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        m_error = Tr("Failed to export the configuration, the name is taken by a folder or another file that is no "
+                     "zip:") +
+                  " " + m_path + ". " + Tr("Choose another name, then export again.");
+        return false;
+    }
+    // The copies wait in the program folder, never beside the zip.
+    const std::string maintain = Maintain();
+    const auto noWorkingFolder = [&](int error) {
+        m_error = UiDataController::StorageFailureText(Tr("Failed to export the configuration, no working folder "
+                                                          "could be made in"),
+                                                       maintain.substr(0, maintain.size() - 1), std::strerror(error),
+                                                       Tr("export again"));
+    };
+    std::string folder = PendingImport::NewFolder(maintain + "export.");
+    if (folder.empty()) {
+        noWorkingFolder(errno);
+        return false;
+    }
+    folder += "/";
+    // Recorded before it is made: a stop on the way leaves the next start
+    // the path to remove.
+    const std::string own = OwnName(zip);
+    bool ok = ZUT_WriteFileWhole((folder + kRecord).c_str(), own.data(), own.size(), 0600) == 0;
+    if (!ok)
+        noWorkingFolder(ZUT_GetLastError());
+    std::vector<std::string> copies;
+    ok = ok && CopyFiles(zip, folder, copies);
+    if (ok)
+        Reached(Step::Copied);
+    DatabaseUpdate::CZipAndUnzip zipper;
+    bool told = false;
+    zipper.SetProgress([&](double done) {
+        struct stat part;
+        if (!told && done >= 0.3 && ::stat(own.c_str(), &part) == 0 && part.st_size > 0) {
+            told = true;
+            Reached(Step::Zipping);
+        }
+    });
+    if (ok && zipper.CompressFromFilesToZip(own, copies, -1, std::string()) != 1) {
+        const int written = zipper.GetLastWriteError();
+        // When the part that filled the volume leaves room behind it, the
+        // write's own error tells.
+        const bool roomLeft = UiDataController::StorageCauseText(zip, Tr("export again")).isEmpty();
+        if (roomLeft && (written == ENOSPC || written == EDQUOT))
+            m_error = Tr("Failed to export the configuration to") + " " + QString::fromStdString(zip) + " (" +
+                      QString::fromStdString(zipper.GetLastErrorMsg()) + "). " +
+                      Tr("The volume holding it has too little free space for the zip: free space on it or choose "
+                         "another folder, then export again.");
+        else
+            Fail(zip, zipper.GetLastErrorMsg());
         ok = false;
     }
-    DatabaseUpdate::CZipAndUnzip zipper;
-    if (ok && zipper.CompressFromFilesToZip(zip, copies, -1, std::string()) != 1) {
-        // Told while the copies still take their room: the cause as it was.
-        Fail(zip, zipper.GetLastErrorMsg());
-        ok = false;
+    if (ok) {
+        Reached(Step::Zipped);
+        // The earlier zip goes only now, for a whole one.
+        const std::string dir = zip.substr(0, zip.rfind('/') + 1);
+        if (ZUT_RenameFile(own.c_str(), zip.c_str()) != 0) {
+            Fail(zip, "cannot replace it: " + std::string(std::strerror(ZUT_GetLastError())));
+            ZUT_DeleteFile(own.c_str());
+            ok = false;
+        } else {
+            ZUT_SyncFile(dir.c_str());
+        }
     }
     Base::FileUtil::DeleteDir(folder);
-    if (!ok)
-        ZUT_DeleteFile(zip.c_str());
+    if (!ok && earlier)
+        m_error += " " + Tr("The earlier file %1 is kept as it was.").arg(m_path);
     return ok;
+}
+
+void CDBExportImpl::ClearLeftovers()
+{
+    const std::string maintain = Maintain();
+    const QDir dir(QString::fromStdString(maintain));
+    for (const QString& entry : dir.entryList(QStringList() << QStringLiteral("export.*"),
+                                              QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        const std::string folder = maintain + entry.toStdString();
+        QFile record(QString::fromStdString(folder + "/" + kRecord));
+        std::string own;
+        if (record.open(QIODevice::ReadOnly))
+            own = record.readAll().toStdString();
+        struct stat st;
+        // Only a zip this program wrote under a name of its own.
+        if (!own.empty() && own[0] == '/' && own.size() > 5 && own.compare(own.size() - 5, 5, ".part") == 0 &&
+            ::lstat(own.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            ZUT_DeleteFile(own.c_str());
+            ORKA_LOG_INFO("jw", "Removed %s, left by an export that stopped", own.c_str());
+        }
+        Base::FileUtil::DeleteDir(folder);
+    }
 }
 
 } // namespace orka6300

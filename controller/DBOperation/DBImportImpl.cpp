@@ -26,6 +26,7 @@ namespace orka6300 {
 namespace {
 
 const char kNoValidDatabase[] = "Failed to import database, no valid databasees.";
+const char kNoRoom[] = "Failed to import database, the volume has too little free space:";
 const char kInvalidKey[] = "Failed to import database, the secret key file is not valid.";
 const char kNotMarked[] = "Failed to replace database, unable to copy database.";
 const char kKeyNotCopied[] = "Failed to import database, unable to copy the secret key file.";
@@ -142,6 +143,8 @@ bool CDBImportImpl::Stage()
         return false;
     if (!unpacked.empty())
         Base::FileUtil::DeleteDir(unpacked);
+    if (!Settle(waiting) || !MayReplaceWaiting())
+        return false;
     if (!marks.Commit()) {
         m_error = UiDataController::ImportRefusedText(Tr(kNotMarked), std::strerror(ZUT_GetLastError()));
         return false;
@@ -150,6 +153,31 @@ bool CDBImportImpl::Stage()
     if (!sealed.empty() && key.empty())
         PendingKey::Withdraw();
     return true;
+}
+
+bool CDBImportImpl::Settle(const std::vector<std::string>& waiting)
+{
+    // A power cut after the list is written must not leave a file of it
+    // half on the disk: the next start would take it.
+    bool ok = PendingImport::RecordOrigin(m_folder, m_path);
+    for (const std::string& file : waiting)
+        ok = ok && ZUT_SyncFile(file.c_str()) == 0;
+    const std::string maintain = Base::FileUtil::GetCurExeDirUtf8() + "maintain/";
+    ok = ok && ZUT_SyncFile(m_folder.c_str()) == 0 && ZUT_SyncFile(maintain.c_str()) == 0;
+    if (!ok)
+        m_error = UiDataController::ImportRefusedText(Tr(kNotMarked), std::strerror(ZUT_GetLastError()));
+    return ok;
+}
+
+bool CDBImportImpl::MayReplaceWaiting()
+{
+    PendingImport::WaitingImport waiting;
+    if (!PendingImport::FindWaiting(waiting) || waiting.list == m_replaces)
+        return true;
+    m_error = Tr("Failed to import database, another import is waiting for the next start:") + " " +
+              (waiting.source.isEmpty() ? waiting.files.join(QStringLiteral(", ")) : waiting.source) + ". " +
+              Tr("It is kept; import again to replace it.");
+    return false;
 }
 
 bool CDBImportImpl::Unpack(QStringList& files, std::string& unpacked, std::string& key)
@@ -166,7 +194,10 @@ bool CDBImportImpl::Unpack(QStringList& files, std::string& unpacked, std::strin
             m_error = UiDataController::ImportRefusedText(Tr(kNotMarked), std::strerror(zipper.GetLastWriteError()));
             return false;
         }
-        m_error = Tr(kNoValidDatabase) + " " + QString::fromStdString(zipper.GetLastErrorMsg());
+        m_error = (zipper.LacksRoom() ? Tr(kNoRoom) : Tr(kNoValidDatabase)) + " " +
+                  QString::fromStdString(zipper.GetLastErrorMsg());
+        if (zipper.LacksRoom())
+            m_error += ". " + Tr("Free space on it, then import again.");
         // A space refusal names the folder it measured, this import's, which
         // is about to go: the program folder is on that volume.
         const std::string own = m_folder.substr(0, m_folder.size() - 1) + ":";

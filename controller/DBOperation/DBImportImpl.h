@@ -34,8 +34,15 @@ public:
     // passwords of which none opens with the key that will be live (the
     // zip's, else the installation's). A failure names the chosen file and
     // says why.
+    //
+    // An import waiting for the next start is replaced only with the
+    // caller's word (ReplaceWaiting, after the operator was asked): else the
+    // new import is refused, naming the waiting one, which stays.
     bool Import() override;
     QString GetErrorMsg() override { return m_error; }
+    // The waiting import (its list, PendingImport::WaitingImport::list) this
+    // import may replace.
+    void ReplaceWaiting(const std::string& list) { m_replaces = list; }
 
     // 1 imported, 0 failed, -1 not a known file.
     int ImportCurrentVersionFile(const QString& file);
@@ -55,11 +62,18 @@ private:
     bool StageKey(const std::string& key, const std::vector<std::string>& sealed);
     bool CheckAsTheStartWill(const std::vector<std::string>& waiting);
     bool CheckSealedOpen(const std::vector<std::string>& waiting, bool keyWaits);
+    // Keeps where the import came from beside its files and syncs every one
+    // of them, and their folders, to the disk before the list names them.
+    bool Settle(const std::vector<std::string>& waiting);
+    // False, with the error naming it, when an import waits that this one
+    // was not allowed to replace.
+    bool MayReplaceWaiting();
     bool ImportPluginStore(const QString& file, const std::string& name, IManagerPluginDatabase* store);
 
     QString m_path;
     QString m_error;
     std::string m_folder; // this import's folder, ending with "/"
+    std::string m_replaces;
     bool m_replacesUsers = false;
     QStringList m_leftOutUsers;
 };

@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -18,8 +20,11 @@
 #include "Base/Encrypt.h"
 #include "Base/FileUtil.h"
 #include "Base/Log.h"
+#include "Base/TimeUtil.h"
 #include "DatabaseUpdate/DBUpdate.h"
+#include "UiDataController/DBOperation.h"
 #include "controller/DBOperation/PendingKey.h"
+#include "controller/DBOperation/PluginFiles.h"
 #include "logical/Common/SecretStore.h"
 #include "logical/Config/UserConfig.h"
 #include "zut/zut.h"
@@ -30,6 +35,8 @@ namespace PendingImport {
 namespace {
 
 const char kApplyList[] = "import.apply";
+// Beside an import's files: the file it came from and when.
+const char kOrigin[] = "Origin";
 
 QString Tr(const char* text) { return QCoreApplication::translate("CDBCheckImpl", text); }
 
@@ -113,29 +120,32 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines)
     return !in.bad();
 }
 
-// What became of a file to be made ready.
-enum class Made
+// What becomes of the import for a file to be made ready: it is ready; it
+// is set aside, as the waiting file is wrong (damaged, or rows the live
+// database does not take); or it stays waiting, as the installation cannot
+// take it now (a live database unread, a write the volume refused).
+enum class Outcome
 {
     Ready,
-    Refused,  // the waiting file: damaged, or rows the live database does not take
-    NotTaken, // the installation cannot take it now: a live database unread, a copy unwritten
+    SetAside,
+    StaysWaiting,
 };
 
 // Makes staged a copy of the live database, or of base when there is none.
-Made CopyLive(std::string& why, const std::string& live, const std::string& base, const std::string& staged)
+Outcome CopyLive(std::string& why, const std::string& live, const std::string& base, const std::string& staged)
 {
     // The copy is the whole database only without a log beside it.
     if (IsFile(live) && !DatabaseUpdate::FoldWriteAheadLog(live)) {
         why = "the live database cannot be read: " + live;
-        return Made::NotTaken;
+        return Outcome::StaysWaiting;
     }
     // A journal a stopped start left is no part of the new copy.
     DatabaseUpdate::RemoveDatabaseCompanions(staged);
     if (!CopyTo(IsFile(live) ? live : base, staged, 0600)) {
         why = "cannot copy " + (IsFile(live) ? live : base);
-        return Made::NotTaken;
+        return Outcome::StaysWaiting;
     }
-    return Made::Ready;
+    return Outcome::Ready;
 }
 
 // The database a missing live one is made from.
@@ -146,10 +156,11 @@ std::string BaseFor(const std::string& waiting, const std::string& live)
 }
 
 // Imports the rows of waiting into staged, a copy of the live database, and
-// settles its users; the reason of a failure says what is wrong with waiting
-// without naming it.
-Made Fill(std::string& why, const std::string& waiting, const std::string& live, const std::string& staged,
-          std::vector<std::string>* leftOut)
+// settles its users; the reason of a failure says what is wrong without
+// naming waiting. Only the waiting file's own fault sets the import aside: a
+// write the volume refused (a full volume, an I/O error) leaves it waiting.
+Outcome ImportRowsInto(std::string& why, const std::string& waiting, const std::string& live, const std::string& staged,
+                       std::vector<std::string>* leftOut)
 {
     DatabaseUpdate::CDBUpdate update;
     const bool system = BaseName(live) == "System";
@@ -157,10 +168,23 @@ Made Fill(std::string& why, const std::string& waiting, const std::string& live,
     const bool added = BaseName(live) == "Local" ? update.AddRows(waiting, staged) : update.ImportData(waiting, staged);
     if (added &&
         (!system || update.SettleSuperUser(staged, IsFile(live) ? live : std::string(), StoredUserNameKey, leftOut)))
-        return Made::Ready;
+        return Outcome::Ready;
+    why = update.GetLastErrorMsg();
+    if (DatabaseUpdate::IsVolumeFailure(why))
+        return Outcome::StaysWaiting;
     DatabaseUpdate::CDBUpdate check;
-    why = check.IsSound(waiting) ? update.GetLastErrorMsg() : check.GetLastErrorMsg();
-    return Made::Refused;
+    if (check.IsSound(waiting))
+        return Outcome::SetAside;
+    why = check.GetLastErrorMsg();
+    return check.IsLastErrorDamage() ? Outcome::SetAside : Outcome::StaysWaiting;
+}
+
+// As the start checks the store it opens: every table of its reference
+// copy, sound.
+bool IsStoreOfItsKind(DatabaseUpdate::CDBUpdate& check, const std::string& file, const std::string& name)
+{
+    const std::string reference = Maintain() + name + ".benchmark";
+    return IsFile(reference) ? check.IsSameKind(file, reference) : check.IsSound(file);
 }
 
 void RemoveDatabase(const std::string& path)
@@ -169,47 +193,96 @@ void RemoveDatabase(const std::string& path)
     DatabaseUpdate::RemoveDatabaseCompanions(path);
 }
 
-Made Build(std::string& why, const std::string& waiting, const std::string& live, const std::string& staged,
-           std::vector<std::string>* leftOut)
+// Makes staged the live database with the rows of waiting, checked as the
+// start checks its stores.
+Outcome MakeStagedDatabase(std::string& why, const std::string& waiting, const std::string& live,
+                           const std::string& staged, std::vector<std::string>* leftOut)
 {
-    Made made = CopyLive(why, live, BaseFor(waiting, live), staged);
-    if (made == Made::Ready)
-        made = Fill(why, waiting, live, staged, leftOut);
-    if (made == Made::Ready && !Flush(staged)) {
-        why = "cannot write " + staged;
-        made = Made::NotTaken;
+    Outcome made = CopyLive(why, live, BaseFor(waiting, live), staged);
+    if (made == Outcome::Ready)
+        made = ImportRowsInto(why, waiting, live, staged, leftOut);
+    if (made == Outcome::Ready) {
+        DatabaseUpdate::CDBUpdate check;
+        if (!IsStoreOfItsKind(check, staged, BaseName(live))) {
+            why = check.GetLastErrorMsg();
+            made = check.IsLastErrorDamage() ? Outcome::SetAside : Outcome::StaysWaiting;
+        }
     }
-    if (made != Made::Ready)
+    if (made == Outcome::Ready && !Flush(staged)) {
+        why = "cannot write " + staged + ": " + std::strerror(errno);
+        made = Outcome::StaysWaiting;
+    }
+    if (made != Outcome::Ready)
         RemoveDatabase(staged);
     return made;
 }
 
+// Checks a waiting file other than a database as what reads it will: the
+// key as a key file, the profile as the import checks it, a plug-in's store
+// as its plug-in reads it (a store of no plug-in loaded now as the start
+// checks a store). A read the system refused leaves the import waiting.
+Outcome CheckWaitingFile(std::string& why, const std::string& name, const std::string& waiting)
+{
+    if (name == PendingKey::kFileName) {
+        if (SecretStore::IsKeyFile(waiting))
+            return Outcome::Ready;
+        why = "not a key file";
+        return Outcome::SetAside;
+    }
+    if (name == "Setup.xml") {
+        QFile file(QString::fromStdString(waiting));
+        if (!file.open(QIODevice::ReadOnly)) {
+            why = "cannot read it: " + file.errorString().toStdString();
+            return Outcome::StaysWaiting;
+        }
+        const QByteArray content = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            why = "cannot read it: " + file.errorString().toStdString();
+            return Outcome::StaysWaiting;
+        }
+        why = UiDataController::ProfileFault(content).toStdString();
+        return why.empty() ? Outcome::Ready : Outcome::SetAside;
+    }
+    ManagerPluginFileMap plugins;
+    GetManagerPluginFileMap(plugins);
+    const auto plugin = plugins.find(name);
+    if (plugin != plugins.end() && plugin->second != nullptr) {
+        if (plugin->second->IsStoreFile(QString::fromStdString(waiting), why))
+            return Outcome::Ready;
+        return DatabaseUpdate::IsVolumeFailure(why) ? Outcome::StaysWaiting : Outcome::SetAside;
+    }
+    DatabaseUpdate::CDBUpdate check;
+    if (IsStoreOfItsKind(check, waiting, name))
+        return Outcome::Ready;
+    why = check.GetLastErrorMsg();
+    return check.IsLastErrorDamage() ? Outcome::SetAside : Outcome::StaysWaiting;
+}
+
 // Makes the file that will replace the live one, or says why not.
-Made Prepare(std::string& why, const std::string& name, const std::string& waiting)
+Outcome Prepare(std::string& why, const std::string& name, const std::string& waiting)
 {
     if (!IsFile(waiting)) {
         why = "the file is missing";
-        return Made::Refused;
+        return Outcome::SetAside;
     }
     const std::string staged = Staged(name);
     if (IsDatabase(name))
-        return Build(why, waiting, LivePath(name), staged, nullptr);
+        return MakeStagedDatabase(why, waiting, LivePath(name), staged, nullptr);
+    const Outcome checked = CheckWaitingFile(why, name, waiting);
+    if (checked != Outcome::Ready)
+        return checked;
     if (name == PendingKey::kFileName) {
-        if (!SecretStore::IsKeyFile(waiting)) {
-            why = "not a key file";
-            return Made::Refused;
-        }
         if (SecretStore::CopyKeyFile(waiting, staged) && Flush(staged))
-            return Made::Ready;
+            return Outcome::Ready;
         why = "it cannot be copied";
         std::remove(staged.c_str());
-        return Made::NotTaken;
+        return Outcome::StaysWaiting;
     }
     // The stores hold sealed secrets: their owner's alone. The profile keeps its mode.
     if (CopyTo(waiting, staged, name == "Setup.xml" ? ModeFor(LivePath(name)) : 0600))
-        return Made::Ready;
+        return Outcome::Ready;
     why = "it cannot be copied";
-    return Made::NotTaken;
+    return Outcome::StaysWaiting;
 }
 
 // Renames the ready files over the live ones; one renamed already (by a
@@ -227,7 +300,7 @@ bool Finish(QString& error, const std::vector<std::string>& names)
             // What a replaced database left beside it is no part of the new one.
             if (IsDatabase(name))
                 DatabaseUpdate::RemoveDatabaseCompanions(live);
-            moved = std::rename(staged.c_str(), live.c_str()) == 0;
+            moved = ZUT_RenameFile(staged.c_str(), live.c_str()) == 0;
         }
         if (!moved) {
             error = Tr("Failed to replace database, unable to copy database.") + " " + QString::fromStdString(live);
@@ -235,12 +308,7 @@ bool Finish(QString& error, const std::vector<std::string>& names)
         }
         ORKA_LOG_INFO("jw", "Imported %s", live.c_str());
     }
-    const std::string dir = Base::FileUtil::GetCurExeDirUtf8();
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    ZUT_SyncFile(Base::FileUtil::GetCurExeDirUtf8().c_str());
     return true;
 }
 
@@ -286,8 +354,8 @@ void CleanUp(const std::vector<std::string>& listed)
 // Makes every listed file ready beside its live file and writes the list of
 // them; a file equal to its live one is left out. Otherwise nothing made
 // ready is left, and file and why say which file and why.
-Made MakeReady(const std::vector<std::string>& listed, std::vector<std::string>& ready, std::string& file,
-               std::string& why)
+Outcome MakeReady(const std::vector<std::string>& listed, std::vector<std::string>& ready, std::string& file,
+                  std::string& why)
 {
     const std::string maintain = Maintain();
     // What a start that stopped here made ready is made again.
@@ -301,8 +369,8 @@ Made MakeReady(const std::vector<std::string>& listed, std::vector<std::string>&
         file = maintain + line;
         if (IsFile(file) && IsFile(LivePath(name)) && SameBytes(file, LivePath(name)))
             continue;
-        const Made made = Prepare(why, name, file);
-        if (made != Made::Ready) {
+        const Outcome made = Prepare(why, name, file);
+        if (made != Outcome::Ready) {
             RemoveStaged(ready);
             ready.clear();
             return made;
@@ -314,38 +382,57 @@ Made MakeReady(const std::vector<std::string>& listed, std::vector<std::string>&
         text += name + "\n";
     file = maintain + kApplyList;
     if (DatabaseUpdate::WriteFileWhole(file, text))
-        return Made::Ready;
+        return Outcome::Ready;
     why = "it cannot be written";
     RemoveStaged(ready);
     ready.clear();
-    return Made::NotTaken;
+    return Outcome::StaysWaiting;
+}
+
+// Moves what was moved of an import back where it was.
+void MoveBack(const std::string& folder, const std::vector<std::string>& moved)
+{
+    const std::string maintain = Maintain();
+    for (const std::string& top : moved) {
+        if (ZUT_RenameFile((folder + "/" + top).c_str(), (maintain + top).c_str()) != 0)
+            ORKA_LOG_ERROR("jw", "Cannot move %s/%s back: %s", folder.c_str(), top.c_str(),
+                           std::strerror(ZUT_GetLastError()));
+    }
 }
 
 // Moves the import's folders (and files listed on their own), then its list,
-// into a new folder; its path, or "" when the list could not be moved (then
-// the next start finds the files gone and sets the list aside).
-std::string SetAside(const std::vector<std::string>& listed)
+// into a new folder: all of them, or none (then why says what did not move).
+// The new folder's path, or "".
+std::string SetAside(const std::vector<std::string>& listed, std::string& why)
 {
     const std::string maintain = Maintain();
     const std::string folder = NewFolder(maintain + "set-aside-import.");
-    if (folder.empty())
+    if (folder.empty()) {
+        why = "cannot make a folder in " + maintain + ": " + std::strerror(errno);
         return folder;
-    std::vector<std::string> moved;
+    }
+    std::vector<std::string> tops;
     for (const std::string& line : listed) {
         const std::string top = line.substr(0, line.find('/'));
-        if (std::find(moved.begin(), moved.end(), top) != moved.end())
-            continue;
+        if (std::find(tops.begin(), tops.end(), top) == tops.end())
+            tops.push_back(top);
+    }
+    // Last the list: while it is listed, nothing of the import is taken for a leftover.
+    tops.push_back("import.pending");
+    std::vector<std::string> moved;
+    for (const std::string& top : tops) {
+        struct stat st;
+        if (::lstat((maintain + top).c_str(), &st) != 0 && errno == ENOENT)
+            continue; // gone already: nothing of it to keep
+        if (ZUT_RenameFile((maintain + top).c_str(), (folder + "/" + top).c_str()) != 0) {
+            why = "cannot move " + maintain + top + ": " + std::strerror(ZUT_GetLastError());
+            MoveBack(folder, moved);
+            ::rmdir(folder.c_str());
+            return std::string();
+        }
         moved.push_back(top);
-        std::rename((maintain + top).c_str(), (folder + "/" + top).c_str());
     }
-    // Last: while it is listed, nothing of the import is taken for a leftover.
-    if (std::rename((maintain + "import.pending").c_str(), (folder + "/import.pending").c_str()) != 0)
-        return std::string();
-    const int fd = ::open(maintain.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    ZUT_SyncFile(maintain.c_str());
     return folder;
 }
 
@@ -361,18 +448,24 @@ void TellStillWaiting(QStringList& notices, QStringList& files, const std::strin
 void TellSetAside(QStringList& notices, QStringList& files, const std::vector<std::string>& listed,
                   const std::string& file, const std::string& why)
 {
-    const std::string folder = SetAside(listed);
+    std::string stuck;
+    const std::string folder = SetAside(listed, stuck);
     if (folder.empty()) {
-        TellStillWaiting(notices, files, file, why);
+        TellStillWaiting(notices, files, file, why + "; it cannot be set aside: " + stuck);
         return;
     }
     const std::string kept = folder + "/" + file.substr(Maintain().size());
+    // The reason names the files where they are now.
+    const std::string top = file.substr(Maintain().size(), file.find('/', Maintain().size()) - Maintain().size());
+    std::string told = why;
+    for (std::size_t at = 0; (at = told.find(Maintain() + top, at)) != std::string::npos; at += folder.size() + 1)
+        told.replace(at, Maintain().size(), folder + "/");
     ORKA_LOG_ERROR("jw", "The waiting import cannot be applied and is set aside in %s: %s (%s)", folder.c_str(),
-                   kept.c_str(), why.c_str());
+                   kept.c_str(), told.c_str());
     files << QString::fromStdString(kept) << QString::fromStdString(folder);
     notices << Tr("The waiting import could not be applied: %1 (%2). The installation is as it was; the import is "
                   "set aside in %3.")
-                   .arg(files[files.size() - 2], QString::fromStdString(why), files.back());
+                   .arg(files[files.size() - 2], QString::fromStdString(told), files.back());
 }
 
 } // namespace
@@ -394,6 +487,38 @@ std::string NewFolder(const std::string& prefix)
     return folder;
 }
 
+bool FindWaiting(WaitingImport& waiting)
+{
+    waiting = WaitingImport();
+    const std::string maintain = Maintain();
+    std::vector<std::string> listed;
+    if (!DatabaseUpdate::ReadPendingBatch(maintain, listed)) {
+        waiting.list = "?";
+        return true;
+    }
+    if (listed.empty())
+        return false;
+    for (const std::string& line : listed) {
+        waiting.list += line + "\n";
+        waiting.files << QString::fromStdString(BaseName(line));
+    }
+    const std::string& first = listed.front();
+    if (first.find('/') == std::string::npos)
+        return true;
+    QFile origin(QString::fromStdString(maintain + first.substr(0, first.find('/')) + "/" + kOrigin));
+    if (origin.open(QIODevice::ReadOnly)) {
+        waiting.source = QString::fromUtf8(origin.readLine()).trimmed();
+        waiting.made = origin.readLine().trimmed().toLongLong();
+    }
+    return true;
+}
+
+bool RecordOrigin(const std::string& folder, const QString& source)
+{
+    const std::string text = source.toStdString() + "\n" + std::to_string(Base::TimeUtil::Now()) + "\n";
+    return ZUT_WriteFileWhole((folder + kOrigin).c_str(), text.data(), text.size(), 0600) == 0;
+}
+
 std::string StoredUserNameKey(const std::string& stored)
 {
     std::string name;
@@ -413,7 +538,7 @@ QStringList ShownUserNames(const std::vector<std::string>& stored)
 bool BuildImported(std::string& error, const std::string& waiting, const std::string& live, const std::string& staged,
                    std::vector<std::string>* leftOut)
 {
-    return Build(error, waiting, live, staged, leftOut) == Made::Ready;
+    return MakeStagedDatabase(error, waiting, live, staged, leftOut) == Outcome::Ready;
 }
 
 bool CheckImported(std::string& error, const std::string& waiting, const std::string& live, const std::string& scratch,
@@ -425,12 +550,10 @@ bool CheckImported(std::string& error, const std::string& waiting, const std::st
     bool ok = IsFile(live) ? copy.Snapshot(live, scratch) : CopyTo(BaseFor(waiting, live), scratch, 0600);
     if (!ok)
         error = IsFile(live) ? copy.GetLastErrorMsg() : "cannot copy " + BaseFor(waiting, live);
-    ok = ok && Fill(error, waiting, live, scratch, leftOut) == Made::Ready;
+    ok = ok && ImportRowsInto(error, waiting, live, scratch, leftOut) == Outcome::Ready;
     if (ok) {
-        // As the start checks the store it opens.
-        const std::string reference = Maintain() + BaseName(live) + ".benchmark";
         DatabaseUpdate::CDBUpdate check;
-        ok = IsFile(reference) ? check.IsSameKind(scratch, reference) : check.IsSound(scratch);
+        ok = IsStoreOfItsKind(check, scratch, BaseName(live));
         if (!ok)
             error = check.GetLastErrorMsg();
     }
@@ -462,12 +585,12 @@ bool Apply(QString& error, QStringList& notices, QStringList& noticeFiles)
             return true;
         }
         std::string file, why;
-        const Made made = MakeReady(listed, ready, file, why);
-        if (made == Made::NotTaken) {
+        const Outcome made = MakeReady(listed, ready, file, why);
+        if (made == Outcome::StaysWaiting) {
             TellStillWaiting(notices, noticeFiles, file, why);
             return true;
         }
-        if (made == Made::Refused) {
+        if (made == Outcome::SetAside) {
             TellSetAside(notices, noticeFiles, listed, file, why);
             return true;
         }

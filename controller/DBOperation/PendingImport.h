@@ -10,6 +10,7 @@
 // renames from that list; one that stops before it begins again. A waiting
 // file equal to its live file byte for byte leaves the live file untouched.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,13 +20,18 @@
 namespace orka6300 {
 namespace PendingImport {
 
-// Takes the waiting import (nothing waits: true). When a file cannot be
-// made ready from what waits (damaged, or rows the live database does not
-// take), the import is set aside: its files and its list move to a folder
-// of their own under "maintain/" ("set-aside-import.<n>/"), kept for
-// inspection, and every live file stays as it was. When the installation
-// cannot take it now (a live database that cannot be read, a copy that
-// cannot be written), it stays waiting for the next start. Either way the
+// Takes the waiting import (nothing waits: true). Every waiting file is
+// checked before any live file is replaced: a database by importing its
+// rows into a copy of the live one, checked as the start checks its stores;
+// a plug-in's store as its plug-in reads it (GetManagerPluginFileMap); the
+// profile as the import checks it; the key as a key file. When a file is
+// wrong (damaged, or rows the live database does not take), the import is
+// set aside: its files and its list move to a folder of their own under
+// "maintain/" ("set-aside-import.<n>/"), kept for inspection, and every
+// live file stays as it was. When the installation cannot take it now (a
+// live database that cannot be read, a write or read the volume refused,
+// told by the failing operation's own error, or the import cannot be moved
+// aside), it stays waiting for the next start. Either way the
 // start goes on: what the operator is to be told is added to notices, the
 // paths it names to noticeFiles, and the result is true. False, with the
 // error text naming the file, only when the list cannot be read or the
@@ -50,6 +56,23 @@ bool BuildImported(std::string& error, const std::string& waiting, const std::st
 // scratch is removed either way.
 bool CheckImported(std::string& error, const std::string& waiting, const std::string& live, const std::string& scratch,
                    std::vector<std::string>* leftOut = nullptr);
+
+// The import waiting for the next start, as the operator is told of it
+// before another import would replace it.
+struct WaitingImport
+{
+    std::string list;      // what "maintain/import.pending" lists: the import's identity
+    QString source;        // the file it was imported from; empty when not kept (an earlier build's import)
+    std::int64_t made = 0; // when it was imported (wall clock); 0 when not kept
+    QStringList files;     // the names of its files
+};
+// The waiting import; false when none waits. A list that cannot be read is
+// told as an import of unknown files.
+bool FindWaiting(WaitingImport& waiting);
+// Keeps beside an import's files (its folder, ending with "/") the file it
+// is imported from and the time, for FindWaiting; false with
+// ZUT_GetLastError telling why.
+bool RecordOrigin(const std::string& folder, const QString& source);
 
 // Makes a new folder prefix + the clock count (+ "." + n when that is
 // taken): never one that exists, which would later be removed. Its path, or

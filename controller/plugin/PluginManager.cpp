@@ -6,6 +6,7 @@
 #include "Base/FileUtil.h"
 #include "Base/Log.h"
 #include "controller/plugin/PluginListReader.h"
+#include "controller/plugin/PluginStoreChecks.h"
 #include "logical/Delegate/GroupManagerDelegate.h"
 #include "logical/Delegate/ServerDelegates.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
@@ -48,6 +49,17 @@ Api* LoadPlugin(const std::string& file, QPluginLoader& loader, const char* kind
         loader.unload();
     }
     return api;
+}
+
+// Every store file of the provider, a name keeping its first provider.
+void AddFilesOf(IManagerPluginDatabase* provider, ManagerPluginFileMap& files)
+{
+    if (provider == nullptr)
+        return;
+    std::vector<std::string> names;
+    provider->GetFileNames(names);
+    for (const std::string& name : names)
+        files.insert(std::make_pair(name, provider));
 }
 
 bool Owns(const IBaseAbstractDeviceManager* manager, const std::string& pid)
@@ -249,14 +261,32 @@ void CPluginManager::LoadAppPlugins(const std::vector<std::string>& files, const
     }
 }
 
-void CPluginManager::AddFiles(IManagerPluginDatabase* provider)
+void CPluginManager::AddFiles(IManagerPluginDatabase* provider) { AddFilesOf(provider, m_files); }
+
+CPluginStoreChecks::CPluginStoreChecks()
 {
-    if (provider == nullptr)
+    std::vector<std::string> appFiles, managerFiles;
+    std::vector<int> dragFlags;
+    if (!PluginListReader::Read(Base::FileUtil::GetCurExeDirUtf8() + "Plugin.xml", appFiles, dragFlags, managerFiles))
         return;
-    std::vector<std::string> names;
-    provider->GetFileNames(names);
-    for (const std::string& name : names)
-        m_files.insert(std::make_pair(name, provider)); // a name keeps its first provider
+    for (const std::string& file : managerFiles) {
+        // Left loaded: the plug-in manager's loader of the same file takes this instance.
+        QPluginLoader loader;
+        std::string reason;
+        if (IClientManagerPluginAPI* plugin =
+                LoadPlugin<IClientManagerPluginAPI>(file, loader, "manager plug-in", reason))
+            AddFilesOf(plugin->GetFileProvider(), m_files);
+    }
+    if (m_files.empty())
+        return;
+    const ManagerPluginFileMap files = m_files;
+    SetManagerPluginFileSource([files](ManagerPluginFileMap& out) { out = files; });
+}
+
+CPluginStoreChecks::~CPluginStoreChecks()
+{
+    if (!m_files.empty())
+        SetManagerPluginFileSource(nullptr);
 }
 
 void CPluginManager::LeaveOut(const std::string& file, const std::string& reason)

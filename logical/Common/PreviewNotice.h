@@ -12,8 +12,8 @@ enum PreviewNotice : int
     PreviewStopped = 1,
     RecordStarted = 2,
     RecordStopped = 3,
-    RecordFileFinished = 4, // text: the file's path
-    RecordRoomShort = 5,    // not enough room for recording
+    RecordFileFinished = 4, // text: the file's path; value1 1: the room ran out, the file ends early
+    RecordRoomShort = 5,    // not enough room for recording; value1 1: a file notice follows
     StreamBack = 6,
     StreamLost = 7,      // the first notice of a loss; value1, value2: its error kind and code
     StreamStillLost = 8, // each retry of a loss; value1, value2 as for StreamLost

@@ -40,6 +40,16 @@ StoreResult InSavepoint(CBaseDBConn* conn, const std::string& name, const std::f
     return refused;
 }
 
+StoreResult InSavepoint(CBaseDBConn* conn, const std::string& name, const std::function<StoreResult()>& work)
+{
+    StoreResult answer;
+    StoreResult written = InSavepoint(conn, name, [&] {
+        answer = work();
+        return static_cast<bool>(answer);
+    });
+    return answer ? written : answer;
+}
+
 StoreResult Refused(const char* why) { return StoreResult::Refused(StoreFailure{kNotTheLibrary, 0, why}); }
 
 bool IfTable(CBaseDBConn* conn, const std::string& table, const std::function<bool()>& work)

@@ -62,9 +62,11 @@ int LiveFailures(const Entry& entry, std::int64_t now)
 // Counts one more failure for the key in a table held to kMaxTracked entries.
 // A full table forgets what has run out and then its lowest quarter by
 // failures (the oldest first among equals), so a flood of one-off names or
-// addresses does not push out the count of one guessed again and again.
-template <typename Table>
-typename Table::mapped_type& CountFailure(Table& table, const typename Table::key_type& key, std::int64_t now)
+// addresses does not push out the count of one guessed again and again;
+// what `forgettable` refuses is never among them.
+template <typename Table, typename Forgettable>
+typename Table::mapped_type& CountFailure(Table& table, const typename Table::key_type& key, std::int64_t now,
+                                          const Forgettable& forgettable)
 {
     if (table.size() >= kMaxTracked && table.find(key) == table.end()) {
         std::vector<typename Table::iterator> kept;
@@ -72,8 +74,10 @@ typename Table::mapped_type& CountFailure(Table& table, const typename Table::ke
         for (auto it = table.begin(); it != table.end();) {
             if (RunOut(it->second.nextAllowedMs, now))
                 it = table.erase(it);
-            else
+            else if (forgettable(it->first))
                 kept.push_back(it++);
+            else
+                ++it;
         }
         const std::size_t keep = kMaxTracked / 4 * 3;
         if (kept.size() > keep) {
@@ -141,11 +145,11 @@ public:
         return static_cast<bool>(LoginAddressSession::Write(kept, forgotten));
     }
     bool ReadLocalFailures(std::int64_t since, std::int64_t now, std::size_t most,
-                           std::vector<LocalFailure>& rows) override
+                           const std::vector<std::string>& owners, std::vector<LocalFailure>& rows) override
     {
-        if (!LocalLoginFailureSession::Query(since, now, most, kMaxFailures, rows))
+        if (!LocalLoginFailureSession::Query(since, now, most, owners, kMaxFailures, rows))
             return false;
-        if (!LocalLoginFailureSession::Prune(since, most))
+        if (!LocalLoginFailureSession::Prune(since, most, owners))
             ORKA_LOG_ERROR("jw", "%s", "The wrong passwords typed at the client long ago could not be forgotten.");
         return true;
     }
@@ -176,8 +180,12 @@ void CLoginThrottle::SetDelays(std::chrono::milliseconds firstDelay, std::chrono
     ForgetAllLocked();
 }
 
-void CLoginThrottle::UseStore(std::shared_ptr<IStore> store)
+void CLoginThrottle::UseStore(std::shared_ptr<IStore> store, const std::vector<std::string>& owners)
 {
+    std::set<std::string> ownerKeys;
+    for (const std::string& owner : owners)
+        ownerKeys.insert(NameKey(owner));
+    const std::vector<std::string> ownerList(ownerKeys.begin(), ownerKeys.end());
     std::chrono::milliseconds maxDelay;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -193,7 +201,7 @@ void CLoginThrottle::UseStore(std::shared_ptr<IStore> store)
         ORKA_LOG_ERROR("jw", "%s", "The addresses users logged in from could not be read; none is known.");
         known.clear();
     }
-    if (store && !store->ReadLocalFailures(failedSince, wallNow, kMaxTracked, failures)) {
+    if (store && !store->ReadLocalFailures(failedSince, wallNow, kMaxTracked, ownerList, failures)) {
         ORKA_LOG_ERROR("jw", "%s", "The wrong passwords typed at the client could not be read; none is counted.");
         failures.clear();
     }
@@ -205,6 +213,8 @@ void CLoginThrottle::UseStore(std::shared_ptr<IStore> store)
         std::lock_guard<std::mutex> lock(m_mutex);
         ForgetAllLocked();
         m_store = store;
+        m_owners = std::move(ownerKeys);
+        m_unstored.clear();
         const std::int64_t now = Base::TimeUtil::SteadyMs();
         for (const IStore::Known& row : known) {
             const Key key(row.name, row.address);
@@ -218,6 +228,7 @@ void CLoginThrottle::UseStore(std::shared_ptr<IStore> store)
         for (const IStore::LocalFailure& row : failures) {
             Entry entry;
             entry.failures = std::clamp(row.failures, 1, kMaxFailures);
+            entry.failedAt = std::clamp(row.failedAt, failedSince, wallNow);
             // Whole seconds, taken short: the wait restored is never less than the one left.
             const std::int64_t ageMs =
                 std::max<std::int64_t>(0, wallNow - std::clamp(row.failedAt, failedSince, wallNow) - 1) * 1000;
@@ -300,28 +311,72 @@ void CLoginThrottle::Failed(const std::string& name, const std::string& address)
     std::unique_lock<std::mutex> lock(m_mutex);
     m_inFlight.erase(key);
     const std::int64_t now = Base::TimeUtil::SteadyMs();
-    Entry& entry = CountFailure(m_entries, key, now);
+    Entry& entry = CountFailure(m_entries, key, now, [this](const Key& k) { return ForgettableLocked(k); });
     if (IsLocal(key.second)) {
         // The client's own failures hold only the client.
         entry.nextAllowedMs = WaitAfter(entry.failures, kLocalFreeFailures, now, m_firstDelay, m_maxDelay);
-        KeepLocalFailures(key.first, entry.failures, lock);
+        entry.failedAt = Base::TimeUtil::Now();
+        KeepLocalFailures(key.first, lock);
         return;
     }
     entry.nextAllowedMs = now + DelayFor(entry.failures, m_firstDelay, m_maxDelay);
-    Entry& named = CountFailure(m_names, key.first, now);
+    Entry& named = CountFailure(m_names, key.first, now, [](const std::string&) { return true; });
     named.nextAllowedMs = WaitAfter(named.failures, kNameFreeFailures, now, m_firstDelay, m_maxDelay);
 }
 
-void CLoginThrottle::KeepLocalFailures(const std::string& name, int failures, std::unique_lock<std::mutex>& lock)
+bool CLoginThrottle::ForgettableLocked(const Key& key) const
+{
+    return !IsLocal(key.second) || m_owners.count(key.first) == 0;
+}
+
+void CLoginThrottle::KeepLocalFailures(const std::string& name, std::unique_lock<std::mutex>& lock)
 {
     const std::shared_ptr<IStore> store = m_store;
+    if (store)
+        m_unstored.insert(name);
     lock.unlock();
     if (!store)
         return;
     // Kept before the answer is given: an exit right after it loses no count.
     std::lock_guard<std::mutex> storeLock(m_storeMutex);
-    if (!store->WriteLocalFailure(IStore::LocalFailure{name, failures, Base::TimeUtil::Now()}))
-        ORKA_LOG_ERROR("jw", "%s", "The count of wrong passwords typed at the client could not be kept.");
+    StoreUnstored(store);
+}
+
+void CLoginThrottle::StoreUnstored(const std::shared_ptr<IStore>& store)
+{
+    // Each count as it is now, read under the store's lock: a later count is
+    // never overwritten by an earlier one.
+    std::vector<IStore::LocalFailure> rows;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_store != store)
+            return;
+        const std::int64_t now = Base::TimeUtil::SteadyMs();
+        for (const std::string& name : m_unstored) {
+            const auto it = m_entries.find(Key(name, kLocalAddress));
+            const int failures = it == m_entries.end() ? 0 : LiveFailures(it->second, now);
+            rows.push_back(IStore::LocalFailure{name, failures, failures > 0 ? it->second.failedAt : 0});
+        }
+        m_unstored.clear();
+    }
+    if (rows.empty())
+        return;
+    std::vector<std::string> refused;
+    for (const IStore::LocalFailure& row : rows)
+        if (!store->WriteLocalFailure(row))
+            refused.push_back(row.name);
+    if (!refused.empty()) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_store == store)
+            m_unstored.insert(refused.begin(), refused.end());
+    }
+    if (!refused.empty() && !m_storeRefusing)
+        ORKA_LOG_ERROR("jw", "%s",
+                       "The count of wrong passwords typed at the client could not be kept; it counts for this run "
+                       "and is stored with the next write the store takes.");
+    else if (refused.empty() && m_storeRefusing)
+        ORKA_LOG_INFO("jw", "%s", "The counts of wrong passwords typed at the client are kept again.");
+    m_storeRefusing = !refused.empty();
 }
 
 void CLoginThrottle::KnowLocked(const Key& key, std::int64_t at, std::int64_t now, std::vector<Key>& forgotten)
@@ -368,8 +423,8 @@ void CLoginThrottle::Succeeded(const std::string& name, const std::string& addre
     // The name's count stays: the owner's logins must not give a guesser elsewhere fresh tries.
     if (IsLocal(key.second)) {
         // Never held by the name's count, nor known.
-        if (counted)
-            KeepLocalFailures(key.first, 0, lock);
+        if (counted || !m_unstored.empty())
+            KeepLocalFailures(key.first, lock);
         return;
     }
     const std::int64_t now = Base::TimeUtil::SteadyMs();
@@ -380,6 +435,8 @@ void CLoginThrottle::Succeeded(const std::string& name, const std::string& addre
         std::lock_guard<std::mutex> storeLock(m_storeMutex);
         if (!store->WriteKnown({IStore::Known{key.first, key.second, Base::TimeUtil::Now()}}, forgotten))
             ORKA_LOG_ERROR("jw", "%s", "The address a user logged in from could not be kept.");
+        else
+            StoreUnstored(store);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,7 +27,10 @@ namespace orka6300 {
 // has used. The client's own login dialogs count as one address of their
 // own, held only by their own failures after a few free ones: remote
 // guessers never keep the operator at the client out. With a store, the
-// known addresses and the client's own failures outlast a restart. Names are
+// known addresses and the client's own failures outlast a restart; the
+// users' own counts at the client are kept whatever other names flood the
+// store or the tables, and a count the store refuses (a full volume) counts
+// for the run and is stored with the next write the store takes. Names are
 // counted in the form the user look-up stores them; IPv6 clients by their
 // /64 (one host holds all of it), IPv4 ones mapped into IPv6 as IPv4.
 // Nothing waits here: an attempt too early is refused at once. A success
@@ -61,10 +65,11 @@ public:
         virtual bool ReadKnown(std::int64_t since, std::int64_t now, std::size_t most, std::vector<Known>& rows) = 0;
         // Keeps the rows and forgets the pairs.
         virtual bool WriteKnown(const std::vector<Known>& kept, const std::vector<Pair>& forgotten) = 0;
-        // The newest counts, at most `most`, from `since` on (a time after
-        // now read as now); the rest are forgotten.
+        // One count a name from `since` on (a time after now read as now):
+        // the owners' all, of the other names the newest, at most `most`;
+        // the rest are forgotten.
         virtual bool ReadLocalFailures(std::int64_t since, std::int64_t now, std::size_t most,
-                                       std::vector<LocalFailure>& rows) = 0;
+                                       const std::vector<std::string>& owners, std::vector<LocalFailure>& rows) = 0;
         // Keeps the name's count; a count of none forgets it.
         virtual bool WriteLocalFailure(const LocalFailure& row) = 0;
     };
@@ -88,9 +93,10 @@ public:
     // As at a start: forgets everything counted and known, then takes from
     // the store the known addresses and the client's own failures, within
     // the bounds of those kept here (the store forgets the rest), and keeps
-    // each later login and failure at the client in it. Null: kept in memory
-    // only.
-    void UseStore(std::shared_ptr<IStore> store);
+    // each later login and failure at the client in it. The owners (the
+    // users' names) keep their counts at the client whatever other names
+    // come. Null: kept in memory only.
+    void UseStore(std::shared_ptr<IStore> store, const std::vector<std::string>& owners = {});
     // Forgets the addresses the name logged in from (its user deleted or
     // renamed; the store's rows went with the user).
     void ForgetKnown(const std::string& name);
@@ -110,6 +116,7 @@ private:
     {
         int failures = 0;
         std::int64_t nextAllowedMs = 0; // on Base::TimeUtil::SteadyMs
+        std::int64_t failedAt = 0;      // the client's own: Base::TimeUtil::Now() of the last failure
     };
 
     bool KnownLocked(const Key& key, std::int64_t now) const;
@@ -120,8 +127,13 @@ private:
     void KnowLocked(const Key& key, std::int64_t at, std::int64_t now, std::vector<Key>& forgotten);
     void ForgetAllLocked();
     // Keeps the client's own count of the name in the store, with m_mutex
-    // released first.
-    void KeepLocalFailures(const std::string& name, int failures, std::unique_lock<std::mutex>& lock);
+    // released first, and those the store refused before.
+    void KeepLocalFailures(const std::string& name, std::unique_lock<std::mutex>& lock);
+    // Writes the counts the store has not taken yet (m_storeMutex held).
+    void StoreUnstored(const std::shared_ptr<IStore>& store);
+    // Whether a table's full pass may forget the entry: never the client's
+    // own count of an owner.
+    bool ForgettableLocked(const Key& key) const;
 
     mutable std::mutex m_mutex;
     std::map<Key, Entry> m_entries;
@@ -136,8 +148,14 @@ private:
     std::chrono::milliseconds m_firstDelay;
     std::chrono::milliseconds m_maxDelay;
     std::shared_ptr<IStore> m_store;
+    // The users' names, as counted.
+    std::set<std::string> m_owners;
+    // Names whose count at the client the store has not taken yet: written
+    // with the next write it takes.
+    std::set<std::string> m_unstored;
     // Store writes, made outside m_mutex: a slow store holds no attempt.
     std::mutex m_storeMutex;
+    bool m_storeRefusing = false; // guarded by m_storeMutex
 };
 
 // The throttle of every password login (0.5 s doubling up to 30 s).

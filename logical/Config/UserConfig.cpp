@@ -296,10 +296,14 @@ bool CUserConfig::GetCurrentUserInfo(int& id, std::string& name, int& role)
 
 void CUserConfig::Load()
 {
-    // As the users, the addresses they logged in from are read again from the store.
-    GetLoginThrottle().UseStore(SystemThrottleStore());
     std::vector<UserInfo> rows;
     UserSession::Query(rows);
+    // As the users, the addresses they logged in from are read again from the
+    // store, and their counts at the client, whatever other names hold.
+    std::vector<std::string> owners;
+    for (const UserInfo& row : rows)
+        owners.push_back(FieldText(row.Name));
+    GetLoginThrottle().UseStore(SystemThrottleStore(), owners);
     CEntityWriteGuard guard(m_lock);
     for (const UserInfo& row : rows)
         m_users.push_back(new CUser(row.ID, FieldText(row.Name), row.Role, row.LoginTimes, row.LastLoginTime, this));

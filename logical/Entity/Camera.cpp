@@ -5,13 +5,6 @@
 
 namespace orka6300 {
 
-namespace {
-bool IsKnownProtocol(int protocolType)
-{
-    return protocolType == 0 || protocolType == 1 || protocolType == 2 || protocolType == 5;
-}
-} // namespace
-
 CCamera::CCamera(int id, const std::string& name, CGroup* group, IAbstractChannel* channel, int sequence)
     : CEntity(id), CGroupElement(group), CDeviceElement<IAbstractChannel>(channel, -1), m_name(name),
       m_channelID(channel->GetChannelID()), m_pid(channel->GetPID()), m_streamType(0), m_protocolType(0), m_smsID(-1),
@@ -112,16 +105,70 @@ std::string CCamera::GetDeviceDefinedName() const
     return m_device->GetDeviceName() + "_" + m_device->GetChannelName();
 }
 
+CameraSettings CCamera::GetSettings() const
+{
+    CameraSettings settings;
+    settings.name = GetName();
+    settings.streamType = GetStreamType();
+    settings.protocolType = GetProtocolType();
+    settings.smsID = m_smsID.load();
+    return settings;
+}
+
+bool CCamera::SetSettings(const CameraSettings& settings)
+{
+    const CameraSettings old = GetSettings();
+    const bool renamed = settings.name != old.name;
+    const bool streamChanged = settings.streamType != old.streamType;
+    const bool protocolChanged = settings.protocolType != old.protocolType;
+    const bool serverChanged = settings.smsID != old.smsID;
+    if ((streamChanged && !IsStreamType(settings.streamType)) ||
+        (protocolChanged && !IsProtocolType(settings.protocolType))) {
+        SetEntityError(3);
+        return false;
+    }
+    // A deleted camera keeps its name.
+    if (renamed && !IsValid())
+        return false;
+    if (!renamed && !streamChanged && !protocolChanged && !serverChanged)
+        return true;
+    const int id = GetID();
+    const StoreResult stored = CameraSession::InOneWrite([&] {
+        StoreResult answer;
+        if (renamed)
+            answer = CameraSession::UpdateName(settings.name, id);
+        if (answer && streamChanged)
+            answer = CameraSession::UpdateStreamType(settings.streamType, id);
+        if (answer && protocolChanged)
+            answer = CameraSession::UpdateProtocolType(settings.protocolType, id);
+        if (answer && serverChanged)
+            answer = CameraSession::UpdateSMSID(settings.smsID, id);
+        return answer;
+    });
+    if (!stored) {
+        SetEntityRefused(stored);
+        return false;
+    }
+    m_streamType = settings.streamType;
+    m_protocolType = settings.protocolType;
+    m_smsID = settings.smsID;
+    if (streamChanged || protocolChanged || serverChanged)
+        EntityChanged();
+    if (renamed) {
+        m_name.Set(settings.name);
+        PostNotification(ICameraObserver::Param(id, 4, settings.name));
+    }
+    SyncToNetwork();
+    return true;
+}
+
 bool CCamera::SetName(const std::string& name)
 {
     if (!IsValid())
         return false;
-    if (!m_name.Set(name))
-        return true;
-    CameraSession::UpdateName(name, GetID());
-    PostNotification(ICameraObserver::Param(GetID(), 4, name));
-    SyncToNetwork();
-    return true;
+    CameraSettings settings = GetSettings();
+    settings.name = name;
+    return SetSettings(settings);
 }
 
 bool CCamera::UpdateNameFromDevice()
@@ -134,40 +181,31 @@ bool CCamera::UpdateNameFromDevice()
 
 bool CCamera::SetStreamType(int streamType)
 {
-    if (streamType != 0 && streamType != 1) {
+    if (!IsStreamType(streamType)) {
         SetEntityError(3);
         return false;
     }
-    if (m_streamType.exchange(streamType) != streamType) {
-        EntityChanged();
-        CameraSession::UpdateStreamType(streamType, GetID());
-        SyncToNetwork();
-    }
-    return true;
+    CameraSettings settings = GetSettings();
+    settings.streamType = streamType;
+    return SetSettings(settings);
 }
 
 bool CCamera::SetProtocolType(int protocolType)
 {
-    if (!IsKnownProtocol(protocolType)) {
+    if (!IsProtocolType(protocolType)) {
         SetEntityError(3);
         return false;
     }
-    if (m_protocolType.exchange(protocolType) != protocolType) {
-        EntityChanged();
-        CameraSession::UpdateProtocolType(protocolType, GetID());
-        SyncToNetwork();
-    }
-    return true;
+    CameraSettings settings = GetSettings();
+    settings.protocolType = protocolType;
+    return SetSettings(settings);
 }
 
 bool CCamera::SetSMSID(int smsID)
 {
-    if (m_smsID.exchange(smsID) != smsID) {
-        EntityChanged();
-        CameraSession::UpdateSMSID(smsID, GetID());
-        SyncToNetwork();
-    }
-    return true;
+    CameraSettings settings = GetSettings();
+    settings.smsID = smsID;
+    return SetSettings(settings);
 }
 
 void CCamera::ForgetSMS(int smsID)
@@ -190,14 +228,11 @@ bool CCamera::SetSequence(int sequence)
     return true;
 }
 
-void CCamera::SaveSequence() { CameraSession::UpdateSequence(m_sequence.load(), GetID()); }
-
 bool CCamera::SetGroup(CGroup* group)
 {
     if (!IsValid())
         return false;
     CGroupElement::SetGroup(group);
-    CameraSession::UpdateGroupID(GetGroupID(), GetID());
     return true;
 }
 

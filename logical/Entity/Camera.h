@@ -14,6 +14,15 @@
 
 namespace orka6300 {
 
+// What the operator sets on a camera: changed together, in one write.
+struct CameraSettings
+{
+    std::string name;
+    int streamType = 0;
+    int protocolType = 0;
+    int smsID = -1;
+};
+
 class CCamera : public CEntity,
                 public CGroupElement,
                 public CDeviceElement<IAbstractChannel>,
@@ -58,6 +67,18 @@ public:
     // channel has none or nothing is bound.
     std::string GetDeviceDefinedName() const;
 
+    // The values a camera takes: stream types 0 and 1; protocols 0, 1, 2 and 5.
+    static bool IsStreamType(int streamType) { return streamType == 0 || streamType == 1; }
+    static bool IsProtocolType(int protocolType)
+    {
+        return protocolType == 0 || protocolType == 1 || protocolType == 2 || protocolType == 5;
+    }
+    CameraSettings GetSettings() const;
+    // Stored first, then kept: what the store refuses leaves the camera as it
+    // was (false with the code of a refused store). A stream or protocol type
+    // that is not offered is refused with code 3; what equals the camera's
+    // value is not written.
+    bool SetSettings(const CameraSettings& settings);
     bool SetName(const std::string& name);
     bool UpdateNameFromDevice();
     bool SetStreamType(int streamType);
@@ -66,8 +87,9 @@ public:
     // The stream media server smsID was deleted, with this camera's reference
     // in the store: the camera forgets it (memory only).
     void ForgetSMS(int smsID);
+    // In memory only: the container stores the order (and a move the group)
+    // before it changes them.
     bool SetSequence(int sequence);
-    void SaveSequence();
     bool SetGroup(CGroup* group);
 
     bool AddObserver(ICameraObserver* observer) { return m_observers.Add(observer); }

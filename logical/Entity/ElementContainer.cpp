@@ -1,7 +1,6 @@
 #include "logical/Entity/ElementContainer.h"
 
-#include <type_traits>
-
+#include <algorithm>
 #include <mutex>
 
 #include "Base/Log.h"
@@ -39,17 +38,35 @@ unsigned ClampPosition(int position, std::size_t count)
 
 StoreResult DeleteCameraRow(int id)
 {
-    // The camera's rights go with it, first: the next camera may get its ID.
-    // They live in another database; an add clears what a crash in between leaves.
-    if (const StoreResult refused = UserPermissionSession::DeleteChannelPermissions(id); !refused)
+    // The row first: a delete the store refuses keeps the camera and its
+    // rights. The rights live in another database; an add clears what is
+    // left of them for its ID (the next camera may get it).
+    if (const StoreResult refused = CameraSession::Delete(id); !refused)
         return refused;
-    CameraSession::Delete(id);
+    CameraContainerTraits::ForgetRights(id);
     return StoreResult();
+}
+
+std::recursive_mutex& CameraChangeMutex() { return AddMutex<CameraContainerTraits>(); }
+
+StoreResult WriteCameraOrder(const std::vector<int>& order)
+{
+    return CameraSession::InOneWrite([&order] {
+        for (std::size_t i = 0; i < order.size(); ++i)
+            if (const StoreResult refused = CameraSession::UpdateSequence(static_cast<int>(i), order[i]); !refused)
+                return refused;
+        return StoreResult();
+    });
 }
 
 bool CameraContainerTraits::IsTotalFull() { return GetGroupManager()->IsCameraCountFull(); }
 int CameraContainerTraits::AbsID(const Element& element) { return element.GetChannelID(); }
-StoreResult CameraContainerTraits::DeleteRow(int id) { return DeleteCameraRow(id); }
+// The camera's row went before it left the container; its rights go now.
+StoreResult CameraContainerTraits::DeleteRow(int id)
+{
+    ForgetRights(id);
+    return StoreResult();
+}
 int CameraContainerTraits::MaxRowID() { return CameraSession::GetMaxID(); }
 unsigned CameraContainerTraits::TotalCount() { return GetGroupManager()->GetCameraCount(); }
 AbstractChannelStruct CameraContainerTraits::Describe(Device* device) { return device->GetChannelInfo(); }
@@ -373,12 +390,9 @@ template <class Traits>
 void CElementContainer<Traits>::SaveSequences() const
 {
     CEntityReadGuard guard(m_lock);
-    for (const ElementRef& element : m_inOrder) {
-        if constexpr (std::is_void_v<decltype(element->SaveSequence())>)
-            element->SaveSequence();
-        else if (!element->SaveSequence())
+    for (const ElementRef& element : m_inOrder)
+        if (!element->SaveSequence())
             ORKA_LOG_WARN("jw", "The position of element %d could not be stored", element->GetID());
-    }
 }
 
 template <class Traits>
@@ -389,6 +403,21 @@ void CElementContainer<Traits>::ReleaseAll()
         entry.second->DetachDevice();
     m_byID.clear();
     m_inOrder.clear();
+}
+
+// The cameras' order in one write (it was stored with each change; this
+// writes the order the load gave).
+template <>
+void CElementContainer<CameraContainerTraits>::SaveSequences() const
+{
+    std::vector<int> order;
+    {
+        CEntityReadGuard guard(m_lock);
+        for (const ElementRef& element : m_inOrder)
+            order.push_back(element->GetID());
+    }
+    if (!WriteCameraOrder(order))
+        ORKA_LOG_WARN("Entity", "The order of the cameras of group %d stays as last stored", m_group->GetID());
 }
 
 template class CElementContainer<CameraContainerTraits>;
@@ -411,77 +440,231 @@ void CCameraContainer::Load(const std::vector<CameraInfo>& rows)
     }
 }
 
-namespace {
-template <class CameraClass, class Channel>
-Base::CScopedRefptr<CameraClass> InsertCameraRow(CGroup* group, const Base::CScopedRefptr<CameraClass>& camera,
-                                                 Channel* channel, bool isSubsystem)
+std::vector<int> CCameraContainer::Order() const
 {
-    CameraInfo row;
-    row.ID = camera->GetID();
-    row.GroupID = group->GetID();
-    CopyToFixed129(row.Name, camera->GetName());
-    row.ChannelID = channel->GetChannelID();
-    CopyToFixed513(row.PID, channel->GetPID());
-    row.IsSubsystem = isSubsystem;
-    CameraSession::Insert(row);
-    return camera;
+    std::vector<int> order;
+    CEntityReadGuard guard(m_lock);
+    for (const ElementRef& camera : m_inOrder)
+        order.push_back(camera->GetID());
+    return order;
 }
+
+namespace {
+// A channel an add lets in: its row, and the channel seen as a sub-system
+// channel for a sub-system camera.
+struct Placement
+{
+    std::size_t index;
+    IAbstractChannel* channel;
+    IAbstractSubsystemChannel* subsystem;
+    CameraInfo row;
+};
 } // namespace
+
+std::vector<CameraAdd> CCameraContainer::AddChannels(const std::vector<std::pair<IAbstractChannel*, bool>>& channels,
+                                                     int position)
+{
+    std::lock_guard<std::recursive_mutex> serialise(CameraChangeMutex());
+    std::vector<CameraAdd> results(channels.size());
+    std::vector<ElementRef> present;
+    GetList(present);
+    unsigned count = static_cast<unsigned>(present.size());
+    unsigned total = GetGroupManager()->GetCameraCount();
+    std::vector<Placement> placed;
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        IAbstractChannel* channel = channels[i].first;
+        IAbstractSubsystemChannel* subsystem =
+            channels[i].second ? dynamic_cast<IAbstractSubsystemChannel*>(channel) : nullptr;
+        int& code = results[i].code;
+        if (channel == nullptr || (channels[i].second && subsystem == nullptr)) {
+            code = 3;
+        } else if (count >= kMaxPerGroup) {
+            code = CameraContainerTraits::kGroupFullCode;
+        } else if (total >= CGroupManager::kMaxElementCount) {
+            code = CameraContainerTraits::kTotalFullCode;
+        } else if (std::any_of(present.begin(), present.end(),
+                               [channel](const ElementRef& camera) { return camera->IsBoundTo(channel); }) ||
+                   std::any_of(placed.begin(), placed.end(), [channel](const Placement& p) {
+                       return p.channel->GetChannelID() == channel->GetChannelID() &&
+                              p.channel->GetPID() == channel->GetPID();
+                   })) {
+            code = CameraContainerTraits::kDuplicateCode;
+        } else {
+            placed.push_back({i, channel, subsystem, CameraInfo()});
+            ++count;
+            ++total;
+        }
+    }
+
+    int id = 0;
+    if (!placed.empty()) {
+        id = CameraContainerTraits::MaxRowID();
+        if (id < 0) {
+            for (const Placement& p : placed)
+                results[p.index].code = 1;
+            placed.clear();
+        }
+    }
+    const unsigned pos = ClampPosition(position, present.size());
+    for (std::size_t k = 0; k < placed.size(); ++k) {
+        if (!SessionUtil::NextID(id, id)) {
+            for (std::size_t rest = k; rest < placed.size(); ++rest)
+                results[placed[rest].index].code = CameraContainerTraits::kTotalFullCode;
+            placed.resize(k);
+            break;
+        }
+        CameraInfo& row = placed[k].row;
+        row.ID = id;
+        row.GroupID = m_group->GetID();
+        CopyToFixed129(row.Name, placed[k].channel->GetDeviceName() + "_" + placed[k].channel->GetChannelName());
+        row.ChannelID = placed[k].channel->GetChannelID();
+        CopyToFixed513(row.PID, placed[k].channel->GetPID());
+        row.IsSubsystem = placed[k].subsystem != nullptr;
+        row.Sequence = static_cast<int>(pos + k);
+    }
+
+    if (!placed.empty()) {
+        // Rights left behind for these IDs (by an earlier version or a crash) are not the new cameras'.
+        for (const Placement& p : placed)
+            CameraContainerTraits::ForgetRights(p.row.ID);
+        // The new rows and the places of the cameras after them: all of them, or none.
+        const StoreResult stored = CameraSession::InOneWrite([&] {
+            StoreResult answer;
+            for (auto p = placed.begin(); answer && p != placed.end(); ++p)
+                answer = CameraSession::Insert(p->row);
+            for (std::size_t j = pos; answer && j < present.size(); ++j)
+                answer = CameraSession::UpdateSequence(static_cast<int>(j + placed.size()), present[j]->GetID());
+            return answer;
+        });
+        if (!stored) {
+            // The refusal's own error, for the text that tells it.
+            SetEntityRefused(stored);
+            for (const Placement& p : placed)
+                results[p.index].code = kEntityStoreRefused;
+            placed.clear();
+        }
+    }
+
+    if (!placed.empty()) {
+        CEntityWriteGuard guard(m_lock);
+        auto at = m_inOrder.begin();
+        std::advance(at, pos);
+        for (const Placement& p : placed) {
+            const std::string name = FieldText(p.row.Name);
+            ElementRef camera(p.subsystem ? new CSubsystemCamera(p.row.ID, name, m_group, p.subsystem, p.row.Sequence)
+                                          : new CCamera(p.row.ID, name, m_group, p.channel, p.row.Sequence));
+            m_byID[p.row.ID] = camera;
+            m_inOrder.insert(at, camera);
+            results[p.index].camera = camera;
+        }
+        int n = static_cast<int>(pos + placed.size());
+        for (; at != m_inOrder.end(); ++at)
+            (*at)->SetSequence(n++);
+    }
+    for (const Placement& p : placed) {
+        SyncPostCamera(&results[p.index].camera);
+        PostChange(CameraContainerTraits::kAdded, p.row.ID, p.row.Sequence);
+    }
+    for (auto it = results.rbegin(); it != results.rend(); ++it) {
+        if (it->code != 0) {
+            SetEntityError(it->code);
+            break;
+        }
+    }
+    return results;
+}
+
+std::vector<CameraAdd> CCameraContainer::AddCameras(const std::vector<IAbstractChannel*>& channels, int position)
+{
+    std::vector<std::pair<IAbstractChannel*, bool>> entries;
+    for (IAbstractChannel* channel : channels)
+        entries.emplace_back(channel, channel != nullptr && channel->IsSubsystemElement());
+    return AddChannels(entries, position);
+}
 
 Base::CScopedRefptr<CCamera> CCameraContainer::AddCamera(IAbstractChannel* channel, int position)
 {
-    std::lock_guard<std::recursive_mutex> serialise(AddMutex<CameraContainerTraits>());
-    if (channel == nullptr) {
-        SetEntityError(3);
-        return nullptr;
-    }
-    if (!CanAdd())
-        return nullptr;
-    if (channel->IsSubsystemElement())
-        return AddSubsystemCamera(dynamic_cast<IAbstractSubsystemChannel*>(channel), position);
-
-    int pos = -1;
-    Base::CScopedRefptr<CCamera> camera = InsertNew(channel, position, pos, [&](int id, unsigned at) {
-        const std::string name = channel->GetDeviceName() + "_" + channel->GetChannelName();
-        return new CCamera(id, name, m_group, channel, static_cast<int>(at));
-    });
-    if (!camera)
-        return nullptr;
-    SyncPostCamera(&camera);
-    InsertCameraRow(m_group, camera, channel, false);
-    PostChange(CameraContainerTraits::kAdded, camera->GetID(), pos);
-    return camera;
+    return AddCameras(std::vector<IAbstractChannel*>{channel}, position).front().camera;
 }
 
 Base::CScopedRefptr<CSubsystemCamera> CCameraContainer::AddSubsystemCamera(IAbstractSubsystemChannel* channel,
                                                                            int position)
 {
-    std::lock_guard<std::recursive_mutex> serialise(AddMutex<CameraContainerTraits>());
-    if (channel == nullptr) {
-        SetEntityError(3);
-        return nullptr;
-    }
-    if (!CanAdd())
-        return nullptr;
-
-    int pos = -1;
-    Base::CScopedRefptr<CSubsystemCamera> camera;
-    Base::CScopedRefptr<CCamera> added = InsertNew(channel, position, pos, [&](int id, unsigned at) {
-        const std::string name = channel->GetDeviceName() + "_" + channel->GetChannelName();
-        camera = new CSubsystemCamera(id, name, m_group, channel, static_cast<int>(at));
-        return camera.get();
-    });
-    if (!added)
-        return nullptr;
-    SyncPostCamera(&added);
-    InsertCameraRow(m_group, camera, channel, true);
-    PostChange(CameraContainerTraits::kAdded, camera->GetID(), pos);
-    return camera;
+    const Base::CScopedRefptr<CCamera> camera = AddChannels({{channel, true}}, position).front().camera;
+    return Base::CScopedRefptr<CSubsystemCamera>(static_cast<CSubsystemCamera*>(camera.get()));
 }
 
 bool CCameraContainer::AddCameras(std::vector<int>& newIDs, const std::vector<IAbstractChannel*>& channels)
 {
-    return AddEach(newIDs, channels, [this](IAbstractChannel* channel) { return AddCamera(channel, -1); });
+    newIDs.assign(channels.size(), -1);
+    const std::vector<CameraAdd> added = AddCameras(channels, -1);
+    for (std::size_t i = 0; i < added.size(); ++i)
+        if (added[i].camera)
+            newIDs[i] = added[i].camera->GetID();
+    return true;
+}
+
+namespace {
+// The camera's place in the order; -1, with the not-found code, when it has none.
+int PlaceIn(const std::vector<int>& order, int id)
+{
+    const auto found = std::find(order.begin(), order.end(), id);
+    if (found != order.end())
+        return static_cast<int>(found - order.begin());
+    SetEntityError(CameraContainerTraits::kNotFoundCode);
+    return -1;
+}
+
+// Whether the store took a write; refused, its error is the last error.
+bool Stored(const StoreResult& written)
+{
+    if (!written)
+        SetEntityRefused(written);
+    return static_cast<bool>(written);
+}
+} // namespace
+
+bool CCameraContainer::DeleteCamera(int id)
+{
+    std::lock_guard<std::recursive_mutex> serialise(CameraChangeMutex());
+    std::vector<int> order = Order();
+    const int at = PlaceIn(order, id);
+    if (at < 0)
+        return false;
+    order.erase(order.begin() + at);
+    // The row with the places of the cameras after it.
+    return Stored(CameraSession::InOneWrite([&] {
+               const StoreResult deleted = CameraSession::Delete(id);
+               return deleted ? WriteCameraOrder(order) : deleted;
+           })) &&
+           Delete(id);
+}
+
+bool CCameraContainer::DeleteAllCameras()
+{
+    std::lock_guard<std::recursive_mutex> serialise(CameraChangeMutex());
+    const std::vector<int> order = Order();
+    return Stored(CameraSession::InOneWrite([&order] {
+               StoreResult answer;
+               for (auto id = order.begin(); answer && id != order.end(); ++id)
+                   answer = CameraSession::Delete(*id);
+               return answer;
+           })) &&
+           DeleteAll();
+}
+
+bool CCameraContainer::MoveCameraTo(int id, int position)
+{
+    std::lock_guard<std::recursive_mutex> serialise(CameraChangeMutex());
+    std::vector<int> order = Order();
+    const int at = PlaceIn(order, id);
+    if (at < 0)
+        return false;
+    if (at == position)
+        return true;
+    order.erase(order.begin() + at);
+    order.insert(order.begin() + ClampPosition(position, order.size()), id);
+    return Stored(WriteCameraOrder(order)) && MoveTo(id, position);
 }
 
 void CCameraContainer::ClearSMS(int smsID)

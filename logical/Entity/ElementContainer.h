@@ -7,12 +7,16 @@
 //
 // Invariants while no operation runs: the map and the list hold the same
 // elements; the element at list position i has Sequence i in memory; each
-// element's group is the container's group. The Sequence columns are written
-// only by SaveSequences.
+// element's group is the container's group. The cameras' rows are changed
+// first: an add, delete or move of cameras (with the renumbering it brings)
+// is written in one write, and memory follows only when the store took it;
+// the other kinds' Sequence columns are written only by SaveSequences.
 
 #include <list>
 #include <map>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Base/RefCounted.h"
@@ -35,8 +39,15 @@ class IAbstractAlarmInput;
 class IAbstractDecodeOutput;
 class IAbstractSubsystemDecodeOutput;
 
-// Deletes a camera's row and the users' rights on it.
+// Deletes a camera's row, then the users' rights on it; refused (rights
+// kept) when the store refused the row's delete.
 StoreResult DeleteCameraRow(int id);
+
+// The cameras' adds, deletes and moves run one at a time across all groups:
+// each reads the order it writes, and the new ID (largest + 1), with no other
+// change in between. Taken before the group manager's and the containers'
+// locks.
+std::recursive_mutex& CameraChangeMutex();
 
 // What sets the three element kinds apart.
 struct CameraContainerTraits
@@ -208,6 +219,14 @@ protected:
     CEntityLock m_lock;
 };
 
+// What became of one channel of an add: its new camera, or the code that
+// refused it.
+struct CameraAdd
+{
+    Base::CScopedRefptr<CCamera> camera;
+    int code = 0;
+};
+
 class CCameraContainer : public CElementContainer<CameraContainerTraits>
 {
 public:
@@ -218,7 +237,14 @@ public:
     Base::CScopedRefptr<CCamera> AddCamera(IAbstractChannel* channel, int position);
     Base::CScopedRefptr<CSubsystemCamera> AddSubsystemCamera(IAbstractSubsystemChannel* channel, int position);
     bool AddCameras(std::vector<int>& newIDs, const std::vector<IAbstractChannel*>& channels);
-    bool DeleteCamera(int id) { return Delete(id); }
+    // Adds the channels in their order from the position on (-1: at the
+    // end), each as the limits and the duplicate rule allow, in one write:
+    // all of them are stored and added, or, when the store refuses, none
+    // (each with the code of a refused store). A sub-system channel becomes a
+    // sub-system camera. The last refusal's code is left as the last error.
+    std::vector<CameraAdd> AddCameras(const std::vector<IAbstractChannel*>& channels, int position);
+    bool DeleteCamera(int id);
+    bool DeleteAllCameras();
     Base::CScopedRefptr<CCamera> GetCamera(int id) const { return Get(id); }
     Base::CScopedRefptr<CCamera> FindCamera(int channelID, const std::string& pid) const
     {
@@ -226,12 +252,25 @@ public:
     }
     Base::CScopedRefptr<CCamera> FindCameraByChannelID(int channelID) const { return FindByAbsID(channelID); }
     bool GetCameraList(std::vector<Base::CScopedRefptr<CCamera>>& list) const { return GetList(list); }
+    // The cameras forget a deleted stream media server (memory only: its
+    // delete cleared them in the store).
     void ClearSMS(int smsID);
     void RefreshStorageServer(int storageServerID);
+    // In memory only: a move between groups stores the camera's group and
+    // both orders first (CGroupManager).
     Base::CScopedRefptr<CCamera> TakeCamera(int id) { return Take(id); }
     bool PutCamera(const Base::CScopedRefptr<CCamera>& camera, int position) { return Put(camera, position); }
-    bool MoveCameraTo(int id, int position) { return MoveTo(id, position); }
+    bool MoveCameraTo(int id, int position);
+    // The cameras' IDs in their order.
+    std::vector<int> Order() const;
+
+private:
+    // Each channel with whether it becomes a sub-system camera.
+    std::vector<CameraAdd> AddChannels(const std::vector<std::pair<IAbstractChannel*, bool>>& channels, int position);
 };
+
+// Writes the order of a group's cameras: each ID's row gets its place.
+StoreResult WriteCameraOrder(const std::vector<int>& order);
 
 class CAlarmInputNodeContainer : public CElementContainer<AlarmInputContainerTraits>
 {

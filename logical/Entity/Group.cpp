@@ -117,15 +117,18 @@ bool CGroup::AddCameras(std::vector<int>& newIDs, const std::vector<IAbstractCha
     return CheckValid() && m_cameras.AddCameras(newIDs, channels);
 }
 
+std::vector<CameraAdd> CGroup::AddCameras(const std::vector<IAbstractChannel*>& channels, int position)
+{
+    if (CheckValid())
+        return m_cameras.AddCameras(channels, position);
+    return std::vector<CameraAdd>(channels.size(), CameraAdd{nullptr, 2});
+}
+
 bool CGroup::DeleteCamera(int cameraID) { return CheckValid() && m_cameras.DeleteCamera(cameraID); }
 
-bool CGroup::DeleteAllCameras(bool inOneTransaction)
-{
-    if (!CheckValid())
-        return false;
-    GroupingTransactionScope transaction(inOneTransaction);
-    return m_cameras.DeleteAll();
-}
+// No transaction around them: memory follows their write, which a later
+// commit could still undo.
+bool CGroup::DeleteAllCameras(bool /*inOneTransaction*/) { return CheckValid() && m_cameras.DeleteAllCameras(); }
 
 bool CGroup::GetCameraList(std::vector<CameraRef>& list) const { return CheckValid() && m_cameras.GetCameraList(list); }
 

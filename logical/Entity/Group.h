@@ -58,7 +58,10 @@ public:
     CameraRef AddCamera(IAbstractChannel* channel, int position);
     SubsystemCameraRef AddSubsystemCamera(IAbstractSubsystemChannel* channel, int position);
     bool AddCameras(std::vector<int>& newIDs, const std::vector<IAbstractChannel*>& channels);
+    // The channels from the position on, in one write (CCameraContainer::AddCameras).
+    std::vector<CameraAdd> AddCameras(const std::vector<IAbstractChannel*>& channels, int position);
     bool DeleteCamera(int cameraID);
+    // The cameras' rows go in one write of their own, whatever the caller asks.
     bool DeleteAllCameras(bool inOneTransaction);
     // Deletes every camera of the group (the protocol handlers' name for it).
     bool SetCamerasFlag(bool inOneTransaction) { return DeleteAllCameras(inOneTransaction); }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <type_traits>
+#include <vector>
 
 #include "Base/Error.h"
 #include "logical/Entity/EntityServices.h"
@@ -22,6 +24,14 @@ template <class Resource>
 void DropNulls(std::vector<Resource*>& resources)
 {
     resources.erase(std::remove(resources.begin(), resources.end(), nullptr), resources.end());
+}
+
+// The error an import ends with, and the store's own error when that is a
+// refusal of the store (met on this thread).
+void SetError(IGroupManagerObserver::Param& record, const Base::Error::ErrorCode& error)
+{
+    record.errorCode = error;
+    record.refusal = error.kind == 0 && error.code == kEntityStoreRefused ? GetEntityRefusal() : StoreFailure();
 }
 
 template <class Resource>
@@ -60,10 +70,44 @@ void AddResources(const std::vector<typename Traits::Device*>& resources,
         if (error.code != Traits::kDuplicateCode) {
             Traits::Failed(record).push_back(Traits::Describe(resource));
             if (storeCode)
-                record.errorCode = error;
+                SetError(record, error);
         }
         handBack(resource);
     }
+}
+
+// Adds the channels to the group at the end, as many as the installation has
+// room for, in one write; fills the record's imported and failed lists. A
+// write the store refuses adds none: the record becomes the import's failure.
+bool AddChannels(std::vector<IAbstractChannel*>& channels, const CGroupManager::GroupRef& group,
+                 const std::function<void(IAbstractChannel*)>& handBack, IGroupManagerObserver::Param& record)
+{
+    const unsigned total = CameraContainerTraits::TotalCount();
+    const std::size_t room =
+        total < CGroupManager::kMaxElementCount ? CGroupManager::kMaxElementCount - total : std::size_t(0);
+    const std::vector<IAbstractChannel*> tried(channels.begin(), channels.begin() + std::min(room, channels.size()));
+    const std::vector<CameraAdd> added = group->AddCameras(tried, -1);
+    const bool refused =
+        std::any_of(added.begin(), added.end(), [](const CameraAdd& add) { return add.code == kEntityStoreRefused; });
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        IAbstractChannel* channel = channels[i];
+        if (!refused && i < added.size() && added[i].camera) {
+            record.importedCameras.push_back(added[i].camera->GetID());
+            continue;
+        }
+        if (i >= added.size() || added[i].code != CameraContainerTraits::kDuplicateCode) {
+            record.failedCameras.push_back(CameraContainerTraits::Describe(channel));
+            if (i < added.size())
+                SetError(record, Base::Error::ErrorCode(0, added[i].code));
+        }
+        handBack(channel);
+    }
+    channels.clear();
+    if (!refused)
+        return true;
+    record.kind = IGroupManagerObserver::ImportFailed;
+    SetError(record, Base::Error::ErrorCode(0, kEntityStoreRefused));
+    return false;
 }
 
 IGroupManagerObserver::Param DeviceRecord(int kind, int deviceID, const std::string& pid)
@@ -77,7 +121,7 @@ IGroupManagerObserver::Param DeviceRecord(int kind, int deviceID, const std::str
 IGroupManagerObserver::Param FailedRecord(int deviceID, const std::string& pid)
 {
     IGroupManagerObserver::Param record = DeviceRecord(IGroupManagerObserver::ImportFailed, deviceID, pid);
-    record.errorCode = Base::Error::GetLastError();
+    SetError(record, Base::Error::GetLastError());
     return record;
 }
 
@@ -92,7 +136,7 @@ CGroupManager::GroupRef CGroupManager::GroupForDevice(const std::string& deviceN
     group = AddGroup(deviceName, -1);
     if (!group) {
         record.kind = IGroupManagerObserver::ImportFailed;
-        record.errorCode = Base::Error::GetLastError();
+        SetError(record, Base::Error::GetLastError());
         PostNotification(record);
         return nullptr;
     }
@@ -160,7 +204,14 @@ bool CGroupManager::ImportKind(bool fetched, std::vector<typename Traits::Device
             return false;
         }
     }
-    AddResources<Traits, ElementRef>(resources, add, handBack, storeCode, record);
+    if constexpr (std::is_same<Traits, CameraContainerTraits>::value) {
+        if (!AddChannels(resources, group, handBack, record)) {
+            PostNotification(record);
+            return false;
+        }
+    } else {
+        AddResources<Traits, ElementRef>(resources, add, handBack, storeCode, record);
+    }
     return true;
 }
 
@@ -168,7 +219,6 @@ bool CGroupManager::ImportEncodeDevice(IAbstractEncodeDeviceManager* manager, in
                                        bool flag)
 {
     IGroupManagerObserver::Param record = DeviceRecord(IGroupManagerObserver::ImportFinished, deviceID, pid);
-    GroupingTransactionScope transaction;
 
     const std::function<void(IAbstractChannel*)> releaseChannel = [manager](IAbstractChannel* channel) {
         manager->ReleaseChannel(channel);
@@ -181,11 +231,12 @@ bool CGroupManager::ImportEncodeDevice(IAbstractEncodeDeviceManager* manager, in
     std::vector<IAbstractChannel*> channels;
     const bool fetched =
         flag ? manager->GetImportChannels(channels, deviceID) : manager->GetChannels(channels, deviceID);
-    if (!ImportKind<CameraContainerTraits, CameraRef>(
-            fetched, channels, group, record,
-            [&group](IAbstractChannel* channel) { return group->AddCamera(channel, -1); }, releaseChannel, true))
+    // The cameras go in one write of their own (ImportKind): not inside the
+    // transaction, whose commit could undo them after they were added.
+    if (!ImportKind<CameraContainerTraits, CameraRef>(fetched, channels, group, record, {}, releaseChannel, true))
         return false;
 
+    GroupingTransactionScope transaction;
     std::vector<IAbstractAlarmInput*> alarmInputs;
     if (!ImportKind<AlarmInputContainerTraits, AlarmInputRef>(
             manager->GetAlarmInputs(alarmInputs, deviceID), alarmInputs, group, record,
@@ -226,16 +277,17 @@ bool CGroupManager::ImportDecodeDevice(IAbstractDecodeDeviceManager* manager, in
 
 bool CGroupManager::ImportCascadingServer(IAbstractCascadingServerManager* manager, int serverID)
 {
-    GroupingTransactionScope transaction;
     std::vector<IAbstractDeviceElement*> encodeSubsystems;
     std::vector<IAbstractDeviceElement*> decodeSubsystems;
     manager->GetEncodeSubsystems(encodeSubsystems, serverID);
     manager->GetDecodeSubsystems(decodeSubsystems, serverID);
     if (encodeSubsystems.empty() && decodeSubsystems.empty())
         return false;
+    // Each sub-system's cameras in one write of their own, outside the transaction.
     for (IAbstractDeviceElement* subsystem : encodeSubsystems)
         if (subsystem)
             ImportSubsystemChannels(manager, subsystem->GetDeviceID(), subsystem->GetPID());
+    GroupingTransactionScope transaction;
     for (IAbstractDeviceElement* subsystem : decodeSubsystems)
         if (subsystem)
             ImportSubsystemDecodeOutputs(manager, subsystem->GetDeviceID(), subsystem->GetPID());
@@ -253,11 +305,7 @@ bool CGroupManager::ImportSubsystemChannels(IAbstractCascadingServerManager* man
     GroupRef group;
     std::vector<IAbstractChannel*> channels;
     if (!ImportKind<CameraContainerTraits, CGroup::SubsystemCameraRef>(
-            manager->GetSubsystemChannels(channels, subsystemID), channels, group, record,
-            [&group](IAbstractChannel* channel) {
-                return group->AddSubsystemCamera(dynamic_cast<IAbstractSubsystemChannel*>(channel), -1);
-            },
-            releaseChannel, true))
+            manager->GetSubsystemChannels(channels, subsystemID), channels, group, record, {}, releaseChannel, true))
         return false;
     PostNotification(record);
     return true;

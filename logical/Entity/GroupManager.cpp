@@ -1,11 +1,13 @@
 #include "logical/Entity/GroupManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 
-#include "Base/Log.h"
 #include "Base/Error.h"
+#include "Base/Log.h"
 #include "logical/Common/RowField.h"
 #include "logical/Common/SessionUtil.h"
 #include "logical/Entity/DatabaseSession/AlarmInputNodeSession.h"
@@ -46,7 +48,7 @@ const ElementKind<CCamera> kCameraKind = {&CGroup::GetCamera,
                                           &CGroup::TakeCamera,
                                           &CGroup::PutCamera,
                                           &CGroup::DeleteCamera,
-                                          &DeleteCameraRow,
+                                          nullptr, // a camera moves through MoveCameraBetween
                                           207,
                                           204,
                                           212};
@@ -656,9 +658,72 @@ bool CGroupManager::MoveBetweenGroups(const ElementKind<Element>& kind, const Gr
     return false;
 }
 
+namespace {
+std::vector<int> CameraOrder(const CGroupManager::GroupRef& group)
+{
+    std::vector<CGroup::CameraRef> cameras;
+    group->GetCameraList(cameras);
+    std::vector<int> order;
+    for (const CGroup::CameraRef& camera : cameras)
+        order.push_back(camera->GetID());
+    return order;
+}
+
+// The camera's group and the orders of both groups, in one write.
+StoreResult WriteCameraPlace(int cameraID, int groupID, const std::vector<int>& order,
+                             const std::vector<int>& otherOrder)
+{
+    return CameraSession::InOneWrite([&] {
+        StoreResult answer = CameraSession::UpdateGroupID(groupID, cameraID);
+        if (answer)
+            answer = WriteCameraOrder(order);
+        if (answer)
+            answer = WriteCameraOrder(otherOrder);
+        return answer;
+    });
+}
+} // namespace
+
 bool CGroupManager::MoveCameraBetween(const GroupRef& source, const GroupRef& target, int cameraID, int position)
 {
-    return MoveBetweenGroups(kCameraKind, source, target, cameraID, position);
+    std::lock_guard<std::recursive_mutex> serialise(CameraChangeMutex());
+    std::vector<int> from = CameraOrder(source);
+    std::vector<int> to = CameraOrder(target);
+    const auto found = std::find(from.begin(), from.end(), cameraID);
+    if (found == from.end())
+        return false;
+    const int oldPosition = static_cast<int>(found - from.begin());
+    from.erase(found);
+    to.insert(to.begin() + ClampPosition(position, to.size()), cameraID);
+    // Stored first: a move the store refuses leaves the camera where it was.
+    if (const StoreResult refused = WriteCameraPlace(cameraID, target->GetID(), to, from); !refused) {
+        SetEntityRefused(refused);
+        return false;
+    }
+    CameraRef camera = source->TakeCamera(cameraID);
+    if (!camera)
+        return false;
+    if (target->PutCamera(camera, position))
+        return true;
+
+    // Nothing may dangle after a failed put: the camera goes back where it
+    // was, row and all, or, when that fails too, gives its channel back and goes.
+    const Base::Error::ErrorCode putError = Base::Error::GetLastError();
+    to.erase(std::find(to.begin(), to.end(), cameraID));
+    from.insert(from.begin() + oldPosition, cameraID);
+    if (source->PutCamera(camera, oldPosition)) {
+        if (!WriteCameraPlace(cameraID, source->GetID(), from, to))
+            ORKA_LOG_WARN("Entity", "Camera %d is stored in group %d, held in group %d until the next start", cameraID,
+                          target->GetID(), source->GetID());
+    } else {
+        camera->DetachDevice();
+        CDestroyEntityTask::Post(camera);
+        // Its row would otherwise come back under a later group with the same ID.
+        if (!DeleteCameraRow(cameraID))
+            ORKA_LOG_WARN("Entity", "Camera %d left every group; its row stays until it is deleted", cameraID);
+    }
+    Base::Error::SetLastError(putError);
+    return false;
 }
 
 template <class Element>
@@ -686,7 +751,10 @@ bool CGroupManager::MoveElement(const ElementKind<Element>& kind, int elementID,
         SetEntityError(kind.groupFullCode);
         return false;
     }
-    return MoveBetweenGroups(kind, source, target, elementID, position);
+    if constexpr (std::is_same<Element, CCamera>::value)
+        return MoveCameraBetween(source, target, elementID, position);
+    else
+        return MoveBetweenGroups(kind, source, target, elementID, position);
 }
 
 bool CGroupManager::MoveCamera(int cameraID, int sourceGroupID, int targetGroupID, int position)
@@ -744,10 +812,8 @@ void CGroupManager::ClearCamerasSMS(int smsID)
 void CGroupManager::RefreshCamerasStorageServer(int storageServerID)
 {
     CEntityReadGuard guard(m_lock);
-    CameraSession::BeginTransaction();
     for (const auto& entry : m_byID)
         entry.second->RefreshCamerasStorageServer(storageServerID);
-    CameraSession::CommitTransaction();
 }
 
 } // namespace orka6300

@@ -132,7 +132,8 @@ private:
     friend class CGroupManagerTestPeer;
 
     // The take-and-put step of a move between two groups. When the put fails
-    // the element goes back into the source group at its old position.
+    // the element goes back into the source group at its old position. A
+    // camera's group and both groups' orders are stored first, in one write.
     template <class Element>
     bool MoveBetweenGroups(const ElementKind<Element>& kind, const GroupRef& source, const GroupRef& target,
                            int elementID, int position);
@@ -162,7 +163,9 @@ private:
     // One kind of resource in an import, told apart by the element
     // container's traits. A failed fetch is posted as the import's failure;
     // otherwise the resources go to the device's group, found or made when
-    // the import has none yet. storeCode: an add's failure code goes into the
+    // the import has none yet, each with add; cameras all in one write
+    // (without add), none when the store refuses it: that is posted as the
+    // import's failure. storeCode: an add's failure code goes into the
     // record. False ends the import.
     template <class Traits, class ElementRef>
     bool ImportKind(bool fetched, std::vector<typename Traits::Device*>& resources, GroupRef& group,

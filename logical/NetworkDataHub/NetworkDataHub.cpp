@@ -8,7 +8,6 @@
 #include "logical/Config/ConfigManager.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/Entity/GroupManager.h"
-#include "logical/Entity/GroupingTransactionScope.h"
 #include "logical/Server/SMSManager.h"
 #include "logical/Server/StorageServerManager.h"
 
@@ -273,19 +272,22 @@ void CNetworkDataHub::OnModifyCamera(const Ref<CModifyCameraInterrupted>& reques
         CGroupManager::CameraRef camera;
         if (!GetGroupManager()->GetGroupCamera(group, camera, r.groupID, r.cameraID))
             return FailWithCode(r, 207);
-        r.SetSuccess(true);
-        // Every setting is tried; the last failure is the one reported.
-        auto check = [&r](bool ok) {
-            if (!ok) {
-                r.SetSuccess(false);
-                FailWithLastError(r);
-            }
-        };
-        GroupingTransactionScope transaction;
-        check(camera->SetName(r.name));
-        check(camera->SetStreamType(r.streamType));
-        check(camera->SetProtocolType(r.protocolType));
-        check(camera->SetSMSID(r.smsID));
+        // Every setting the camera takes is stored, all in one write or none;
+        // a value it does not take is left out and reported.
+        CameraSettings settings = camera->GetSettings();
+        settings.name = r.name;
+        const bool streamTaken = CCamera::IsStreamType(r.streamType);
+        const bool protocolTaken = CCamera::IsProtocolType(r.protocolType);
+        if (streamTaken)
+            settings.streamType = r.streamType;
+        if (protocolTaken)
+            settings.protocolType = r.protocolType;
+        settings.smsID = r.smsID;
+        if (!camera->SetSettings(settings))
+            return FailWithLastError(r);
+        if (streamTaken && protocolTaken)
+            return r.SetSuccess(true);
+        FailWithCode(r, 3);
     });
 }
 

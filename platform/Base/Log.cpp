@@ -13,7 +13,15 @@
 #include <log4cxx/logmanager.h>
 #include <log4cxx/patternlayout.h>
 #include <log4cxx/consoleappender.h>
+#include <log4cxx/fileappender.h>
+#include <log4cxx/helpers/transcoder.h>
 #include <log4cxx/propertyconfigurator.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
 
 #include "Base/FileUtil.h"
 
@@ -67,6 +75,38 @@ void EnsureConfigured()
         ConfigureConsole(log4cxx::Level::getWarn());
 }
 
+// A file whose last line was cut short (a full disk at the last exit) gets
+// its line break, so that the first line of this run begins a line of its own.
+void EndWithLineBreak(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return;
+    struct stat st;
+    char last = '\n';
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 &&
+        last != '\n')
+        (void)!::write(fd, "\n", 1);
+    ::close(fd);
+}
+
+void EndTornLines()
+{
+    log4cxx::LoggerList loggers = log4cxx::LogManager::getCurrentLoggers();
+    loggers.push_back(log4cxx::Logger::getRootLogger());
+    std::set<std::string> done;
+    for (const log4cxx::LoggerPtr& logger : loggers) {
+        for (const log4cxx::AppenderPtr& appender : logger->getAllAppenders()) {
+            const auto file = log4cxx::cast<log4cxx::FileAppender>(appender);
+            if (!file)
+                continue;
+            LOG4CXX_ENCODE_CHAR(path, file->getFile());
+            if (done.insert(path).second)
+                EndWithLineBreak(path);
+        }
+    }
+}
+
 } // namespace
 
 const char* LogLevelName(LogLevel level)
@@ -110,6 +150,7 @@ bool CLog::InitLog(const std::string& configFile)
         props.setProperty(LOG4CXX_STR("orka.home"), Base::FileUtil::GetCurExeDirUtf8());
         log4cxx::LogManager::resetConfiguration();
         log4cxx::PropertyConfigurator::configure(props);
+        EndTornLines();
         g_configured.store(true, std::memory_order_release);
         return true;
     } catch (const std::exception& e) {

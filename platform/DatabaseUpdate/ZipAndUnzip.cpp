@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -107,6 +110,143 @@ bool FreeSpace(std::string& path, std::uint64_t& available)
 // The system's text for the error number.
 std::string Why(int error) { return std::string(": ") + std::strerror(error); }
 
+// The file a new archive is written into, as libzip's source: made anew
+// (never over an existing file), owner-only, each write asked of the file
+// layer's plan of faults first, and synced to the disk at the commit. A
+// write that fails, or a rollback, removes it.
+class ZipTarget
+{
+public:
+    explicit ZipTarget(std::string path) : m_path(std::move(path)) { zip_error_init(&m_error); }
+    ~ZipTarget()
+    {
+        Close();
+        zip_error_fini(&m_error);
+    }
+    ZipTarget(const ZipTarget&) = delete;
+    ZipTarget& operator=(const ZipTarget&) = delete;
+
+    // The system's error number of the last failure (0: none).
+    int LastError() const { return m_errno; }
+
+    static zip_int64_t Call(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        return static_cast<ZipTarget*>(state)->Run(data, length, command);
+    }
+
+private:
+    zip_int64_t Run(void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        switch (command) {
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                                                  ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE,
+                                                  ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
+                                                  ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
+        case ZIP_SOURCE_STAT:
+            // A new archive: nothing to read.
+            return Refuse(ZIP_ER_READ, ENOENT);
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&m_error, data, length);
+        case ZIP_SOURCE_FREE:
+            return 0;
+        case ZIP_SOURCE_BEGIN_WRITE: {
+            m_fd = ZUT_OpenRegularFile(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+            if (m_fd < 0)
+                return Refuse(ZIP_ER_OPEN, errno);
+            m_made = true;
+            m_offset = m_size = 0;
+            return 0;
+        }
+        case ZIP_SOURCE_WRITE:
+            return Write(static_cast<const char*>(data), length);
+        case ZIP_SOURCE_SEEK_WRITE: {
+            zip_source_args_seek_t* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &m_error);
+            if (args == nullptr)
+                return -1;
+            const off_t offset = ::lseek(m_fd, static_cast<off_t>(args->offset), args->whence);
+            if (offset < 0)
+                return Refuse(ZIP_ER_SEEK, errno);
+            m_offset = static_cast<zip_uint64_t>(offset);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL_WRITE:
+            return static_cast<zip_int64_t>(m_offset);
+        case ZIP_SOURCE_COMMIT_WRITE: {
+            const int error = ::fsync(m_fd) == 0 ? 0 : errno;
+            const int closed = Close();
+            if (error != 0 || closed != 0) {
+                Remove();
+                return Refuse(ZIP_ER_WRITE, error != 0 ? error : closed);
+            }
+            return 0;
+        }
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+        case ZIP_SOURCE_REMOVE:
+            Close();
+            Remove();
+            return 0;
+        default:
+            return Refuse(ZIP_ER_OPNOTSUPP, 0);
+        }
+    }
+
+    zip_int64_t Write(const char* bytes, zip_uint64_t length)
+    {
+        const bool grows = m_offset + length > m_size;
+        if (const int planned = ZUT_PlannedError(m_path.c_str(), grows ? ZUT_OP_GROW : ZUT_OP_WRITE))
+            return Refuse(ZIP_ER_WRITE, planned);
+        zip_uint64_t done = 0;
+        while (done < length) {
+            const ssize_t n = ::write(m_fd, bytes + done, static_cast<std::size_t>(length - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return Refuse(ZIP_ER_WRITE, n < 0 ? errno : ENOSPC); // a short write: the volume took no more
+            done += static_cast<zip_uint64_t>(n);
+        }
+        m_offset += length;
+        m_size = std::max(m_size, m_offset);
+        return static_cast<zip_int64_t>(length);
+    }
+
+    // 0, or the error number closing gave.
+    int Close()
+    {
+        if (m_fd < 0)
+            return 0;
+        const int error = ::close(m_fd) == 0 ? 0 : errno;
+        m_fd = -1;
+        return error;
+    }
+
+    void Remove()
+    {
+        if (m_made)
+            ::unlink(m_path.c_str());
+        m_made = false;
+    }
+
+    zip_int64_t Refuse(int zipError, int systemError)
+    {
+        zip_error_set(&m_error, zipError, systemError);
+        if (systemError != 0 && zipError != ZIP_ER_READ)
+            m_errno = systemError;
+        return -1;
+    }
+
+    const std::string m_path;
+    zip_error_t m_error;
+    int m_fd = -1;
+    int m_errno = 0;
+    bool m_made = false;
+    zip_uint64_t m_offset = 0;
+    zip_uint64_t m_size = 0;
+};
+
+void CallProgress(zip_t*, double done, void* state) { (*static_cast<std::function<void(double)>*>(state))(done); }
+
 } // namespace
 
 int CZipAndUnzip::CompressFromFilesToZip(const std::string& zipPath, const std::vector<std::string>& files, int level,
@@ -114,10 +254,32 @@ int CZipAndUnzip::CompressFromFilesToZip(const std::string& zipPath, const std::
 {
     if (!password.empty())
         return Fail("encrypted archives are not supported");
-    int error = 0;
-    ZipPtr archive(zip_open(zipPath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
-    if (!archive)
+    if (files.empty()) {
+        // libzip writes no file for an empty archive: the bare end record.
+        static const unsigned char kEmptyZip[22] = {0x50, 0x4b, 0x05, 0x06};
+        struct stat st;
+        if (::lstat(zipPath.c_str(), &st) == 0)
+            return Fail("cannot create " + zipPath + Why(EEXIST), EEXIST);
+        if (ZUT_WriteFileWhole(zipPath.c_str(), kEmptyZip, sizeof kEmptyZip, 0600) != 0)
+            return Fail("cannot write " + zipPath + Why(ZUT_GetLastError()), ZUT_GetLastError());
+        return 1;
+    }
+    ZipTarget target(zipPath);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* output = zip_source_function_create(&ZipTarget::Call, &target, &error);
+    if (!output) {
+        zip_error_fini(&error);
         return Fail("cannot create " + zipPath);
+    }
+    ZipPtr archive(zip_open_from_source(output, ZIP_CREATE | ZIP_TRUNCATE, &error));
+    if (!archive) {
+        zip_source_free(output);
+        const std::string reason = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        return Fail("cannot create " + zipPath + ": " + reason);
+    }
+    zip_error_fini(&error);
     for (const std::string& file : files) {
         zip_source_t* source = zip_source_file(archive.get(), file.c_str(), 0, -1);
         if (!source)
@@ -131,24 +293,15 @@ int CZipAndUnzip::CompressFromFilesToZip(const std::string& zipPath, const std::
         zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
                                  level < 1 || level > 9 ? 0 : static_cast<zip_uint32_t>(level));
     }
-    // libzip writes a temporary file and renames it over the target at close.
+    if (m_progress)
+        zip_register_progress_callback_with_state(archive.get(), 0.01, &CallProgress, nullptr, &m_progress);
+    // The archive is written into zipPath itself, through ZipTarget: no
+    // temporary file of libzip's; a failure removes what was written.
     zip_t* raw = archive.release();
     if (zip_close(raw) != 0) {
         const std::string reason = zip_strerror(raw);
         zip_discard(raw);
-        return Fail("cannot write " + zipPath + ": " + reason);
-    }
-    if (files.empty()) {
-        // libzip writes no file for an empty archive: write the bare end record.
-        static const unsigned char kEmptyZip[22] = {0x50, 0x4b, 0x05, 0x06};
-        FILE* out = std::fopen(zipPath.c_str(), "wbe"); // e: close-on-exec
-        if (!out || std::fwrite(kEmptyZip, 1, sizeof kEmptyZip, out) != sizeof kEmptyZip) {
-            if (out)
-                std::fclose(out);
-            return Fail("cannot write " + zipPath);
-        }
-        if (std::fclose(out) != 0)
-            return Fail("cannot write " + zipPath);
+        return Fail("cannot write " + zipPath + ": " + reason, target.LastError());
     }
     return 1;
 }
@@ -199,9 +352,11 @@ int CZipAndUnzip::UnCompressFromZipToFiles(const std::string& zipPath, const std
         // Whole MiB that never contradict the refusal: the free space rounded
         // down, what is needed rounded up.
         const std::uint64_t mib = 1ull << 20;
-        return Fail(std::to_string(available / mib) + " MiB free on the volume of " + measured + ": the zip needs " +
-                    std::to_string((total + mib - 1) / mib) + " MiB and " + std::to_string(kFreeSpaceReserve / mib) +
-                    " MiB are kept free");
+        Fail(std::to_string(available / mib) + " MiB free on the volume of " + measured + ": the zip needs " +
+             std::to_string((total + mib - 1) / mib) + " MiB and " + std::to_string(kFreeSpaceReserve / mib) +
+             " MiB are kept free");
+        m_lacksRoom = true;
+        return 0;
     }
     if (!MakeDirs(dest)) {
         const int error = errno;

@@ -3,6 +3,7 @@
 // Zip files of the export and import, over libzip.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,16 @@ class CZipAndUnzip
 public:
     // Writes a zip holding each listed file under its own file name (no
     // folders). level: compression level 1 to 9, -1 for the default.
-    // password must be empty (encrypted archives are not made). 1 on success;
-    // an existing zip is replaced only when the new one is complete.
+    // password must be empty (encrypted archives are not made). The zip is
+    // made at zipPath, which must not exist, mode 0600, through the file
+    // layer (zut: its plan of faults reaches every write), and synced to the
+    // disk before 1 is returned; a failure leaves nothing at zipPath (the
+    // system's error number in GetLastWriteError when a write failed). A
+    // caller replacing a zip writes under a name of its own, then renames.
     int CompressFromFilesToZip(const std::string& zipPath, const std::vector<std::string>& files, int level,
                                const std::string& password);
+    // Called while CompressFromFilesToZip writes, with the part done (0 to 1).
+    void SetProgress(std::function<void(double)> progress) { m_progress = std::move(progress); }
 
     // Bounds of an archive that is unpacked: far above the largest real
     // store, far below what fills a disk.
@@ -41,16 +48,22 @@ public:
     // The system's error number when the last failure was a write the
     // volume refused (0: the archive itself was refused).
     int GetLastWriteError() const { return m_writeError; }
+    // The last failure was the refusal of an archive that would not fit the
+    // free space of its destination's volume.
+    bool LacksRoom() const { return m_lacksRoom; }
 
 private:
     int Fail(const std::string& error, int writeError = 0)
     {
         m_error = error;
         m_writeError = writeError;
+        m_lacksRoom = false;
         return 0;
     }
     std::string m_error;
     int m_writeError = 0;
+    bool m_lacksRoom = false;
+    std::function<void(double)> m_progress;
 };
 
 } // namespace DatabaseUpdate

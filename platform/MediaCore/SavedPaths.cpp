@@ -7,7 +7,7 @@
 
 #include <QDir>
 
-#include <sys/statvfs.h>
+#include "zut/zut.h"
 
 namespace MediaCore {
 
@@ -43,11 +43,9 @@ std::string PictureFolder(orka6300::ISystemManager* manager)
 
 unsigned long long FreeBytes(const std::string& folder)
 {
-    struct statvfs st
-    {};
-    if (statvfs(folder.c_str(), &st) != 0)
-        return 0;
-    return static_cast<unsigned long long>(st.f_bavail) * st.f_frsize;
+    // Through the file layer, so that a test may plan a full volume.
+    unsigned long long bytes = 0;
+    return ZUT_GetFreeBytes(folder.c_str(), &bytes) == 0 ? bytes : 0;
 }
 
 bool HasRoom(const std::string& folder) { return FreeBytes(folder) >= Control::MinFreeBytes(); }

@@ -3,8 +3,10 @@
 #include "Base/PostedQueue.h"
 #include "MediaCore/Decoders.h"
 #include "MediaCore/MediaError.h"
+#include "zut/zut.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -16,6 +18,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 
@@ -492,8 +495,16 @@ bool SaveJpeg(const QImage& picture, const std::string& path)
         return Fail(kErrNoPicture);
     const QString file = QString::fromLocal8Bit(path.c_str());
     QDir().mkpath(QFileInfo(file).absolutePath());
-    if (!picture.save(file, "JPG", 90))
+    // Encoded first, then written whole or not at all: a refused write
+    // leaves no empty or cut picture.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "JPG", 90))
         return Fail(kErrWriteFile);
+    if (ZUT_WriteFileWhole(path.c_str(), bytes.constData(), std::size_t(bytes.size()), ZUT_MODE_OF_FILE) != 0) {
+        const int error = ZUT_GetLastError();
+        return Fail(error == ENOSPC || error == EDQUOT ? kErrDiskFull : kErrWriteFile);
+    }
     return true;
 }
 

@@ -94,9 +94,9 @@ void CWarningDlg::KeepWhole(const QStringList& runs)
     adjustSize();
 }
 
-int CWarningDlg::CheckMessageInfo(const QString& title, const QString& text, QWidget* parent)
+int CWarningDlg::CheckMessageInfo(const QString& title, const QString& text, QWidget* parent, const QStringList& whole)
 {
-    return Run(Question, title, text, parent);
+    return Run(Question, title, text, parent, whole);
 }
 
 int CWarningDlg::ShowMessageInfo(const QString& title, const QString& text, QWidget* parent, const QStringList& whole)

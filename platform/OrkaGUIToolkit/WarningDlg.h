@@ -42,8 +42,10 @@ public:
     // its middle, and the whole text is the tool tip.
     void KeepWhole(const QStringList& runs);
 
-    // Asks with confirm and cancel buttons; 1 when confirmed, 0 otherwise.
-    static int CheckMessageInfo(const QString& title, const QString& text, QWidget* parent = nullptr);
+    // Asks with confirm and cancel buttons, keeping whole the runs of the
+    // text in `whole` (KeepWhole); 1 when confirmed, 0 otherwise.
+    static int CheckMessageInfo(const QString& title, const QString& text, QWidget* parent = nullptr,
+                                const QStringList& whole = QStringList());
     // The answers of AskToSave.
     enum SaveAnswer
     {

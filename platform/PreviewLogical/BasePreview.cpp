@@ -363,6 +363,7 @@ void SessionWorker::WritePacket(const Packet& p)
 }
 
 // Ends the file; 5 first when the room ran out, 4 only for a file with pictures.
+// Both say with value1 1 that the room ended a file with pictures early.
 void SessionWorker::FinishRecord(bool diskFull)
 {
     if (!writerWanted)
@@ -373,10 +374,10 @@ void SessionWorker::FinishRecord(bool diskFull)
     writer.Close();
     impl.recording = false;
     if (diskFull)
-        impl.Notify(RecordRoomShort, s.cameraID);
+        impl.Notify(RecordRoomShort, s.cameraID, std::string(), hadPictures ? 1 : 0);
     impl.Notify(RecordStopped, s.cameraID);
     if (hadPictures)
-        impl.Notify(RecordFileFinished, s.cameraID, writerPath);
+        impl.Notify(RecordFileFinished, s.cameraID, writerPath, diskFull ? 1 : 0);
     else
         std::remove(writerPath.c_str());
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <set>
 
 #include <QDateTime>
@@ -21,6 +22,7 @@ enum Role
     SendTypeRole,
     OperTypeRole,
     StateRole,
+    IdRole,
 };
 } // namespace
 
@@ -83,91 +85,106 @@ bool CEmailManager::IsTransient(SendMail::Failure failure)
 void CEmailManager::Run()
 {
     const SendMail::CWatchCancel watch(m_cancel);
-    for (;;) {
-        const Job* job = nullptr;
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            for (;;) {
-                if (m_stop)
-                    return;
-                if (m_jobs.empty()) {
-                    m_wake.wait(lock);
-                    continue;
-                }
-                const std::int64_t left = m_retryAtMs - Base::TimeUtil::SteadyMs();
-                if (left <= 0)
-                    break;
-                // The clock is read again each second: it may be set (tests).
-                m_wake.wait_for(lock, std::chrono::milliseconds(std::min<std::int64_t>(left, 1000)));
-            }
-            m_current.reset(new Job(std::move(m_jobs.front())));
-            m_jobs.pop_front();
-            job = m_current.get();
-        }
-        const int row = job->row;
-        // The job goes back to the queue or away before the outcome is logged.
-        const std::string subject = job->mail.subject;
-        QMetaObject::invokeMethod(this, "OnSendState", Qt::QueuedConnection, Q_ARG(int, row), Q_ARG(int, Sending),
+    while (const KeptMail* mail = NextMail()) {
+        const QString id = QString::fromStdString(mail->id);
+        // The mail goes back to the queue or away before the outcome is logged.
+        const std::string subject = mail->subject;
+        QMetaObject::invokeMethod(this, "OnMailState", Qt::QueuedConnection, Q_ARG(QString, id), Q_ARG(int, Sending),
                                   Q_ARG(QString, QString()));
         std::string reason;
         std::string server;
         const auto start = std::chrono::steady_clock::now();
-        const SendMail::Failure failure = SendOne(*job, reason, server);
-        if (failure == SendMail::Failure::Cancelled) {
-            // Abandoned on the way out: first again at the next start.
-            QMetaObject::invokeMethod(this, "OnSendState", Qt::QueuedConnection, Q_ARG(int, row), Q_ARG(int, Waiting),
-                                      Q_ARG(QString, QString()));
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_jobs.push_front(std::move(*m_current));
-            m_current.reset();
-            continue;
-        }
+        const SendMail::Failure failure = SendOne(*mail, reason, server);
         const auto waited =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-        const int seconds = static_cast<int>(std::max<long long>(1, (waited.count() + 500) / 1000));
-        if (IsTransient(failure)) {
-            // Not taken, not refused: first again once the delay, longer at each such try, has passed.
-            std::int64_t delay = 0;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                delay = m_retryDelayMs;
-                m_retryAtMs = Base::TimeUtil::SteadyMs() + delay;
-                m_retryDelayMs = std::min(delay * 2, kMostRetryDelayMs);
-                m_jobs.push_front(std::move(*m_current));
-                m_current.reset();
-            }
-            const QString at = QDateTime::fromSecsSinceEpoch(Base::TimeUtil::Now() + (delay + 999) / 1000)
-                                   .toString(QStringLiteral("hh:mm:ss"));
-            ORKA_LOG_WARN("EmailManager", "Mail \"%s\" not sent yet, tried again at %s: %s", subject.c_str(),
-                          at.toUtf8().constData(), reason.c_str());
-            QMetaObject::invokeMethod(
-                this, "OnSendState", Qt::QueuedConnection, Q_ARG(int, row), Q_ARG(int, Waiting),
-                Q_ARG(QString, tr("%1 It is tried again at %2.").arg(QString::fromStdString(reason), at)));
-            QMetaObject::invokeMethod(this, "OnServerHeld", Qt::QueuedConnection,
-                                      Q_ARG(QString, QString::fromStdString(server)),
-                                      Q_ARG(int, static_cast<int>(failure)), Q_ARG(int, seconds), Q_ARG(QString, at));
-            continue;
-        }
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_current.reset();
-            ++m_changes;
-            m_retryAtMs = 0;
-            m_retryDelayMs = kFirstRetryDelayMs;
-        }
-        // Forgotten before the next goes: only a stop in between sends it again.
-        KeepNow();
-        if (failure != SendMail::Failure::None)
-            ORKA_LOG_WARN("EmailManager", "Mail \"%s\" not sent: %s", subject.c_str(), reason.c_str());
-        QMetaObject::invokeMethod(this, "OnSendState", Qt::QueuedConnection, Q_ARG(int, row),
-                                  Q_ARG(int, failure == SendMail::Failure::None ? Sent : Failed),
-                                  Q_ARG(QString, QString::fromStdString(reason)));
-        QMetaObject::invokeMethod(this, "OnServerHeld", Qt::QueuedConnection, Q_ARG(QString, QString()), Q_ARG(int, 0),
-                                  Q_ARG(int, 0), Q_ARG(QString, QString()));
+        if (failure == SendMail::Failure::Cancelled)
+            Abandoned(id);
+        else if (IsTransient(failure))
+            NotTaken(id, subject, failure, reason, server,
+                     static_cast<int>(std::max<long long>(1, (waited.count() + 500) / 1000)));
+        else
+            Done(id, subject, failure, reason);
     }
 }
 
-SendMail::Failure CEmailManager::SendOne(const Job& job, std::string& reason, std::string& server)
+const KeptMail* CEmailManager::NextMail()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        if (m_stop)
+            return nullptr;
+        // The mails kept by the last run go first: none before they are read.
+        if (m_jobs.empty() || m_loading) {
+            m_wake.wait(lock);
+            continue;
+        }
+        const std::int64_t left = m_retryAtMs - Base::TimeUtil::SteadyMs();
+        if (left <= 0)
+            break;
+        // The clock is read again each second: it may be set (tests).
+        m_wake.wait_for(lock, std::chrono::milliseconds(std::min<std::int64_t>(left, 1000)));
+    }
+    m_current.reset(new KeptMail(std::move(m_jobs.front())));
+    m_jobs.pop_front();
+    return m_current.get();
+}
+
+void CEmailManager::Abandoned(const QString& id)
+{
+    // First again at the next start.
+    QMetaObject::invokeMethod(this, "OnMailState", Qt::QueuedConnection, Q_ARG(QString, id), Q_ARG(int, Waiting),
+                              Q_ARG(QString, QString()));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_jobs.push_front(std::move(*m_current));
+    m_current.reset();
+}
+
+void CEmailManager::NotTaken(const QString& id, const std::string& subject, SendMail::Failure failure,
+                             const std::string& reason, const std::string& server, int seconds)
+{
+    // First again once the delay, longer at each such try, has passed.
+    std::int64_t delay = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        delay = m_retryDelayMs;
+        m_retryAtMs = Base::TimeUtil::SteadyMs() + delay;
+        m_retryDelayMs = std::min(delay * 2, kMostRetryDelayMs);
+        m_jobs.push_front(std::move(*m_current));
+        m_current.reset();
+    }
+    const QString at = QDateTime::fromSecsSinceEpoch(Base::TimeUtil::Now() + (delay + 999) / 1000)
+                           .toString(QStringLiteral("hh:mm:ss"));
+    ORKA_LOG_WARN("EmailManager", "Mail \"%s\" not sent yet, tried again at %s: %s", subject.c_str(),
+                  at.toUtf8().constData(), reason.c_str());
+    QMetaObject::invokeMethod(
+        this, "OnMailState", Qt::QueuedConnection, Q_ARG(QString, id), Q_ARG(int, Waiting),
+        Q_ARG(QString, tr("%1 It is tried again at %2.").arg(QString::fromStdString(reason), at)));
+    QMetaObject::invokeMethod(this, "OnServerHeld", Qt::QueuedConnection,
+                              Q_ARG(QString, QString::fromStdString(server)), Q_ARG(int, static_cast<int>(failure)),
+                              Q_ARG(int, seconds), Q_ARG(QString, at));
+}
+
+void CEmailManager::Done(const QString& id, const std::string& subject, SendMail::Failure failure,
+                         const std::string& reason)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_current.reset();
+        m_retryAtMs = 0;
+        m_retryDelayMs = kFirstRetryDelayMs;
+    }
+    // Forgotten before the next goes: only a stop in between sends it again.
+    Forget(id.toStdString());
+    if (failure != SendMail::Failure::None)
+        ORKA_LOG_WARN("EmailManager", "Mail \"%s\" not sent: %s", subject.c_str(), reason.c_str());
+    QMetaObject::invokeMethod(this, "OnMailState", Qt::QueuedConnection, Q_ARG(QString, id),
+                              Q_ARG(int, failure == SendMail::Failure::None ? Sent : Failed),
+                              Q_ARG(QString, QString::fromStdString(reason)));
+    QMetaObject::invokeMethod(this, "OnServerHeld", Qt::QueuedConnection, Q_ARG(QString, QString()), Q_ARG(int, 0),
+                              Q_ARG(int, 0), Q_ARG(QString, QString()));
+}
+
+SendMail::Failure CEmailManager::SendOne(const KeptMail& mail, std::string& reason, std::string& server)
 {
     AccountSource source;
     {
@@ -203,7 +220,7 @@ SendMail::Failure CEmailManager::SendOne(const Job& job, std::string& reason, st
         reason = tr("No receiver is set.").toStdString();
         return SendMail::Failure::Other;
     }
-    for (const std::string& file : job.mail.files) {
+    for (const std::string& file : mail.files) {
         const QFileInfo info(QString::fromStdString(file));
         if (!info.isFile() || !info.isReadable()) {
             reason = tr("The attachment %1 cannot be read: the mail was not sent.")
@@ -213,10 +230,10 @@ SendMail::Failure CEmailManager::SendOne(const Job& job, std::string& reason, st
         }
     }
     MailContent content;
-    content.subject = job.mail.subject;
-    content.body = job.mail.body;
-    content.files = job.mail.files;
-    content.messageId = job.mail.id;
+    content.subject = mail.subject;
+    content.body = mail.body;
+    content.files = mail.files;
+    content.messageId = mail.id;
     const int result = SendMailRecords(sender, receivers, count, content, login, account.EnableSSL, account.SMTPAddr,
                                        account.SMTPPort, login ? account.SMTPPwd : std::string(), &reason);
     if (result == MailSent)
@@ -225,19 +242,40 @@ SendMail::Failure CEmailManager::SendOne(const Job& job, std::string& reason, st
     return failure == SendMail::Failure::None ? SendMail::Failure::Other : failure;
 }
 
+void CEmailManager::OnMailState(const QString& id, int state, const QString& reason)
+{
+    const auto it = m_rows.constFind(id);
+    if (it != m_rows.constEnd() && it->isValid())
+        OnSendState(it->row(), state, reason);
+}
+
 void CEmailManager::OnSendState(int row, int state, const QString& reason)
 {
     if (row < 0 || row >= m_model.rowCount())
         return;
     const auto pending = [](int s) { return s == Waiting || s == Sending; };
-    const int before = m_model.item(row, SubjectColumn)->data(StateRole).toInt();
-    m_model.item(row, SubjectColumn)->setData(state, StateRole);
+    QStandardItem* subject = m_model.item(row, SubjectColumn);
+    const int before = subject->data(StateRole).toInt();
+    subject->setData(state, StateRole);
     m_model.item(row, StateColumn)->setText(StateText(state));
     m_model.item(row, ReasonColumn)->setText(reason);
     m_model.item(row, ReasonColumn)->setToolTip(reason);
     emit SignalEmailStateChanged(row, state);
     if (pending(state) != pending(before))
         emit SignalQueueStateChanged();
+    if (pending(state) || !pending(before))
+        return;
+    // Of the mails done only the newest rows stay; every mail still to send keeps its row.
+    m_doneRows.push_back(subject->data(IdRole).toString());
+    while (m_doneRows.size() > static_cast<std::size_t>(kMostDoneRows)) {
+        const auto it = m_rows.find(m_doneRows.front());
+        m_doneRows.pop_front();
+        if (it == m_rows.end())
+            continue;
+        if (it->isValid() && !pending(m_model.item(it->row(), SubjectColumn)->data(StateRole).toInt()))
+            m_model.removeRow(it->row());
+        m_rows.erase(it);
+    }
 }
 
 void CEmailManager::OnServerHeld(const QString& server, int failure, int seconds, const QString& nextTry)
@@ -331,15 +369,17 @@ void CEmailManager::AddRow(const QString& subject, const QString& body, const QS
 
 void CEmailManager::Queue(std::vector<KeptMail> mails, bool first)
 {
-    std::vector<Job> jobs;
-    for (KeptMail& mail : mails) {
+    std::vector<int> rows;
+    for (const KeptMail& mail : mails) {
         QList<QStandardItem*> row;
         const QString subject = QString::fromStdString(mail.subject);
+        const QString id = QString::fromStdString(mail.id);
         auto* subjectItem = new QStandardItem(subject);
         subjectItem->setData(QString::fromStdString(mail.body), BodyRole);
         subjectItem->setData(mail.sendType, SendTypeRole);
         subjectItem->setData(mail.operType, OperTypeRole);
         subjectItem->setData(Waiting, StateRole);
+        subjectItem->setData(id, IdRole);
         subjectItem->setToolTip(subject);
         QStringList attachments;
         for (const std::string& file : mail.files)
@@ -353,18 +393,19 @@ void CEmailManager::Queue(std::vector<KeptMail> mails, bool first)
         for (QStandardItem* item : row)
             item->setEditable(false);
         m_model.appendRow(row);
-        jobs.push_back(Job{m_model.rowCount() - 1, std::move(mail)});
+        m_rows.insert(id, QPersistentModelIndex(subjectItem->index()));
+        rows.push_back(m_model.rowCount() - 1);
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_jobs.insert(first ? m_jobs.begin() : m_jobs.end(), std::make_move_iterator(jobs.begin()),
-                      std::make_move_iterator(jobs.end()));
+        m_jobs.insert(first ? m_jobs.begin() : m_jobs.end(), std::make_move_iterator(mails.begin()),
+                      std::make_move_iterator(mails.end()));
         ++m_changes;
     }
     m_wake.notify_all();
     m_keeperWake.notify_all();
-    for (const Job& job : jobs)
-        emit SignalEmailCreated(job.row);
+    for (int row : rows)
+        emit SignalEmailCreated(row);
     emit SignalQueueStateChanged();
 }
 
@@ -378,26 +419,102 @@ bool CEmailManager::KeepMailsIn(const QString& file)
     auto kept = std::make_unique<CMailQueueFile>(file);
     const QByteArray path = file.toUtf8();
     QString error;
+    // Neither waits: a lock file or a queue file that is no file is refused.
     if (!kept->Lock(&error)) {
         ORKA_LOG_WARN("EmailManager", "Mails still to send are not kept in %s: %s", path.constData(),
                       error.toUtf8().constData());
         return false;
     }
-    std::vector<KeptMail> mails;
-    if (!kept->Load(mails, &error)) {
+    if (!kept->Open(&error)) {
         ORKA_LOG_WARN("EmailManager", "Mails still to send are not kept: %s cannot be read (%s)", path.constData(),
                       error.toUtf8().constData());
         return false;
     }
-    const std::vector<KeptMail> loaded = mails;
+    {
+        std::lock_guard<std::mutex> keep(m_keepMutex);
+        m_file = std::move(kept);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_keeperStop = false;
+        m_loading = true;
+        m_loaded.clear();
+    }
+    // A large file is read off the GUI thread: the window does not wait for it.
+    m_keeper = std::thread([this] { RunKeeper(); });
+    return true;
+}
+
+bool CEmailManager::ReadingKept() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_loading;
+}
+
+void CEmailManager::RunKeeper()
+{
+    LoadKept();
+    auto renewed = std::chrono::steady_clock::now();
+    const auto renewEvery = std::chrono::seconds(CMailQueueFile::kLockRenewSeconds);
+    for (;;) {
+        bool changed = false;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            changed = m_keeperWake.wait_until(lock, renewed + renewEvery,
+                                              [this] { return m_keeperStop || m_changes != m_keptChanges; });
+            if (m_keeperStop)
+                return;
+        }
+        if (std::chrono::steady_clock::now() - renewed >= renewEvery) {
+            // The clients of other computers see the lock is held.
+            std::lock_guard<std::mutex> keep(m_keepMutex);
+            if (m_file)
+                m_file->RenewLock();
+            renewed = std::chrono::steady_clock::now();
+        }
+        if (changed)
+            KeepNow();
+    }
+}
+
+void CEmailManager::LoadKept()
+{
+    std::vector<KeptMail> mails;
+    QString error;
+    QByteArray path;
+    bool read = false;
+    {
+        std::lock_guard<std::mutex> keep(m_keepMutex);
+        path = m_file->Path().toUtf8();
+        read = m_file->Load(mails, &error);
+        // Not replaced: it is let go, and what comes is not kept.
+        if (!read)
+            m_file.reset();
+    }
+    if (!read)
+        ORKA_LOG_WARN("EmailManager", "Mails still to send are not kept: %s cannot be read (%s)", path.constData(),
+                      error.toUtf8().constData());
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_loaded = std::move(mails);
+    }
+    QMetaObject::invokeMethod(this, "OnKeptLoaded", Qt::QueuedConnection);
+}
+
+void CEmailManager::OnKeptLoaded()
+{
+    std::vector<KeptMail> mails;
     // Kept ones this queue holds already (a second start of the same run) come once.
     std::set<std::string> queued;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_loading)
+            return;
+        mails.swap(m_loaded);
         if (m_current)
-            queued.insert(m_current->mail.id);
-        for (const Job& job : m_jobs)
-            queued.insert(job.mail.id);
+            queued.insert(m_current->id);
+        for (const KeptMail& mail : m_jobs)
+            queued.insert(mail.id);
     }
     mails.erase(
         std::remove_if(mails.begin(), mails.end(), [&](const KeptMail& mail) { return queued.count(mail.id) != 0; }),
@@ -407,50 +524,36 @@ bool CEmailManager::KeepMailsIn(const QString& file)
         Queue(std::move(mails), true);
     }
     {
-        std::lock_guard<std::mutex> keep(m_keepMutex);
-        m_keptIds.clear();
-        for (const KeptMail& mail : loaded)
-            m_keptIds.insert(mail.id);
-        m_file = std::move(kept);
-    }
-    {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_keeperStop = false;
-        // Written at once: what waited before the file was taken is kept too.
+        m_loading = false;
+        // What waited before the file was taken is kept too.
         ++m_changes;
     }
-    m_keeper = std::thread([this] { RunKeeper(); });
-    return true;
+    m_wake.notify_all();
+    m_keeperWake.notify_all();
 }
 
-void CEmailManager::RunKeeper()
+std::vector<KeptMail> CEmailManager::StillToSend(bool* loading) const
 {
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_keeperWake.wait(lock, [this] { return m_keeperStop || m_changes != m_keptChanges; });
-            if (m_keeperStop)
-                return;
-        }
-        KeepNow();
-    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<KeptMail> mails;
+    if (m_current)
+        mails.push_back(*m_current);
+    mails.insert(mails.end(), m_jobs.begin(), m_jobs.end());
+    *loading = m_loading;
+    return mails;
 }
 
-bool CEmailManager::KeepNow(int* notKept)
+bool CEmailManager::KeepNow(int* notKept, bool last)
 {
     std::lock_guard<std::mutex> keep(m_keepMutex);
-    std::vector<KeptMail> mails;
     unsigned long long changes = 0;
-    bool unchanged = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_current)
-            mails.push_back(m_current->mail);
-        for (const Job& job : m_jobs)
-            mails.push_back(job.mail);
         changes = m_changes;
-        unchanged = changes == m_keptChanges && m_keptAll;
     }
+    bool loading = false;
+    const std::vector<KeptMail> mails = StillToSend(&loading);
     if (notKept != nullptr)
         *notKept = 0;
     if (!m_file) {
@@ -458,36 +561,70 @@ bool CEmailManager::KeepNow(int* notKept)
             *notKept = static_cast<int>(mails.size());
         return mails.empty();
     }
-    if (unchanged)
-        return true;
+    const auto held = [this](const KeptMail& mail) { return m_file->Holds(mail.id); };
+    std::vector<KeptMail> added;
+    std::copy_if(mails.begin(), mails.end(), std::back_inserter(added),
+                 [&](const KeptMail& mail) { return !held(mail); });
     QString error;
-    std::vector<std::string> ids;
-    const int kept = m_file->Save(mails, &error, &ids);
-    if (kept >= 0)
-        m_keptIds = std::set<std::string>(ids.begin(), ids.end());
-    // When the file could not be written, those it held before are still kept there.
-    const int missing = static_cast<int>(std::count_if(
-        mails.begin(), mails.end(), [this](const KeptMail& mail) { return m_keptIds.count(mail.id) == 0; }));
-    const bool all = kept >= 0 && missing == 0;
-    bool before = true;
+    bool written = added.empty() || m_file->Append(added, &error) >= 0;
+    // A rewrite drops what is done, once it outweighs what waits, or to make
+    // room for what did not fit; never while the mails kept before are not
+    // queued yet: it would drop them.
+    const bool unfit = written && std::any_of(added.begin(), added.end(), [&](const KeptMail& mail) {
+                           return !held(mail) && CMailQueueFile::Unsound(mail).isEmpty();
+                       });
+    if (!loading && (m_file->OutweighedByDone() || ((unfit || last) && m_file->HoldsDone())))
+        written = m_file->Save(mails, &error) >= 0 && written;
+    const int missing =
+        static_cast<int>(std::count_if(mails.begin(), mails.end(), [&](const KeptMail& mail) { return !held(mail); }));
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_keptChanges = changes;
+    }
+    TellKept(written, missing, error);
+    if (notKept != nullptr)
+        *notKept = missing;
+    return written && missing == 0;
+}
+
+void CEmailManager::TellKept(bool written, int missing, const QString& error)
+{
+    const bool all = written && missing == 0;
+    bool before = true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
         before = m_keptAll;
         m_keptAll = all;
     }
     const QByteArray path = m_file->Path().toUtf8();
-    if (kept < 0 && before)
+    if (!written && before)
         ORKA_LOG_WARN("EmailManager", "Mails still to send could not be kept in %s: %s", path.constData(),
                       error.toUtf8().constData());
-    else if (kept >= 0 && !all && before)
+    else if (written && !all && before)
         ORKA_LOG_WARN("EmailManager", "%d of the mails still to send could not be kept in %s (unsound or too large)",
                       missing, path.constData());
     else if (all && !before)
         ORKA_LOG_INFO("EmailManager", "Mails still to send are kept in %s again", path.constData());
-    if (notKept != nullptr)
-        *notKept = missing;
-    return all;
+}
+
+void CEmailManager::Forget(const std::string& id)
+{
+    std::lock_guard<std::mutex> keep(m_keepMutex);
+    if (!m_file || !m_file->Holds(id))
+        return;
+    bool loading = false;
+    const std::vector<KeptMail> mails = StillToSend(&loading);
+    QString error;
+    // Told by a line, or dropped with what else is done by a rewrite.
+    const bool rewrite = !loading && m_file->OutweighedByDone(id);
+    bool forgotten = rewrite && m_file->Save(mails, &error) >= 0;
+    if (!forgotten)
+        forgotten = m_file->MarkDone(id, &error);
+    if (!forgotten && !rewrite && !loading)
+        forgotten = m_file->Save(mails, &error) >= 0;
+    if (!forgotten)
+        ORKA_LOG_WARN("EmailManager", "A mail done could not be forgotten in %s (%s): the next start sends it again",
+                      m_file->Path().toUtf8().constData(), error.toUtf8().constData());
 }
 
 void CEmailManager::StopKeeper()
@@ -506,18 +643,22 @@ int CEmailManager::StopKeeping()
     StopSending();
     StopKeeper();
     int notKept = 0;
-    KeepNow(&notKept);
+    KeepNow(&notKept, true);
     std::unique_ptr<CMailQueueFile> file;
     {
         std::lock_guard<std::mutex> keep(m_keepMutex);
         file = std::move(m_file);
     }
-    if (file) {
+    int waiting = 0;
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
-        const int waiting = static_cast<int>(m_jobs.size());
-        if (waiting > notKept)
-            ORKA_LOG_INFO("EmailManager", "%d mail(s) still to send kept for the next start", waiting - notKept);
+        // Those read and not queued yet stay in the file.
+        waiting = static_cast<int>(m_jobs.size() + m_loaded.size());
+        m_loading = false;
+        m_loaded.clear();
     }
+    if (file && waiting > notKept)
+        ORKA_LOG_INFO("EmailManager", "%d mail(s) still to send kept for the next start", waiting - notKept);
     if (notKept > 0)
         ORKA_LOG_WARN("EmailManager", "%d mail(s) still to send could not be kept and will not be sent", notKept);
     return notKept;

@@ -1,6 +1,7 @@
 #include "MailQueueFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,17 +11,21 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLockFile>
 #include <QRandomGenerator>
+#include <QSysInfo>
 
 #include "Base/Log.h"
-#include "DatabaseUpdate/DBUpdate.h"
+#include "Base/TimeUtil.h"
 #include "SendMail/SendMail.h"
+#include "zut/zut.h"
 
 namespace UiDataController {
 
@@ -68,13 +73,15 @@ bool Text(const QJsonObject& row, const char* key, std::string& out)
     return true;
 }
 
-// The mail of one line, or why it is none.
-QString ReadLine(const QByteArray& line, KeptMail& mail)
+// The mail of one line, or why it is none; with `explain` false a reason
+// that costs nothing to make (a file of damaged lines is read quickly).
+QString ReadLine(const QByteArray& line, KeptMail& mail, bool explain)
 {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(line, &error);
     if (error.error != QJsonParseError::NoError)
-        return QStringLiteral("not JSON (%1 at byte %2)").arg(error.errorString()).arg(error.offset);
+        return explain ? QStringLiteral("not JSON (%1 at byte %2)").arg(error.errorString()).arg(error.offset)
+                       : QStringLiteral("not JSON");
     if (!document.isObject())
         return QStringLiteral("not a JSON object");
     const QJsonObject row = document.object();
@@ -103,6 +110,18 @@ QString ReadLine(const QByteArray& line, KeptMail& mail)
     return CMailQueueFile::Unsound(mail);
 }
 
+// A line telling a mail done: its ID; empty for any other line.
+std::string DoneId(const QByteArray& line)
+{
+    static const QByteArray start("{\"done\":\"");
+    if (!line.startsWith(start) || !line.endsWith("\"}"))
+        return std::string();
+    const std::string id = line.mid(start.size(), line.size() - start.size() - 2).toStdString();
+    return SendMail::IsMessageIdPart(id) ? id : std::string();
+}
+
+QByteArray DoneLine(const std::string& id) { return "{\"done\":\"" + QByteArray::fromStdString(id) + "\"}\n"; }
+
 QByteArray Line(const KeptMail& mail)
 {
     QJsonArray files;
@@ -126,27 +145,143 @@ int Failed(QString* error, int number)
     return -1;
 }
 
+bool Refused(QString* error, const QString& why)
+{
+    if (error != nullptr)
+        *error = why;
+    return false;
+}
+
+QString KindOf(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISLNK(mode))
+        return QStringLiteral("a symbolic link");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    return QStringLiteral("a socket");
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// As earlier versions wrote their lock files: process ID, program name,
+// computer name, a line each.
+QByteArray HolderText()
+{
+    char exe[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    const QByteArray program = length > 0 ? QByteArray(exe, static_cast<int>(length)) : QByteArray();
+    return QByteArray::number(QCoreApplication::applicationPid()) + '\n' + program.mid(program.lastIndexOf('/') + 1) +
+           '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
+}
+
+// The computer a lock file names (its third line); empty when it names none.
+QString HolderHost(int fd)
+{
+    char text[1024];
+    const ssize_t length = ::pread(fd, text, sizeof text, 0);
+    if (length <= 0)
+        return QString();
+    return QString::fromUtf8(QByteArray(text, static_cast<int>(length)).split('\n').value(2));
+}
+
+QString WallTime(std::int64_t seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
 } // namespace
 
 CMailQueueFile::CMailQueueFile(const QString& path) : m_path(path) {}
 
-CMailQueueFile::~CMailQueueFile() = default;
+CMailQueueFile::~CMailQueueFile()
+{
+    if (m_readFd >= 0)
+        ::close(m_readFd);
+    if (m_lockFd < 0)
+        return;
+    // Removed while held, so that no other client takes a lock of nothing.
+    const std::string lock = (m_path + QStringLiteral(".lock")).toStdString();
+    struct stat held;
+    struct stat there;
+    if (::fstat(m_lockFd, &held) == 0 && ::lstat(lock.c_str(), &there) == 0 && SameFile(held, there))
+        ::unlink(lock.c_str());
+    ::close(m_lockFd);
+}
 
 bool CMailQueueFile::Lock(QString* error)
 {
-    if (m_lock)
+    if (m_lockFd >= 0)
         return true;
-    auto lock = std::make_unique<QLockFile>(m_path + QStringLiteral(".lock"));
-    // Held for the whole run: only a process that has died leaves it stale.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
-        if (error != nullptr)
-            *error = lock->error() == QLockFile::LockFailedError ? QStringLiteral("another client holds it")
-                                                                 : QStringLiteral("its lock file cannot be made");
-        return false;
+    const QString lockPath = m_path + QStringLiteral(".lock");
+    const std::string path = lockPath.toStdString();
+    // A few rounds: a lock file may be made, let go or replaced meanwhile.
+    for (int round = 0; round < 3; ++round) {
+        struct stat there;
+        if (::lstat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode))
+            return Refused(error, QStringLiteral("its lock file %1 is %2, not a file: remove it while no client runs "
+                                                 "on this folder")
+                                      .arg(lockPath, KindOf(there.st_mode)));
+        bool made = false;
+        // Never waits: a FIFO or a device put there since is refused.
+        int fd = ZUT_OpenRegularFile(path.c_str(), O_RDWR | O_NOFOLLOW, 0);
+        if (fd < 0 && errno == ENOENT) {
+            fd = ZUT_OpenRegularFile(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+            made = fd >= 0;
+        }
+        if (fd < 0) {
+            const int number = errno;
+            if (number == EEXIST || number == EINVAL || number == EISDIR || number == ELOOP || number == ENOENT)
+                continue;
+            return Refused(error, QStringLiteral("its lock file %1 cannot be made: %2")
+                                      .arg(lockPath, QString::fromLocal8Bit(std::strerror(number))));
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int number = errno;
+            ::close(fd);
+            return Refused(error, number == EWOULDBLOCK
+                                      ? QStringLiteral("another client holds it")
+                                      : QStringLiteral("its lock file %1 cannot be locked: %2")
+                                            .arg(lockPath, QString::fromLocal8Bit(std::strerror(number))));
+        }
+        struct stat held;
+        if (::fstat(fd, &held) != 0 || ::lstat(path.c_str(), &there) != 0 || !SameFile(held, there)) {
+            // Let go and removed by its holder meanwhile: a lock of nothing.
+            ::close(fd);
+            continue;
+        }
+        const QString host = made ? QString() : HolderHost(fd);
+        if (!host.isEmpty() && host != QSysInfo::machineHostName()) {
+            // The system's lock of another computer may not reach here: its
+            // holder renews the file's time while it runs.
+            const std::int64_t age = Base::TimeUtil::Now() - held.st_mtime;
+            if (age < kForeignLockStaleSeconds && age > -kForeignLockStaleSeconds) {
+                ::close(fd);
+                return Refused(error, QStringLiteral("a client on the computer %1 holds it (its lock %2 was renewed at "
+                                                     "%3); a lock not renewed for %4 minutes is taken at a start")
+                                          .arg(host, lockPath, WallTime(held.st_mtime))
+                                          .arg(kForeignLockStaleSeconds / 60));
+            }
+            ORKA_LOG_WARN(kLogger, "The lock %s left by a client on the computer %s (renewed at %s) taken",
+                          path.c_str(), host.toUtf8().constData(), WallTime(held.st_mtime).toUtf8().constData());
+        }
+        // Within this computer the system's lock is what holds; the text is for the others.
+        const QByteArray text = HolderText();
+        if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, text.constData(), text.size(), 0) != text.size())
+            ORKA_LOG_WARN(kLogger, "The lock %s does not name this client: %s", path.c_str(), std::strerror(errno));
+        m_lockFd = fd;
+        return true;
     }
-    m_lock = std::move(lock);
-    return true;
+    return Refused(error, QStringLiteral("its lock file %1 keeps changing").arg(lockPath));
+}
+
+void CMailQueueFile::RenewLock()
+{
+    if (m_lockFd >= 0)
+        ::futimens(m_lockFd, nullptr);
 }
 
 QString CMailQueueFile::Unsound(const KeptMail& mail)
@@ -178,83 +313,193 @@ std::string CMailQueueFile::NewId()
     return text;
 }
 
+bool CMailQueueFile::Open(QString* error)
+{
+    if (m_readFd >= 0)
+        return true;
+    // Never through a link: what it points at is no file of this program's.
+    // Not a device or a pipe either, whose reading may never end.
+    const int fd = ZUT_OpenRegularFile(m_path.toStdString().c_str(), O_RDONLY | O_NOFOLLOW, 0);
+    if (fd >= 0) {
+        m_readFd = fd;
+        return true;
+    }
+    const int number = errno;
+    if (number == ENOENT)
+        return true;
+    return Refused(error, number == ELOOP                        ? QStringLiteral("it is a symbolic link")
+                          : number == EINVAL || number == EISDIR ? QStringLiteral("not a file")
+                                                                 : QString::fromLocal8Bit(std::strerror(number)));
+}
+
 bool CMailQueueFile::Load(std::vector<KeptMail>& mails, QString* error)
 {
     mails.clear();
-    // Never through a link: what it points at is no file of this program's.
-    const int fd = ::open(m_path.toStdString().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0 && errno == ENOENT)
-        return true;
-    if (fd < 0) {
-        const int number = errno;
-        if (error != nullptr)
-            *error = number == ELOOP ? QStringLiteral("it is a symbolic link")
-                                     : QString::fromLocal8Bit(std::strerror(number));
+    m_bytes = 0;
+    m_waiting.clear();
+    m_waitingBytes = 0;
+    m_endsWithLine = true;
+    if (!Open(error))
         return false;
-    }
+    if (m_readFd < 0)
+        return true;
     QFile file;
     struct stat info;
-    // Not a device or a pipe, whose reading may never end.
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    const int fd = m_readFd;
+    m_readFd = -1;
+    if (::fstat(fd, &info) != 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        if (error != nullptr)
-            *error = QStringLiteral("not a file");
-        return false;
+        return Refused(error, QStringLiteral("not a file"));
     }
+    m_bytes = info.st_size;
     QByteArray data = file.read(kMaxFileBytes + 1LL);
-    if (file.error() != QFileDevice::NoError) {
-        if (error != nullptr)
-            *error = file.errorString();
-        return false;
-    }
+    if (file.error() != QFileDevice::NoError)
+        return Refused(error, file.errorString());
     const QByteArray path = m_path.toUtf8();
-    const bool cut = data.size() > kMaxFileBytes;
-    if (cut) {
+    if (data.size() > kMaxFileBytes) {
         data.truncate(kMaxFileBytes);
         // The line the bound cuts goes with what follows it.
         data.truncate(data.lastIndexOf('\n') + 1);
         ORKA_LOG_WARN(kLogger, "Kept mails beyond the first %d bytes of %s skipped", kMaxFileBytes, path.constData());
     }
-    std::map<std::string, int> ids;
+    m_endsWithLine = data.isEmpty() || data.endsWith('\n');
+    // Mails in order with the bytes of their lines; those told done later go.
+    std::vector<std::pair<KeptMail, std::int64_t>> read;
+    std::map<std::string, int> lineOf;
+    std::map<std::string, std::size_t> at;
+    std::vector<bool> done;
     int number = 0;
+    int damaged = 0;
+    int firstDamaged = 0;
+    QString firstWhy;
     for (int start = 0; start < data.size();) {
         int end = data.indexOf('\n', start);
         if (end < 0)
             end = data.size();
         ++number;
         const int length = end - start;
+        const QByteArray line = QByteArray::fromRawData(data.constData() + start, length);
+        start = end + 1;
+        if (length == 0)
+            continue;
         QString why;
         KeptMail mail;
-        if (length == 0) {
-            start = end + 1;
-            continue;
-        }
-        if (length > kMaxLineBytes)
+        if (length > kMaxLineBytes) {
             why = QStringLiteral("longer than %1 bytes").arg(kMaxLineBytes);
-        else
-            why = ReadLine(data.mid(start, length), mail);
+        } else {
+            const std::string doneId = DoneId(line);
+            if (!doneId.empty()) {
+                const auto it = at.find(doneId);
+                if (it != at.end())
+                    done[it->second] = true;
+                continue;
+            }
+            why = ReadLine(line, mail, damaged == 0);
+        }
         if (why.isEmpty()) {
-            const auto seen = ids.emplace(mail.id, number);
+            const auto seen = lineOf.emplace(mail.id, number);
             if (!seen.second)
                 why = QStringLiteral("the ID of line %1").arg(seen.first->second);
         }
-        if (why.isEmpty())
-            mails.push_back(std::move(mail));
-        else
-            ORKA_LOG_WARN(kLogger, "Kept mail at line %d of %s skipped: %s", number, path.constData(),
-                          why.toUtf8().constData());
-        start = end + 1;
+        if (!why.isEmpty()) {
+            if (damaged++ == 0) {
+                firstDamaged = number;
+                firstWhy = why;
+            }
+            continue;
+        }
+        at.emplace(mail.id, read.size());
+        done.push_back(false);
+        read.emplace_back(std::move(mail), length + 1);
+    }
+    // One line for them all: a file of damaged lines fills no log.
+    if (damaged > 0)
+        ORKA_LOG_WARN(kLogger, "Kept mails skipped in %s: %d line(s) that are no sound mail, the first at line %d: %s",
+                      path.constData(), damaged, firstDamaged, firstWhy.toUtf8().constData());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        if (done[i])
+            continue;
+        m_waiting.emplace(read[i].first.id, read[i].second);
+        m_waitingBytes += read[i].second;
+        mails.push_back(std::move(read[i].first));
     }
     return true;
+}
+
+bool CMailQueueFile::AppendLines(const QByteArray& lines, QString* error)
+{
+    const QByteArray data = m_endsWithLine ? lines : '\n' + lines;
+    if (ZUT_AppendFileSynced(m_path.toStdString().c_str(), data.constData(), static_cast<std::size_t>(data.size()),
+                             0600) != 0) {
+        Failed(error, ZUT_GetLastError());
+        return false;
+    }
+    m_bytes += data.size();
+    m_endsWithLine = true;
+    return true;
+}
+
+int CMailQueueFile::Append(const std::vector<KeptMail>& mails, QString* error, std::vector<std::string>* keptIds)
+{
+    QByteArray data;
+    std::vector<std::pair<std::string, std::int64_t>> added;
+    std::set<std::string> ids;
+    for (const KeptMail& mail : mails) {
+        if (Holds(mail.id) || ids.count(mail.id) != 0 || !Unsound(mail).isEmpty())
+            continue;
+        const QByteArray line = Line(mail);
+        if (line.size() > kMaxLineBytes)
+            continue;
+        // Older mails first: what does not fit any more are the newest.
+        if (m_bytes + data.size() + line.size() + 1 > kMaxFileBytes)
+            break;
+        data += line;
+        ids.insert(mail.id);
+        added.emplace_back(mail.id, line.size());
+    }
+    if (!added.empty() && !AppendLines(data, error))
+        return -1;
+    if (keptIds != nullptr)
+        keptIds->clear();
+    for (const auto& mail : added) {
+        m_waiting.emplace(mail.first, mail.second);
+        m_waitingBytes += mail.second;
+        if (keptIds != nullptr)
+            keptIds->push_back(mail.first);
+    }
+    return static_cast<int>(added.size());
+}
+
+bool CMailQueueFile::MarkDone(const std::string& id, QString* error)
+{
+    const auto it = m_waiting.find(id);
+    if (it == m_waiting.end())
+        return true;
+    const QByteArray line = DoneLine(id);
+    // Beyond the bound it would not be read.
+    if (m_bytes + line.size() + 1 > kMaxFileBytes)
+        return Refused(error, QStringLiteral("the file has reached %1 bytes").arg(kMaxFileBytes));
+    if (!AppendLines(line, error))
+        return false;
+    m_waitingBytes -= it->second;
+    m_waiting.erase(it);
+    return true;
+}
+
+bool CMailQueueFile::OutweighedByDone(const std::string& leaving) const
+{
+    const auto it = m_waiting.find(leaving);
+    const std::int64_t waiting = m_waitingBytes - (it == m_waiting.end() ? 0 : it->second);
+    return m_bytes - waiting > waiting;
 }
 
 int CMailQueueFile::Save(const std::vector<KeptMail>& mails, QString* error, std::vector<std::string>* keptIds)
 {
     QByteArray data;
+    std::map<std::string, std::int64_t> waiting;
     std::vector<std::string> ids;
     for (const KeptMail& mail : mails) {
-        if (!Unsound(mail).isEmpty())
+        if (waiting.count(mail.id) != 0 || !Unsound(mail).isEmpty())
             continue;
         const QByteArray line = Line(mail);
         if (line.size() > kMaxLineBytes)
@@ -263,15 +508,20 @@ int CMailQueueFile::Save(const std::vector<KeptMail>& mails, QString* error, std
         if (data.size() + line.size() > kMaxFileBytes)
             break;
         data += line;
+        waiting.emplace(mail.id, line.size());
         ids.push_back(mail.id);
     }
     const std::string path = m_path.toStdString();
     // Removing a link removes the link, never what it points at.
-    if (ids.empty() && ::unlink(path.c_str()) != 0 && errno != ENOENT)
-        return Failed(error, errno);
-    int failure = 0;
-    if (!ids.empty() && !DatabaseUpdate::WriteFileWhole(path, data.toStdString(), &failure))
-        return Failed(error, failure);
+    if (ids.empty() && ZUT_DeleteFile(path.c_str()) != 0 && ZUT_GetLastError() != ENOENT)
+        return Failed(error, ZUT_GetLastError());
+    if (!ids.empty() &&
+        ZUT_WriteFileWhole(path.c_str(), data.constData(), static_cast<std::size_t>(data.size()), 0600) != 0)
+        return Failed(error, ZUT_GetLastError());
+    m_bytes = data.size();
+    m_waiting = std::move(waiting);
+    m_waitingBytes = data.size();
+    m_endsWithLine = true;
     if (keptIds != nullptr)
         *keptIds = ids;
     return static_cast<int>(ids.size());

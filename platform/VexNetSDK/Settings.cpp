@@ -8,10 +8,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <cstring>
+
+#include "zut/zut.h"
 
 namespace VexSim {
 namespace detail {
@@ -75,10 +76,12 @@ void SaveSettings(const DeviceState& device)
     const QJsonObject root{{"blocks", blocks},
                            {"alarmOutputs", outputs},
                            {"ptz", PtzSettings(DeviceKey(device.cfg.address, device.cfg.port))}};
-    QSaveFile file(QString::fromStdString(device.settingsPath));
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0 ||
-        !file.commit())
-        std::fprintf(stderr, "VexNetSDK: cannot write the settings file %s\n", device.settingsPath.c_str());
+    // Whole or not at all: a refused write keeps the settings written before.
+    const QByteArray text = QJsonDocument(root).toJson(QJsonDocument::Indented);
+    if (ZUT_WriteFileWhole(device.settingsPath.c_str(), text.constData(), std::size_t(text.size()), ZUT_MODE_OF_FILE) !=
+        0)
+        std::fprintf(stderr, "VexNetSDK: cannot write the settings file %s: %s\n", device.settingsPath.c_str(),
+                     std::strerror(ZUT_GetLastError()));
 }
 
 } // namespace detail

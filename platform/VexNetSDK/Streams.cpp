@@ -3,10 +3,13 @@
 #include "Media.h"
 
 #include "Base/TimeUtil.h"
+#include "zut/zut.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
+
+#include <QBuffer>
 
 #include <algorithm>
 #include <atomic>
@@ -443,9 +446,15 @@ bool VEX_CapturePicture(int lUserID, int lChannel, const char* sPicFileName)
     const ViewState view = spec.ptz ? CurrentView(spec.deviceKey, spec.channel) : ViewState();
     Painter painter(spec.width, spec.height);
     const QImage& picture = painter.Draw(spec, view, Base::TimeUtil::Now() * 1000);
-    // The last error is the calling thread's own: no lock needed to set it.
-    if (!picture.save(QString::fromUtf8(sPicFileName), "PNG"))
+    // Encoded first, then written whole or not at all: a refused write leaves
+    // no empty picture. The last error is the calling thread's own: no lock
+    // needed to set it.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
         return Fail(VEX_PARAMETER_ERROR);
+    if (ZUT_WriteFileWhole(sPicFileName, bytes.constData(), std::size_t(bytes.size()), ZUT_MODE_OF_FILE) != 0)
+        return Fail(VEX_WRITEFILE_ERROR);
     return Succeed();
 }
 

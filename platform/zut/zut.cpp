@@ -1,6 +1,7 @@
 #include "zut/zut.h"
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -510,45 +511,162 @@ int ZUT_RenameFileNoReplace(const char* src, const char* dst)
     return 0;
 }
 
+int ZUT_SyncFile(const char* path)
+{
+    if (path == nullptr)
+        return Fail(EINVAL);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return Fail(errno);
+    int error = fsync(fd) == 0 ? 0 : errno;
+    if (close(fd) != 0 && error == 0)
+        error = errno;
+    return error == 0 ? 0 : Fail(error);
+}
+
 int ZUT_WriteFileWhole(const char* path, const void* data, std::size_t size, int mode)
 {
     if (path == nullptr || (data == nullptr && size > 0))
         return Fail(EINVAL);
-    const std::string part = std::string(path) + ".part";
-    // Made anew, so that it has exactly the mode asked for.
-    unlink(part.c_str());
-    const int fd = ZUT_OpenRegularFile(part.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
-    if (fd < 0)
-        return Fail(errno);
-    int error = 0;
+    ZUT_WholeFileWriter writer;
+    if (writer.Open(path, mode) != 0 || writer.Write(data, size) != 0 || writer.Commit() != 0)
+        return Fail(writer.Error());
+    return 0;
+}
+
+namespace {
+
+std::string PartOf(const std::string& path) { return path + ".part"; }
+
+// Writes all of data to fd: 0, or the errno of the write that failed. In
+// pieces, each asking the plan for planPath, so a fault may meet the bytes
+// midway as a filling volume does.
+int WriteAll(int fd, const char* planPath, const void* data, std::size_t size)
+{
     const char* bytes = static_cast<const char*>(data);
     std::size_t done = 0;
-    while (error == 0 && done < size) {
-        if ((error = ZUT_PlannedError(part.c_str(), ZUT_OP_GROW)) != 0)
-            break;
-        const ssize_t n = write(fd, bytes + done, size - done);
+    while (done < size) {
+        if (const int planned = ZUT_PlannedError(planPath, ZUT_OP_GROW))
+            return planned;
+        const ssize_t n = write(fd, bytes + done, std::min<std::size_t>(size - done, 1 << 16));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            error = n < 0 ? errno : EIO;
-        else
-            done += static_cast<std::size_t>(n);
+            return n < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(n);
     }
-    if (error == 0 && fsync(fd) != 0)
-        error = errno;
-    if (close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ZUT_RenameFile(part.c_str(), path) != 0)
-        error = t_lastError;
-    if (error != 0) {
+    return 0;
+}
+
+} // namespace
+
+int ZUT_WholeFileWriter::Fail(int error)
+{
+    if (m_error == 0)
+        m_error = error != 0 ? error : EIO;
+    Abort();
+    t_lastError = m_error;
+    return -1;
+}
+
+int ZUT_WholeFileWriter::Open(const char* path, int mode)
+{
+    Abort();
+    m_error = 0;
+    if (path == nullptr || *path == '\0')
+        return Fail(EINVAL);
+    m_path = path;
+    struct stat st;
+    const bool exists = stat(path, &st) == 0;
+    // A folder is no file to replace: the rename would fail only at the end.
+    if (m_path.back() == '/' || (exists && S_ISDIR(st.st_mode)))
+        return Fail(EISDIR);
+    if (mode == ZUT_MODE_OF_FILE)
+        mode = exists ? static_cast<int>(st.st_mode & 07777) : 0666;
+    const std::string part = PartOf(m_path);
+    // Made anew, so that it has exactly the mode asked for.
+    unlink(part.c_str());
+    m_fd = ZUT_OpenRegularFile(part.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
+    if (m_fd < 0)
+        return Fail(errno);
+    return 0;
+}
+
+int ZUT_WholeFileWriter::Write(const void* data, std::size_t size)
+{
+    if (m_error != 0)
+        return Fail(m_error);
+    if (m_fd < 0 || (data == nullptr && size > 0))
+        return Fail(EINVAL);
+    if (const int error = WriteAll(m_fd, PartOf(m_path).c_str(), data, size))
+        return Fail(error);
+    return 0;
+}
+
+int ZUT_WholeFileWriter::Commit()
+{
+    if (m_error != 0)
+        return Fail(m_error);
+    if (m_fd < 0)
+        return Fail(EINVAL);
+    const std::string part = PartOf(m_path);
+    if (fsync(m_fd) != 0)
+        return Fail(errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (close(fd) != 0) {
+        const int error = errno;
+        unlink(part.c_str());
+        return Fail(error);
+    }
+    if (ZUT_RenameFile(part.c_str(), m_path.c_str()) != 0) {
+        const int error = t_lastError;
         unlink(part.c_str());
         return Fail(error);
     }
     // The rename itself reaches the disk with its folder.
-    const int dir = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = open(FolderOf(m_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
         close(dir);
+    }
+    m_path.clear();
+    return 0;
+}
+
+void ZUT_WholeFileWriter::Abort()
+{
+    if (m_fd < 0)
+        return;
+    close(m_fd);
+    m_fd = -1;
+    unlink(PartOf(m_path).c_str());
+}
+
+int ZUT_AppendFileSynced(const char* path, const void* data, std::size_t size, int mode)
+{
+    if (path == nullptr || (data == nullptr && size > 0))
+        return Fail(EINVAL);
+    struct stat st;
+    const bool existed = lstat(path, &st) == 0;
+    const int fd = ZUT_OpenRegularFile(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW, mode);
+    if (fd < 0)
+        return Fail(errno);
+    int error = fstat(fd, &st) == 0 ? 0 : errno;
+    const off_t before = st.st_size;
+    if (error == 0)
+        error = WriteAll(fd, path, data, size);
+    if (error == 0 && fsync(fd) != 0)
+        error = errno;
+    // A part of the bytes would be read as the start of the next ones.
+    if (error != 0 && existed && ftruncate(fd, before) == 0)
+        fsync(fd);
+    if (close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        if (!existed)
+            unlink(path);
+        return Fail(error);
     }
     return 0;
 }

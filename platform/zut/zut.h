@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <mutex>
+#include <string>
 
 // ---- Mutexes ------------------------------------------------------------
 
@@ -138,11 +139,55 @@ int ZUT_RenameFile(const char* src, const char* dst);
 // The same, but never over an existing dst: -1 with EEXIST when dst is taken.
 int ZUT_RenameFileNoReplace(const char* src, const char* dst);
 
+// Flushes what was written to the file or folder at path to the disk (a
+// folder: the names made, renamed or removed in it): 0 on success, -1 on
+// failure.
+int ZUT_SyncFile(const char* path);
+
 // Writes size bytes to path whole or not at all: into path + ".part" (mode
 // as for open), flushed to the disk, then renamed over path; every write,
 // the flush and the rename are checked. 0 on success; -1 on failure, with
 // path as it was and no ".part" left.
 int ZUT_WriteFileWhole(const char* path, const void* data, std::size_t size, int mode);
+// Appends size bytes to the end of path (made with mode when absent) whole or
+// not at all: every write and the flush to the disk are checked, and a
+// failure cuts the file back to the size it had (a file it made goes). Never
+// through a link (ELOOP); a FIFO, a device or a folder is refused without
+// being waited on. 0 on success; -1 on failure.
+int ZUT_AppendFileSynced(const char* path, const void* data, std::size_t size, int mode);
+
+// A mode for the writers: the permissions of the file at path, or 0666 (less
+// the umask) for a new one.
+constexpr int ZUT_MODE_OF_FILE = -1;
+
+// The same in pieces, for content too large to hold at once: Open makes
+// path + ".part", Write adds to it, Commit flushes it to the disk and renames
+// it over path. Every write, the flush, the close and the rename are checked;
+// the first failure sticks (later calls return -1, Error() gives its errno)
+// and path stays as it was. Ended without a Commit, the part goes. A path
+// that names a folder (or ends with "/") is refused at Open with EISDIR.
+class ZUT_WholeFileWriter
+{
+public:
+    ZUT_WholeFileWriter() = default;
+    ~ZUT_WholeFileWriter() { Abort(); }
+    ZUT_WholeFileWriter(const ZUT_WholeFileWriter&) = delete;
+    ZUT_WholeFileWriter& operator=(const ZUT_WholeFileWriter&) = delete;
+
+    int Open(const char* path, int mode);
+    int Write(const void* data, std::size_t size);
+    int Commit();
+    // Removes the part; path stays as it was.
+    void Abort();
+    int Error() const { return m_error; }
+
+private:
+    int Fail(int error);
+
+    std::string m_path;
+    int m_fd = -1;
+    int m_error = 0;
+};
 
 // ---- What keeps a file from being read or written --------------------------
 

@@ -6,7 +6,7 @@
 //     sets the e-mail account to a server that takes the connection and never
 //     answers (on that port or any, printed as "PORT <n>"), queues <mails> alarm mails
 //     (with --fill, once a file in the folder has taken every free byte of
-//     its volume), and once a mail is on its way ("SENDING") quits as File,
+//     its volume, each with a body of over 8 KiB), and once a mail is on its way ("SENDING") quits as File,
 //     Exit does
 //   MailAcrossRestartClient --silent <program folder> <port>
 //     with a server on that port that takes the connection and never
@@ -165,9 +165,12 @@ int Exit(int argc, char** argv, const char* dir, int count, int port, bool fill)
             Fill(dir);
         UiDataController::CEmailManager* mails = UiDataController::CEmailManager::Instance();
         const int first = mails->GetModel()->rowCount();
+        // On a full volume, larger than the room the queue file's last block
+        // may still have, which an addition would take.
+        const QString body =
+            QStringLiteral("Alarm Source: Gate") + (fill ? QString(8192, QLatin1Char(' ')) : QString());
         for (int i = 1; i <= count; ++i)
-            mails->CreateEmail(QStringLiteral("Motion Detection Alarm Start %1").arg(first + i), "Alarm Source: Gate",
-                               {}, 0, 1);
+            mails->CreateEmail(QStringLiteral("Motion Detection Alarm Start %1").arg(first + i), body, {}, 0, 1);
         auto* poll = new QTimer(&app);
         QObject::connect(poll, &QTimer::timeout, [&app, &silent, mails, poll] {
             bool sending = false;

@@ -282,13 +282,19 @@ void CRefusingVolume::Add(const std::string& path, ZUT_Fault fault, unsigned lon
     ZUT_PlanFault(path.c_str(), fault, value);
 }
 
+CRefusingStore::CRefusingStore(const std::string& folder, const std::string& store, const Refusal& refusal)
+    : CRefusingVolume(folder + store, refusal.fault, refusal.value)
+{
+    Add(folder + store + "-journal", refusal.fault, refusal.value);
+}
+
 const std::vector<Refusal>& StoreWriteRefusals()
 {
     static const std::vector<Refusal> refusals = {
-        {"full volume", ZUT_FAULT_FULL, 0},
-        {"read-only folder", ZUT_FAULT_READ_ONLY, 0},
-        {"I/O error at the first write", ZUT_FAULT_IO_ERROR, 1},
-        {"I/O error at the second write", ZUT_FAULT_IO_ERROR, 2},
+        {"full volume", ZUT_FAULT_FULL, 0, ENOSPC},
+        {"read-only folder", ZUT_FAULT_READ_ONLY, 0, EROFS},
+        {"I/O error at the first write", ZUT_FAULT_IO_ERROR, 1, EIO},
+        {"I/O error at the second write", ZUT_FAULT_IO_ERROR, 2, EIO},
     };
     return refusals;
 }

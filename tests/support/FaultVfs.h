@@ -52,9 +52,19 @@ struct Refusal
     const char* label;
     ZUT_Fault fault;
     unsigned long long value;
+    int systemErrno; // what the refused write answers with
 };
 // A full volume (0 bytes free), a read-only one, an I/O error at the first
 // write and at the second.
 const std::vector<Refusal>& StoreWriteRefusals();
+
+// The refusal planned on one store of a program folder (its file and its
+// journal) for a scope: the writes of other files below the folder (the log
+// thread's) neither meet it nor take the write an I/O error waits for.
+class CRefusingStore : public CRefusingVolume
+{
+public:
+    CRefusingStore(const std::string& folder, const std::string& store, const Refusal& refusal);
+};
 
 } // namespace testsupport

@@ -471,7 +471,8 @@ void CResourceMgr::ModifyCamera(const QModelIndex& row)
     dialog.SetTitle(tr("Modify Camera"));
     dialog.SetName(row.data(Qt::DisplayRole).toString());
     dialog.SetCamera(camera);
-    // The dialog writes the connection itself; a rename needs the right.
+    // The dialog writes the connection itself (with a new name); a rename
+    // needs the right.
     if (dialog.exec() != QDialog::Accepted || !HasGroupManagementRight(this, 0))
         return;
     if (!dialog.GetName().isEmpty())

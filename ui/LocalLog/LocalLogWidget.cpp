@@ -3,8 +3,12 @@
 
 #include "ui/LocalLog/Widgets/MoreConditionDlg.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QHeaderView>
 #include <QResizeEvent>
 #include <QSortFilterProxyModel>
@@ -16,6 +20,7 @@
 #include "OrkaGUIToolkit/WaitDialog.h"
 #include "UiDataController/Models/DeviceListModels.h"
 #include "UiDataController/PublicClientController.h"
+#include "UiDataController/StorageProblem.h"
 #include "UiDataController/SystemStatusMonitor.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "logical/Config/ConfigManager.h"
@@ -516,6 +521,8 @@ void CLocalLogWidget::OnBackUp(const QString& chosen)
         dialog.exec();
     writer->wait();
     m_pWriter = nullptr;
+    m_backupPath = writer->Path();
+    m_backupError = writer->Error();
     const int result = writer->Result();
     writer.reset();
     // Only a backup made is an operation done.
@@ -528,7 +535,16 @@ void CLocalLogWidget::OnBackUp(const QString& chosen)
 void CLocalLogWidget::OnWriteOver(int result)
 {
     emit SignalStopChase();
-    Notice(BackupResultText(result));
+    QString text = BackupResultText(result);
+    if (result != LogBackupWritten) {
+        // Why, and what to do: as the disk tells it now, else its own error.
+        const QString path = m_pWriter != nullptr ? m_pWriter->Path() : m_backupPath;
+        const int error = m_pWriter != nullptr ? m_pWriter->Error() : m_backupError;
+        text += QLatin1Char(' ') +
+                UiDataController::StorageFailureText(tr("File:"), QFile::encodeName(path).toStdString(),
+                                                     std::strerror(error != 0 ? error : EIO), tr("back up again"));
+    }
+    Notice(text);
 }
 
 void CLocalLogWidget::OnClickAction(const QModelIndex&) {}

@@ -142,6 +142,10 @@ private:
     OrkaGUIToolkit::CTreeViewModel* m_pServerModel = nullptr;
     // The backup writer while it runs.
     CLogWriteThread* m_pWriter = nullptr;
+    // The last backup's file and the errno of its failure, for a notice that
+    // arrives after its writer went.
+    QString m_backupPath;
+    int m_backupError = 0;
     // The device the last device or matrix search asked, as its row shows
     // it (that search's notice of seconds it may lack is m_pLblIncomplete's).
     QString m_searchedDevice;

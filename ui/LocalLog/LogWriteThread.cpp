@@ -60,6 +60,7 @@ void CLogWriteThread::SetWriteParam(const QString& path, const QAbstractItemMode
 
 void CLogWriteThread::run()
 {
-    m_result = SaveLogBackup(m_path, m_kind, CopyBackupRows(*m_model, m_order, m_kind == LogFileKind::Client));
+    m_result =
+        SaveLogBackup(m_path, m_kind, CopyBackupRows(*m_model, m_order, m_kind == LogFileKind::Client), &m_error);
     emit SignalSendWriteOver(m_result);
 }

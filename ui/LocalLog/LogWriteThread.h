@@ -40,6 +40,9 @@ public:
     void SetWriteParam(const QString& path, const QAbstractItemModel* model, std::vector<int> order);
     // The run's result, once it has ended (wait()); 0 before.
     int Result() const { return m_result; }
+    // The errno of a failed run (0: none), once it has ended.
+    int Error() const { return m_error; }
+    const QString& Path() const { return m_path; }
 
 signals:
     void SignalSendWriteOver(int result);
@@ -54,6 +57,7 @@ private:
     const QAbstractItemModel* m_model = nullptr;
     std::vector<int> m_order;
     int m_result = 0;
+    int m_error = 0;
 };
 
 class CRemoteLogWriteThread : public CLogWriteThread

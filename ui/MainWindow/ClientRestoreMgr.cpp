@@ -1,12 +1,20 @@
 #include "ui/MainWindow/ClientRestoreMgr.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QSplitter>
 #include <QWidget>
 
+#include "Base/Log.h"
 #include "OrkaGUIToolkit/BaseDialog.h"
+#include "OrkaGUIToolkit/WarningDlg.h"
+#include "UiDataController/StorageProblem.h"
 
 namespace Orka6300 {
 
@@ -45,7 +53,7 @@ CClientReaderProperty* CClientRestoreMgr::GetReader(int index)
     return &m_readers[index];
 }
 
-bool CClientRestoreMgr::Save(const QString& path)
+bool CClientRestoreMgr::Save(const QString& path, int* error)
 {
     QList<RestoreFrameValues> frames;
     const QList<QScreen*> screens = QGuiApplication::screens();
@@ -62,8 +70,23 @@ bool CClientRestoreMgr::Save(const QString& path)
         values.views = record.views;
         frames.append(values);
     }
-    SaveRestoreRecords(path, frames, m_sideWidths);
-    return true;
+    return SaveRestoreRecords(path, frames, m_sideWidths, error);
+}
+
+bool CClientRestoreMgr::SaveAtExit(const QString& path, QWidget* parent)
+{
+    int error = 0;
+    if (Save(path, &error))
+        return true;
+    const std::string file = QFile::encodeName(path).toStdString();
+    const char* failure = std::strerror(error != 0 ? error : EIO);
+    ORKA_LOG_ERROR("Kelm", "The window layout is not saved in %s: %s", file.c_str(), failure);
+    const auto tr = [](const char* text) { return QCoreApplication::translate("CClientRestoreMgr", text); };
+    const QString text = UiDataController::StorageFailureText(tr("The window layout is not saved:"), file, failure,
+                                                              tr("the next exit saves it")) +
+                         QLatin1Char(' ') + tr("The next start shows the layout saved before.");
+    OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(tr("Exit"), text, parent, QStringList{path});
+    return false;
 }
 
 namespace {

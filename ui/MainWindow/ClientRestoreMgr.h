@@ -27,8 +27,12 @@ public:
     int GetReaderCount() const { return m_readers.size(); }
     // The record after the screen check; null outside the list.
     CClientReaderProperty* GetReader(int index);
-    // Writes the live records; a write that fails is not reported.
-    bool Save(const QString& path);
+    // Writes the live records whole or not at all; false when the file could
+    // not be written (error, may be null, gets the errno).
+    bool Save(const QString& path, int* error = nullptr);
+    // The same at the program's exit: a file not written is logged and told
+    // in a box over parent (the earlier layout comes back at the next start).
+    bool SaveAtExit(const QString& path, QWidget* parent);
 
     void AddFrame(int frameId, QWidget* frame, QWidget* window);
     void RemoveFrame(int frameId);

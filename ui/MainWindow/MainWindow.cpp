@@ -264,7 +264,8 @@ void CMainWindow::OnShowEmailConfig()
 void CMainWindow::OnCloseWindowImmediately()
 {
     BeginClosing();
-    CClientRestoreMgr::Instance()->Save(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("ClientRestore.xml")));
+    CClientRestoreMgr::Instance()->SaveAtExit(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("ClientRestore.xml")),
+                                              this);
     CViewStoregeManager::Instance()->NotifyPluginsClosing();
     CViewStoregeManager::Instance()->ReleaseWidgets();
     QMetaObject::invokeMethod(QCoreApplication::instance(), "quit", Qt::QueuedConnection);

@@ -18,15 +18,17 @@ struct SetupXmlFiles
     QString benchmark; // "maintain/Setup.xml.benchmark"
 };
 
-// False only when the current file cannot be made or replaced; error gets a
-// message on some failures.
-bool UpgradeSetupXml(const SetupXmlFiles& files, QString& error);
+// False only when the current file cannot be made or replaced. A file the
+// upgrade could not write leaves the current one whole as it was, and error
+// names it with the cause and what to do (writeFailed, when given, is set);
+// error gets a message on some other failures too.
+bool UpgradeSetupXml(const SetupXmlFiles& files, QString& error, bool* writeFailed = nullptr);
 
 class CConfigUpgradeManager : public OrkaGUIToolkit::CUiSingleton<CConfigUpgradeManager>
 {
 public:
     // Upgrades the files of the program folder.
-    bool Upgrade(QString& error);
+    bool Upgrade(QString& error, bool* writeFailed = nullptr);
 
 private:
     friend class OrkaGUIToolkit::CUiSingleton<CConfigUpgradeManager>;

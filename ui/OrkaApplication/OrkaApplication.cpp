@@ -1,5 +1,7 @@
 #include "ui/OrkaApplication/OrkaApplication.h"
 
+#include <memory>
+
 #include <QCursor>
 #include <QDesktopWidget>
 #include <QDir>
@@ -40,6 +42,7 @@
 #include "controller/DBOperation/DBCheckImpl.h"
 #include "controller/DBOperation/PendingImport.h"
 #include "controller/plugin/PluginManager.h"
+#include "controller/plugin/PluginStoreChecks.h"
 #include "logical/Alarm/AlarmFactory.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/CustomConfig.h"
@@ -150,15 +153,21 @@ bool COrkaApplication::Init()
     // The lock first: only the one instance takes what an import left
     // waiting, before "Setup.xml" is read.
     const bool running = IsRunning();
-    if (!running)
+    // The plug-ins check their waiting stores, at both takes of the import.
+    std::unique_ptr<orka6300::CPluginStoreChecks> storeChecks;
+    if (!running) {
+        storeChecks.reset(new orka6300::CPluginStoreChecks);
         ApplyWaitingImport();
+    }
     LoadLooks();
     if (!MayStart(running))
         return false;
     const QString text = StartupText();
     ShowStartupSplash(text);
     StartStreamServerAndLoops(text);
-    if (!CheckDatabases(text) || !StartLogic(text)) {
+    const bool checked = CheckDatabases(text);
+    storeChecks.reset();
+    if (!checked || !StartLogic(text)) {
         // The splash stays until the application goes.
         m_pWaitCursor.reset();
         return false;
@@ -397,7 +406,14 @@ void COrkaApplication::LoadFont()
 void COrkaApplication::LoadConfigFile()
 {
     QString error;
-    CConfigUpgradeManager::Instance()->Upgrade(error);
+    bool writeFailed = false;
+    CConfigUpgradeManager::Instance()->Upgrade(error, &writeFailed);
+    // The client starts with the configuration it has; a file the upgrade
+    // could not write is told with the start's notices.
+    if (!error.isEmpty())
+        ORKA_LOG_ERROR("Kelm", "The client configuration upgrade failed: %s", error.toUtf8().constData());
+    if (writeFailed && !m_databaseNotices.contains(error))
+        m_databaseNotices << error;
     CClientConfigManager::Instance().LoadConfigXml(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("Setup.xml")));
     CClientRestoreMgr::Instance()->Load(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("ClientRestore.xml")));
     GetCustomConfigManager()->Load(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("Config.xml")));

@@ -136,8 +136,10 @@ void CLiveViewController::OnUpdateLiveViewState(const OrkaPlayWindow::CLiveViewE
         SetRecordFinishFileState(event, camera);
         break;
     case PreviewLogical::RecordRoomShort:
-        Notices()->ShowInformationAtScreenRightBottom(tr("The disk free space is not enough for recording."),
-                                                      m_pParentWidget, false);
+        // A clip kept is told once, by its own notice, with why it ends early.
+        if (event.GetValue1() == 0)
+            Notices()->ShowInformationAtScreenRightBottom(tr("The disk free space is not enough for recording."),
+                                                          m_pParentWidget, false);
         break;
     case PreviewLogical::StreamBack:
         if (event.IsReconnected())
@@ -394,23 +396,43 @@ bool CLiveViewController::IsOpenSound() const { return m_pPreview->IsOpenSound()
 
 // Record files
 
+QString CLiveViewController::RecordCutShortText(const std::string& clip)
+{
+    unsigned long long free = 0;
+    ZUT_GetFreeBytes(clip.c_str(), &free);
+    return tr("The disk free space is not enough for recording.") + QLatin1Char(' ') +
+           tr("The recording %1 ends early: its volume has %2 bytes free. Free space on it, then record again.")
+               .arg(OrkaGUIToolkit::ConvertToUnicode(clip.c_str()))
+               .arg(free);
+}
+
 void CLiveViewController::SetRecordFinishFileState(const OrkaPlayWindow::CLiveViewEvent& event, ICamera* camera)
 {
-    if (camera == nullptr)
-        return;
     const std::string path = event.GetText();
+    // The room ran out: told once, naming the clip wherever it is kept.
+    const bool cutShort = event.GetValue1() != 0;
+    const auto tellCutShort = [&](const std::string& clip) {
+        if (cutShort)
+            Notices()->ShowInformationAtScreenRightBottom(RecordCutShortText(clip), m_pParentWidget, true);
+    };
+    if (camera == nullptr) {
+        tellCutShort(path);
+        return;
+    }
     MultimediaComm::CPlayLocalFile player;
     if (!player.StartPlay(path, 0)) {
         // Kept under its name: a file this player cannot read may still be
         // worth something to the operator.
         ORKA_LOG_ERROR(kLogger, "打开下载的文件失败：%s", path.c_str());
         player.StopPlay();
+        tellCutShort(path);
         return;
     }
     const std::int64_t begin = player.GetBegTime();
     const std::int64_t end = player.GetEndTime();
     const OrkaPlayWindow::FinishedRecordNames names = OrkaPlayWindow::FinishedRecordNamesFor(
         path, Base::TimeUtil::TimeT2StrShortDatetime(begin), Base::TimeUtil::TimeT2StrShortDatetime(end), &FileExists);
+    // Written whole or not at all: a volume too full for it leaves none.
     const bool pictureTaken = player.SnapshotByCBFunc(names.picture);
     if (!pictureTaken) {
         const Base::Error::ErrorCode error = Base::Error::GetLastError();
@@ -424,6 +446,7 @@ void CLiveViewController::SetRecordFinishFileState(const OrkaPlayWindow::CLiveVi
                        names.video.c_str(), ZUT_GetLastError());
         if (pictureTaken)
             ZUT_DeleteFile(names.picture.c_str());
+        tellCutShort(path);
         return;
     }
     CPublicClientController* controller = Controller();
@@ -436,9 +459,11 @@ void CLiveViewController::SetRecordFinishFileState(const OrkaPlayWindow::CLiveVi
     }
     m_recordStartTime = Base::TimeUtil::Now();
     // Told as saved only once it is listed in the local files.
-    Notices()->ShowInformationAtScreenRightBottom(listed ? OrkaGUIToolkit::ConvertToUnicode(names.video.c_str())
-                                                         : CPublicClientController::FileIndexFailureText(names.video),
-                                                  m_pParentWidget, true);
+    QString text = listed ? OrkaGUIToolkit::ConvertToUnicode(names.video.c_str())
+                          : CPublicClientController::FileIndexFailureText(names.video);
+    if (cutShort)
+        text = RecordCutShortText(names.video) + (listed ? QString() : QLatin1Char(' ') + text);
+    Notices()->ShowInformationAtScreenRightBottom(text, m_pParentWidget, true);
 }
 
 // Pictures

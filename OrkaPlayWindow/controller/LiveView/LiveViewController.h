@@ -150,6 +150,8 @@ private:
     void UpdateZeroChannelActions(orka6300::ICamera* camera);
     void UpdateRecordAction();
     void SetRecordFinishFileState(const OrkaPlayWindow::CLiveViewEvent& event, orka6300::ICamera* camera);
+    // A recording the volume's room ended early: the clip, why and what to do.
+    static QString RecordCutShortText(const std::string& clip);
     bool SnapshotCamera(orka6300::ICamera* camera);
     // The capture time of the last snapshot, from the picture index.
     QString LastSnapshotTime() const;

@@ -46,50 +46,51 @@ void QueryAll(std::vector<CameraInfo>& cameras)
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetEntityDBConn(), "Camera"); }
 
-void Insert(const CameraInfo& camera)
+StoreResult Insert(const CameraInfo& camera)
 {
-    GetEntityDBConn()->Execute(
+    return GetEntityDBConn()->Write(
         "INSERT INTO Camera (ID, GroupID, Name, ChannelID, PID, IsSubsystem, StreamType, ProtocolType, SMSID, "
         "Sequence) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ",
         Params{camera.ID, camera.GroupID, FieldText(camera.Name), camera.ChannelID, FieldText(camera.PID),
                camera.IsSubsystem ? 1 : 0, camera.StreamType, camera.ProtocolType, camera.SMSID, camera.Sequence});
 }
 
-void UpdateName(const std::string& name, int id)
+StoreResult UpdateName(const std::string& name, int id)
 {
-    GetEntityDBConn()->Execute("UPDATE Camera Set Name = ? WHERE ID = ? ", Params{CutUtf8Bytes(name, 128), id});
+    return GetEntityDBConn()->Write("UPDATE Camera Set Name = ? WHERE ID = ? ", Params{CutUtf8Bytes(name, 128), id});
 }
 
-void UpdateStreamType(int streamType, int id)
+StoreResult UpdateStreamType(int streamType, int id)
 {
-    GetEntityDBConn()->Execute("UPDATE Camera Set StreamType = ? WHERE ID = ? ", Params{streamType, id});
+    return GetEntityDBConn()->Write("UPDATE Camera Set StreamType = ? WHERE ID = ? ", Params{streamType, id});
 }
 
-void UpdateProtocolType(int protocolType, int id)
+StoreResult UpdateProtocolType(int protocolType, int id)
 {
-    GetEntityDBConn()->Execute("UPDATE Camera Set ProtocolType = ? WHERE ID = ? ", Params{protocolType, id});
+    return GetEntityDBConn()->Write("UPDATE Camera Set ProtocolType = ? WHERE ID = ? ", Params{protocolType, id});
 }
 
-void UpdateSMSID(int smsID, int id)
+StoreResult UpdateSMSID(int smsID, int id)
 {
-    GetEntityDBConn()->Execute("UPDATE Camera Set SMSID = ? WHERE ID = ? ", Params{smsID, id});
+    return GetEntityDBConn()->Write("UPDATE Camera Set SMSID = ? WHERE ID = ? ", Params{smsID, id});
 }
 
-void UpdateGroupID(int groupID, int id)
+StoreResult UpdateGroupID(int groupID, int id)
 {
-    GetEntityDBConn()->Execute("UPDATE Camera Set GroupID = ? WHERE ID = ? ", Params{groupID, id});
+    return GetEntityDBConn()->Write("UPDATE Camera Set GroupID = ? WHERE ID = ? ", Params{groupID, id});
 }
 
-void UpdateSequence(int sequence, int id)
+StoreResult UpdateSequence(int sequence, int id)
 {
-    GetEntityDBConn()->Execute("UPDATE Camera Set Sequence = ? WHERE ID = ? ", Params{sequence, id});
+    return GetEntityDBConn()->Write("UPDATE Camera Set Sequence = ? WHERE ID = ? ", Params{sequence, id});
 }
 
-void Delete(int id) { GetEntityDBConn()->Execute("DELETE FROM Camera WHERE ID = ? ", Params{id}); }
+StoreResult Delete(int id) { return GetEntityDBConn()->Write("DELETE FROM Camera WHERE ID = ? ", Params{id}); }
 
-void BeginTransaction() { GetEntityDBConn()->BeginTransaction(); }
-
-void CommitTransaction() { GetEntityDBConn()->CommitTransaction(); }
+StoreResult InOneWrite(const std::function<StoreResult()>& work)
+{
+    return InSavepoint(GetEntityDBConn(), "CameraWrite", work);
+}
 
 } // namespace CameraSession
 } // namespace orka6300

@@ -22,14 +22,17 @@ struct Row
     std::int64_t failedAt = 0; // Base::TimeUtil::Now() of the last one
 };
 
-// The newest rows, at most `most`, whose time is a number from `since` on;
-// a time after `now` is read as now, a count outside 1 to maxFailures as the
-// nearest of them. True with none when the table was never made; false when
-// it cannot be read.
-bool Query(std::int64_t since, std::int64_t now, std::size_t most, int maxFailures, std::vector<Row>& rows);
+// One row a name, its newest, whose time is a number from `since` on: those
+// of the owners' names (the users') all, of the other names the newest, at
+// most `most`; a time after `now` is read as now, a count outside 1 to
+// maxFailures as the nearest of them. True with none when the table was
+// never made; false when it cannot be read.
+bool Query(std::int64_t since, std::int64_t now, std::size_t most, const std::vector<std::string>& owners,
+           int maxFailures, std::vector<Row>& rows);
 // Deletes every row Query leaves out.
-[[nodiscard]] StoreResult Prune(std::int64_t since, std::size_t most);
-// Stores the row of its name, or deletes it when it counts no failure.
+[[nodiscard]] StoreResult Prune(std::int64_t since, std::size_t most, const std::vector<std::string>& owners);
+// Stores the row of its name (the only one), or deletes it when it counts no
+// failure.
 [[nodiscard]] StoreResult Write(const Row& row);
 
 } // namespace LocalLoginFailureSession

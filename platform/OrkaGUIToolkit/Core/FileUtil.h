@@ -2,6 +2,9 @@
 
 // The program folder and small file helpers.
 
+#include <memory>
+
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +24,39 @@ QString GetFileSize(unsigned long long bytes);
 
 // Blocks the calling thread; no events are processed.
 void qSleep(int ms);
+
+// Writes data to path whole or not at all, through the file layer's checked
+// writer: every write, the flush to the disk and the rename are checked, and
+// the file at path is replaced only by the whole new one (it keeps its mode;
+// a new file gets 0666 less the umask). False on failure, with the errno in
+// *error; the earlier file stays as it was.
+bool WriteFileWhole(const QString& path, const QByteArray& data, int* error = nullptr);
+
+// The same for content written in pieces (an XML writer on it): open() makes
+// a part of its own beside path, the writes fill it (buffered), and only
+// Commit() puts it at path. Closed or destroyed without a Commit, the part
+// goes and path stays as it was. A path that names a folder fails to open.
+class CWholeFile : public QIODevice
+{
+public:
+    explicit CWholeFile(const QString& path);
+    ~CWholeFile() override;
+    bool open(OpenMode mode) override;
+    void close() override;
+    bool isSequential() const override { return true; }
+    // Writes what is buffered, flushes, renames; false on any failure since open().
+    bool Commit();
+    // The errno of the first failure (0: none).
+    int Error() const;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
 
 class CFile
 {

@@ -5,10 +5,10 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <sys/stat.h>
+#include <cerrno>
 
 #include "Base/XmlScreen.h"
-#include "zut/zut.h"
+#include "OrkaGUIToolkit/Core/FileUtil.h"
 
 namespace OrkaGUIToolkit {
 
@@ -65,20 +65,24 @@ bool CGenericDS::LoadXML(const QString& path)
     return true;
 }
 
-bool CGenericDS::SaveXML(const QString& path) const
+bool CGenericDS::SaveXML(const QString& path, int* error) const
 {
-    if (m_doc == nullptr || path.isEmpty())
+    if (m_doc == nullptr || path.isEmpty()) {
+        if (error != nullptr)
+            *error = EINVAL;
         return false;
+    }
     xmlChar* text = nullptr;
     int size = 0;
     xmlDocDumpFormatMemoryEnc(m_doc, &text, &size, "UTF-8", 1);
-    if (text == nullptr)
+    if (text == nullptr) {
+        if (error != nullptr)
+            *error = ENOMEM;
         return false;
+    }
     // Whole or not at all: a full disk must not leave the earlier file cut or empty.
-    const QByteArray file = QFile::encodeName(path);
-    struct stat st;
-    const int mode = ::stat(file.constData(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : 0644;
-    const bool written = ZUT_WriteFileWhole(file.constData(), text, static_cast<std::size_t>(size), mode) == 0;
+    const bool written =
+        WriteFileWhole(path, QByteArray::fromRawData(reinterpret_cast<const char*>(text), size), error);
     xmlFree(text);
     return written;
 }

@@ -34,8 +34,9 @@ public:
     Node CreateDocument(const QString& rootName);
     // Writes the document (UTF-8, indented) whole or not at all (the file
     // keeps its mode); false without a document or when the file cannot be
-    // written, and then the earlier file stays as it was.
-    bool SaveXML(const QString& path) const;
+    // written, and then the earlier file stays as it was; error (may be
+    // null) gets the errno of the failure.
+    bool SaveXML(const QString& path, int* error = nullptr) const;
     void Clear();
     bool IsLoaded() const { return m_doc != nullptr; }
 

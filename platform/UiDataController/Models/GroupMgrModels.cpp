@@ -170,10 +170,20 @@ bool CGroupMgrInterface::ImportGroup(int deviceID, const std::string& devicePID,
 CGroupMgrInterface::CameraRef CGroupMgrInterface::AddCamera(orka6300::IAbstractChannel* channel, int groupID,
                                                             int position)
 {
-    CameraRef camera = GetGroupManager()->AddCamera(channel, groupID, position);
-    if (camera)
-        LogElement(ElementAdded, camera->GetCameraInfo());
-    return camera;
+    return AddCameras({channel}, groupID, position).front().camera;
+}
+
+std::vector<orka6300::CameraAdd>
+CGroupMgrInterface::AddCameras(const std::vector<orka6300::IAbstractChannel*>& channels, int groupID, int position)
+{
+    GroupRef group = GetGroupManager()->GetGroup(groupID);
+    if (!group)
+        return std::vector<orka6300::CameraAdd>(channels.size());
+    std::vector<orka6300::CameraAdd> added = group->AddCameras(channels, position);
+    for (const orka6300::CameraAdd& add : added)
+        if (add.camera)
+            LogElement(ElementAdded, add.camera->GetCameraInfo());
+    return added;
 }
 
 bool CGroupMgrInterface::DeleteCamera(int cameraID)
@@ -318,6 +328,7 @@ void CBaseGroupMgrModel::OnDeviceImportGroupEvent(CGroupMgrEvent event)
     result.importedDecodeOutputs = Unsigned(event.GetImportedDecodeOutputs());
     result.failedDecodeOutputs = event.GetFailedImportedDecodeOutputs();
     event.GetErrorCode(result.errorKind, result.errorCode);
+    result.refusal = event.GetRefusal();
     if (state == CGroupMgrEvent::DeviceImported)
         emit SignalDeviceImportGroupSucceed(result);
     else

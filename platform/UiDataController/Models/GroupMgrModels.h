@@ -47,6 +47,11 @@ public:
     bool ImportGroup(int deviceID, const std::string& devicePID, int deviceCategory, bool flag);
 
     CameraRef AddCamera(orka6300::IAbstractChannel* channel, int groupID, int position);
+    // The channels into the group from the position on, in one write: all
+    // the limits let in, or none when the store refuses (CGroup::AddCameras).
+    // No group of the ID: nothing added, no code.
+    std::vector<orka6300::CameraAdd> AddCameras(const std::vector<orka6300::IAbstractChannel*>& channels, int groupID,
+                                                int position);
     bool DeleteCamera(int cameraID);
     bool DeleteCameraFromGroup(int groupID, int cameraID);
     bool ModifyCamera(int cameraID, const QString& name);
@@ -83,6 +88,8 @@ public:
         std::vector<orka6300::AbstractDecodeOutputStruct> failedDecodeOutputs;
         int errorKind = 0;
         int errorCode = 0;
+        // The store's own error when the code tells that it refused.
+        orka6300::StoreFailure refusal;
     };
 
 signals:

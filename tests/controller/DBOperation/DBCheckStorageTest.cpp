@@ -195,7 +195,12 @@ TEST(DBCheckStorageTest, ImportOnARefusingVolumeTellsTheCauseAndLeavesTheFolderA
                 ASSERT_EQ(1, zipper.CompressFromFilesToZip(zip, files, -1, "")) << zipper.GetLastErrorMsg();
             }
             const auto before = Snapshot(folder.Path());
-            UiDataController::CDBImportOperation operation(new orka6300::CDBImportImpl);
+            // An import the last round left waiting is replaced.
+            auto* import = new orka6300::CDBImportImpl;
+            orka6300::PendingImport::WaitingImport waiting;
+            if (orka6300::PendingImport::FindWaiting(waiting))
+                import->ReplaceWaiting(waiting.list);
+            UiDataController::CDBImportOperation operation(import);
             operation.SetImportedFile(QString::fromStdString(zip));
             int result = 0;
             {
@@ -230,3 +235,46 @@ TEST(DBCheckStorageTest, ImportOnARefusingVolumeTellsTheCauseAndLeavesTheFolderA
 }
 
 } // namespace
+
+// A waiting import with a wrong file whose folder cannot be moved aside is
+// not told as set aside: it stays waiting whole, told with why, and the next
+// start that can move it sets it aside whole.
+TEST(DBCheckStorageTest, ImportThatCannotBeMovedAsideStaysWaitingWhole)
+{
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    ASSERT_TRUE(Base::FileUtil::CreateDir(folder.Path("maintain/import.1")));
+    const std::string damaged(8192, '\x5a');
+    WriteFile(folder.Path("maintain/import.1/Entity"), damaged);
+    WriteFile(folder.Path("maintain/import.pending"), "import.1/Entity\n");
+    const auto before = Snapshot(folder.Path());
+    QStringList notices, files;
+    QString error;
+    {
+        CRefusingVolume volume(folder.Path("maintain/import.1"), ZUT_FAULT_READ_ONLY);
+        ASSERT_TRUE(orka6300::PendingImport::Apply(error, notices, files)) << error.toStdString();
+    }
+    ASSERT_EQ(notices.size(), 1);
+    const std::string told = notices[0].toStdString();
+    EXPECT_THAT(told, ::testing::StartsWith("The waiting import could not be applied now: " +
+                                            folder.Path("maintain/import.1/Entity") + " ("));
+    EXPECT_THAT(told, HasSubstr("; it cannot be set aside: cannot move " + folder.Path("maintain/import.1") +
+                                ": Read-only file system)"));
+    EXPECT_THAT(told, ::testing::EndsWith("the import stays waiting for the next start."));
+    EXPECT_TRUE(Snapshot(folder.Path()) == before) << "a file changed, moved or was left";
+
+    notices.clear();
+    ASSERT_TRUE(orka6300::PendingImport::Apply(error, notices, files)) << error.toStdString();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_THAT(notices[0].toStdString(), HasSubstr("the import is set aside in "));
+    std::vector<std::string> aside;
+    for (const std::string& name : List(folder.Path("maintain")))
+        if (name.compare(0, 17, "set-aside-import.") == 0)
+            aside.push_back(name);
+    ASSERT_EQ(aside.size(), 1u);
+    const std::string kept = folder.Path("maintain/" + aside[0] + "/");
+    EXPECT_EQ(ReadFile(kept + "import.1/Entity"), damaged);
+    EXPECT_EQ(ReadFile(kept + "import.pending"), "import.1/Entity\n");
+    EXPECT_FALSE(Exists(folder.Path("maintain/import.1")));
+    EXPECT_FALSE(Exists(folder.Path("maintain/import.pending")));
+}

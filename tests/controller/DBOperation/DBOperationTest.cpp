@@ -16,6 +16,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <zip.h>
 
 #include "Base/FileUtil.h"
@@ -32,6 +33,7 @@
 #include "controller/DBOperation/DBCheckImpl.h"
 #include "controller/DBOperation/DBExportImpl.h"
 #include "controller/DBOperation/DBImportImpl.h"
+#include "controller/DBOperation/PendingImport.h"
 #include "controller/DBOperation/PluginFiles.h"
 #include "logical/Common/RowField.h"
 #include "logical/Common/SecretStore.h"
@@ -109,9 +111,14 @@ int RunExport(const std::string& zip)
     return operation.Exec();
 }
 
-int RunImport(const std::string& file, QString* error = nullptr)
+// replacing: the import may replace one that waits for the next start.
+int RunImport(const std::string& file, QString* error = nullptr, bool replacing = false)
 {
-    UiDataController::CDBImportOperation operation(new orka6300::CDBImportImpl);
+    auto* import = new orka6300::CDBImportImpl;
+    orka6300::PendingImport::WaitingImport waiting;
+    if (replacing && orka6300::PendingImport::FindWaiting(waiting))
+        import->ReplaceWaiting(waiting.list);
+    UiDataController::CDBImportOperation operation(import);
     operation.SetImportedFile(QString::fromStdString(file));
     const int result = operation.Exec();
     if (error)
@@ -784,9 +791,10 @@ TEST(DBImportTest, StoreWrittenWhileItIsExportedArrivesWithEachWriteWholeOrNotAt
     }
 }
 
-// An export that cannot be made whole names its cause and leaves no zip,
-// no working folder and nothing of the zip library's beside it.
-TEST(DBImportTest, FailedExportNamesItsCauseAndLeavesNothing)
+// An export that cannot be made whole names its cause and leaves the
+// earlier zip of the same name as it was, with no working folder and no part
+// of the new zip beside it or in the program folder.
+TEST(DBImportTest, FailedExportNamesItsCauseAndLeavesTheEarlierZipAsItWas)
 {
     CSmallVolume volume("2m");
     if (!volume.Mounted())
@@ -819,7 +827,7 @@ TEST(DBImportTest, FailedExportNamesItsCauseAndLeavesNothing)
         // The copies fit, the zip beside them does not.
         {"volume full at the zip",
          [](const CProgramFolder& folder) {
-             Exec(folder.Path("Entity"), "CREATE TABLE Bulk (B BLOB); INSERT INTO Bulk VALUES (randomblob(1000000))");
+             Exec(folder.Path("Entity"), "CREATE TABLE Bulk (B BLOB); INSERT INTO Bulk VALUES (randomblob(3000000))");
          },
          [&](const std::string& zip, const std::string& told) {
              EXPECT_THAT(told, ::testing::StartsWith("Failed to export the configuration to " + zip));
@@ -831,14 +839,19 @@ TEST(DBImportTest, FailedExportNamesItsCauseAndLeavesNothing)
         SCOPED_TRACE(c.label);
         CProgramFolder folder;
         ASSERT_TRUE(folder.IsValid());
-        std::remove(full.c_str()); // the last case's
+        const std::string earlier = Noise(10972, 5);
+        WriteFile(full, earlier);
         c.prepare(folder);
         const std::vector<std::string> before = List(volume.Path());
         UiDataController::CDBExportOperation operation(new orka6300::CDBExportImpl);
         operation.SetExportedFile(QString::fromStdString(full));
         EXPECT_NE(operation.Exec(), 0);
-        c.check(full, operation.GetLastErrorMsg().toStdString());
+        const std::string told = operation.GetLastErrorMsg().toStdString();
+        c.check(full, told);
+        EXPECT_THAT(told, ::testing::EndsWith(" The earlier file " + full + " is kept as it was."));
         EXPECT_EQ(List(volume.Path()), before);
+        EXPECT_TRUE(ReadFile(full) == earlier);
+        EXPECT_THAT(Matching(folder.Path("maintain"), "export."), ElementsAre());
         filler.reset();
     }
 }
@@ -1041,8 +1054,12 @@ TEST(DBImportTest, ZipThatDoesNotFitTheVolumeIsRefusedBeforeAnythingIsWritten)
     EXPECT_NE(RunImport(zip, &error), 0);
     const std::vector<std::string> lines = {error.section('\n', 0, 0).toStdString(),
                                             error.section('\n', 1).toStdString()};
-    EXPECT_THAT(lines[0], ::testing::StartsWith("Failed to import database, no valid databasees. "));
-    const std::string reason = lines[0].substr(std::min(lines[0].size(), std::size_t(48)));
+    const std::string first = "Failed to import database, the volume has too little free space: ";
+    const std::string then = ". Free space on it, then import again.";
+    EXPECT_THAT(lines[0], ::testing::StartsWith(first));
+    EXPECT_THAT(lines[0], ::testing::EndsWith(then));
+    const std::string reason = lines[0].substr(std::min(lines[0].size(), first.size()),
+                                               lines[0].size() - std::min(lines[0].size(), first.size() + then.size()));
     EXPECT_THAT(reason, told);
     EXPECT_LE(std::atoi(reason.c_str()), 16);
     EXPECT_EQ(lines[1], "Nothing was imported from " + zip + ".");
@@ -1466,7 +1483,7 @@ TEST(DBImportTest, SecretKeyWaitsOnlyWithItsDatabases)
         MakeZip(dir + "/config.zip", entries);
         const std::vector<std::string> before = List(folder.Path()), maintainBefore = List(folder.Path("maintain"));
 
-        EXPECT_EQ(RunImport(dir + "/config.zip", &error) == 0, c.ok) << c.label << error.toStdString();
+        EXPECT_EQ(RunImport(dir + "/config.zip", &error, true) == 0, c.ok) << c.label << error.toStdString();
         EXPECT_EQ(ReadFile(folder.Path("SecretKey")), ownKey) << c.label;
         const std::vector<std::string> waiting = Waiting(folder);
         EXPECT_EQ(std::count(waiting.begin(), waiting.end(), "SecretKey") == 1,
@@ -1601,21 +1618,25 @@ TEST(DBImportTest, UnchangedZipRewritesNoFile)
 }
 
 // A waiting import the start cannot take never stops the start. One whose
-// file cannot be made ready (damaged since, or one an earlier build accepted
-// that the live database does not take) is set aside whole, kept for
-// inspection, and told: every live file stays as it was, and later starts
-// pass it by. One the installation cannot take now (its staged copy cannot
-// be written) stays waiting, is told, and arrives whole at a start that can
-// take it.
+// file cannot be made ready or is not what reads it takes (a database
+// damaged since, or one an earlier build accepted that the live database
+// does not take; a plug-in's store damaged since, checked as its plug-in
+// reads it; a profile cut short) is set aside whole, kept for inspection,
+// and told: every live file stays as it was, and later starts pass it by.
+// One the installation cannot take now (its staged copy cannot be written,
+// the volume too full for the imported rows) stays waiting, is told, and
+// arrives whole at a start that can take it.
 TEST(DBCheckTest, WaitingImportThatCannotBeTakenIsToldAndTheStartGoesOn)
 {
+    std::unique_ptr<testsupport::CRefusingVolume> refusing;
     const struct
     {
         const char* label;
         const char* file; // the waiting file spoilt, or the live file whose staged copy is blocked
         std::function<void(const std::string&)> spoil;
         bool setAside;
-        const char* why; // part of the reason told, when given
+        const char* why;                              // part of the reason told, when given
+        std::function<void(const std::string&)> heal; // of the live file, before the start that takes it
     } cases[] = {
         {"damaged since", "System",
          [](const std::string& waiting) {
@@ -1634,7 +1655,21 @@ TEST(DBCheckTest, WaitingImportThatCannotBeTakenIsToldAndTheStartGoesOn)
              ASSERT_EQ(::mkdir((live + ".staged").c_str(), 0700), 0);
              WriteFile(live + ".staged/x", "");
          },
-         false, "cannot copy "},
+         false, "cannot copy ", [](const std::string& live) { Base::FileUtil::DeleteDir(live + ".staged"); }},
+        {"plug-in store damaged since", "EncodeDevice",
+         [](const std::string& waiting) { WriteFile(waiting, Noise(40960, 3)); }, true, "file is not a database"},
+        {"profile cut short", "Setup.xml",
+         [](const std::string& waiting) {
+             const std::string whole = ReadFile(waiting);
+             WriteFile(waiting, whole.substr(0, whole.size() - 9));
+         },
+         true, "line 1: "},
+        // Room for the copy of the live store, none for the rows imported into it.
+        {"volume full for the imported rows", "Entity",
+         [&](const std::string& live) {
+             refusing.reset(new testsupport::CRefusingVolume(live + ".staged-journal", ZUT_FAULT_FULL, 2 << 20));
+         },
+         false, "database or disk is full", [&](const std::string&) { refusing.reset(); }},
     };
     CPluginStoreSource plugin;
     for (const auto& c : cases) {
@@ -1695,17 +1730,19 @@ TEST(DBCheckTest, WaitingImportThatCannotBeTakenIsToldAndTheStartGoesOn)
             }
             EXPECT_THAT(Imports(folder), ElementsAre()) << c.label;
         } else {
-            EXPECT_EQ(told, "The waiting import could not be applied now: " + folder.Path("maintain/" + listed) +
-                                " (cannot copy " + folder.Path("Entity") +
-                                "). The installation is as it was; the import stays waiting for the next start.")
+            EXPECT_THAT(told, ::testing::StartsWith("The waiting import could not be applied now: " +
+                                                    folder.Path("maintain/" + listed) + " ("))
                 << c.label;
-            EXPECT_THAT(told, HasSubstr(c.why));
+            EXPECT_THAT(told, ::testing::EndsWith(
+                                  "). The installation is as it was; the import stays waiting for the next start."))
+                << c.label;
+            EXPECT_THAT(told, HasSubstr(c.why)) << c.label;
         }
         EXPECT_TRUE(after == before) << c.label;
 
         // The next start: one set aside is passed by; one left waiting arrives whole.
         if (!c.setAside)
-            Base::FileUtil::DeleteDir(folder.Path(c.file) + ".staged");
+            c.heal(folder.Path(c.file));
         auto* next = new orka6300::CDBCheckImpl;
         UiDataController::CDBCheckOperation nextStart(next);
         ASSERT_EQ(nextStart.Exec(), 0) << c.label << nextStart.GetLastErrorMsg().toStdString();
@@ -1964,4 +2001,141 @@ TEST(DBImportTest, ImportedUserOfTheKeptSuperUsersNameIsLeftOutWithItsRights)
                     ElementsAre("3:406"))
             << label;
     }
+}
+
+// A sound import the start cannot take as the volume holds too little room
+// for the rows it brings (room for the copy of the live store) stays
+// waiting, with every live file as it was and the cause told, and arrives
+// whole at the first start with room again.
+TEST(DBCheckTest, SoundImportOnAVolumeTooFullAtTheStartStaysWaitingUntilThereIsRoom)
+{
+    CSmallVolume volume("24m");
+    if (!volume.Mounted())
+        GTEST_SKIP() << volume.Why();
+    ASSERT_TRUE(volume.HoldProgramDatabases());
+    const std::string dir = volume.Path() + "/";
+    ASSERT_TRUE(Base::FileUtil::CreateDir(dir + "maintain/import.1"));
+    const std::string waiting = dir + "maintain/import.1/Entity";
+    WriteFile(waiting, ReadFile(dir + "Entity"));
+    Exec(waiting, "WITH RECURSIVE i(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM i WHERE n < 30000) "
+                  "INSERT INTO Grouping (ID, Name, Sequence) SELECT n, hex(randomblob(100)), n FROM i");
+    WriteFile(dir + "maintain/import.pending", "import.1/Entity\n");
+    std::map<std::string, std::string> before = Contents(dir);
+
+    // 2 MiB left free.
+    struct statvfs fs;
+    ASSERT_EQ(::statvfs(dir.c_str(), &fs), 0);
+    const unsigned long long free = static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize;
+    ASSERT_GT(free, 3ull << 20);
+    WriteFile(dir + "filler", std::string(free - (2ull << 20), 'f'));
+    QStringList notices, files;
+    QString error;
+    ASSERT_TRUE(orka6300::PendingImport::Apply(error, notices, files)) << error.toStdString();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_THAT(notices[0].toStdString(),
+                ::testing::StartsWith("The waiting import could not be applied now: " + waiting + " ("));
+    EXPECT_THAT(notices[0].toStdString(), HasSubstr("database or disk is full"));
+    EXPECT_THAT(notices[0].toStdString(),
+                ::testing::EndsWith("The installation is as it was; the import stays waiting for the next start."));
+    std::remove((dir + "filler").c_str());
+    EXPECT_TRUE(Contents(dir) == before) << "a file changed, moved or was left";
+
+    notices.clear();
+    ASSERT_TRUE(orka6300::PendingImport::Apply(error, notices, files)) << error.toStdString();
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(" ").toStdString();
+    EXPECT_EQ(Scalar(dir + "Entity", "SELECT count(*) FROM Grouping"), 30000);
+    EXPECT_THAT(Matching(dir + "maintain", "import"), ElementsAre());
+}
+
+// An export killed on the way (working copies made, the zip half written,
+// the zip whole but not yet in place) leaves the earlier zip of the same
+// name as it was; the next start clears what it left, beside the zip and in
+// the program folder.
+TEST(DBImportTest, ExportKilledOnTheWayLeavesTheEarlierZipAndTheNextStartClearsWhatItLeft)
+{
+    QTemporaryDir out;
+    const std::string zip = out.path().toStdString() + "/config.zip";
+    for (const char* step : {"copied", "zipping", "zipped"}) {
+        SCOPED_TRACE(step);
+        CProgramFolder folder;
+        ASSERT_TRUE(folder.IsValid());
+        // Enough to zip that the zip is seen half written.
+        Exec(folder.Path("Entity"), "CREATE TABLE Bulk (B BLOB); INSERT INTO Bulk VALUES (randomblob(3000000))");
+        const std::string earlier = Noise(10972, 11);
+        WriteFile(zip, earlier);
+
+        QProcess child;
+        child.start(IMPORT_CHILD, {QString::fromStdString(folder.Path()), QStringLiteral("--export"),
+                                   QString::fromStdString(zip), QString::fromLatin1(step)});
+        ASSERT_TRUE(child.waitForReadyRead(TestSupport::ScaledMs(10000)));
+        EXPECT_EQ(child.readLine().trimmed(), "ready");
+        QByteArray line;
+        while (line.isEmpty() && child.state() == QProcess::Running) {
+            if (child.canReadLine() || child.waitForReadyRead(TestSupport::ScaledMs(30000)))
+                line = child.readLine().trimmed();
+            else
+                break;
+        }
+        ASSERT_EQ(line.toStdString(), std::string("at ") + step) << child.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        ASSERT_TRUE(child.waitForFinished(TestSupport::ScaledMs(10000)));
+
+        EXPECT_TRUE(ReadFile(zip) == earlier);
+        EXPECT_THAT(Matching(folder.Path("maintain"), "export."), ::testing::SizeIs(1));
+        EXPECT_EQ(List(out.path().toStdString()).size(), std::string(step) == "copied" ? 1u : 2u);
+        QString error;
+        ASSERT_EQ(RunCheck(&error), 0) << error.toStdString();
+        EXPECT_TRUE(ReadFile(zip) == earlier);
+        EXPECT_THAT(List(out.path().toStdString()), ElementsAre("config.zip"));
+        EXPECT_THAT(Matching(folder.Path("maintain"), "export."), ElementsAre());
+    }
+}
+
+// A second import while one waits for the next start replaces it only with
+// the caller's word: without it the new import is refused, naming the
+// waiting one, and every file stays as it was; with it the new one waits
+// alone. The waiting import tells where it came from, when, and its files.
+TEST(DBImportTest, ImportWhileAnotherWaitsReplacesItOnlyWhenAllowed)
+{
+    CPluginStoreSource plugin;
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    QTemporaryDir out;
+    const std::string first = out.path().toStdString() + "/whole.zip";
+    const std::string second = out.path().toStdString() + "/port.zip";
+    MakeChangedZip(folder, first, {{"Entity", [](const std::string& copy) {
+                                        Exec(copy, "INSERT INTO Grouping (ID, Name, Sequence) VALUES (1, 'A', 0)");
+                                    }}});
+    MakeZip(second, {{"Setup.xml", "<Setup><WebServerPort>8099</WebServerPort></Setup>", false}});
+    QString error;
+    {
+        Base::TimeUtil::CTestClock clock(1700000000);
+        ASSERT_EQ(RunImport(first, &error), 0) << error.toStdString();
+    }
+    orka6300::PendingImport::WaitingImport waiting;
+    ASSERT_TRUE(orka6300::PendingImport::FindWaiting(waiting));
+    EXPECT_EQ(waiting.source.toStdString(), first);
+    EXPECT_EQ(waiting.made, 1700000000);
+    QStringList files = waiting.files;
+    files.sort();
+    EXPECT_EQ(files, QStringList({"EncodeDevice", "Entity", "Setup.xml", "System"}));
+
+    const std::map<std::string, std::string> before = Contents(folder.Path());
+    EXPECT_NE(RunImport(second, &error), 0);
+    EXPECT_EQ(error.toStdString(), "Failed to import database, another import is waiting for the next start: " + first +
+                                       ". It is kept; import again to replace it.\nNothing was imported from " +
+                                       second + ".");
+    EXPECT_TRUE(Contents(folder.Path()) == before) << "a file changed or was left";
+
+    auto* replacing = new orka6300::CDBImportImpl;
+    replacing->ReplaceWaiting(waiting.list);
+    UiDataController::CDBImportOperation operation(replacing);
+    operation.SetImportedFile(QString::fromStdString(second));
+    ASSERT_EQ(operation.Exec(), 0) << operation.GetLastErrorMsg().toStdString();
+    ASSERT_TRUE(orka6300::PendingImport::FindWaiting(waiting));
+    EXPECT_EQ(waiting.source.toStdString(), second);
+    EXPECT_EQ(waiting.files, QStringList({"Setup.xml"}));
+    ASSERT_EQ(RunCheck(&error), 0) << error.toStdString();
+    EXPECT_EQ(ReadFile(folder.Path("Setup.xml")), "<Setup><WebServerPort>8099</WebServerPort></Setup>");
+    EXPECT_THAT(Column(folder.Path("Entity"), "SELECT Name FROM Grouping"), ElementsAre());
 }

@@ -1,7 +1,10 @@
 // Runs one database operation on a program folder, for tests that need it in
 // a process of its own (the import kill test, the program folder's check):
 //   <folder> <file>     imports the file;
-//   <folder> --check    runs the database check of the start.
+//   <folder> --check    runs the database check of the start;
+//   <folder> --export <zip> <step>   exports into the zip and, at the step
+//                       ("copied", "zipping" or "zipped"), prints "at <step>"
+//                       and waits to be killed.
 // The encoding-device plug-in's store is known as the loaded plug-in makes
 // it known (tests/support/PluginStoreFake.h).
 // Prints "ready", runs, prints "done <result>" and, on a failure, the error
@@ -11,17 +14,20 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include <QString>
 
 #include "Base/FileUtil.h"
 #include "UiDataController/DBOperation.h"
 #include "controller/DBOperation/DBCheckImpl.h"
+#include "controller/DBOperation/DBExportImpl.h"
 #include "controller/DBOperation/DBImportImpl.h"
 #include "tests/support/PluginStoreFake.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 3 && !(argc == 5 && std::strcmp(argv[2], "--export") == 0))
         return 2;
     Base::FileUtil::InitCurExeDirUtf8(std::string(argv[1]) + "/");
     testsupport::CPluginStoreSource plugin;
@@ -29,7 +35,23 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     int result = 0;
     QString error;
-    if (std::strcmp(argv[2], "--check") == 0) {
+    if (argc == 5) {
+        using Step = orka6300::CDBExportImpl::Step;
+        const std::string at = argv[4];
+        const Step stop = at == "copied" ? Step::Copied : at == "zipping" ? Step::Zipping : Step::Zipped;
+        orka6300::CDBExportImpl::SetStepHook([stop, at](Step step) {
+            if (step != stop)
+                return;
+            std::printf("at %s\n", at.c_str());
+            std::fflush(stdout);
+            for (;;)
+                ::pause();
+        });
+        UiDataController::CDBExportOperation operation(new orka6300::CDBExportImpl);
+        operation.SetExportedFile(QString::fromLocal8Bit(argv[3]));
+        result = operation.Exec();
+        error = operation.GetLastErrorMsg();
+    } else if (std::strcmp(argv[2], "--check") == 0) {
         UiDataController::CDBCheckOperation operation(new orka6300::CDBCheckImpl);
         result = operation.Exec();
         error = operation.GetLastErrorMsg();

@@ -9,6 +9,7 @@
 #include "tests/support/AssemblyEnvironment.h"
 #include "Base/Log.h"
 #include "controller/plugin/PluginManager.h"
+#include "controller/plugin/PluginStoreChecks.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/Entity/GroupManager.h"
 #include "ui/OrkaApplication/InitLogicalObject.h"
@@ -169,6 +170,35 @@ TEST(PluginManagerRulesTest, LoadsKeepsAndReleasesPluginsInOrder)
     EXPECT_TRUE(files.empty());
     EXPECT_TRUE(init.UninitLogical());
     assembly::RestorePluginList();
+}
+
+// Before the plug-ins start, the shipped encoding-device plug-in's own check
+// of its store is offered for what an import left waiting: it takes its
+// store and refuses random bytes with its own reason; none is offered after.
+TEST(PluginManagerRulesTest, StoreChecksBeforeTheStartAreThePluginsOwn)
+{
+    assembly::RestorePluginList();
+    const std::string noise = assembly::ProgramDir() + "maintain/EncodeDevice.noise";
+    {
+        QFile file(QString::fromStdString(noise));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(40960, '\x5a'));
+    }
+    orka6300::ManagerPluginFileMap files;
+    {
+        orka6300::CPluginStoreChecks checks;
+        orka6300::GetManagerPluginFileMap(files);
+        ASSERT_EQ(files.count("EncodeDevice"), 1u);
+        std::string why;
+        EXPECT_TRUE(files["EncodeDevice"]->IsStoreFile(
+            QString::fromStdString(assembly::ProgramDir() + "maintain/EncodeDevice.benchmark"), why))
+            << why;
+        EXPECT_FALSE(files["EncodeDevice"]->IsStoreFile(QString::fromStdString(noise), why));
+        EXPECT_EQ(why, "Cannot read the device store " + noise + ": file is not a database");
+    }
+    QFile::remove(QString::fromStdString(noise));
+    orka6300::GetManagerPluginFileMap(files);
+    EXPECT_TRUE(files.empty());
 }
 
 } // namespace

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "Base/Log.h"
 #include "Base/TimeUtil.h"
 #include "ConfigTestSupport.h"
 #include "logical/Config/LoginThrottle.h"
+#include "tests/support/FaultVfs.h"
 
 using namespace orka6300;
 using configtest::Db;
@@ -371,9 +373,9 @@ public:
         return m_store->WriteKnown(kept, forgotten);
     }
     bool ReadLocalFailures(std::int64_t since, std::int64_t now, std::size_t most,
-                           std::vector<LocalFailure>& rows) override
+                           const std::vector<std::string>& owners, std::vector<LocalFailure>& rows) override
     {
-        const bool read = m_store->ReadLocalFailures(since, now, most, rows);
+        const bool read = m_store->ReadLocalFailures(since, now, most, owners, rows);
         failures += rows.size();
         return read;
     }
@@ -498,5 +500,105 @@ TEST(LoginThrottleTable, DamagedAndOverfullStoresAreReadWithinTheirBounds)
         << "the largest count, from now on";
     EXPECT_EQ(0, throttle.PendingDelay("made", CLoginThrottle::kLocalAddress).count()) << "one failure is free";
     ASSERT_TRUE(Db()->Execute("DROP TABLE LoginAddress"));
+    ASSERT_TRUE(Db()->Execute("DROP TABLE LocalLoginFailure"));
+}
+
+// The users' own counts at the client outlast a flood of newer rows of
+// other names planted in the store, a restart reading it and a flood of
+// failures from elsewhere; the store keeps one row a name, even in a table
+// made without its key, and no more than its bound of other names.
+TEST(LoginThrottleTable, TheUsersCountsAtTheClientOutlastAFloodOfOtherNames)
+{
+    using std::chrono::milliseconds;
+    const std::int64_t now = 1400000000;
+    Base::TimeUtil::CTestClock clock(now);
+    const std::string local = CLoginThrottle::kLocalAddress;
+    const std::vector<std::string> owners{"admin", "viewer"};
+    ASSERT_TRUE(Db()->Execute("DROP TABLE IF EXISTS LocalLoginFailure"));
+    milliseconds retry(0);
+    {
+        CLoginThrottle before(milliseconds(500), milliseconds(8000));
+        before.UseStore(SystemThrottleStore(), owners);
+        for (int n = 0; n < 5; ++n) {
+            clock.AdvanceMs(before.PendingDelay("admin", local).count());
+            ASSERT_TRUE(before.TryBegin("admin", local, retry)) << n;
+            before.Failed("admin", local);
+        }
+    }
+    // Newer rows of made-up names, counting the most.
+    ASSERT_TRUE(Db()->Execute("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 199999) "
+                              "INSERT INTO LocalLoginFailure SELECT 'guess' || i, 64, ? FROM n",
+                              Sqlite3DO::CSQLite3Params{now + 1}));
+    clock.AdvanceSeconds(1);
+    CLoginThrottle after(milliseconds(500), milliseconds(8000));
+    after.UseStore(SystemThrottleStore(), owners);
+    const milliseconds held = after.PendingDelay("admin", local);
+    EXPECT_GT(held.count(), 0) << "the owner's count is kept";
+    EXPECT_EQ(16384 + 1, dbtest::ScalarInt(Db(), "SELECT COUNT(*) FROM LocalLoginFailure"));
+    EXPECT_EQ(1, dbtest::ScalarInt(Db(), "SELECT COUNT(*) FROM LocalLoginFailure WHERE Name = 'admin'"));
+    // Failures of made-up names from everywhere fill the tables: the owner's count stays.
+    for (int n = 0; n < 20000; ++n)
+        after.Failed("flood" + std::to_string(n), "10.0." + std::to_string(n / 250) + "." + std::to_string(n % 250));
+    EXPECT_LE(after.TableSizes().pairs, 16384u + owners.size());
+    EXPECT_EQ(held, after.PendingDelay("admin", local));
+
+    // A table made without its key: one row a name is read, the newest, and kept.
+    ASSERT_TRUE(Db()->Execute("DROP TABLE LocalLoginFailure"));
+    ASSERT_TRUE(Db()->Execute("CREATE TABLE LocalLoginFailure (Name TEXT, Failures INTEGER, FailedAt INTEGER)"));
+    ASSERT_TRUE(Db()->Execute("INSERT INTO LocalLoginFailure VALUES ('viewer', 1, ?), ('viewer', 9, ?), "
+                              "('viewer', 2, ?)",
+                              Sqlite3DO::CSQLite3Params{now - 60, now, now - 30}));
+    CLoginThrottle again(milliseconds(500), milliseconds(8000));
+    again.UseStore(SystemThrottleStore(), owners);
+    EXPECT_GT(again.PendingDelay("viewer", local).count(), 0) << "the newest row: nine failures, not one or two";
+    EXPECT_EQ("viewer,9\n", dbtest::Rows(Db(), "SELECT Name, Failures FROM LocalLoginFailure"));
+    clock.AdvanceMs(again.PendingDelay("viewer", local).count());
+    ASSERT_TRUE(again.TryBegin("viewer", local, retry));
+    again.Failed("viewer", local);
+    EXPECT_EQ("viewer,10\n", dbtest::Rows(Db(), "SELECT Name, Failures FROM LocalLoginFailure"));
+    ASSERT_TRUE(Db()->Execute("DROP TABLE LocalLoginFailure"));
+}
+
+// A count at the client the store refuses (a full volume, a read-only one,
+// an I/O error) still counts for the run, and is stored with the next write
+// the store takes: a restart after that gives no fresh tries.
+TEST(LoginThrottleTable, ACountTheStoreRefusesCountsForTheRunAndIsStoredOnceItTakesWritesAgain)
+{
+    using std::chrono::milliseconds;
+    Base::TimeUtil::CTestClock clock(1400000000);
+    const std::string local = CLoginThrottle::kLocalAddress;
+    for (const testsupport::Refusal& c : testsupport::StoreWriteRefusals()) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(Db()->Execute("DROP TABLE IF EXISTS LocalLoginFailure"));
+        milliseconds retry(0);
+        milliseconds held(0);
+        {
+            CLoginThrottle run(milliseconds(500), milliseconds(8000));
+            run.UseStore(SystemThrottleStore(), {"admin"});
+            ASSERT_TRUE(run.TryBegin("viewer", local, retry));
+            run.Failed("viewer", local); // the table is there before the volume refuses
+            Base::details::CLogCapture log;
+            {
+                testsupport::CRefusingVolume volume(dbtest::ProgramDirEnvironment::Dir(), c.fault, c.value);
+                for (int n = 0; n < 5; ++n) {
+                    clock.AdvanceMs(run.PendingDelay("admin", local).count());
+                    ASSERT_TRUE(run.TryBegin("admin", local, retry)) << n;
+                    run.Failed("admin", local);
+                }
+                held = run.PendingDelay("admin", local);
+                EXPECT_EQ(milliseconds(2000), held) << "counted for the run";
+                EXPECT_FALSE(run.TryBegin("admin", local, retry));
+            }
+            EXPECT_EQ(1, log.Count("The count of wrong passwords typed at the client could not be kept"));
+            // The next write the store takes brings the count along.
+            clock.AdvanceMs(run.PendingDelay("viewer", local).count());
+            ASSERT_TRUE(run.TryBegin("viewer", local, retry));
+            run.Failed("viewer", local);
+            EXPECT_EQ(5, dbtest::ScalarInt(Db(), "SELECT Failures FROM LocalLoginFailure WHERE Name = 'admin'"));
+        }
+        CLoginThrottle next(milliseconds(500), milliseconds(8000));
+        next.UseStore(SystemThrottleStore(), {"admin"});
+        EXPECT_GT(next.PendingDelay("admin", local).count(), 0) << "no fresh tries after the restart";
+    }
     ASSERT_TRUE(Db()->Execute("DROP TABLE LocalLoginFailure"));
 }

@@ -87,7 +87,7 @@ TEST_F(ElementTest, AddCameraPlacesWritesTheRowAndNotifies)
     EXPECT_EQ(CameraRow("GroupID", n->GetID()), std::to_string(group->GetID()));
     EXPECT_EQ(CameraRow("IsSubsystem || ',' || StreamType || ',' || ProtocolType || ',' || SMSID || ',' || Sequence",
                         n->GetID()),
-              "0,0,0,-1,-1");
+              "0,0,0,-1,0");
     EXPECT_EQ(n->GetStreamType(), 0);
     EXPECT_EQ(n->GetSMSID(), -1);
     EXPECT_TRUE(device->channels[2]->HasObserver(n.get()));
@@ -103,11 +103,10 @@ TEST_F(ElementTest, AddCameraPlacesWritesTheRowAndNotifies)
     }
     EXPECT_EQ(notes[2].cameraID, n->GetID());
 
-    // The rows get their Sequence when the manager unloads.
-    const int nID = n->GetID();
-    Manager()->Unload();
-    EXPECT_EQ(CameraRow("Sequence", nID), "0");
+    // Each add writes the places of the cameras it moves down.
+    EXPECT_EQ(CameraRow("Sequence", k->GetID()), "1");
     EXPECT_EQ(CameraRow("Sequence", m->GetID()), "3");
+    EXPECT_EQ(CameraRow("Sequence", o->GetID()), "4");
 }
 
 TEST_F(ElementTest, AddCameraRefusesNullTheSameChannelAndAFullGroup)

@@ -104,6 +104,16 @@ TEST(Log, ConfigFileWritesRollingFileInProgramFolder)
     text << in.rdbuf();
     EXPECT_NE(std::string::npos, text.str().find("INFO [Kelm] InitDatabase Failed.")) << text.str();
 
+    // A last line cut short (a full disk at the exit): the next run begins a line of its own.
+    std::ofstream(dir + "log/test.log", std::ios::app) << "INFO [Kelm] UninitGui Succ";
+    EXPECT_TRUE(CLog::InitLog());
+    ORKA_LOG_INFO("Kelm", "next start");
+    CLog::UninitLog();
+    std::ifstream again(dir + "log/test.log");
+    std::stringstream lines;
+    lines << again.rdbuf();
+    EXPECT_NE(std::string::npos, lines.str().find("UninitGui Succ\nINFO [Kelm] next start\n")) << lines.str();
+
     // Without the file: console, and InitLog says so.
     Base::FileUtil::InitCurExeDirUtf8(dir + "nowhere/");
     EXPECT_FALSE(CLog::InitLog());

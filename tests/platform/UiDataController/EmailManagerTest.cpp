@@ -1,9 +1,15 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <future>
 #include <memory>
+#include <mutex>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -69,6 +75,13 @@ protected:
     {
         return QTest::qWaitFor([&] { return Cell(row, CEmailManager::StateColumn, mails) == state; },
                                TestSupport::ScaledMs(20000));
+    }
+
+    // Keeps the mails in the file and waits until those kept there before are listed.
+    static bool KeepIn(CEmailManager& mails, const QString& file)
+    {
+        return mails.KeepMailsIn(file) &&
+               QTest::qWaitFor([&] { return !mails.ReadingKept(); }, TestSupport::ScaledMs(20000));
     }
 
     // The file the mails still to send are kept in, in a folder of the test's own.
@@ -230,7 +243,7 @@ TEST_F(EmailManagerTest, MailsStillToSendAtTheEndOfARunGoOutAfterTheNextStart)
     const QString picture = Picture("gate.jpg");
     {
         CEmailManager run;
-        ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+        ASSERT_TRUE(KeepIn(run, KeptFile()));
         UseAccount(port, "Mail.Pass1", false, &run);
         run.CreateEmail("Motion Detection Alarm Start", "Gate", {picture}, 0, 1);
         run.StartSending();
@@ -260,7 +273,7 @@ TEST_F(EmailManagerTest, MailsStillToSendAtTheEndOfARunGoOutAfterTheNextStart)
     ASSERT_EQ(port, server.Port());
     CEmailManager next;
     UseAccount(port, "Mail.Pass2", false, &next);
-    ASSERT_TRUE(next.KeepMailsIn(KeptFile()));
+    ASSERT_TRUE(KeepIn(next, KeptFile()));
     ASSERT_EQ(2, next.GetModel()->rowCount());
     EXPECT_EQ("Motion Detection Alarm Start", Cell(0, CEmailManager::SubjectColumn, &next));
     EXPECT_EQ(picture, Cell(0, CEmailManager::AttachmentColumn, &next));
@@ -289,7 +302,7 @@ TEST_F(EmailManagerTest, KeptMailsOutlastAStartWhoseServerIsSilentAndGoOnceOneAn
 {
     {
         CEmailManager run;
-        ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+        ASSERT_TRUE(KeepIn(run, KeptFile()));
         run.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
         run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
         EXPECT_EQ(0, run.StopKeeping());
@@ -304,7 +317,7 @@ TEST_F(EmailManagerTest, KeptMailsOutlastAStartWhoseServerIsSilentAndGoOnceOneAn
         Base::details::CLogCapture log;
         CEmailManager run;
         UseAccount(silent.Port(), "Mail.Pass1", false, &run);
-        ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+        ASSERT_TRUE(KeepIn(run, KeptFile()));
         run.StartSending();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !run.QueueStateText().isEmpty(); }, TestSupport::ScaledMs(20000)));
         EXPECT_TRUE(run.QueueStateText().contains("is not answering")) << run.QueueStateText().toStdString();
@@ -324,7 +337,7 @@ TEST_F(EmailManagerTest, KeptMailsOutlastAStartWhoseServerIsSilentAndGoOnceOneAn
     smtptest::CSmtpTestServer server(smtptest::Mode::Plain, &m_ca, "mailer", "Mail.Pass1");
     CEmailManager next;
     UseAccount(server.Port(), "Mail.Pass1", false, &next);
-    ASSERT_TRUE(next.KeepMailsIn(KeptFile()));
+    ASSERT_TRUE(KeepIn(next, KeptFile()));
     ASSERT_EQ(2, next.GetModel()->rowCount());
     next.StartSending();
     ASSERT_TRUE(WaitState(1, "Sent", &next));
@@ -352,7 +365,7 @@ TEST_F(EmailManagerTest, AMailNotTakenIsTriedAgainAfterAGrowingDelay)
     }
     CEmailManager run;
     UseAccount(port, "Mail.Pass1", false, &run);
-    ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+    ASSERT_TRUE(KeepIn(run, KeptFile()));
     run.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
     run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
     run.StartSending();
@@ -412,7 +425,7 @@ TEST_F(EmailManagerTest, AKeptMailFailsOnlyWhenItCannotGoAndSaysWhy)
         SCOPED_TRACE(c.name);
         {
             CEmailManager run;
-            ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+            ASSERT_TRUE(KeepIn(run, KeptFile()));
             run.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
             ASSERT_EQ(0, run.StopKeeping());
         }
@@ -425,7 +438,7 @@ TEST_F(EmailManagerTest, AKeptMailFailsOnlyWhenItCannotGoAndSaysWhy)
                 p = orka6300::EmailParamStruct();
                 return true;
             });
-        ASSERT_TRUE(next.KeepMailsIn(KeptFile()));
+        ASSERT_TRUE(KeepIn(next, KeptFile()));
         next.StartSending();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
@@ -453,28 +466,23 @@ TEST_F(EmailManagerTest, AVolumeThatRefusesTheWriteKeepsTheQueueKeptBefore)
     const QString file = QString::fromStdString(volume.Path()) + "/MailQueue.jsonl";
     {
         CEmailManager run;
-        ASSERT_TRUE(run.KeepMailsIn(file));
+        ASSERT_TRUE(KeepIn(run, file));
         run.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
         run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
         ASSERT_EQ(0, run.StopKeeping());
     }
     const std::string earlier = localdata_test::ReadFile(file.toStdString());
     ASSERT_FALSE(earlier.empty());
-    const auto inode = [&file] {
-        struct stat info = {};
-        return ::stat(file.toLocal8Bit().constData(), &info) == 0 ? info.st_ino : ino_t(0);
-    };
     {
-        const ino_t before = inode();
         CEmailManager run;
-        ASSERT_TRUE(run.KeepMailsIn(file));
-        // The queue is written once as it is taken; the earlier file's room
-        // comes free with it, so the volume is filled only after it.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return inode() != before; }, TestSupport::ScaledMs(20000)));
+        ASSERT_TRUE(KeepIn(run, file));
         Base::details::CLogCapture log;
         localdata_test::CVolumeFiller filler(volume.Path() + "/filler");
-        run.CreateEmail("Sensor Alarm Start", "Door", {}, 0, 1);
-        run.CreateEmail("Tampering Alarm", "Hall", {}, 0, 1);
+        // Larger than the room the file's last block may still have: the
+        // part of a line written there is cut off again.
+        const QString body(8192, QLatin1Char('b'));
+        run.CreateEmail("Sensor Alarm Start", body, {}, 0, 1);
+        run.CreateEmail("Tampering Alarm", body, {}, 0, 1);
         ASSERT_TRUE(QTest::qWaitFor([&] { return run.GetModel()->rowCount() == 4; }, TestSupport::ScaledMs(20000)));
         EXPECT_EQ(2, run.StopKeeping()) << "the two of this run";
         EXPECT_EQ(1, log.Count("Mails still to send could not be kept in " + file.toStdString() + ": " +
@@ -482,7 +490,7 @@ TEST_F(EmailManagerTest, AVolumeThatRefusesTheWriteKeepsTheQueueKeptBefore)
         EXPECT_EQ(earlier, localdata_test::ReadFile(file.toStdString()));
     }
     CEmailManager next;
-    ASSERT_TRUE(next.KeepMailsIn(file));
+    ASSERT_TRUE(KeepIn(next, file));
     ASSERT_EQ(2, next.GetModel()->rowCount());
     EXPECT_EQ("Motion Detection Alarm Start", Cell(0, CEmailManager::SubjectColumn, &next));
     EXPECT_EQ("Video Loss", Cell(1, CEmailManager::SubjectColumn, &next));
@@ -490,53 +498,64 @@ TEST_F(EmailManagerTest, AVolumeThatRefusesTheWriteKeepsTheQueueKeptBefore)
 }
 
 // The same through the file layer's seam, where no small volume can be
-// mounted: for each way a folder refuses, the exit counts the two mails of
-// the run, which the text tells will not be sent, and the queue kept
-// before stays byte for byte, with nothing beside it.
+// mounted: for each way a folder refuses the write, the exit counts the two
+// mails of the run, which the text tells will not be sent, and the queue
+// kept before stays byte for byte, with nothing beside it. A folder without
+// the right to write still lets the file grow, and a write that fails once
+// is made again with the next: then the two are kept after the earlier ones.
 TEST_F(EmailManagerTest, AnExitOnAFolderThatRefusesTheQueueCountsTheMailsNotKept)
 {
     struct Case
     {
         const char* label;
         ZUT_Fault fault;
-        const char* logged;
+        const char* logged; // nothing logged when empty
+        int notKept;
     } const cases[] = {
-        {"full volume", ZUT_FAULT_FULL, std::strerror(ENOSPC)},
-        {"read-only volume", ZUT_FAULT_READ_ONLY, std::strerror(EROFS)},
-        {"folder without the right to write", ZUT_FAULT_NOT_WRITABLE, std::strerror(EACCES)},
+        {"full volume", ZUT_FAULT_FULL, std::strerror(ENOSPC), 2},
+        {"read-only volume", ZUT_FAULT_READ_ONLY, std::strerror(EROFS), 2},
+        {"folder without the right to write", ZUT_FAULT_NOT_WRITABLE, "", 0},
+        {"an I/O error at the first write", ZUT_FAULT_IO_ERROR, std::strerror(EIO), 0},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
         QFile::remove(KeptFile());
         {
             CEmailManager run;
-            ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+            ASSERT_TRUE(KeepIn(run, KeptFile()));
             run.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
             run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
-            ASSERT_EQ(0, run.StopKeeping()) << c.label;
+            ASSERT_EQ(0, run.StopKeeping());
         }
         const QByteArray earlier = KeptContent();
         ASSERT_FALSE(earlier.isEmpty());
         {
             CEmailManager run;
-            ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+            ASSERT_TRUE(KeepIn(run, KeptFile()));
             Base::details::CLogCapture log;
-            testsupport::CRefusingVolume volume(m_dir.path().toStdString(), c.fault);
+            testsupport::CRefusingVolume volume(m_dir.path().toStdString(), c.fault, 1);
             run.CreateEmail("Sensor Alarm Start", "Door", {}, 0, 1);
             run.CreateEmail("Tampering Alarm", "Hall", {}, 0, 1);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return run.GetModel()->rowCount() == 4; }, TestSupport::ScaledMs(20000)));
-            EXPECT_EQ(2, run.StopKeeping()) << c.label;
-            EXPECT_EQ(
-                1, log.Count("Mails still to send could not be kept in " + KeptFile().toStdString() + ": " + c.logged))
-                << c.label;
-            EXPECT_EQ(earlier, KeptContent()) << c.label;
-            EXPECT_EQ((QStringList{"MailQueue.jsonl"}), QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden))
-                << c.label;
+            const std::string refused =
+                "Mails still to send could not be kept in " + KeptFile().toStdString() + ": " + c.logged;
+            // The run's own write met the volume first; the exit writes again.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return *c.logged ? log.Count(refused) == 1 : KeptContent().contains("Tampering Alarm"); },
+                TestSupport::ScaledMs(20000)));
+            EXPECT_EQ(c.notKept, run.StopKeeping());
+            EXPECT_EQ(*c.logged ? 1 : 0, log.Count(refused));
+            const QByteArray content = KeptContent();
+            EXPECT_TRUE(content.startsWith(earlier));
+            EXPECT_EQ(c.notKept == 0 ? 4 : 2, content.count('\n'));
+            EXPECT_EQ((QStringList{"MailQueue.jsonl"}), QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden));
         }
         EXPECT_TRUE(CEmailManager::NotKeptText(2).contains(": 2. They will not be sent;"));
         CEmailManager next;
-        ASSERT_TRUE(next.KeepMailsIn(KeptFile()));
-        ASSERT_EQ(2, next.GetModel()->rowCount()) << c.label;
-        EXPECT_EQ("Video Loss", Cell(1, CEmailManager::SubjectColumn, &next)) << c.label;
+        ASSERT_TRUE(KeepIn(next, KeptFile()));
+        ASSERT_EQ(c.notKept == 0 ? 4 : 2, next.GetModel()->rowCount());
+        EXPECT_EQ("Video Loss", Cell(1, CEmailManager::SubjectColumn, &next));
+        if (c.notKept == 0)
+            EXPECT_EQ("Tampering Alarm", Cell(3, CEmailManager::SubjectColumn, &next));
         EXPECT_EQ(0, next.StopKeeping());
     }
 }
@@ -551,7 +570,7 @@ TEST_F(EmailManagerTest, AMailSentIsForgottenAndASecondSendIsKnownAsTheSameMail)
     {
         CEmailManager run;
         UseAccount(server.Port(), "Mail.Pass1", false, &run);
-        ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+        ASSERT_TRUE(KeepIn(run, KeptFile()));
         run.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
         ASSERT_TRUE(QTest::qWaitFor([&] { return KeptContent().contains("Motion Detection Alarm Start"); },
                                     TestSupport::ScaledMs(20000)))
@@ -575,7 +594,7 @@ TEST_F(EmailManagerTest, AMailSentIsForgottenAndASecondSendIsKnownAsTheSameMail)
     }
     CEmailManager next;
     UseAccount(server.Port(), "Mail.Pass1", false, &next);
-    ASSERT_TRUE(next.KeepMailsIn(KeptFile()));
+    ASSERT_TRUE(KeepIn(next, KeptFile()));
     next.StartSending();
     ASSERT_TRUE(WaitState(0, "Sent", &next));
     EXPECT_EQ(0, next.StopKeeping());
@@ -592,7 +611,7 @@ TEST_F(EmailManagerTest, AKeptMailWhoseAttachmentIsGoneFailsNamingIt)
     const QString picture = Picture("yard.jpg");
     {
         CEmailManager run;
-        ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+        ASSERT_TRUE(KeepIn(run, KeptFile()));
         run.CreateEmail("Email Snapshot (Yard)", "Camera Name: Yard", {picture}, 0, 1);
         run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
         EXPECT_EQ(0, run.StopKeeping());
@@ -601,7 +620,7 @@ TEST_F(EmailManagerTest, AKeptMailWhoseAttachmentIsGoneFailsNamingIt)
     smtptest::CSmtpTestServer server(smtptest::Mode::Plain, &m_ca, "mailer", "Mail.Pass1");
     CEmailManager next;
     UseAccount(server.Port(), "Mail.Pass1", false, &next);
-    ASSERT_TRUE(next.KeepMailsIn(KeptFile()));
+    ASSERT_TRUE(KeepIn(next, KeptFile()));
     next.StartSending();
     ASSERT_TRUE(WaitState(0, "Failed", &next));
     EXPECT_TRUE(Cell(0, CEmailManager::ReasonColumn, &next).contains(picture))
@@ -621,7 +640,7 @@ TEST_F(EmailManagerTest, TheEndOfARunCountsTheMailsItCouldNotKeep)
 {
     {
         CEmailManager first;
-        ASSERT_TRUE(first.KeepMailsIn(KeptFile()));
+        ASSERT_TRUE(KeepIn(first, KeptFile()));
         first.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
         ASSERT_TRUE(QTest::qWaitFor([&] { return KeptContent().contains("Motion Detection Alarm Start"); },
                                     TestSupport::ScaledMs(20000)));
@@ -636,7 +655,7 @@ TEST_F(EmailManagerTest, TheEndOfARunCountsTheMailsItCouldNotKeep)
     }
     {
         CEmailManager run;
-        ASSERT_TRUE(run.KeepMailsIn(KeptFile()));
+        ASSERT_TRUE(KeepIn(run, KeptFile()));
         ASSERT_EQ(1, run.GetModel()->rowCount());
         run.CreateEmail("Gate\r\nBcc: evil@site.test", "a subject no header takes", {}, 0, 1);
         run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
@@ -660,14 +679,202 @@ TEST_F(EmailManagerTest, TheEndOfARunCountsTheMailsItCouldNotKeep)
         EXPECT_EQ("not the mail queue\n", localdata_test::ReadFile(target.toStdString()));
     }
     {
+        // A FIFO in the lock file's place: refused at once (a reader of it
+        // would wait for a writer that never comes), the mails kept in
+        // memory only and counted.
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir("fifo"));
+        const QString file = m_dir.filePath("fifo/MailQueue.jsonl");
+        const std::string lock = (file + ".lock").toStdString();
+        ASSERT_EQ(0, ::mkfifo(lock.c_str(), 0600));
+        CEmailManager run;
+        std::future<bool> kept = std::async(std::launch::async, [&] { return run.KeepMailsIn(file); });
+        // A fixed bound, never scaled: the call either returns at once or never.
+        const bool returned = kept.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        if (!returned)
+            ::close(::open(lock.c_str(), O_WRONLY | O_NONBLOCK)); // lets a waiting reader go
+        EXPECT_TRUE(returned) << "the start waited on the lock file";
+        EXPECT_FALSE(kept.get());
+        run.CreateEmail("Sensor Alarm Start", "Door", {}, 0, 1);
+        EXPECT_EQ(1, run.StopKeeping());
+        struct stat info;
+        ASSERT_EQ(0, ::lstat(lock.c_str(), &info));
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+        EXPECT_FALSE(QFile::exists(file));
+    }
+    {
         ASSERT_TRUE(QDir(m_dir.path()).mkdir("gone"));
         CEmailManager run;
-        ASSERT_TRUE(run.KeepMailsIn(m_dir.filePath("gone/MailQueue.jsonl")));
+        ASSERT_TRUE(KeepIn(run, m_dir.filePath("gone/MailQueue.jsonl")));
         ASSERT_TRUE(QDir(m_dir.filePath("gone")).removeRecursively()); // nothing can be written there now
         run.CreateEmail("Sensor Alarm Start", "Door", {}, 0, 1);
         run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
         EXPECT_EQ(2, run.StopKeeping());
     }
+}
+
+// Lets the sending thread take one mail at a time: it reads the account
+// once a mail, and waits here for each.
+class CSendGate
+{
+public:
+    void Pass()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_wake.wait_for(lock, std::chrono::milliseconds(TestSupport::ScaledMs(20000)), [this] { return m_open > 0; });
+        m_open = std::max(0, m_open - 1);
+    }
+    void Open(int mails)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open += mails;
+        m_wake.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    int m_open = 0;
+};
+
+// While no mail goes (the server defers it, or sending waits), a new mail is
+// added at the end of the file: its bytes before stay, in the same file,
+// and it grows by one line. A mail done is told by a line added the same
+// way; once what is done outweighs what waits, the file is written anew
+// with what waits alone, and it goes when nothing waits.
+TEST_F(EmailManagerTest, ANewMailIsAddedToTheFileAndWhatIsDoneIsDroppedByARewrite)
+{
+    smtptest::CSmtpTestServer server(smtptest::Mode::Plain, &m_ca, "mailer", "Mail.Pass1");
+    CSendGate gate;
+    CEmailManager run;
+    run.SetAccountSource([&](orka6300::EmailParamStruct& p) {
+        gate.Pass();
+        p.SMTPAddr = "localhost";
+        p.SMTPPort = static_cast<std::uint16_t>(server.Port());
+        p.SMTPUserName = "mailer";
+        p.SMTPPwd = "Mail.Pass1";
+        p.EmailFrom = "cam@site.test";
+        p.EmailTo = "ops@site.test";
+        p.EnableSmtpServerVerify = true;
+        return true;
+    });
+    const auto inode = [this] {
+        struct stat info = {};
+        return ::stat(KeptFile().toLocal8Bit().constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    const auto keptWith = [this](const char* text) {
+        return QTest::qWaitFor([&] { return KeptContent().contains(text); }, TestSupport::ScaledMs(20000));
+    };
+    ASSERT_TRUE(KeepIn(run, KeptFile()));
+    run.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
+    run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
+    ASSERT_TRUE(keptWith("Video Loss"));
+    const QByteArray two = KeptContent();
+    const ino_t file = inode();
+
+    run.CreateEmail("Sensor Alarm Start", "Door", {}, 0, 1);
+    ASSERT_TRUE(keptWith("Sensor Alarm Start"));
+    const QByteArray three = KeptContent();
+    EXPECT_TRUE(three.startsWith(two)) << "the bytes before are untouched";
+    const QByteArray third = three.mid(two.size());
+    EXPECT_EQ(1, third.count('\n'));
+    EXPECT_TRUE(third.endsWith('\n'));
+    EXPECT_TRUE(third.contains("Sensor Alarm Start"));
+    EXPECT_EQ(file, inode()) << "the same file";
+
+    // The first goes: a line tells it done; the sending thread then waits for the gate.
+    run.StartSending();
+    gate.Open(1);
+    ASSERT_TRUE(WaitState(0, "Sent", &run));
+    const QByteArray oneDone = KeptContent();
+    EXPECT_TRUE(oneDone.startsWith(three));
+    EXPECT_TRUE(oneDone.mid(three.size()).startsWith("{\"done\":\""));
+    EXPECT_EQ(1, oneDone.mid(three.size()).count('\n'));
+    EXPECT_EQ(file, inode());
+
+    // The second goes: two done outweigh the one that waits.
+    gate.Open(1);
+    ASSERT_TRUE(WaitState(1, "Sent", &run));
+    EXPECT_EQ(third, KeptContent());
+    EXPECT_NE(file, inode()) << "written anew";
+
+    gate.Open(1);
+    ASSERT_TRUE(WaitState(2, "Sent", &run));
+    EXPECT_FALSE(QFile::exists(KeptFile())) << "nothing waits";
+    EXPECT_EQ(3u, server.Mails().size());
+    EXPECT_EQ(0, run.StopKeeping());
+}
+
+// Email Center keeps the rows of the newest mails done, up to the most;
+// every mail still to send keeps its row.
+TEST_F(EmailManagerTest, TheRowsOfMailsDoneAreBounded)
+{
+    const int most = CEmailManager::kMostDoneRows;
+    CEmailManager run;
+    // No account: each mail fails at once.
+    run.SetAccountSource([](orka6300::EmailParamStruct&) { return false; });
+    run.StartSending();
+    for (int i = 0; i < most + 10; ++i)
+        run.CreateEmail(QStringLiteral("mail %1").arg(i), "body", {}, 0, 1);
+    const QString last = QStringLiteral("mail %1").arg(most + 9);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const int rows = run.GetModel()->rowCount();
+            return rows > 0 && Cell(rows - 1, CEmailManager::SubjectColumn, &run) == last &&
+                   Cell(rows - 1, CEmailManager::StateColumn, &run) == "Failed";
+        },
+        TestSupport::ScaledMs(60000)));
+    ASSERT_EQ(most, run.GetModel()->rowCount());
+    EXPECT_EQ("mail 10", Cell(0, CEmailManager::SubjectColumn, &run)) << "the oldest went first";
+    EXPECT_EQ("Failed", Cell(0, CEmailManager::StateColumn, &run));
+
+    run.StopSending();
+    run.CreateEmail("Sensor Alarm Start", "Door", {}, 0, 1);
+    run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.GetModel()->rowCount() == most + 2; }, TestSupport::ScaledMs(20000)));
+    EXPECT_EQ("Waiting", Cell(most, CEmailManager::StateColumn, &run));
+    EXPECT_EQ("Video Loss", Cell(most + 1, CEmailManager::SubjectColumn, &run));
+    EXPECT_EQ("mail 10", Cell(0, CEmailManager::SubjectColumn, &run));
+}
+
+// A file of many damaged lines holds no start up: it is read off the caller's
+// thread (the kept mails are listed only later, by the GUI thread's events),
+// its damaged lines are told in one log line with their count, and the
+// sound mail is listed within a fixed bound; the file is then written anew
+// with it alone.
+TEST_F(EmailManagerTest, AKeptFileOfManyDamagedLinesIsReadOffTheCallersThreadAndToldOnce)
+{
+    {
+        CEmailManager run;
+        ASSERT_TRUE(KeepIn(run, KeptFile()));
+        run.CreateEmail("Motion Detection Alarm Start", "Gate", {}, 0, 1);
+        ASSERT_EQ(0, run.StopKeeping());
+    }
+    const QByteArray sound = KeptContent();
+    ASSERT_EQ(1, sound.count('\n'));
+    const int damaged = 4 * 1000 * 1000;
+    {
+        QFile file(KeptFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QByteArray noise;
+        for (int i = 0; i < damaged; ++i)
+            noise += "x\n";
+        file.write(noise);
+        file.write(sound);
+    }
+    Base::details::CLogCapture log;
+    CEmailManager next;
+    ASSERT_TRUE(next.KeepMailsIn(KeptFile()));
+    EXPECT_TRUE(next.ReadingKept());
+    EXPECT_EQ(0, next.GetModel()->rowCount()) << "read by the caller";
+    // Fixed, never scaled: a start that waits this long is no prompt start.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !next.ReadingKept(); }, 60000));
+    ASSERT_EQ(1, next.GetModel()->rowCount());
+    EXPECT_EQ("Motion Detection Alarm Start", Cell(0, CEmailManager::SubjectColumn, &next));
+    EXPECT_EQ(1, log.Count(KeptFile().toStdString()));
+    EXPECT_EQ(1, log.Count("Kept mails skipped in " + KeptFile().toStdString() + ": " + std::to_string(damaged) +
+                           " line(s) that are no sound mail, the first at line 1: "));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return KeptContent() == sound; }, TestSupport::ScaledMs(20000)));
+    EXPECT_EQ(0, next.StopKeeping());
 }
 
 } // namespace

@@ -1,8 +1,12 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
-
+#include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -11,12 +15,15 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "Base/Log.h"
+#include "Base/TimeUtil.h"
 #include "UiDataController/MailQueueFile.h"
 #include "tests/support/TestFolder.h"
+#include "zut/zut.h"
 
 namespace {
 
@@ -67,6 +74,16 @@ protected:
         QFile file(Path());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(static_cast<qint64>(content.size()), file.write(content.data(), content.size()));
+    }
+
+    // Read anew, the file gives these mails, in order.
+    void ExpectLoaded(const std::vector<KeptMail>& expected) const
+    {
+        std::vector<KeptMail> loaded;
+        ASSERT_TRUE(CMailQueueFile(Path()).Load(loaded));
+        ASSERT_EQ(expected.size(), loaded.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_TRUE(Same(expected[i], loaded[i])) << i;
     }
 
     QTemporaryDir m_dir;
@@ -152,12 +169,10 @@ TEST_F(MailQueueFileTest, ALineThatIsNoSoundMailIsSkippedWithALogLine)
         SCOPED_TRACE(c.name);
         Write(firstLine + c.line + lastLine);
         Base::details::CLogCapture log;
-        std::vector<KeptMail> loaded;
-        ASSERT_TRUE(CMailQueueFile(Path()).Load(loaded));
-        ASSERT_EQ(2u, loaded.size());
-        EXPECT_TRUE(Same(first, loaded[0]));
-        EXPECT_TRUE(Same(last, loaded[1]));
-        EXPECT_EQ(1, log.Count("Kept mail at line 2 of " + Path().toStdString() + " skipped: ")) << c.reason;
+        ExpectLoaded({first, last});
+        EXPECT_EQ(1, log.Count("Kept mails skipped in " + Path().toStdString() +
+                               ": 1 line(s) that are no sound mail, the first at line 2: "))
+            << c.reason;
         EXPECT_EQ(1, log.Count(c.reason));
     }
 
@@ -325,6 +340,225 @@ TEST_F(MailQueueFileTest, OneProcessHoldsTheFile)
         lock.write(content);
     }
     EXPECT_TRUE(CMailQueueFile(Path()).Lock());
+}
+
+// Whether the call returned within a fixed bound, which never grows with the
+// load: a call that waits on a FIFO never returns by itself. `unblock` then
+// lets it go, so that the test ends either way.
+bool ReturnsWithin(const std::function<void()>& call, const std::function<void()>& unblock)
+{
+    std::future<void> done = std::async(std::launch::async, call);
+    if (done.wait_for(std::chrono::seconds(20)) == std::future_status::ready)
+        return true;
+    unblock();
+    done.wait();
+    return false;
+}
+
+// A lock file that is no file (a FIFO, a folder, a link) is refused at once,
+// said in the answer, and left as it is: opening a FIFO to read it would
+// wait for a writer that never comes.
+TEST_F(MailQueueFileTest, ALockFileThatIsNoFileIsRefusedWithoutWaiting)
+{
+    const QString lock = Path() + ".lock";
+    const std::string lockPath = lock.toStdString();
+    QTemporaryDir elsewhere;
+    const std::string fifoElsewhere = elsewhere.filePath("fifo").toStdString();
+    ASSERT_EQ(0, ::mkfifo(fifoElsewhere.c_str(), 0600));
+    struct Case
+    {
+        const char* label;
+        std::function<bool()> make;
+        const char* kind;
+    } const cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(lockPath.c_str(), 0600) == 0; }, "is a FIFO"},
+        {"a folder", [&] { return QDir().mkdir(lock); }, "is a folder"},
+        {"a link to a FIFO", [&] { return ::symlink(fifoElsewhere.c_str(), lockPath.c_str()) == 0; },
+         "is a symbolic link"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(c.make());
+        CMailQueueFile file(Path());
+        bool locked = true;
+        QString why;
+        const bool returned = ReturnsWithin([&] { locked = file.Lock(&why); },
+                                            [&] {
+                                                // A writer lets a reader of either FIFO go.
+                                                for (const std::string& fifo : {lockPath, fifoElsewhere})
+                                                    ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+                                            });
+        EXPECT_TRUE(returned) << "the lock waited on " << c.label;
+        EXPECT_FALSE(locked);
+        EXPECT_TRUE(why.contains(c.kind)) << why.toStdString();
+        EXPECT_TRUE(why.contains(lock)) << why.toStdString();
+        struct stat info;
+        EXPECT_EQ(0, ::lstat(lockPath.c_str(), &info)) << "left as it is";
+        ASSERT_EQ(0, QFileInfo(lock).isDir() ? ::rmdir(lockPath.c_str()) : ::unlink(lockPath.c_str()));
+    }
+    // Gone, the lock is taken.
+    CMailQueueFile file(Path());
+    EXPECT_TRUE(file.Lock());
+}
+
+// A lock file left by a client of another computer (a folder copied or
+// restored, or that client's end) is taken once it has not been renewed
+// for the stale age, or is dated that far ahead; a fresher one is not: its
+// client may still run on a shared folder. Taken, it names this client.
+TEST_F(MailQueueFileTest, AStaleLockOfAnotherComputerIsTakenAndAFreshOneIsNot)
+{
+    const QString lock = Path() + ".lock";
+    const std::int64_t stale = CMailQueueFile::kForeignLockStaleSeconds;
+    ASSERT_GT(stale, 60);
+    const struct
+    {
+        const char* label;
+        std::int64_t age; // seconds since the lock was last renewed
+        bool taken;
+    } cases[] = {
+        {"renewed a minute ago", 60, false},
+        {"renewed a minute short of the stale age", stale - 60, false},
+        {"renewed a minute beyond the stale age", stale + 60, true},
+        {"a day old", 24 * 3600, true},
+        {"dated a minute ahead", -60, false},
+        {"dated beyond the stale age ahead", -(stale + 60), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        {
+            QFile file(lock);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("4242\nOrka6300\nworkstation-elsewhere-7\n");
+        }
+        const std::int64_t renewed = Base::TimeUtil::Now() - c.age;
+        const struct timespec times[2] = {{renewed, 0}, {renewed, 0}};
+        ASSERT_EQ(0, ::utimensat(AT_FDCWD, lock.toLocal8Bit().constData(), times, 0));
+        CMailQueueFile file(Path());
+        QString why;
+        EXPECT_EQ(c.taken, file.Lock(&why)) << why.toStdString();
+        QFile held(lock);
+        ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = held.readAll().split('\n');
+        if (c.taken) {
+            EXPECT_EQ(QByteArray::number(QCoreApplication::applicationPid()), lines.value(0));
+            EXPECT_EQ(QSysInfo::machineHostName().toUtf8(), lines.value(2));
+        } else {
+            EXPECT_EQ("workstation-elsewhere-7", lines.value(2));
+            EXPECT_TRUE(why.contains("a client on the computer workstation-elsewhere-7 holds it")) << why.toStdString();
+        }
+    }
+}
+
+// A file of many damaged lines is told in one log line with their count and
+// the first of them; the sound lines around them are read.
+TEST_F(MailQueueFileTest, ManyDamagedLinesAreToldInOneLogLineWithTheirCount)
+{
+    const KeptMail first = Mail("first");
+    const KeptMail last = Mail("last");
+    CMailQueueFile file(Path());
+    ASSERT_EQ(2, file.Save({first, last}));
+    const std::string sound = localdata_test::ReadFile(Path().toStdString());
+    const std::size_t cut = sound.find('\n') + 1;
+    const int damaged = 200000;
+    std::string content = sound.substr(0, cut);
+    for (int i = 0; i < damaged; ++i)
+        content += i % 2 ? "x\n" : "{\n";
+    Write(content + sound.substr(cut));
+
+    Base::details::CLogCapture log;
+    ExpectLoaded({first, last});
+    EXPECT_EQ(1u, log.Lines().size());
+    EXPECT_EQ(1, log.Count("Kept mails skipped in " + Path().toStdString() + ": " + std::to_string(damaged) +
+                           " line(s) that are no sound mail, the first at line 2: not JSON ("));
+}
+
+// A new mail is added at the end: the bytes before stay as they were, in the
+// same file, and it grows by the mail's line alone. A mail done is told by a
+// line of its own; the next read leaves it out, and a save writes the file
+// anew with what still waits.
+TEST_F(MailQueueFileTest, MailsAreAddedAtTheEndAndADoneMailIsToldByALine)
+{
+    const std::vector<KeptMail> mails{Mail("Motion Detection Alarm Start"), Mail("Video Loss"),
+                                      Mail("Sensor Alarm Start")};
+    CMailQueueFile file(Path());
+    ASSERT_EQ(2, file.Append({mails[0], mails[1]}));
+    const std::string before = localdata_test::ReadFile(Path().toStdString());
+    struct stat info;
+    ASSERT_EQ(0, ::stat(Path().toLocal8Bit().constData(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777u);
+    const ino_t inode = info.st_ino;
+
+    std::vector<std::string> ids;
+    ASSERT_EQ(1, file.Append({mails[0], mails[2]}, nullptr, &ids)) << "a mail the file holds is not added again";
+    EXPECT_EQ(std::vector<std::string>{mails[2].id}, ids);
+    const std::string after = localdata_test::ReadFile(Path().toStdString());
+    ASSERT_EQ(0, after.compare(0, before.size(), before)) << "the bytes before are untouched";
+    const std::string added = after.substr(before.size());
+    EXPECT_EQ(1, std::count(added.begin(), added.end(), '\n'));
+    EXPECT_NE(std::string::npos, added.find("Sensor Alarm Start"));
+    ASSERT_EQ(0, ::stat(Path().toLocal8Bit().constData(), &info));
+    EXPECT_EQ(inode, info.st_ino) << "the same file";
+
+    EXPECT_FALSE(file.OutweighedByDone());
+    ASSERT_TRUE(file.MarkDone(mails[0].id));
+    EXPECT_TRUE(file.HoldsDone());
+    EXPECT_EQ(0, localdata_test::ReadFile(Path().toStdString()).compare(0, after.size(), after));
+    ExpectLoaded({mails[1], mails[2]});
+    EXPECT_TRUE(file.OutweighedByDone(mails[1].id)) << "two done of three";
+
+    ASSERT_EQ(1, file.Save({mails[2]}));
+    EXPECT_FALSE(file.HoldsDone());
+    ExpectLoaded({mails[2]});
+
+    // A last line cut short (a stop in the middle of a write) is not joined to the next.
+    Write(localdata_test::ReadFile(Path().toStdString()) + "{\"body\":\"cut");
+    CMailQueueFile reread(Path());
+    std::vector<KeptMail> loaded;
+    ASSERT_TRUE(reread.Load(loaded));
+    ASSERT_EQ(1, reread.Append({mails[0]}));
+    ExpectLoaded({mails[2], mails[0]});
+}
+
+// An addition the volume refuses (planned through the file layer) fails,
+// says why and leaves the file as it was: no part of the lines stays, not
+// even one written before the failure, and nothing lies beside it.
+TEST_F(MailQueueFileTest, AnAdditionTheVolumeRefusesLeavesTheFileAsItWas)
+{
+    KeptMail large = Mail("Sensor Alarm Start");
+    // Written in several pieces: the failure meets the second.
+    large.body = std::string(200 * 1024, 'b');
+    const struct
+    {
+        const char* label;
+        ZUT_Fault fault;
+        int error;
+    } cases[] = {
+        {"full volume", ZUT_FAULT_FULL, ENOSPC},
+        {"read-only volume", ZUT_FAULT_READ_ONLY, EROFS},
+        {"an I/O error at the second write", ZUT_FAULT_IO_ERROR, EIO},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        CMailQueueFile file(Path());
+        ASSERT_EQ(2, file.Save({Mail("Motion Detection Alarm Start"), Mail("Video Loss")}));
+        const std::string before = localdata_test::ReadFile(Path().toStdString());
+        ZUT_PlanFault(m_dir.path().toLocal8Bit().constData(), c.fault, 2);
+        QString error;
+        std::vector<std::string> ids{"left as it was"};
+        EXPECT_EQ(-1, file.Append({large}, &error, &ids));
+        ZUT_ClearFaults();
+        EXPECT_EQ(QString::fromLocal8Bit(std::strerror(c.error)), error);
+        EXPECT_EQ(std::vector<std::string>{"left as it was"}, ids);
+        EXPECT_FALSE(file.Holds(large.id));
+        // Not printed on a failure: it may hold the large line.
+        EXPECT_TRUE(before == localdata_test::ReadFile(Path().toStdString()));
+        EXPECT_EQ((std::vector<std::string>{"MailQueue.jsonl"}), localdata_test::List(m_dir.path().toStdString()));
+        // The next addition goes on from where the file ends.
+        ASSERT_EQ(1, file.Append({large}));
+        std::vector<KeptMail> loaded;
+        ASSERT_TRUE(CMailQueueFile(Path()).Load(loaded));
+        EXPECT_EQ(3u, loaded.size());
+    }
 }
 
 } // namespace

@@ -267,7 +267,8 @@ TEST_F(WidgetsTest, EmailCenterListsTheMailsTheRunBeforeKept)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     QTableView* table = dialog.GetTable();
     const QAbstractItemModel* model = table->model();
-    ASSERT_EQ(row + 1, model->rowCount());
+    // Read off the GUI thread, they come once the window is there.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == row + 1; }, TestSupport::ScaledMs(20000)));
     const auto cell = [&](int column) { return model->index(row, column).data().toString(); };
     EXPECT_EQ(cell(CEmailManager::SubjectColumn), "Motion Detection Alarm Start");
     EXPECT_EQ(cell(CEmailManager::StateColumn), "Waiting");

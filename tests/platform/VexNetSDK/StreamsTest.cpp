@@ -1,6 +1,7 @@
 // Live streams and PTZ of the simulated channels, decoded with libavcodec.
 #include "Base/FileUtil.h"
 #include "Base/TimeUtil.h"
+#include "zut/zut.h"
 #include "VexNetSDK/VexMedia.h"
 #include "VexNetSDK/VexSim.h"
 #include "tests/support/Slowdown.h"
@@ -11,6 +12,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QString>
@@ -337,7 +339,7 @@ TEST_F(StreamsTest, CapturedPictureIsTheChannelsDrawingAtSubStreamSize)
         {"unknown login", 77, 1, other.constData(), VEX_USERNOTEXIST},
         {"no file name", m_login, 1, nullptr, VEX_PARAMETER_ERROR},
         {"empty file name", m_login, 1, "", VEX_PARAMETER_ERROR},
-        {"folder missing", m_login, 1, unwritable.constData(), VEX_PARAMETER_ERROR},
+        {"folder missing", m_login, 1, unwritable.constData(), VEX_WRITEFILE_ERROR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -348,6 +350,34 @@ TEST_F(StreamsTest, CapturedPictureIsTheChannelsDrawingAtSubStreamSize)
     ASSERT_TRUE(VexSim::SetOnline(kAddr, kPort, false));
     EXPECT_FALSE(VEX_CapturePicture(m_login, 1, other.constData()));
     EXPECT_EQ(VEX_NETWORK_FAIL_CONNECT, VEX_GetLastError());
+}
+
+// A channel picture the volume refuses is no file at all, never an empty
+// one, and an earlier picture at the path stays as it was.
+TEST_F(StreamsTest, AChannelPictureTheVolumeRefusesLeavesNoEmptyFile)
+{
+    const int id = m_login;
+    QTemporaryDir dir;
+    const std::string fresh = dir.filePath("ChannelCapture_1.png").toStdString();
+    const std::string earlier = dir.filePath("ChannelCapture_2.png").toStdString();
+    ASSERT_TRUE(VEX_CapturePicture(id, 2, earlier.c_str()));
+    QFile file(QString::fromStdString(earlier));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    ASSERT_FALSE(QImage::fromData(before, "PNG").isNull());
+    for (ZUT_Fault fault : {ZUT_FAULT_FULL, ZUT_FAULT_READ_ONLY, ZUT_FAULT_IO_ERROR}) {
+        ZUT_PlanFault(dir.path().toUtf8().constData(), fault, 1);
+        EXPECT_FALSE(VEX_CapturePicture(id, 1, fresh.c_str())) << fault;
+        EXPECT_EQ(VEX_WRITEFILE_ERROR, VEX_GetLastError()) << fault;
+        ZUT_PlanFault(dir.path().toUtf8().constData(), fault, 1);
+        EXPECT_FALSE(VEX_CapturePicture(id, 2, earlier.c_str())) << fault;
+        ZUT_ClearFaults();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"ChannelCapture_2.png"}) << fault;
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before) << fault;
+        file.close();
+    }
 }
 
 // A zero channel streams the mosaic of the device's channels: its own time

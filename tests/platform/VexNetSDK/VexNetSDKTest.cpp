@@ -5,6 +5,8 @@
 #include "VexNetSDK/VexMedia.h"
 #include "Base/TimeUtil.h"
 #include "tests/support/Slowdown.h"
+#include "tests/support/TestFolder.h"
+#include "zut/zut.h"
 
 #include <gtest/gtest.h>
 
@@ -1216,6 +1218,63 @@ TEST_F(VexNetSDKTest, DeviceSettingsSurviveARestart)
     EXPECT_EQ(0, outputs.Output[1]);
     EXPECT_FALSE(VEX_PtzPreset(id, 1, VEX_PTZ_GOTO_PRESET, 7));
     EXPECT_FALSE(VEX_PtzPattern(id, 1, VEX_PTZ_PATTERN_RUN));
+}
+
+// A settings write the volume refuses (planned in the file layer, and on a
+// real full tmpfs where one can be mounted) keeps the file written before
+// byte for byte, with nothing beside it.
+TEST_F(VexNetSDKTest, DeviceSettingsTheVolumeRefusesKeepTheEarlierFile)
+{
+    const auto settingsIn = [](const QString& folder) {
+        WriteFile(folder + "/devices.json", R"({"devices": [
+            {"name": "A", "address": "127.0.0.74", "password": "p", "channels": 2, "alarmOutputs": 2}]})");
+        VexSim::Reset();
+        EXPECT_TRUE(VEX_Init());
+        EXPECT_TRUE(VexSim::LoadDevicesFile((folder + "/devices.json").toStdString()));
+        VEX_DEVICEINFO_V30 info{};
+        const int id = VEX_Login_V30("127.0.0.74", 8000, "admin", "p", &info);
+        EXPECT_GE(id, 0);
+        EXPECT_TRUE(VEX_SetAlarmOut(id, 0, 1));
+        return id;
+    };
+    const auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
+    QTemporaryDir dir;
+    const QString settings = dir.filePath("settings-127.0.0.74-8000.json");
+    const int id = settingsIn(dir.path());
+    const QByteArray earlier = bytes(settings);
+    ASSERT_TRUE(earlier.contains("alarmOutputs"));
+    for (ZUT_Fault fault : {ZUT_FAULT_FULL, ZUT_FAULT_READ_ONLY, ZUT_FAULT_IO_ERROR}) {
+        ZUT_PlanFault(dir.path().toUtf8().constData(), fault, 1);
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(VEX_SetAlarmOut(id, 1, 1));
+        const std::string told = ::testing::internal::GetCapturedStderr();
+        ZUT_ClearFaults();
+        EXPECT_NE(told.find("cannot write the settings file"), std::string::npos) << fault;
+        EXPECT_EQ(bytes(settings), earlier) << fault;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+                  (QStringList{"devices.json", QFileInfo(settings).fileName()}))
+            << fault;
+        ASSERT_TRUE(VEX_SetAlarmOut(id, 1, 0));
+    }
+
+    localdata_test::CSmallVolume volume("1m");
+    if (!volume.Mounted())
+        GTEST_SKIP() << "not tried on a real full volume: " << volume.Why();
+    const QString folder = QString::fromStdString(volume.Path());
+    const QString real = folder + "/settings-127.0.0.74-8000.json";
+    const int onVolume = settingsIn(folder);
+    const QByteArray before = bytes(real);
+    {
+        localdata_test::CVolumeFiller filler(volume.Path() + "/filler");
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(VEX_SetAlarmOut(onVolume, 1, 1));
+        ::testing::internal::GetCapturedStderr();
+    }
+    EXPECT_EQ(bytes(real), before);
+    VexSim::Reset();
 }
 
 // Counts that size what the simulation holds are cut to their bounds: a

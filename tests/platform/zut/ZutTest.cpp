@@ -307,6 +307,60 @@ TEST_F(ZutFiles, PlannedFaultsRefuseAsTheDiskWouldAndLeaveNoPart)
     EXPECT_EQ(0, ZUT_CopyFile(source.c_str(), (folder + "/copy").c_str(), 0));
 }
 
+// A file written in pieces replaces the earlier one only once whole: a
+// piece refused (an I/O error at the chosen write, a full volume), a writer
+// ended without its commit and a path that names a folder all leave the
+// earlier file byte for byte and no part.
+TEST_F(ZutFiles, WholeFileWriterReplacesOnlyWithAWholeSuccessor)
+{
+    const std::string folder = dir + "program", path = folder + "/backup.xml";
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+    std::ofstream(path) << "earlier";
+    const std::vector<std::string> pieces = {"<a>", std::string(100000, 'x'), "</a>"};
+    auto write = [&](const std::string& target, bool commit) {
+        ZUT_WholeFileWriter writer;
+        int rc = writer.Open(target.c_str(), ZUT_MODE_OF_FILE);
+        for (const std::string& piece : pieces)
+            rc = rc != 0 ? rc : writer.Write(piece.data(), piece.size());
+        if (rc == 0 && commit)
+            rc = writer.Commit();
+        return rc == 0 ? 0 : writer.Error();
+    };
+    struct Case
+    {
+        const char* label;
+        ZUT_Fault fault;
+        unsigned long long value;
+        int error;
+    } const cases[] = {
+        {"an I/O error at the first piece", ZUT_FAULT_IO_ERROR, 1, EIO},
+        {"an I/O error at the last piece", ZUT_FAULT_IO_ERROR, 3, EIO},
+        {"a full volume", ZUT_FAULT_FULL, 0, ENOSPC},
+        {"a read-only volume", ZUT_FAULT_READ_ONLY, 0, EROFS},
+        {"a folder not writable", ZUT_FAULT_NOT_WRITABLE, 0, EACCES},
+    };
+    for (const Case& c : cases) {
+        ZUT_PlanFault(folder.c_str(), c.fault, c.value);
+        EXPECT_EQ(c.error, write(path, true)) << c.label;
+        ZUT_ClearFaults();
+        EXPECT_EQ("earlier", ReadFile(path)) << c.label;
+        EXPECT_EQ(-1, access((path + ".part").c_str(), F_OK)) << c.label;
+    }
+    EXPECT_EQ(0, write(path, false));
+    EXPECT_EQ("earlier", ReadFile(path)) << "no commit, no replacement";
+    EXPECT_EQ(-1, access((path + ".part").c_str(), F_OK));
+    for (const std::string& named : {folder, folder + "/"}) {
+        EXPECT_EQ(EISDIR, write(named, true)) << named;
+        EXPECT_EQ(-1, access((named + ".part").c_str(), F_OK)) << named;
+    }
+    ASSERT_EQ(0, chmod(path.c_str(), 0640));
+    ASSERT_EQ(0, write(path, true));
+    EXPECT_EQ(pieces[0] + pieces[1] + pieces[2], ReadFile(path));
+    struct stat st;
+    ASSERT_EQ(0, stat(path.c_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 0777) << "the file keeps its mode";
+}
+
 // The fault of an I/O error is met by the chosen write alone.
 TEST_F(ZutFiles, PlannedIOErrorHitsTheChosenWriteOnly)
 {
@@ -318,6 +372,60 @@ TEST_F(ZutFiles, PlannedIOErrorHitsTheChosenWriteOnly)
     ZUT_ClearFaults();
     EXPECT_EQ((std::vector<int>{0, 0, EIO, 0, 0}), errors);
     EXPECT_EQ(0, ZUT_PlannedError((dir + "other").c_str(), ZUT_OP_GROW));
+}
+
+// An append lands whole after the bytes there, or not at all: a failure
+// midway (an I/O error at its second piece) cuts the file back, and a file it
+// made goes. A FIFO, a device or a link is refused: a peer waiting on the
+// FIFO's other end stays waiting, and what a link points at stays as it was.
+TEST_F(ZutFiles, AppendLandsWholeOrNotAtAll)
+{
+    const std::string file = dir + "queue", made = dir + "made", fifo = dir + "fifo", link = dir + "link";
+    {
+        std::ofstream(file) << "first\n";
+    }
+    EXPECT_EQ(0, ZUT_AppendFileSynced(file.c_str(), "second\n", 7, 0600));
+    EXPECT_EQ("first\nsecond\n", ReadFile(file));
+    EXPECT_EQ(0, ZUT_AppendFileSynced(made.c_str(), "new\n", 4, 0600));
+    struct stat st;
+    ASSERT_EQ(0, stat(made.c_str(), &st));
+    EXPECT_EQ(0600u, st.st_mode & 0777u);
+    EXPECT_EQ("new\n", ReadFile(made));
+
+    const std::string large(200000, 'x');
+    ZUT_PlanFault(dir.c_str(), ZUT_FAULT_IO_ERROR, 2);
+    EXPECT_EQ(-1, ZUT_AppendFileSynced(file.c_str(), large.data(), large.size(), 0600));
+    EXPECT_EQ(EIO, ZUT_GetLastError());
+    ZUT_ClearFaults();
+    // Not printed on a failure: it may hold the large bytes.
+    EXPECT_TRUE(ReadFile(file) == "first\nsecond\n") << "the piece written before the failure is cut off";
+    ZUT_PlanFault(dir.c_str(), ZUT_FAULT_FULL, 0);
+    EXPECT_EQ(-1, ZUT_AppendFileSynced((dir + "none").c_str(), "x", 1, 0600));
+    EXPECT_EQ(ENOSPC, ZUT_GetLastError());
+    ZUT_ClearFaults();
+    EXPECT_EQ(-1, access((dir + "none").c_str(), F_OK)) << "a file it made goes";
+
+    ASSERT_EQ(0, symlink(file.c_str(), link.c_str()));
+    EXPECT_EQ(-1, ZUT_AppendFileSynced(link.c_str(), "x", 1, 0600));
+    EXPECT_EQ("first\nsecond\n", ReadFile(file));
+    EXPECT_EQ(-1, ZUT_AppendFileSynced("/dev/null", "x", 1, 0600));
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    std::atomic<bool> readerMet{false};
+    std::thread reader([&] {
+        const int fd = open(fifo.c_str(), O_RDONLY); // waits for a writer
+        readerMet = fd >= 0;
+        if (fd >= 0)
+            close(fd);
+    });
+    EXPECT_EQ(-1, ZUT_AppendFileSynced(fifo.c_str(), "x", 1, 0600));
+    EXPECT_FALSE(readerMet.load());
+    // Let the reader go once it is in its open.
+    int w = -1;
+    while ((w = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    reader.join();
+    if (w >= 0)
+        close(w);
 }
 
 TEST(Zut, DynamicLibraries)

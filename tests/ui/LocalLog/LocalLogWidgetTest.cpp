@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaGUIToolkit/PagedViews.h"
@@ -26,7 +27,9 @@
 #include "OrkaGUIToolkit/WaitDialog.h"
 #include "OrkaGUIToolkit/Widgets.h"
 #include "UiDataController/SystemStatusMonitor.h"
+#include "tests/support/FaultVfs.h"
 #include "tests/support/NoticeTestSupport.h"
+#include "tests/support/WhenShown.h"
 #include "tests/ui/ClientLook.h"
 #include "tests/ui/LocalLog/LocalLogTestSupport.h"
 #include "ui/LocalLog/LogWriteThread.h"
@@ -593,8 +596,40 @@ TEST_F(LocalLogWidgetTest, BackupOutcomes)
     EXPECT_TRUE(written.contains("a &amp; &lt;b&gt;"));
     EXPECT_EQ(LogRows(1400), backups + 1);
 
-    EXPECT_EQ(backup(dir.filePath("missing/logs.xml")), "Open file failed!");
+    EXPECT_EQ(backup(dir.filePath("missing/logs.xml")),
+              "Open file failed! File: " + dir.filePath("missing/logs.xml") +
+                  " (No such file or directory). Check the disk and the rights on the file and its folder, then "
+                  "back up again.");
     EXPECT_FALSE(QFile::exists(dir.filePath("missing/logs.xml")));
+
+    // A folder names no file: the dialog refuses it and nothing is written.
+    for (const QString& folder : {dir.path(), dir.path() + "/"}) {
+        ClearNotice();
+        QString refusal;
+        WhenShown<CLogBackup>([folder, &refusal](CLogBackup* dialog) {
+            dialog->GetPathBox()->setEditText(folder);
+            QTest::mouseClick(dialog->GetConfirmBtn(), Qt::LeftButton);
+            refusal = dialog->isVisible() ? QToolTip::text() : QString("<accepted>");
+            dialog->reject();
+        });
+        QTest::mouseClick(Child<QPushButton>("pBackupBtn"), Qt::LeftButton);
+        EXPECT_EQ(refusal, "The file path names a folder: add the name of the backup file.") << folder.toStdString();
+        EXPECT_EQ(LastNotice(), "") << folder.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"logs.xml"});
+    }
+
+    // A full volume, over the earlier backup: told with the cause and what to do.
+    {
+        testsupport::CRefusingVolume full(dir.path().toStdString(), ZUT_FAULT_FULL, 0);
+        EXPECT_EQ(
+            backup(dir.filePath("logs.xml")),
+            "Backup failed: no space left on the device; the earlier file is kept. File: " + dir.filePath("logs.xml") +
+                ". The volume holding it is full (0 bytes free). Free space on it, then back up again.");
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), written) << "the earlier file is kept";
+    file.close();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"logs.xml"});
 
     // A file size limit fails the writes as a full disk does.
     rlimit old{};
@@ -607,7 +642,10 @@ TEST_F(LocalLogWidgetTest, BackupOutcomes)
     const QString failed = backup(dir.filePath("logs.xml"));
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, handler);
-    EXPECT_EQ(failed, "Backup failed: the file could not be written; the earlier file is kept.");
+    EXPECT_EQ(failed, "Backup failed: the file could not be written; the earlier file is kept. File: " +
+                          dir.filePath("logs.xml") +
+                          " (File too large). Check the disk and the rights on the file and its folder, then back up "
+                          "again.");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), written) << "the earlier file is kept";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"logs.xml"});

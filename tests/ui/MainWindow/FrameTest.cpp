@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -36,6 +37,7 @@
 #include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
 #include "ui/MainWindow/Title/WindowTitle.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
+#include "zut/zut.h"
 
 using namespace Orka6300;
 using mainwintest::CFakePage;
@@ -551,6 +553,46 @@ TEST(FrameTest, ExitAsksTheOpenPagesBeforeTheQuitDialog)
     for (const auto& removal : removals)
         removal.first->removed = removal.second;
     Services().rights.clear();
+}
+
+// The layout the volume refuses at the exit: logged and told in a box with
+// the file, the cause and what to do; the earlier file stays byte for byte.
+TEST(FrameTest, ALayoutTheVolumeRefusesAtTheExitIsToldAndTheEarlierOneKept)
+{
+    CMainWindow* window = MainWindow();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ClientRestore.xml"));
+    ASSERT_TRUE(CClientRestoreMgr::Instance()->Save(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray earlier = file.readAll();
+    file.close();
+    const struct
+    {
+        ZUT_Fault fault;
+        const char* cause;
+    } cases[] = {
+        {ZUT_FAULT_FULL,
+         "The volume holding it is full (0 bytes free). Free space on it, then the next exit saves it."},
+        {ZUT_FAULT_READ_ONLY,
+         "Its folder is on a read-only volume. Make the folder writable, then the next exit saves it."},
+    };
+    for (const auto& c : cases) {
+        OrkaGUIToolkit::CWarningDlgScript script({1});
+        ZUT_PlanFault(dir.path().toUtf8().constData(), c.fault, 0);
+        EXPECT_FALSE(CClientRestoreMgr::Instance()->SaveAtExit(path, window));
+        ZUT_ClearFaults();
+        const QString told = "The window layout is not saved: " + path + ". " + c.cause +
+                             " The next start shows the layout saved before.";
+        EXPECT_EQ(script.Asked(), (QList<QPair<QString, QString>>{{"Exit", told}}));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), earlier) << c.fault;
+        file.close();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"ClientRestore.xml"}) << c.fault;
+    }
+    OrkaGUIToolkit::CWarningDlgScript quiet({});
+    EXPECT_TRUE(CClientRestoreMgr::Instance()->SaveAtExit(path, window));
+    EXPECT_TRUE(quiet.Asked().isEmpty());
 }
 
 TEST(FrameTest, ClosePathAsksTheRightAndTheQuitDialog)

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "tests/support/FaultVfs.h"
+#include "tests/support/TestFolder.h"
 #include "ui/OrkaApplication/ConfigUpgrade.h"
 
 using Orka6300::SetupXmlFiles;
@@ -39,7 +41,7 @@ struct Case
     bool workingLeft;
 };
 
-class ConfigUpgradeTest : public ::testing::TestWithParam<Case>
+class ConfigUpgradeFiles : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -63,6 +65,9 @@ protected:
     QTemporaryDir m_dir;
     SetupXmlFiles m_files;
 };
+
+class ConfigUpgradeTest : public ConfigUpgradeFiles, public ::testing::WithParamInterface<Case>
+{};
 
 QString ValueOf(const QByteArray& xml, const char* key)
 {
@@ -129,5 +134,85 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Files, ConfigUpgradeTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(kMissing);
+}
+
+// An upgrade (or a first start) on a volume that refuses one of its writes:
+// the live profile stays byte for byte (or absent), never replaced by the
+// benchmark's values, and the error names the file, the cause and what to do.
+TEST_F(ConfigUpgradeFiles, ARefusingVolumeKeepsTheLiveProfileWhole)
+{
+    struct Refusal
+    {
+        const char* label;
+        QByteArray current;
+        ZUT_Fault fault;
+        unsigned long long value;
+        bool result;
+        const char* named; // the file the error names
+        const char* cause;
+        bool workingLeft;
+    } const cases[] = {
+        {"upgrade, full", kOperator1, ZUT_FAULT_FULL, 0, true, "maintain/Setup.xml",
+         "The volume holding it is full (0 bytes free). Free space on it, then start the program again.", false},
+        {"upgrade, read-only", kOperator1, ZUT_FAULT_READ_ONLY, 0, true, "maintain/Setup.xml",
+         "Its folder is on a read-only volume. Make the folder writable, then start the program again.", false},
+        // The working copy is the plain benchmark until the operator's values are merged in.
+        {"upgrade, the merge refused", kOperator1, ZUT_FAULT_IO_ERROR, 2, true, "maintain/Setup.xml",
+         "(Input/output error)", false},
+        {"upgrade, the replacement refused", kOperator1, ZUT_FAULT_IO_ERROR, 3, false, "Setup.xml",
+         "(Input/output error)", true},
+        {"first start, full", kMissing, ZUT_FAULT_FULL, 0, false, "Setup.xml",
+         "The volume holding it is full (0 bytes free).", false},
+    };
+    for (const Refusal& c : cases) {
+        QFile::remove(m_files.current);
+        QFile::remove(m_files.working);
+        Write(m_files.current, c.current);
+        Write(m_files.benchmark, kBench2);
+        QString error;
+        bool writeFailed = false;
+        bool result = false;
+        {
+            testsupport::CRefusingVolume volume(m_dir.path().toStdString(), c.fault, c.value);
+            result = Orka6300::UpgradeSetupXml(m_files, error, &writeFailed);
+        }
+        EXPECT_EQ(result, c.result) << c.label;
+        EXPECT_TRUE(writeFailed) << c.label;
+        EXPECT_TRUE(error.startsWith("The client configuration could not be written: " + m_dir.filePath(c.named)))
+            << c.label << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(c.cause)) << c.label << ": " << error.toStdString();
+        EXPECT_EQ(Bytes(m_files.current), c.current) << c.label;
+        EXPECT_EQ(QFile::exists(m_files.working), c.workingLeft) << c.label;
+        const QStringList left =
+            QDir(m_dir.path()).entryList(QDir::Files) + QDir(m_dir.filePath("maintain")).entryList(QDir::Files);
+        EXPECT_TRUE(left.filter(".part").isEmpty()) << c.label;
+    }
+
+    // On a real full volume.
+    localdata_test::CSmallVolume volume("1m");
+    if (!volume.Mounted())
+        GTEST_SKIP() << "not tried on a real full volume: " << volume.Why();
+    const QString folder = QString::fromStdString(volume.Path());
+    ASSERT_TRUE(QDir(folder).mkpath("maintain"));
+    SetupXmlFiles files{folder + "/Setup.xml", folder + "/maintain/Setup.xml",
+                        folder + "/maintain/Setup.xml.benchmark"};
+    Write(files.current, kOperator1);
+    Write(files.benchmark, kBench2);
+    QString error;
+    bool writeFailed = false;
+    {
+        localdata_test::CVolumeFiller filler(volume.Path() + "/filler");
+        EXPECT_TRUE(Orka6300::UpgradeSetupXml(files, error, &writeFailed));
+    }
+    EXPECT_TRUE(writeFailed);
+    EXPECT_TRUE(error.contains("The volume holding it is full")) << error.toStdString();
+    EXPECT_EQ(Bytes(files.current), kOperator1);
+    EXPECT_FALSE(QFile::exists(files.working));
+}
 
 } // namespace

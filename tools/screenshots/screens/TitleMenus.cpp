@@ -2,6 +2,7 @@
 // and the small shared widgets' windows (the speed pop-up, the floating label).
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -12,6 +13,7 @@
 #include "ScreenRegistry.h"
 #include "UiDataController/ClientConfigManager.h"
 #include "UiDataController/DBOperation.h"
+#include "controller/DBOperation/DBExportImpl.h"
 #include "controller/DBOperation/DBImportImpl.h"
 #include "ui/MainWindow/Common/PlayButton.h"
 #include "ui/MainWindow/Common/SmallWidgets.h"
@@ -160,4 +162,37 @@ ORKA_SCREEN("import-answer-done")
 {
     return new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Information, CSystemMenu::ImportTitle(),
                                            CSystemMenu::ImportDoneText(true, {QStringLiteral("admin")}));
+}
+
+// The question before an import replaces one that waits for the next start.
+ORKA_SCREEN("import-replace-waiting")
+{
+    const QString waiting = QStringLiteral("/home/operator/exports/north-gate-2026-12.zip");
+    const QString file = QStringLiteral("/home/operator/exports/web-port-only.zip");
+    auto* box = new OrkaGUIToolkit::CWarningDlg(
+        OrkaGUIToolkit::CWarningDlg::Question, CSystemMenu::ImportTitle(),
+        CSystemMenu::ReplaceWaitingText(waiting, 1797499356,
+                                        {QStringLiteral("EncodeDevice"), QStringLiteral("Entity"),
+                                         QStringLiteral("Setup.xml"), QStringLiteral("System"),
+                                         QStringLiteral("SecretKey")},
+                                        file));
+    box->KeepWhole({waiting, file});
+    return box;
+}
+
+// A failed export: the name chosen is taken by a folder.
+ORKA_SCREEN("export-answer-failed")
+{
+    static QTemporaryDir folder;
+    const QString taken = folder.path() + QStringLiteral("/config.zip");
+    if (!QDir().mkpath(taken))
+        return nullptr;
+    UiDataController::CDBExportOperation exporting(new orka6300::CDBExportImpl);
+    exporting.SetExportedFile(taken);
+    if (exporting.Exec() == 0)
+        return nullptr;
+    auto* box = new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Information, CSystemMenu::ExportTitle(),
+                                                CSystemMenu::ExportFailedText(exporting.GetLastErrorMsg()));
+    box->KeepWhole({taken});
+    return box;
 }

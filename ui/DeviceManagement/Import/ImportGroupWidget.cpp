@@ -22,6 +22,7 @@
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "logical/Entity/AlarmInputNode.h"
 #include "logical/Entity/Camera.h"
+#include "logical/Entity/EntityServices.h"
 #include "logical/Entity/Group.h"
 #include "logical/Entity/GroupManager.h"
 #include "UiDataController/Models/GroupMgrModels.h"
@@ -60,15 +61,16 @@ bool IndexLess(const QModelIndex& a, const QModelIndex& b)
 
 } // namespace
 
-ElementOutcome LastElementFailure()
+ElementOutcome ElementFailure(const Base::Error::ErrorCode& error)
 {
-    const Base::Error::ErrorCode error = Base::Error::GetLastError();
     QString text;
-    if (error.kind != 0)
-        if (CPublicClientController* controller = CPublicClientController::Instance())
-            text = controller->GetErrorInfo();
+    // A store that refused is told with its cause, as one outside the entity model's codes.
+    if (error.kind != 0 || error.code == orka6300::kEntityStoreRefused)
+        text = CPublicClientController::GetErrorInfoByCode(error.kind, error.code);
     return ElementOutcome::Failure(error.kind, error.code, text);
 }
+
+ElementOutcome LastElementFailure() { return ElementFailure(Base::Error::GetLastError()); }
 
 bool HasGroupManagementRight(QWidget* parent, int way)
 {
@@ -284,7 +286,8 @@ void CImportGroupWidget::OnModifyGroupBtnClicked()
             model ? model->GetCameraByIndex(current) : CGroupMgrInterface::CameraRef();
         if (!element)
             return;
-        // The dialog writes the camera's connection parameters itself.
+        // The dialog writes the camera's connection parameters itself (with a
+        // new name).
         CModifyCameraDlg dialog(this);
         dialog.SetTitle(tr("Modify Camera"));
         dialog.SetName(current.data().toString());

@@ -10,6 +10,7 @@
 #include <QModelIndex>
 #include <QWidget>
 
+#include "Base/Error.h"
 #include "OrkaGUIToolkit/Views.h"
 #include "ui/DeviceManagement/State/ImportState.h"
 
@@ -24,6 +25,8 @@ class CLocationViewWidget;
 }
 class CGroupTreeView;
 
+// How an element operation ended that failed with the error.
+DeviceManagement::ElementOutcome ElementFailure(const Base::Error::ErrorCode& error);
 // How the last element operation ended, read right after it failed.
 DeviceManagement::ElementOutcome LastElementFailure();
 // The group management right of the user logged in; way 1 tells a refusal.

@@ -379,23 +379,42 @@ void CImportResource::ShowImportNotice(const DeviceManagement::CImportRun& run, 
 void CImportResource::ImportCameras(const QList<QModelIndex>& rows, int groupID, int position)
 {
     CIEncodeDeviceMgrModel* devices = m_pEncodeDeviceModel->GetEncodeDeviceMgrModel();
+    // Every row's copy first: the cameras go into the group in one write, all or none.
+    std::vector<orka6300::IAbstractChannel*> copies;
+    std::vector<orka6300::IAbstractChannel*> offered;
+    for (const QModelIndex& row : rows) {
+        // Only channels of encoding devices have copies; a sub-system's channel or a device row has none.
+        orka6300::IAbstractChannel* copy = row.data(ItemKindRole).toInt() == DeviceChannelKind && devices != nullptr
+                                               ? devices->CreateChannelCopy(row.data(ChannelIDRole).toInt())
+                                               : nullptr;
+        copies.push_back(copy);
+        if (copy != nullptr)
+            offered.push_back(copy);
+    }
+    Base::Error::ClearLastError();
+    const std::vector<orka6300::CameraAdd> added = m_pEncodeGroupModel->AddCameras(offered, groupID, position);
     DeviceManagement::CImportRun run(DeviceManagement::ImportKind::Camera, position);
     std::vector<CGroupMgrInterface::CameraRef> imported;
-    ImportRows(
-        rows, run,
-        [&](const QModelIndex& row) -> orka6300::IAbstractChannel* {
-            // Only channels of encoding devices have copies; a sub-system's channel or a device row has none.
-            if (row.data(ItemKindRole).toInt() != DeviceChannelKind || devices == nullptr)
-                return nullptr;
-            return devices->CreateChannelCopy(row.data(ChannelIDRole).toInt());
-        },
-        [&](orka6300::IAbstractChannel* copy, int at) {
-            CGroupMgrInterface::CameraRef camera = m_pEncodeGroupModel->AddCamera(copy, groupID, at);
-            if (camera)
-                imported.push_back(camera);
-            return bool(camera);
-        },
-        [&](const QModelIndex&, orka6300::IAbstractChannel* copy) { devices->DestroyChannelCopy(copy); });
+    std::size_t next = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString deviceName = rows[i].parent().data().toString();
+        const QString name = rows[i].data().toString();
+        if (copies[i] == nullptr) {
+            if (run.IsStopped())
+                run.ListUntried(deviceName, name);
+            else
+                run.Record(deviceName, name, ElementOutcome::Unavailable());
+            continue;
+        }
+        const orka6300::CameraAdd& add = added[next++];
+        if (add.camera) {
+            imported.push_back(add.camera);
+            run.Record(deviceName, name, ElementOutcome::Success());
+            continue;
+        }
+        devices->DestroyChannelCopy(copies[i]);
+        run.Record(deviceName, name, ElementFailure(Base::Error::ErrorCode(0, add.code)));
+    }
     for (const auto& camera : imported)
         DeviceManagement::SwitchOnImportedLinkage(*camera);
     ShowImportNotice(run, rows.size());

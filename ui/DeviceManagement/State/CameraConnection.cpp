@@ -46,18 +46,20 @@ ModifyCameraStep DecideModifyCamera(bool nameChanged, const CameraConnectionPara
 
 namespace {
 
-bool Write(const CameraConnectionParams& params, bool withSMS, int streamType, const CameraParamTarget& camera)
+// The camera's entry of the failure list, empty when it took the parameters.
+QStringList Write(CameraConnectionParams params, bool withSMS, int streamType, const CameraParamTarget& camera)
 {
-    bool ok = camera.setProtocolType(IsKnownProtocolType(params.protocolType) ? params.protocolType : 0);
-    ok = camera.setStreamType(streamType) && ok;
-    if (withSMS)
-        ok = camera.setSMSID(params.smsID) && ok;
-    return ok;
+    params.protocolType = IsKnownProtocolType(params.protocolType) ? params.protocolType : 0;
+    params.streamType = streamType;
+    QString cause;
+    if (camera.write(params, withSMS, cause))
+        return QStringList();
+    return QStringList(cause.isEmpty() ? camera.name : camera.name + QStringLiteral(": ") + cause);
 }
 
 } // namespace
 
-bool WriteCameraParams(const CameraConnectionParams& params, bool withSMS, const CameraParamTarget& camera)
+QStringList WriteCameraParams(const CameraConnectionParams& params, bool withSMS, const CameraParamTarget& camera)
 {
     return Write(params, withSMS, IsKnownStreamType(params.streamType) ? params.streamType : 0, camera);
 }
@@ -74,12 +76,10 @@ QStringList CopyCameraParams(const CameraConnectionParams& params, bool withSMS,
         int streamType = IsKnownStreamType(params.streamType) ? params.streamType : 0;
         if (camera.channelType == 2)
             streamType = 0;
-        if (Write(params, withSMS, streamType, camera)) {
-            if (camera.writeLog)
-                camera.writeLog();
-        } else {
-            failed << camera.name;
-        }
+        const QStringList entry = Write(params, withSMS, streamType, camera);
+        if (entry.isEmpty() && camera.writeLog)
+            camera.writeLog();
+        failed << entry;
     }
     return failed;
 }

@@ -50,18 +50,21 @@ struct CameraParamTarget
     QString name;
     int channelType = 0; // 2: a channel whose stream type cannot be chosen
     bool mayConfigure = true;
-    std::function<bool(int)> setProtocolType;
-    std::function<bool(int)> setStreamType;
-    std::function<bool(int)> setSMSID;
+    // Writes the protocol type, the stream type and, when withSMS, the server
+    // (-1: none) to the camera together, all or nothing; false when the camera
+    // did not take them, with what the operator is told of why in cause
+    // (empty when there is nothing to add to its name).
+    std::function<bool(const CameraConnectionParams& params, bool withSMS, QString& cause)> write;
     std::function<void()> writeLog; // after a successful copy
 };
 
-// Writes to the dialog's own camera: every write is made; false when any fails.
-bool WriteCameraParams(const CameraConnectionParams& params, bool withSMS, const CameraParamTarget& camera);
+// Writes to the dialog's own camera; its entry of the failure list ("name"
+// or "name: cause") when it did not take them.
+QStringList WriteCameraParams(const CameraConnectionParams& params, bool withSMS, const CameraParamTarget& camera);
 
-// Copies to other cameras; the names of those that could not take them.
-// Cameras without the configuration right are not touched; a channel of type 2
-// gets the main stream.
+// Copies to other cameras; the failure list's entries of those that could
+// not take them. Cameras without the configuration right are not touched; a
+// channel of type 2 gets the main stream.
 QStringList CopyCameraParams(const CameraConnectionParams& params, bool withSMS,
                              const std::vector<CameraParamTarget>& cameras);
 

@@ -83,6 +83,8 @@ void CImportRun::Record(const QString& deviceName, const QString& elementName, c
             m_reason =
                 outcome.code == codes.totalFull ? TotalFullReason(m_kind, PageText) : GroupFullReason(m_kind, PageText);
             m_stopped = true;
+        } else if (m_reason.isEmpty()) {
+            m_reason = outcome.errorText;
         }
         m_failed << name;
         return;
@@ -133,6 +135,8 @@ void CMoveRun::Record(const QString& elementName, const ElementOutcome& outcome)
             m_reason = TotalFullReason(m_kind, TreeText);
         else if (outcome.code == codes.groupFull)
             m_reason = GroupFullReason(m_kind, TreeText);
+        else if (m_reason.isEmpty())
+            m_reason = outcome.errorText;
         m_failed << elementName;
         return;
     }

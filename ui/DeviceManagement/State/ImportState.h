@@ -55,7 +55,9 @@ struct ElementOutcome
     Kind kind = Done;
     int category = 0;
     int code = 0;
-    QString errorText; // shown for an error outside category 0
+    // Shown for an error outside category 0 with the element; for one of
+    // category 0 (a store that refused) as the reason.
+    QString errorText;
 };
 
 // What the operator is told: nothing for an empty text; a failure also
@@ -70,7 +72,8 @@ struct ImportNotice
 // limit and the group limit stop it: that element and all later ones are
 // listed. An element already in the group is counted, not listed. Any other
 // failure, one outside the entity model's codes and a row without a copy are
-// listed with their reason.
+// listed with their reason; the text of a failure of the entity model's
+// (a store that refused) becomes the reason when no limit gave one.
 class CImportRun
 {
 public:

@@ -261,15 +261,27 @@ void CModifyCameraDlg::OnCopytoClicked()
     delete proxy;
 }
 
-DeviceManagement::CameraParamTarget CModifyCameraDlg::Target(const CameraRef& camera) const
+DeviceManagement::CameraParamTarget CModifyCameraDlg::Target(const CameraRef& camera, const QString& name) const
 {
     DeviceManagement::CameraParamTarget target;
     target.name = CameraName(camera);
     target.channelType = camera->GetChannelType();
     target.mayConfigure = HasCameraRight(camera, nullptr);
-    target.setProtocolType = [camera](int value) { return camera->SetProtocolType(value); };
-    target.setStreamType = [camera](int value) { return camera->SetStreamType(value); };
-    target.setSMSID = [camera](int value) { return camera->SetSMSID(value); };
+    target.write = [camera, name](const DeviceManagement::CameraConnectionParams& params, bool withSMS,
+                                  QString& cause) {
+        orka6300::CameraSettings settings = camera->GetSettings();
+        if (!name.isEmpty())
+            settings.name = OrkaGUIToolkit::ConvertFromUnicode(name).toStdString();
+        settings.protocolType = params.protocolType;
+        settings.streamType = params.streamType;
+        if (withSMS)
+            settings.smsID = params.smsID;
+        if (camera->SetSettings(settings))
+            return true;
+        // A store that refused names its cause and what to do.
+        cause = CPublicClientController::GetStoreRefusalInfo();
+        return false;
+    };
     target.writeLog = [camera] {
         if (CPublicClientController* controller = CPublicClientController::Instance())
             controller->WriteEncodeCameraManageLog(CameraChangedLog, camera->GetCameraInfo());
@@ -319,13 +331,15 @@ void CModifyCameraDlg::OnOKBtnClicked()
     }
 
     QStringList failed;
-    if (m_camera && !DeviceManagement::WriteCameraParams(m_params, m_bSupportSMS, Target(m_camera)))
-        failed << CameraName(m_camera);
+    // A new name goes with the parameters, in the same write: both are kept, or neither.
+    const QString rename = nameChanged && HasRight(orka6300::Permission::GroupManagement, this) ? name : QString();
+    if (m_camera)
+        failed << DeviceManagement::WriteCameraParams(m_params, m_bSupportSMS, Target(m_camera, rename));
     if (!m_copyToCameras.empty()) {
         std::vector<DeviceManagement::CameraParamTarget> targets;
         for (const CameraRef& camera : m_copyToCameras)
             if (camera)
-                targets.push_back(Target(camera));
+                targets.push_back(Target(camera, QString()));
         failed << DeviceManagement::CopyCameraParams(m_params, m_bSupportSMS, targets);
         m_copyToCameras.clear();
     }

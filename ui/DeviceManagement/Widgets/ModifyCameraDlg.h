@@ -2,8 +2,8 @@
 
 // Edits one camera of a group: its name, which the caller applies when the
 // dialog is accepted, and its connection (stream type, transport protocol,
-// stream media server), which the dialog writes itself, also to other
-// cameras chosen with "Copy to ...".
+// stream media server), which the dialog writes itself (with a new name, in
+// the same write), also to other cameras chosen with "Copy to ...".
 
 #include <vector>
 
@@ -61,7 +61,8 @@ private slots:
 private:
     void FillComboBoxes();
     void ShowParams();
-    DeviceManagement::CameraParamTarget Target(const CameraRef& camera) const;
+    // name: the camera's new name, empty to keep it.
+    DeviceManagement::CameraParamTarget Target(const CameraRef& camera, const QString& name) const;
 
     QString m_previousName;
     CameraRef m_camera;

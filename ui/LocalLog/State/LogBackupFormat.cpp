@@ -9,9 +9,11 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include "OrkaGUIToolkit/Core/FileUtil.h"
 
 namespace LocalLogState {
 
@@ -492,23 +494,26 @@ void WriteLogBackup(QIODevice& out, LogFileKind kind, const LogBackupRows& rows)
     xml.writeEndElement();
 }
 
-int SaveLogBackup(const QString& path, LogFileKind kind, const LogBackupRows& rows)
+int SaveLogBackup(const QString& path, LogFileKind kind, const LogBackupRows& rows, int* error)
 {
-    const bool earlier = QFile::exists(path);
-    QSaveFile file(path);
+    const bool earlier = QFileInfo(path).isFile();
+    OrkaGUIToolkit::CWholeFile file(path);
+    const auto failed = [&](int result) {
+        if (error != nullptr)
+            *error = file.Error();
+        return result;
+    };
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         qDebug("Error: cannot write file");
-        return LogBackupOpenFailed;
+        return failed(LogBackupOpenFailed);
     }
     WriteLogBackup(file, kind, rows);
-    // Any failed write makes the commit fail; the temporary file goes and an
-    // earlier file at the path stays as it was.
-    errno = 0;
-    if (!file.commit()) {
-        const int error = errno;
-        qDebug() << "Error: writing the log backup failed:" << file.errorString();
-        const bool full = file.error() == QFileDevice::ResourceError || error == ENOSPC || error == EDQUOT;
-        return (full ? LogBackupNoSpace : LogBackupWriteFailed) | (earlier ? LogBackupEarlierKept : 0);
+    // Every write, the flush and the rename are checked; an earlier file at
+    // the path stays as it was until the new one is whole.
+    if (!file.Commit()) {
+        qDebug("Error: writing the log backup failed: %s", std::strerror(file.Error()));
+        const bool full = file.Error() == ENOSPC || file.Error() == EDQUOT;
+        return failed((full ? LogBackupNoSpace : LogBackupWriteFailed) | (earlier ? LogBackupEarlierKept : 0));
     }
     return LogBackupWritten;
 }

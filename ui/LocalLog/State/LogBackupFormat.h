@@ -66,9 +66,10 @@ enum LogBackupResult
     // Added to a failure when a file was at the path before and stays as it was.
     LogBackupEarlierKept = 4,
 };
-// Writes the file at the path through a temporary file renamed over it; a
-// failure after opening may carry LogBackupEarlierKept.
-int SaveLogBackup(const QString& path, LogFileKind kind, const LogBackupRows& rows);
+// Writes the file at the path whole or not at all (through the file layer's
+// checked writer); a failure after opening may carry LogBackupEarlierKept.
+// error (may be null) gets the errno of a failure.
+int SaveLogBackup(const QString& path, LogFileKind kind, const LogBackupRows& rows, int* error = nullptr);
 
 // Where a reading stopped before the end of the document; line and column
 // count from 1.

@@ -41,6 +41,12 @@ void CLogBackup::OnAccepted()
                                            m_pBackcBox);
         return;
     }
+    if (!MainWindowCommon::BackupPathNamesAFile(path)) {
+        OrkaGUIToolkit::CToolTip::ShowText(mapToGlobal(m_pBackcBox->pos()),
+                                           tr("The file path names a folder: add the name of the backup file."),
+                                           m_pBackcBox);
+        return;
+    }
     accept();
     emit SignalAccepted(path);
 }

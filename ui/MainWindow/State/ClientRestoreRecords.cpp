@@ -116,7 +116,8 @@ SideWidths LoadSideWidths(const QString& path)
     return sides;
 }
 
-bool SaveRestoreRecords(const QString& path, const QList<RestoreFrameValues>& frames, const SideWidths& sides)
+bool SaveRestoreRecords(const QString& path, const QList<RestoreFrameValues>& frames, const SideWidths& sides,
+                        int* error)
 {
     OrkaGUIToolkit::CGenericDS ds;
     OrkaGUIToolkit::CGenericDS::Node root = ds.CreateDocument(QLatin1String(kRoot));
@@ -142,7 +143,7 @@ bool SaveRestoreRecords(const QString& path, const QList<RestoreFrameValues>& fr
         ds.SetAttribute(node, QStringLiteral("Name"), side.key());
         ds.SetAttribute(node, QStringLiteral("Width"), QString::number(side.value()));
     }
-    return ds.SaveXML(path);
+    return ds.SaveXML(path, error);
 }
 
 CClientWriterProperty* CClientLiveRecords::First(int frameId)

@@ -83,9 +83,10 @@ using SideWidths = QMap<QString, int>;
 // The side widths of the file; a width that is no positive number is left out.
 SideWidths LoadSideWidths(const QString& path);
 
-// Writes the records and the side widths; false only when the file cannot be written.
+// Writes the records and the side widths whole or not at all; false only
+// when the file cannot be written (error, may be null, gets the errno).
 bool SaveRestoreRecords(const QString& path, const QList<RestoreFrameValues>& frames,
-                        const SideWidths& sides = SideWidths());
+                        const SideWidths& sides = SideWidths(), int* error = nullptr);
 
 // One live frame record: the frame, the window whose geometry is saved for
 // it, its pages in tab order and the current page's position.

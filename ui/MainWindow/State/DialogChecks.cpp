@@ -1,5 +1,7 @@
 #include "ui/MainWindow/State/DialogChecks.h"
 
+#include <QFileInfo>
+
 namespace MainWindowCommon {
 
 bool CanCopy(const std::array<CopyKind, 3>& kinds)
@@ -26,5 +28,13 @@ NameCheck CheckName(const QString& typed, const QString& initial)
 bool IsConfirmKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select; }
 
 bool IsBackupPathGiven(const QString& path) { return !path.isEmpty(); }
+
+bool BackupPathNamesAFile(const QString& path)
+{
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    return !QFileInfo(path).isDir();
+}
 
 } // namespace MainWindowCommon

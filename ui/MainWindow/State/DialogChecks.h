@@ -40,4 +40,8 @@ bool IsConfirmKey(int key);
 // for the backup to judge.
 bool IsBackupPathGiven(const QString& path);
 
+// A backup path must name a file: not a folder there, nor a path ending in a
+// separator, "." or ".." (a hidden ".xml" would be written in the folder).
+bool BackupPathNamesAFile(const QString& path);
+
 } // namespace MainWindowCommon

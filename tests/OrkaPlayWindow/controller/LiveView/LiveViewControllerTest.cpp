@@ -613,6 +613,44 @@ TEST_F(LiveViewControllerTest, RecordFilesAreFinishedBesideTheirPicture)
     EXPECT_EQ(Logs(CLiveViewController::LogRecordStopped, camera), stopped + 2);
 }
 
+// A recording the volume's room ends early is told once, naming the clip
+// and why, not as a plain saved clip; the clip's picture, which the full
+// volume refuses, is no empty file.
+TEST_F(LiveViewControllerTest, ARecordingTheVolumeCutsShortIsToldOnceWithItsClip)
+{
+    const int camera = RecorderCamera(7);
+    ASSERT_TRUE(StartAndWaitForActions(camera));
+    ASSERT_TRUE(WaitForPictures());
+    const QString folder = QString::fromStdString(assembly::ProgramDir() + "video");
+    const QStringList mine{QString("%1_*").arg(camera)};
+    ASSERT_TRUE(m_controller->StartRecord());
+    ASSERT_TRUE(assembly::WaitFor([&] { return !QDir(folder).entryList(mine, QDir::Files).isEmpty(); }, 10000));
+    ClearEvents();
+    {
+        testsupport::CRefusingVolume full(folder.toStdString(), ZUT_FAULT_FULL, 0);
+        ASSERT_TRUE(assembly::WaitFor([&] { return !NewEvents().isEmpty(); }, 15000));
+        PreviewSim::WaitNotices();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(m_controller->GetPreviewEngine()->IsRecord());
+    const QFileInfoList files = QDir(folder).entryInfoList(mine, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << "the clip, and no picture beside it";
+    const QString clip = files.first().filePath();
+    EXPECT_TRUE(clip.endsWith(".mp4")) << clip.toStdString();
+    EXPECT_GT(files.first().size(), 0);
+    const QString told = "The disk free space is not enough for recording. The recording " + clip +
+                         " ends early: its volume has 0 bytes free. Free space on it, then record again.";
+    EXPECT_EQ(NewEvents(), QStringList{told});
+    EXPECT_EQ(Notice(), told);
+    EXPECT_EQ(Count("VideoFile", "FilePath = '" + clip.toStdString() + "'"), 1);
+    EXPECT_TRUE(QDir(folder).entryList({"*.part"}, QDir::Files | QDir::Hidden).isEmpty());
+
+    // Without a clip the room is told alone, as before.
+    ClearEvents();
+    Inject(5, 0, 0);
+    EXPECT_EQ(Notice(), "The disk free space is not enough for recording.");
+}
+
 // Cycle preview on the test clock: refused cameras are left out, the steps
 // follow the period and the pause, and each change writes the group's log.
 TEST_F(LiveViewControllerTest, CyclePreviewLeavesRefusedCamerasOutAndWritesGroupLogs)

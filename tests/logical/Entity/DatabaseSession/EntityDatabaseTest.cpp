@@ -80,13 +80,13 @@ TEST_F(EntityDB, CamerasRoundTripEveryColumn)
     c.ProtocolType = 5;
     c.SMSID = 4;
     c.Sequence = -1;
-    CameraSession::Insert(c);
+    EXPECT_TRUE(CameraSession::Insert(c));
     EXPECT_EQ(1, ScalarInt(GetEntityDBConn(), "SELECT IsSubsystem FROM Camera WHERE ID = 7"));
 
-    CameraSession::UpdateStreamType(0, 7);
-    CameraSession::UpdateProtocolType(2, 7);
-    CameraSession::UpdateSMSID(-1, 7);
-    CameraSession::UpdateName(std::string(200, 'd'), 7);
+    EXPECT_TRUE(CameraSession::UpdateStreamType(0, 7));
+    EXPECT_TRUE(CameraSession::UpdateProtocolType(2, 7));
+    EXPECT_TRUE(CameraSession::UpdateSMSID(-1, 7));
+    EXPECT_TRUE(CameraSession::UpdateName(std::string(200, 'd'), 7));
     GetEntityDBConn()->Execute("UPDATE Camera SET IsSubsystem = 2");
 
     std::vector<CameraInfo> cameras;
@@ -104,7 +104,7 @@ TEST_F(EntityDB, CamerasRoundTripEveryColumn)
     EXPECT_EQ(2, r.ProtocolType);
     EXPECT_EQ(-1, r.SMSID);
 
-    CameraSession::UpdateGroupID(5, 7);
+    EXPECT_TRUE(CameraSession::UpdateGroupID(5, 7));
     cameras.clear();
     CameraSession::Query(cameras, 5);
     EXPECT_EQ(1u, cameras.size());
@@ -372,14 +372,14 @@ TEST_F(EntityDB, FailedMaxIdQueryReportsMinusOne)
 
 TEST_F(EntityDB, TransactionSpansSessions)
 {
-    CameraSession::BeginTransaction();
+    ASSERT_TRUE(GroupingSession::BeginTransaction());
     GroupingInfo g;
     g.ID = 1;
     EXPECT_TRUE(GroupingSession::Insert(g));
     CameraInfo c;
     c.ID = 1;
     c.GroupID = 1;
-    CameraSession::Insert(c);
+    EXPECT_TRUE(CameraSession::Insert(c));
     ASSERT_TRUE(GetEntityDBConn()->RollbackTransaction());
     EXPECT_EQ(0, ScalarInt(GetEntityDBConn(), "SELECT COUNT(*) FROM Grouping"));
     EXPECT_EQ(0, ScalarInt(GetEntityDBConn(), "SELECT COUNT(*) FROM Camera"));

@@ -19,6 +19,7 @@
 #include "logical/Config/Permission.h"
 #include "logical/Entity/GroupManager.h"
 #include "tests/support/ClientControllerFixture.h"
+#include "tests/support/FaultVfs.h"
 #include "OrkaGUIToolkit/LocationWidgets.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/ItemRoles.h"
@@ -42,6 +43,8 @@ class ImportFixture : public ClientControllerFixture
 protected:
     static void SetUpTestSuite()
     {
+        // Before the stores are opened: their files then meet the faults a test plans.
+        testsupport::InstallFaultVfs();
         std::string error;
         ASSERT_TRUE(Installation::Generate(assembly::ProgramDir(), Installed::Shape(), error)) << error;
     }

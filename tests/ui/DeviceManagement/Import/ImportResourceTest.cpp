@@ -4,6 +4,7 @@
 // moves in the import group tree, and the group management right on every path.
 
 #include "ImportFixture.h"
+#include "tests/support/StoreRefusalText.h"
 
 namespace {
 
@@ -294,6 +295,126 @@ TEST_F(ImportResourceTest, OtherEntityFailuresAreListedForImportsAndMoves)
     ASSERT_TRUE(GetGroupManager()->DeleteCameraFromGroup(group->GetID(), cameraID));
     DropAt(GroupRow("Group 1"));
     EXPECT_EQ(Notice(), "Operating failed!  Failed list:\n" + name + ": not available\n");
+}
+
+// An import, a move into another group, a reorder and a delete that the
+// Entity store refuses (its volume full or read-only, an I/O error) change
+// neither the groups, nor the tree, nor the rows, and are told with the cause
+// the refused write names and what to do; once the store takes them each is
+// made and stored at once.
+TEST_F(ImportResourceTest, ChangesTheStoreRefusesAreToldAndChangeNothing)
+{
+    const std::string entity = assembly::ProgramDir() + "Entity";
+    auto rows = [](const CGroupManager::GroupRef& group) {
+        return assembly::QueryText("Entity", "SELECT group_concat(ID || '@' || Sequence, ' ') FROM (SELECT * FROM "
+                                             "Camera WHERE GroupID = " +
+                                                 std::to_string(group->GetID()) + " ORDER BY Sequence, ID)");
+    };
+    auto order = [](const CGroupManager::GroupRef& group) {
+        std::vector<CGroup::CameraRef> cameras;
+        group->GetCameraList(cameras);
+        std::string text;
+        for (const auto& camera : cameras)
+            text += (text.empty() ? "" : " ") + std::to_string(camera->GetID()) + "@" +
+                    std::to_string(camera->GetSequence());
+        return text;
+    };
+    Open(0);
+    ShowListView();
+    AddGroup("Refused");
+    CGroupManager::GroupRef refused = GetGroupManager()->FindGroupByName("Refused");
+    CGroupManager::GroupRef second = GetGroupManager()->FindGroupByName("Group 2");
+    ASSERT_TRUE(refused && second);
+    const std::string secondRows = rows(second), secondOrder = order(second);
+    const int secondCount = static_cast<int>(second->GetCameraCount());
+    auto* view = Tree()->GetGroupView();
+
+    // The import of two channels.
+    const QModelIndex recorder = DeviceRow(2);
+    Page()->GetDeviceTree()->expand(recorder);
+    Click(Page()->GetDeviceTree(), DeviceModel()->index(0, 0, recorder));
+    Click(Page()->GetDeviceTree(), DeviceModel()->index(1, 0, recorder), Qt::ControlModifier);
+    const QString device = recorder.data().toString();
+    view->expand(GroupRow("Group 2"));
+    const QString first = GroupModel()->index(0, 0, GroupRow("Group 2")).data().toString();
+    const struct
+    {
+        const char* what;
+        std::function<QModelIndex()> target;
+    } drops[] = {
+        {"into another group", [&] { return GroupRow("Refused"); }},
+        {"within its group", [&] { return GroupModel()->index(3, 0, GroupRow("Group 2")); }},
+    };
+    for (const testsupport::Refusal& refusal : testsupport::StoreWriteRefusals()) {
+        SCOPED_TRACE(refusal.label);
+        const QString cause = "The change could not be saved: " + QString::fromStdString(entity) + ". " +
+                              testsupport::RefusalCauseText(refusal, "try again") + " (0-120)";
+        Click(view, GroupRow("Refused"));
+        {
+            testsupport::CRefusingStore volume(assembly::ProgramDir(), "Entity", refusal);
+            QTest::mouseClick(Page()->GetImportSelectBtn(), Qt::LeftButton);
+        }
+        EXPECT_EQ(Notice(), "Import failed! " + cause + " Failed list:\n" + device + " " +
+                                DeviceModel()->index(0, 0, recorder).data().toString() + "\n" + device + " " +
+                                DeviceModel()->index(1, 0, recorder).data().toString() + "\n");
+        EXPECT_EQ(Cameras("Refused"), 0);
+        EXPECT_EQ(rows(refused), "");
+
+        // A camera of "Group 2" dragged into "Refused", then before the fourth of its own group.
+        for (const auto& drop : drops) {
+            SCOPED_TRACE(drop.what);
+            Click(view, GroupModel()->index(0, 0, GroupRow("Group 2")));
+            {
+                testsupport::CRefusingStore volume(assembly::ProgramDir(), "Entity", refusal);
+                DropAt(drop.target());
+            }
+            EXPECT_EQ(Notice(), "Operating failed! " + cause + " Failed list:\n" + first + "\n");
+            EXPECT_EQ(order(second), secondOrder);
+            EXPECT_EQ(rows(second), secondRows);
+            EXPECT_EQ(Cameras("Refused"), 0);
+            EXPECT_EQ(GroupModel()->rowCount(GroupRow("Group 2")), secondCount);
+            EXPECT_EQ(GroupModel()->index(0, 0, GroupRow("Group 2")).data().toString(), first);
+        }
+
+        // A camera deleted from its group in the tree.
+        Click(view, GroupModel()->index(0, 0, GroupRow("Group 2")));
+        m_sink.notices.clear();
+        {
+            testsupport::CRefusingStore volume(assembly::ProgramDir(), "Entity", refusal);
+            OrkaGUIToolkit::CWarningDlgScript script({});
+            Tree()->OnDelSelectedRows();
+        }
+        EXPECT_EQ(m_sink.notices, QStringList({first + " delete camera failed!\n" + cause}));
+        EXPECT_EQ(order(second), secondOrder);
+        EXPECT_EQ(rows(second), secondRows);
+        EXPECT_EQ(GroupModel()->rowCount(GroupRow("Group 2")), secondCount);
+    }
+
+    // With room: the import, the reorder, the move and the delete, each in its rows at once.
+    Click(view, GroupRow("Refused"));
+    Click(Page()->GetDeviceTree(), DeviceModel()->index(0, 0, recorder));
+    Click(Page()->GetDeviceTree(), DeviceModel()->index(1, 0, recorder), Qt::ControlModifier);
+    QTest::mouseClick(Page()->GetImportSelectBtn(), Qt::LeftButton);
+    EXPECT_EQ(Notice(), "Import succeed!");
+    ASSERT_TRUE(assembly::WaitFor([&] { return GroupModel()->rowCount(GroupRow("Refused")) == 2; }));
+    EXPECT_EQ(rows(refused), order(refused)) << "stored in their places at once";
+    Click(view, GroupModel()->index(0, 0, GroupRow("Group 2")));
+    DropAt(GroupModel()->index(3, 0, GroupRow("Group 2")));
+    ASSERT_TRUE(
+        assembly::WaitFor([&] { return GroupModel()->index(2, 0, GroupRow("Group 2")).data().toString() == first; }));
+    EXPECT_EQ(rows(second), order(second));
+    Click(view, GroupModel()->index(2, 0, GroupRow("Group 2")));
+    DropAt(GroupRow("Refused"));
+    ASSERT_TRUE(assembly::WaitFor([&] { return GroupModel()->rowCount(GroupRow("Refused")) == 3; }));
+    EXPECT_EQ(rows(second), order(second));
+    EXPECT_EQ(rows(refused), order(refused));
+    Click(view, GroupModel()->index(0, 0, GroupRow("Group 2")));
+    {
+        OrkaGUIToolkit::CWarningDlgScript script({});
+        Tree()->OnDelSelectedRows();
+    }
+    ASSERT_TRUE(assembly::WaitFor([&] { return GroupModel()->rowCount(GroupRow("Group 2")) == secondCount - 2; }));
+    EXPECT_EQ(rows(second), order(second));
 }
 
 // In the picture view a one-channel import moves the picture selection on;

@@ -54,7 +54,8 @@ TEST(CameraConnectionTest, WhatOKDoes)
         EXPECT_EQ(DecideModifyCamera(c.name, c.params, saved, c.copy), c.step);
 }
 
-// A camera that records what was written and refuses the values it is told to.
+// A camera that records what was written and refuses the values it is told
+// to, or every write with a cause.
 struct FakeCamera
 {
     explicit FakeCamera(const QString& n, int type = 0, bool mayConfigure = true)
@@ -65,51 +66,75 @@ struct FakeCamera
     int channelType = 0;
     bool right = true;
     std::map<std::string, int> refuse;
+    QString refusedWith;
     std::map<std::string, int> written;
+    int writes = 0;
     int logs = 0;
 
     CameraParamTarget Target()
     {
-        auto setter = [this](const char* what) {
-            return [this, what](int v) {
-                written[what] = v;
-                auto it = refuse.find(what);
-                return it == refuse.end() || it->second != v;
-            };
+        CameraParamTarget target;
+        target.name = name;
+        target.channelType = channelType;
+        target.mayConfigure = right;
+        target.write = [this](const CameraConnectionParams& p, bool withSMS, QString& cause) {
+            ++writes;
+            std::map<std::string, int> values{{"protocol", p.protocolType}, {"stream", p.streamType}};
+            if (withSMS)
+                values["sms"] = p.smsID;
+            for (const auto& value : values) {
+                auto it = refuse.find(value.first);
+                if (it != refuse.end() && it->second == value.second)
+                    return false;
+            }
+            if (!refusedWith.isEmpty()) {
+                cause = refusedWith;
+                return false;
+            }
+            written = values;
+            return true;
         };
-        return {name, channelType, right, setter("protocol"), setter("stream"), setter("sms"), [this] { ++logs; }};
+        target.writeLog = [this] { ++logs; };
+        return target;
     }
 };
 
-TEST(CameraConnectionTest, WritesMakeEveryCallAndFailOnAny)
+TEST(CameraConnectionTest, OneWriteTakesAllOrNothing)
 {
     FakeCamera cam{"Lobby"};
-    EXPECT_TRUE(WriteCameraParams({5, 1, true, 3}, true, cam.Target()));
+    EXPECT_TRUE(WriteCameraParams({5, 1, true, 3}, true, cam.Target()).isEmpty());
     EXPECT_EQ(cam.written, (std::map<std::string, int>{{"protocol", 5}, {"stream", 1}, {"sms", 3}}));
+    EXPECT_EQ(cam.writes, 1);
 
     FakeCamera unknown{"Hall"};
-    EXPECT_TRUE(WriteCameraParams({9, 4, false, -1}, false, unknown.Target()));
+    EXPECT_TRUE(WriteCameraParams({9, 4, false, -1}, false, unknown.Target()).isEmpty());
     EXPECT_EQ(unknown.written, (std::map<std::string, int>{{"protocol", 0}, {"stream", 0}})); // no server written
 
     FakeCamera refusing{"Gate"};
     refusing.refuse["protocol"] = 1;
-    EXPECT_FALSE(WriteCameraParams({1, 1, false, -1}, true, refusing.Target()));
-    EXPECT_EQ(refusing.written.size(), 3u); // the later writes still made
-    EXPECT_EQ(refusing.logs, 0);            // no log for the dialog's own camera
+    EXPECT_EQ(WriteCameraParams({1, 1, false, -1}, true, refusing.Target()), QStringList{"Gate"});
+    EXPECT_TRUE(refusing.written.empty());
+    EXPECT_EQ(refusing.logs, 0); // no log for the dialog's own camera
+
+    FakeCamera full{"Yard"};
+    full.refusedWith = "The change could not be saved: Entity.";
+    EXPECT_EQ(WriteCameraParams({1, 1, false, -1}, false, full.Target()),
+              QStringList{"Yard: The change could not be saved: Entity."});
 }
 
 TEST(CameraConnectionTest, CopyListsTheCamerasThatFailed)
 {
-    FakeCamera plain{"A"}, fixedStream{"B", 2}, noRight{"C", 0, false}, refusing{"D"};
+    FakeCamera plain{"A"}, fixedStream{"B", 2}, noRight{"C", 0, false}, refusing{"D"}, full{"E"};
     refusing.refuse["sms"] = 7;
+    full.refusedWith = "full";
     const std::vector<CameraParamTarget> targets{plain.Target(), fixedStream.Target(), noRight.Target(),
-                                                 refusing.Target()};
-    EXPECT_EQ(CopyCameraParams({2, 1, true, 7}, true, targets), (QStringList{"C", "D"}));
+                                                 refusing.Target(), full.Target()};
+    EXPECT_EQ(CopyCameraParams({2, 1, true, 7}, true, targets), (QStringList{"C", "D", "E: full"}));
     EXPECT_EQ(plain.written, (std::map<std::string, int>{{"protocol", 2}, {"stream", 1}, {"sms", 7}}));
     EXPECT_EQ(fixedStream.written["stream"], 0);
-    EXPECT_TRUE(noRight.written.empty());
+    EXPECT_EQ(noRight.writes, 0);
     EXPECT_EQ(plain.logs + fixedStream.logs, 2);
-    EXPECT_EQ(noRight.logs + refusing.logs, 0);
+    EXPECT_EQ(noRight.logs + refusing.logs + full.logs, 0);
 }
 
 TEST(CameraConnectionTest, FailureListText)

@@ -49,6 +49,13 @@ TEST(ImportRunTest, ErrorCodesGiveTheirReasonsCountsAndFailedLists)
          "",
          {"Dev B: The device is offline."}},
         {"no copy", ImportKind::AlarmInput, ElementOutcome::Unavailable(), 4, 0, "", {"Dev B: not available"}},
+        {"a store that refused: its cause is the reason",
+         ImportKind::Camera,
+         ElementOutcome::Failure(0, 120, "The change could not be saved."),
+         4,
+         0,
+         "The change could not be saved.",
+         {"Dev B"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -146,6 +153,10 @@ TEST(MoveRunTest, EveryElementIsTriedAndLimitsNameTheReason)
          ImportKind::AlarmInput,
          {ElementOutcome::Failure(1, 4, "No such channel."), ElementOutcome::Unavailable()},
          "Operating failed!  Failed list:\nE1: No such channel.\nE2: not available\n"},
+        {"a store that refused",
+         ImportKind::Camera,
+         {ElementOutcome::Failure(0, 120, "Not saved."), ElementOutcome::Failure(0, 120, "Not saved.")},
+         "Operating failed! Not saved. Failed list:\nE1\nE2\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 // to other cameras, the notices and the rights.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,11 @@
 #include "logical/Entity/GroupManager.h"
 #include "logical/Server/SMSManager.h"
 #include "tests/support/ClientControllerFixture.h"
+#include "tests/support/FaultVfs.h"
 #include "tests/support/FindRow.h"
 #include "tests/support/ItemViewClicks.h"
 #include "tests/support/NoticeTestSupport.h"
+#include "tests/support/StoreRefusalText.h"
 #include "tests/ui/DeviceManagement/Widgets/PressOk.h"
 #include "ui/DeviceManagement/Widgets/ModifyCameraDlg.h"
 #include "ui/MainWindow/Common/CopytoDlg.h"
@@ -39,6 +42,9 @@ namespace {
 class ModifyCameraDlgTest : public ClientControllerFixture
 {
 protected:
+    // Before the stores are opened: their files then meet the faults a test plans.
+    static void SetUpTestSuite() { testsupport::InstallFaultVfs(); }
+
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(ClientControllerFixture::SetUp());
@@ -115,6 +121,60 @@ TEST_F(ModifyCameraDlgTest, WhatOKWrites)
         EXPECT_EQ(camera->GetStreamType(), c.stream);
         EXPECT_EQ(camera->GetSMSID(), -1);
     }
+}
+
+// A new name with a new connection that the Entity store refuses keeps the
+// dialog open and tells the cause (the refused write's own error) and what to
+// do; the camera and its row keep every value. Once the store takes it, all
+// of it is in the row.
+TEST_F(ModifyCameraDlgTest, AChangeTheStoreRefusesIsToldAndKeepsEverything)
+{
+    const CameraRef camera = m_cameras[0];
+    const QString name = Name(camera);
+    const std::string entity = assembly::ProgramDir() + "Entity";
+    const std::string row =
+        "SELECT Name || '/' || StreamType || ProtocolType FROM Camera WHERE ID = " + std::to_string(camera->GetID());
+    const std::string stored = assembly::QueryText("Entity", row);
+    auto change = [](CModifyCameraDlg& d) {
+        d.GetEdit()->selectAll();
+        QTest::keyClicks(d.GetEdit(), "Yard Gate");
+        Choose(d.GetProtocolBox(), "UDP");
+        Choose(d.GetStreamTypeBox(), "Sub Stream");
+    };
+    const QString head = "Modify camera connection parameters failed, failed list:\n" + name +
+                         ": The change could not be saved: " + QString::fromStdString(entity);
+    for (const testsupport::Refusal& refusal : testsupport::StoreWriteRefusals()) {
+        SCOPED_TRACE(refusal.label);
+        ClearNotice();
+        CModifyCameraDlg dialog;
+        dialog.SetTitle("Modify Camera");
+        dialog.SetName(name);
+        dialog.SetCamera(camera);
+        std::unique_ptr<testsupport::CRefusingStore> volume;
+        const End end = PressOK(dialog, [&] {
+            change(dialog);
+            volume.reset(new testsupport::CRefusingStore(assembly::ProgramDir(), "Entity", refusal));
+        });
+        volume.reset();
+        EXPECT_EQ(end, End::Open);
+        // The cause is the refused write's own.
+        EXPECT_EQ(LastNotice(), head + ". " + testsupport::RefusalCauseText(refusal, "try again") + " (0-120)");
+        EXPECT_EQ(Name(camera), name);
+        EXPECT_EQ(camera->GetProtocolType(), 0);
+        EXPECT_EQ(camera->GetStreamType(), 0);
+        EXPECT_EQ(assembly::QueryText("Entity", row), stored);
+    }
+
+    ClearNotice();
+    CModifyCameraDlg dialog;
+    dialog.SetTitle("Modify Camera");
+    dialog.SetName(name);
+    dialog.SetCamera(camera);
+    EXPECT_EQ(PressOK(dialog, [&] { change(dialog); }), End::Accepted);
+    EXPECT_EQ(LastNotice(), "Save successful. It will take effect after reconnecting.");
+    EXPECT_EQ(Name(camera), "Yard Gate") << "the name goes with the connection";
+    EXPECT_EQ(assembly::QueryText("Entity", row), "Yard Gate/11");
+    ASSERT_TRUE(camera->SetName(name.toStdString()));
 }
 
 TEST_F(ModifyCameraDlgTest, StreamMediaServerChoice)

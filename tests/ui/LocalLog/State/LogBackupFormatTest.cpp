@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "tests/support/FaultVfs.h"
 #include "tests/support/TestFolder.h"
 #include "ui/LocalLog/State/LogBackupFormat.h"
 
@@ -353,6 +354,60 @@ TEST(LogBackupFormatTest, SavesThroughATemporaryFile)
     const QByteArray small = FileBytes(full);
     EXPECT_EQ(SaveLogBackup(full, LogFileKind::Device, many), LogBackupNoSpace | LogBackupEarlierKept);
     EXPECT_EQ(FileBytes(full), small);
+}
+
+// A backup of a few rows over an earlier one on a volume that refuses: small
+// enough that a buffered writer would fail only at its last flush, after
+// every write was taken. The failure is told with its errno, and the earlier
+// file stays byte for byte with nothing beside it; on a real full tmpfs too.
+TEST(LogBackupFormatTest, AFewRowsOnARefusingVolumeKeepTheEarlierFile)
+{
+    const LogBackupRows earlierRows = {DeviceRow("2026-12-01 08:00:01", "earlier")};
+    const LogBackupRows rows = {DeviceRow("2026-12-01 08:00:02", "first"), DeviceRow("2026-12-01 08:00:03", "second")};
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("backup.xml");
+    struct Case
+    {
+        const char* label;
+        ZUT_Fault fault;
+        unsigned long long value;
+        int result, error;
+    } const cases[] = {
+        {"full", ZUT_FAULT_FULL, 0, LogBackupNoSpace | LogBackupEarlierKept, ENOSPC},
+        {"an I/O error at the first write", ZUT_FAULT_IO_ERROR, 1, LogBackupWriteFailed | LogBackupEarlierKept, EIO},
+        {"read-only", ZUT_FAULT_READ_ONLY, 0, LogBackupOpenFailed, EROFS},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(SaveLogBackup(path, LogFileKind::Device, earlierRows), LogBackupWritten);
+        const QByteArray earlier = FileBytes(path);
+        int error = 0;
+        {
+            testsupport::CRefusingVolume volume(dir.path().toStdString(), c.fault, c.value);
+            EXPECT_EQ(SaveLogBackup(path, LogFileKind::Device, rows, &error), c.result) << c.label;
+        }
+        EXPECT_EQ(error, c.error) << c.label;
+        EXPECT_EQ(FileBytes(path), earlier) << c.label;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"backup.xml"}) << c.label;
+    }
+
+    localdata_test::CSmallVolume volume("64k");
+    if (!volume.Mounted())
+        GTEST_SKIP() << "not tried on a real full volume: " << volume.Why();
+    const QString full = QString::fromStdString(volume.Path()) + "/backup.xml";
+    ASSERT_EQ(SaveLogBackup(full, LogFileKind::Device, earlierRows), LogBackupWritten);
+    const QByteArray earlier = FileBytes(full);
+    int error = 0;
+    int result = 0;
+    {
+        localdata_test::CVolumeFiller filler(volume.Path() + "/filler");
+        result = SaveLogBackup(full, LogFileKind::Device, rows, &error);
+    }
+    EXPECT_EQ(result, LogBackupNoSpace | LogBackupEarlierKept);
+    EXPECT_EQ(error, ENOSPC);
+    EXPECT_EQ(FileBytes(full), earlier);
+    EXPECT_EQ(QDir(QString::fromStdString(volume.Path())).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"backup.xml"});
 }
 
 // Reading a file as the viewer does: attributes counted per element without

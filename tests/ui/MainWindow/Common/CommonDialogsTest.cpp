@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QDir>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -133,6 +134,14 @@ TEST(CommonDialogsTest, BackupDialogEmitsTheGivenPathOnce)
     EXPECT_EQ(accepted.count(), 0);
     EXPECT_EQ(QToolTip::text(), "File path cannot be empty.");
 
+    // A folder names no file: refused, nothing emitted.
+    dialog.GetPathBox()->setEditText(QDir::tempPath());
+    QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(accepted.count(), 0);
+    EXPECT_EQ(QToolTip::text(), "The file path names a folder: add the name of the backup file.");
+
+    dialog.GetPathBox()->setEditText(QString());
     QTest::keyClicks(dialog.GetPathBox()->lineEdit(), "/tmp/backup log.xml");
     QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include "ui/MainWindow/State/DialogChecks.h"
 
 using namespace MainWindowCommon;
@@ -63,6 +66,29 @@ TEST(DialogChecksTest, BackupPathMustBeGiven)
     EXPECT_FALSE(IsBackupPathGiven(""));
     EXPECT_TRUE(IsBackupPathGiven(" "));
     EXPECT_TRUE(IsBackupPathGiven("/tmp/log.xml"));
+}
+
+// A path that names no file is refused; one inside a folder named like a
+// backup is a file.
+TEST(DialogChecksTest, BackupPathMustNameAFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("x.xml"));
+    const QList<QPair<QString, bool>> cases = {
+        {dir.path(), false},
+        {dir.path() + "/", false},
+        {dir.filePath("x.xml"), false},
+        {dir.filePath("new/"), false},
+        {dir.filePath("."), false},
+        {dir.filePath(".."), false},
+        {"/", false},
+        {dir.filePath("logs"), true},
+        {dir.filePath("x.xml/backup"), true},
+        {"logs.xml", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BackupPathNamesAFile(c.first), c.second) << c.first.toStdString();
 }
 
 TEST(DialogChecksTest, ConfirmKeys)

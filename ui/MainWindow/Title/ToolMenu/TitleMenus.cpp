@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Base/Log.h"
+#include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/Core/FileUtil.h"
 #include "OrkaGUIToolkit/Core/Singleton.h"
 #include "OrkaGUIToolkit/GuiUtil.h"
@@ -25,6 +26,7 @@
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "controller/DBOperation/DBExportImpl.h"
 #include "controller/DBOperation/DBImportImpl.h"
+#include "controller/DBOperation/PendingImport.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/Permission.h"
 #include "logical/Config/UserConfig.h"
@@ -288,6 +290,18 @@ void CSystemMenu::OnImportConfigFile()
         return;
     auto* import = new orka6300::CDBImportImpl;
     UiDataController::CDBImportOperation operation(import);
+    // A waiting import is replaced whole: never without the operator's word.
+    orka6300::PendingImport::WaitingImport waiting;
+    if (orka6300::PendingImport::FindWaiting(waiting)) {
+        QStringList whole{file};
+        if (!waiting.source.isEmpty())
+            whole << waiting.source;
+        if (OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(
+                ImportTitle(), ReplaceWaitingText(waiting.source, waiting.made, waiting.files, file), parent, whole) !=
+            1)
+            return;
+        import->ReplaceWaiting(waiting.list);
+    }
     operation.SetImportedFile(file);
     int result = 1;
     RunBehindWait([&operation, &result] { result = operation.Exec(); }, parent, tr("Processing..."));
@@ -304,6 +318,30 @@ void CSystemMenu::OnImportConfigFile()
 }
 
 QString CSystemMenu::ImportTitle() { return tr("Import Client Config File"); }
+
+QString CSystemMenu::ReplaceWaitingText(const QString& source, qint64 made, const QStringList& files,
+                                        const QString& file)
+{
+    QString waiting = tr("An import is waiting for the next start");
+    if (!source.isEmpty())
+        waiting += QLatin1Char(' ') + tr("from %1").arg(source);
+    if (made > 0)
+        waiting +=
+            QLatin1Char(' ') + tr("(imported %1)").arg(QString::fromStdString(Base::TimeUtil::TimeT2StrDatetime(made)));
+    if (!files.isEmpty())
+        waiting += QStringLiteral(": ") + files.join(QStringLiteral(", "));
+    return waiting + QStringLiteral(".\n") +
+           tr("Importing %1 replaces it: none of the waiting import's files will be applied.").arg(file) +
+           QLatin1Char('\n') + tr("Import and replace it?");
+}
+
+QString CSystemMenu::ExportTitle() { return tr("Export Client Config File"); }
+
+QString CSystemMenu::ExportFailedText(const QString& error)
+{
+    const QString failed = tr("Export databases failed.");
+    return error.isEmpty() ? failed : failed + QLatin1Char('\n') + error;
+}
 
 QString CSystemMenu::ImportDoneText(bool replacesUsers, const QStringList& leftOutUsers)
 {
@@ -337,9 +375,9 @@ void CSystemMenu::OnExportConfigFile()
         Notice(tr("Export databases successful."), parent);
         return;
     }
-    // The export gives no reason of its own: never an empty notice.
-    const QString error = operation.GetLastErrorMsg();
-    Notice(error.isEmpty() ? tr("Export databases failed.") : error, parent);
+    // Told in a box that stays until it is answered, as the import's is.
+    OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(ExportTitle(), ExportFailedText(operation.GetLastErrorMsg()), parent,
+                                                 {file});
 }
 
 CViewMenu::CViewMenu(QWidget* actionSource, QWidget* parent)

@@ -63,6 +63,15 @@ public:
     // the imported users it leaves out, as a user of their name is kept).
     static QString ImportTitle();
     static QString ImportDoneText(bool replacesUsers, const QStringList& leftOutUsers = QStringList());
+    // The question before an import of file while another waits for the
+    // next start: that one's source (empty when not known), when it was
+    // imported (0 when not known) and its files.
+    static QString ReplaceWaitingText(const QString& source, qint64 made, const QStringList& files,
+                                      const QString& file);
+    // The box that tells a failed export: its title, and its text with the
+    // export's own error (the cause and what to do).
+    static QString ExportTitle();
+    static QString ExportFailedText(const QString& error);
 
 private slots:
     void OnSwitchUser();

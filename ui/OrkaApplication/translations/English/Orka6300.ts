@@ -449,6 +449,14 @@
         <translation>nothing was written</translation>
     </message>
     <message>
+        <source>File:</source>
+        <translation>File:</translation>
+    </message>
+    <message>
+        <source>back up again</source>
+        <translation>back up again</translation>
+    </message>
+    <message>
         <source>Backup failed: no space left on the device; %1.</source>
         <translation>Backup failed: no space left on the device; %1.</translation>
     </message>

@@ -31,6 +31,7 @@
 #include <zip.h>
 
 #include "Base/FileUtil.h"
+#include "Base/TimeUtil.h"
 #include "MainWindowTestSupport.h"
 #include "OrkaGUIToolkit/SnapShotDialog.h"
 #include "OrkaGUIToolkit/WaitDialog.h"
@@ -47,6 +48,7 @@
 #include "tests/support/Slowdown.h"
 #include "tests/support/TextLines.h"
 #include "controller/DBOperation/DBCheckImpl.h"
+#include "controller/DBOperation/PendingImport.h"
 #include "controller/DBOperation/PluginFiles.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
@@ -626,7 +628,8 @@ TEST(TitleMenusTest, ImportAndExportLeaveTheWindowResponsiveWhileTheyRun)
 }
 
 // Without the right the direction's message and no file dialog; a cancelled
-// dialog shows nothing; a failed export says so in a fixed text.
+// dialog shows nothing; a failed export is told in a box that stays, with
+// its cause and what to do.
 TEST(TitleMenusTest, ExchangeRefusalsAndFailures)
 {
     QAction lock(QStringLiteral("Lock"), nullptr);
@@ -672,8 +675,61 @@ TEST(TitleMenusTest, ExchangeRefusalsAndFailures)
     ASSERT_TRUE(QDir(out.path()).mkpath(QStringLiteral("taken.zip/inside")));
     ClearNotice();
     AnswerFileDialog(out.path() + QStringLiteral("/taken"));
+    OrkaGUIToolkit::CWarningDlgScript boxes({1});
     Choose(&system, "Export Client Config File");
-    EXPECT_EQ(LastNotice(), "Export databases failed.");
+    ASSERT_EQ(boxes.Asked().size(), 1);
+    EXPECT_EQ(boxes.Asked()[0].first, "Export Client Config File");
+    EXPECT_EQ(boxes.Asked()[0].second.toStdString(),
+              "Export databases failed.\nFailed to export the configuration, the name is taken by a folder or another "
+              "file that is no zip: " +
+                  out.path().toStdString() + "/taken.zip. Choose another name, then export again.");
+    EXPECT_EQ(LastNotice(), "");
+    EXPECT_TRUE(QFileInfo::exists(out.path() + QStringLiteral("/taken.zip/inside")));
+}
+
+// An import while another waits for the next start asks first, naming the
+// waiting one (its zip, when, its files) and that the new one replaces it:
+// declined, the waiting import stays as it was; confirmed, the new one waits
+// in its place.
+TEST(TitleMenusTest, ImportWhileAnotherWaitsAsksFirstNamingIt)
+{
+    HomeAgain home;
+    Services().rights = {404};
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    QTemporaryDir out;
+    const QString first = out.path() + QStringLiteral("/installation-a.zip");
+    const QString second = out.path() + QStringLiteral("/port-only.zip");
+    MakeOneEntryZip(first.toStdString(), "Setup.xml", "<Setup><From>A</From></Setup>");
+    MakeOneEntryZip(second.toStdString(), "Setup.xml", "<Setup><WebServerPort>8099</WebServerPort></Setup>");
+    QAction lock(QStringLiteral("Lock"), nullptr);
+    CSystemMenu system(&lock);
+    {
+        OrkaGUIToolkit::CWarningDlgScript boxes({1});
+        AnswerFileDialog(first);
+        Choose(&system, "Import Client Config File");
+        ASSERT_EQ(boxes.Asked().size(), 1);
+        EXPECT_EQ(boxes.Asked()[0].second, "Import databases successful. Please restart the software.");
+    }
+    orka6300::PendingImport::WaitingImport waiting;
+    ASSERT_TRUE(orka6300::PendingImport::FindWaiting(waiting));
+    const QString question =
+        "An import is waiting for the next start from " + first + " (imported " +
+        QString::fromStdString(Base::TimeUtil::TimeT2StrDatetime(waiting.made)) + "): Setup.xml.\nImporting " + second +
+        " replaces it: none of the waiting import's files will be applied.\nImport and replace it?";
+    for (const int answer : {0, 1}) {
+        SCOPED_TRACE(answer);
+        OrkaGUIToolkit::CWarningDlgScript boxes({answer, 1});
+        AnswerFileDialog(second);
+        Choose(&system, "Import Client Config File");
+        ASSERT_EQ(boxes.Asked().size(), answer == 1 ? 2 : 1);
+        EXPECT_EQ(boxes.Asked()[0].first, "Import Client Config File");
+        EXPECT_EQ(boxes.Asked()[0].second.toStdString(), question.toStdString());
+        if (answer == 1)
+            EXPECT_EQ(boxes.Asked()[1].second, "Import databases successful. Please restart the software.");
+        ASSERT_TRUE(orka6300::PendingImport::FindWaiting(waiting));
+        EXPECT_EQ(waiting.source, answer == 1 ? second : first);
+    }
 }
 
 // Both file dialogs open centred on the window whose menu opened them.
