@@ -1,6 +1,12 @@
 #include "Sqlite3DO/SQLite3Database.h"
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include "zut/zut.h"
 
 namespace Sqlite3DO {
 
@@ -18,6 +24,20 @@ const std::size_t kStatementCacheSize = 64;
 
 int Run(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
+// Holds the connection's own (recursive) mutex from a call to the reading of
+// its error: another thread's call in between would put its own there.
+class CCallLock
+{
+public:
+    explicit CCallLock(sqlite3* db) : m_mutex(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(m_mutex); }
+    ~CCallLock() { sqlite3_mutex_leave(m_mutex); }
+    CCallLock(const CCallLock&) = delete;
+    CCallLock& operator=(const CCallLock&) = delete;
+
+private:
+    sqlite3_mutex* m_mutex;
+};
+
 } // namespace
 
 CSQLite3Database::CSQLite3Database() : m_db(nullptr) {}
@@ -31,13 +51,22 @@ void CSQLite3Database::Open(const std::string& pathUtf8)
     // Serialized mode whatever the library's default, so one handle serves every thread.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     if (sqlite3_open_v2(pathUtf8.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
-        const int code = m_db ? sqlite3_errcode(m_db) : SQLITE_NOMEM;
-        const std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(SQLITE_NOMEM);
+        const CSQlite3Error error = m_db ? CSQlite3Error::Last(m_db) : CSQlite3Error(SQLITE_NOMEM, "out of memory");
         Close();
         m_db = nullptr;
-        throw CSQlite3Error(code, message);
+        throw error;
     }
     sqlite3_extended_result_codes(m_db, 1);
+    // SQLite opens a file it may not write to be read, and forgets why; a
+    // write is then refused without the system's reason, so it is kept here.
+    m_readOnlyErrno = 0;
+    if (sqlite3_db_readonly(m_db, "main") == 1) {
+        const int fd = ZUT_OpenRegularFile(pathUtf8.c_str(), O_RDWR | O_CLOEXEC, 0);
+        if (fd >= 0)
+            ::close(fd);
+        else
+            m_readOnlyErrno = errno;
+    }
     // Another connection (an export copying the file, a second reader) may hold
     // the file briefly: wait for it instead of losing the statement.
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
@@ -61,13 +90,10 @@ bool CSQLite3Database::ExecDML(const std::string& sql)
 {
     if (!m_db)
         return false;
-    char* errorText = nullptr;
-    const int rc = sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &errorText);
-    if (rc == SQLITE_OK)
+    CCallLock lock(m_db);
+    if (Run(m_db, sql.c_str()) == SQLITE_OK)
         return true;
-    const std::string message = errorText ? errorText : sqlite3_errstr(rc);
-    sqlite3_free(errorText);
-    throw CSQlite3Error(rc, message);
+    ThrowLastError();
 }
 
 bool CSQLite3Database::ExecDML(const std::string& sql, const CSQLite3Params& params)
@@ -75,6 +101,7 @@ bool CSQLite3Database::ExecDML(const std::string& sql, const CSQLite3Params& par
     if (!m_db)
         return false;
     std::lock_guard<std::mutex> lock(m_cacheMutex);
+    CCallLock callLock(m_db);
     sqlite3_stmt* stmt = nullptr;
     bool cached = false;
     auto found = m_statementCache.find(sql);
@@ -109,12 +136,10 @@ bool CSQLite3Database::ExecDML(const std::string& sql, const CSQLite3Params& par
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
-        // Read the code and text before the reset, which another thread's
-        // call could follow with its own.
-        const int code = sqlite3_extended_errcode(m_db);
-        const std::string message = sqlite3_errmsg(m_db);
+        // Read before the reset, which puts its own code there.
+        const CSQlite3Error error = CSQlite3Error::Last(m_db);
         release();
-        throw CSQlite3Error(code, message);
+        throw error;
     }
     release();
     return true;
@@ -137,6 +162,7 @@ bool CSQLite3Database::ExecQuery(const std::string& sql, CSQLite3Recordset& reco
 {
     if (!m_db)
         return false;
+    CCallLock lock(m_db);
     recordset.Attach(m_db, Prepare(sql, params));
     return !recordset.Failed();
 }
@@ -145,6 +171,7 @@ CSQLite3Statement CSQLite3Database::PrepareStatement(const std::string& sql)
 {
     if (!m_db)
         throw CSQlite3Error(SQLITE_MISUSE, "database not open");
+    CCallLock lock(m_db);
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v3(m_db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
                            nullptr) != SQLITE_OK)
@@ -197,10 +224,7 @@ void CSQLite3Database::Bind(sqlite3_stmt* stmt, const CSQLite3Params& params, bo
         throw CSQlite3Error(rc, sqlite3_errmsg(m_db));
 }
 
-void CSQLite3Database::ThrowLastError() const
-{
-    throw CSQlite3Error(sqlite3_extended_errcode(m_db), sqlite3_errmsg(m_db));
-}
+void CSQLite3Database::ThrowLastError() const { throw CSQlite3Error::Last(m_db); }
 
 bool CSQLite3Database::BeginTransaction() { return m_db && Run(m_db, "begin immediate;") == SQLITE_OK; }
 

@@ -28,6 +28,7 @@ public:
     bool IsOpen() const { return m_db != nullptr; }
 
     // One or more statements; false when not open, throws on an SQLite error.
+    // A thrown error is the failing call's own, whatever other threads do.
     bool ExecDML(const std::string& sql);
     // One statement whose "?" placeholders take the values in order.
     bool ExecDML(const std::string& sql, const CSQLite3Params& params);
@@ -47,6 +48,9 @@ public:
     bool InTransaction() const;
 
     bool GetLastError(int& code, std::string& message) const;
+    // Why the file was opened to be read only (the system's errno for opening
+    // it to write); 0 when it is open to be written.
+    int ReadOnlyErrno() const { return m_readOnlyErrno; }
     static std::string GetVersion();
 
 private:
@@ -58,6 +62,7 @@ private:
     [[noreturn]] void ThrowLastError() const;
 
     sqlite3* m_db;
+    int m_readOnlyErrno = 0;
     // Prepared bound statements by text, reused by ExecDML: parsing costs
     // more than the work of a one-row insert. Guarded by m_cacheMutex, since
     // a statement is bound, stepped and reset as one unit.

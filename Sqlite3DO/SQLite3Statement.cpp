@@ -68,16 +68,20 @@ void CSQLite3Statement::Execute()
         sqlite3_clear_bindings(m_stmt);
         throw CSQlite3Error(rc, sqlite3_errstr(rc));
     }
+    // Recursive: Execute(bind) holds it already.
+    sqlite3_mutex* mutex = sqlite3_db_mutex(m_db);
+    sqlite3_mutex_enter(mutex);
     int rc;
     while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE) {
-        const int code = sqlite3_extended_errcode(m_db);
-        const std::string message = sqlite3_errmsg(m_db);
+        const CSQlite3Error error = CSQlite3Error::Last(m_db);
         sqlite3_reset(m_stmt);
         sqlite3_clear_bindings(m_stmt);
-        throw CSQlite3Error(code, message);
+        sqlite3_mutex_leave(mutex);
+        throw error;
     }
+    sqlite3_mutex_leave(mutex);
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
 }

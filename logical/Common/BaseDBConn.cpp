@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,6 +30,25 @@ void CreatePrivateFileIfMissing(const std::string& path)
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0)
         ::close(fd);
+}
+
+// What each thread met on each connection: its last failure, and whether an
+// answer has told it yet.
+struct ThreadFailure
+{
+    const CBaseDBConn* conn;
+    StoreFailure failure;
+    bool fresh;
+};
+
+ThreadFailure& FailureOf(const CBaseDBConn* conn)
+{
+    thread_local std::vector<ThreadFailure> failures;
+    for (ThreadFailure& entry : failures)
+        if (entry.conn == conn)
+            return entry;
+    failures.push_back({conn, StoreFailure(), false});
+    return failures.back();
 }
 
 template <class Conn>
@@ -73,23 +93,56 @@ CBaseDBConn::~CBaseDBConn() = default;
 
 void CBaseDBConn::Failed(const Sqlite3DO::CSQlite3Error& error, const log4cxx::spi::LocationInfo& location)
 {
+    StoreFailure failure{error.GetErrorCode(), error.GetSystemErrno(), error.what()};
+    // A write to a file opened to be read only: the system's reason is the open's.
+    if (error.IsReadOnlyFile() && failure.systemErrno == 0)
+        failure.systemErrno = m_db.ReadOnlyErrno();
+    if (!m_db.IsOpen())
+        m_openFailure = failure;
     {
-        std::lock_guard<std::mutex> lock(m_failureMutex);
-        m_lastFailure = error.what();
+        std::lock_guard<std::mutex> lock(m_lastMutex);
+        m_lastFailure = failure;
     }
+    ThreadFailure& entry = FailureOf(this);
+    entry.failure = std::move(failure);
+    entry.fresh = true;
     LogDatabaseError(error, location);
 }
 
-std::string CBaseDBConn::GetLastFailure() const
+void CBaseDBConn::NotOpen()
 {
-    std::lock_guard<std::mutex> lock(m_failureMutex);
+    ThreadFailure& entry = FailureOf(this);
+    entry.failure = m_openFailure;
+    entry.fresh = true;
+}
+
+StoreResult CBaseDBConn::Answer(bool ok)
+{
+    ThreadFailure& entry = FailureOf(this);
+    const bool fresh = entry.fresh;
+    entry.fresh = false;
+    if (ok)
+        return StoreResult();
+    if (!fresh)
+        entry.failure = StoreFailure{kNotTheLibrary, 0, "the write was not made"};
+    return StoreResult::Refused(entry.failure);
+}
+
+StoreFailure CBaseDBConn::GetThreadFailure() const { return FailureOf(this).failure; }
+
+StoreFailure CBaseDBConn::GetLastFailure() const
+{
+    std::lock_guard<std::mutex> lock(m_lastMutex);
     return m_lastFailure;
 }
 
 bool CBaseDBConn::Execute(const std::string& sql)
 {
     try {
-        return m_db.ExecDML(sql);
+        if (m_db.ExecDML(sql))
+            return true;
+        NotOpen();
+        return false;
     } catch (const Sqlite3DO::CSQlite3Error& error) {
         Failed(error, LOG4CXX_LOCATION);
         return false;
@@ -110,7 +163,10 @@ bool CBaseDBConn::Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& 
 bool CBaseDBConn::Execute(const std::string& sql, const Sqlite3DO::CSQLite3Params& params)
 {
     try {
-        return m_db.ExecDML(sql, params);
+        if (m_db.ExecDML(sql, params))
+            return true;
+        NotOpen();
+        return false;
     } catch (const Sqlite3DO::CSQlite3Error& error) {
         Failed(error, LOG4CXX_LOCATION);
         return false;
@@ -151,24 +207,23 @@ bool CBaseDBConn::Execute(Sqlite3DO::CSQLite3Statement& statement, const std::fu
     }
 }
 
-bool CBaseDBConn::BeginTransaction() { return m_db.BeginTransaction(); }
+bool CBaseDBConn::BeginTransaction() { return Execute("begin immediate;"); }
 
 bool CBaseDBConn::CommitTransaction()
 {
-    // One SQLite rolled back itself (a full disk) leaves nothing to commit.
-    if (!m_db.InTransaction())
+    // One SQLite rolled back itself (a full disk) leaves nothing to commit:
+    // the statement that failed told why.
+    if (!m_db.InTransaction()) {
+        ThreadFailure& entry = FailureOf(this);
+        entry.fresh = entry.failure.code != 0;
         return false;
-    if (m_db.CommitTransaction())
-        return true;
-    int code = 0;
-    std::string message;
-    if (m_db.GetLastError(code, message))
-        Failed(Sqlite3DO::CSQlite3Error(code, message), LOG4CXX_LOCATION);
+    }
+    const bool committed = Execute("commit");
     // What SQLite did not roll back itself: the statements that joined stay
     // out, as the caller is told.
-    if (m_db.InTransaction())
+    if (!committed && m_db.InTransaction())
         m_db.RollbackTransaction();
-    return false;
+    return committed;
 }
 
 bool CBaseDBConn::RollbackTransaction() { return m_db.RollbackTransaction(); }

@@ -7,6 +7,7 @@
 #include "Base/Log.h"
 #include "Base/Noncopyable.h"
 #include "Sqlite3DO/SQLite3Database.h"
+#include "logical/Common/StoreResult.h"
 
 namespace orka6300 {
 
@@ -25,6 +26,9 @@ public:
     CBaseDBConn(const CBaseDBConn&) = delete;
     CBaseDBConn& operator=(const CBaseDBConn&) = delete;
 
+    // A statement's bool is false when it failed; the failure is kept for the
+    // calling thread (Answer, GetThreadFailure), never for another. A session
+    // answers its callers with Write or Answer, never with these bools.
     bool Execute(const std::string& sql);
     bool Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset);
     // Statements with "?" placeholders, filled with the values in order.
@@ -38,10 +42,28 @@ public:
     // Runs a kept statement with the values bind binds; false, logged, on failure.
     bool Execute(Sqlite3DO::CSQLite3Statement& statement, const std::function<void()>& bind);
 
+    // One write, answered with its own error when refused.
+    StoreResult Write(const std::string& sql) { return Answer(Execute(sql)); }
+    StoreResult Write(const std::string& sql, const Sqlite3DO::CSQLite3Params& params)
+    {
+        return Answer(Execute(sql, params));
+    }
+    // The answer of the statements this thread ran since its last answer
+    // (ok: whether they all went through): refused with the error of the one
+    // that failed.
+    StoreResult Answer(bool ok);
+    // The last failure this thread met on this connection (empty for none):
+    // for a caller told of a refusal by a code, not by the answer.
+    StoreFailure GetThreadFailure() const;
+    // The last failure any thread met on this connection: only for a caller
+    // told of a refusal met on another thread, whose answer did not reach it.
+    StoreFailure GetLastFailure() const;
+
     // The transaction belongs to the connection: statements of every thread
     // join it until the commit (or rollback). A commit the file refuses (a
     // full disk) is logged like a failed statement and rolls the transaction
-    // back: the connection is never left inside it.
+    // back: the connection is never left inside it. False when refused, the
+    // failure kept as a statement's (Answer).
     bool BeginTransaction();
     bool CommitTransaction();
     bool RollbackTransaction();
@@ -49,17 +71,16 @@ public:
 
     bool IsOpen() const { return m_db.IsOpen(); }
 
-    // The library's text of the last failure on this connection ("" for
-    // none), for a caller that tells why a write did not happen.
-    std::string GetLastFailure() const;
-
 private:
     static void WatchSteps(Sqlite3DO::CSQLite3Recordset& recordset, CBaseDBConn* conn);
     void Failed(const Sqlite3DO::CSQlite3Error& error, const log4cxx::spi::LocationInfo& location);
+    // The failure of a statement on a connection that never opened.
+    void NotOpen();
 
     Sqlite3DO::CSQLite3Database m_db;
-    mutable std::mutex m_failureMutex;
-    std::string m_lastFailure;
+    StoreFailure m_openFailure;
+    mutable std::mutex m_lastMutex;
+    StoreFailure m_lastFailure;
 };
 
 class CEntityDBConn : private Base::CNoncopyable, public CBaseDBConn

@@ -23,20 +23,34 @@ bool NextID(int maxID, int& id)
     return true;
 }
 
-bool InSavepoint(CBaseDBConn* conn, const std::string& name, const std::function<bool()>& work)
+StoreResult InSavepoint(CBaseDBConn* conn, const std::string& name, const std::function<bool()>& work)
 {
     if (!conn->Execute("SAVEPOINT " + name))
-        return false;
+        return conn->Answer(false);
     if (work() && conn->Execute("RELEASE " + name))
-        return true;
+        return conn->Answer(true);
+    StoreResult refused = conn->Answer(false);
     // An error SQLite answers by rolling the whole transaction back (a full
-    // disk) takes the savepoint with it: nothing is left to roll back to.
+    // disk) takes the savepoint with it: nothing is left to roll back to. A
+    // rollback that fails is logged; the refusal is told already.
     if (conn->InTransaction()) {
         conn->Execute("ROLLBACK TO " + name);
         conn->Execute("RELEASE " + name);
     }
-    return false;
+    return refused;
 }
+
+StoreResult InSavepoint(CBaseDBConn* conn, const std::string& name, const std::function<StoreResult()>& work)
+{
+    StoreResult answer;
+    StoreResult written = InSavepoint(conn, name, [&] {
+        answer = work();
+        return static_cast<bool>(answer);
+    });
+    return answer ? written : answer;
+}
+
+StoreResult Refused(const char* why) { return StoreResult::Refused(StoreFailure{kNotTheLibrary, 0, why}); }
 
 bool IfTable(CBaseDBConn* conn, const std::string& table, const std::function<bool()>& work)
 {

@@ -3,6 +3,7 @@
 #include "Base/Log.h"
 #include "logical/Config/ConfigLimits.h"
 #include "logical/System/DatabaseSession/EmailSession.h"
+#include "logical/System/DatabaseSession/SystemSession.h"
 
 namespace orka6300 {
 
@@ -59,10 +60,12 @@ bool CEmailConfig::Save()
         ORKA_LOG_ERROR("jw", "%s", "Saving the e-mail settings failed.");
         return false;
     }
-    EmailSession::BeginTransaction();
-    bool written = EmailSession::ClearAndInsert(param);
+    bool written = static_cast<bool>(EmailSession::BeginTransaction());
+    written = written && EmailSession::ClearAndInsert(param);
     // Only a commit the file took stores them.
-    written = EmailSession::CommitTransaction() && written;
+    written = written && EmailSession::CommitTransaction();
+    if (!written)
+        SystemSession::RollbackTransaction();
     if (!written)
         ORKA_LOG_ERROR("jw", "%s", "Saving the e-mail settings failed.");
     return written;
@@ -71,7 +74,7 @@ bool CEmailConfig::Save()
 bool CEmailConfig::RestoreDefault()
 {
     m_param.Set(EmailParamStruct());
-    return EmailSession::Clear();
+    return static_cast<bool>(EmailSession::Clear());
 }
 
 } // namespace orka6300

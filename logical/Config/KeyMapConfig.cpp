@@ -20,12 +20,18 @@ bool CKeyMapConfig<Interface, Traits>::Save()
 }
 
 bool JoystickMapTraits::Query(Map& map) { return JoystickSession::Query(map); }
-bool JoystickMapTraits::ClearAndInsert(const Map& map) { return JoystickSession::ClearAndInsert(map); }
-bool JoystickMapTraits::Clear() { return JoystickSession::Clear(); }
+bool JoystickMapTraits::ClearAndInsert(const Map& map)
+{
+    return static_cast<bool>(JoystickSession::ClearAndInsert(map));
+}
+bool JoystickMapTraits::Clear() { return static_cast<bool>(JoystickSession::Clear()); }
 
 bool KeyboardMapTraits::Query(Map& map) { return KeyboardSession::Query(map); }
-bool KeyboardMapTraits::ClearAndInsert(const Map& map) { return KeyboardSession::ClearAndInsert(map); }
-bool KeyboardMapTraits::Clear() { return KeyboardSession::Clear(); }
+bool KeyboardMapTraits::ClearAndInsert(const Map& map)
+{
+    return static_cast<bool>(KeyboardSession::ClearAndInsert(map));
+}
+bool KeyboardMapTraits::Clear() { return static_cast<bool>(KeyboardSession::Clear()); }
 
 template class CKeyMapConfig<IJoystickConfig, JoystickMapTraits>;
 template class CKeyMapConfig<IKeyboardConfig, KeyboardMapTraits>;

@@ -142,7 +142,7 @@ public:
     }
     bool WriteKnown(const std::vector<Known>& kept, const std::vector<Pair>& forgotten) override
     {
-        return LoginAddressSession::Write(kept, forgotten);
+        return static_cast<bool>(LoginAddressSession::Write(kept, forgotten));
     }
     bool ReadLocalFailures(std::int64_t since, std::int64_t now, std::size_t most,
                            const std::vector<std::string>& owners, std::vector<LocalFailure>& rows) override
@@ -153,7 +153,10 @@ public:
             ORKA_LOG_ERROR("jw", "%s", "The wrong passwords typed at the client long ago could not be forgotten.");
         return true;
     }
-    bool WriteLocalFailure(const LocalFailure& row) override { return LocalLoginFailureSession::Write(row); }
+    bool WriteLocalFailure(const LocalFailure& row) override
+    {
+        return static_cast<bool>(LocalLoginFailureSession::Write(row));
+    }
 };
 
 } // namespace

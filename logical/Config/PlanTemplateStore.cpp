@@ -146,7 +146,7 @@ bool CPlanTemplateStore::ModifyTemplate(const std::vector<PlanTemplateInfo>& tem
         const PlanTemplateInfo& source = templates[i];
         if (target.TemplateName != source.TemplateName) {
             target.TemplateName = source.TemplateName;
-            result = PlanTemplateSession::UpdateTemplateName(target.TemplateName, target.ID);
+            result = static_cast<bool>(PlanTemplateSession::UpdateTemplateName(target.TemplateName, target.ID));
         }
         for (std::size_t d = 0; d < target.Days.size() && result; ++d) {
             if (!SameDay(target.Days[d], source.Days[d]))

@@ -176,9 +176,9 @@ bool CUser::ModifyBasicInfo(const std::string& name, const std::string& password
             m_sessionStamp = NextSessionStamp();
         storedRole = roleChanged ? role : m_role;
     }
-    const bool stored =
+    const bool stored = static_cast<bool>(
         passwordChanged ? UserSession::UpdateBasicInfo(newName, password, static_cast<UserRole::Type>(storedRole), m_id)
-                        : UserSession::UpdateNameAndRole(newName, static_cast<UserRole::Type>(storedRole), m_id);
+                        : UserSession::UpdateNameAndRole(newName, static_cast<UserRole::Type>(storedRole), m_id));
     if (!stored) {
         ORKA_LOG_ERROR("jw", "ModifyBasicInfo: user %d could not be stored.", m_id);
         SetUserError(UserError::StoreFailed);
@@ -209,7 +209,9 @@ void CUser::Login()
         loginTimes = ++m_loginTimes;
         m_lastLoginTime = now;
     }
-    UserSession::UpdateLoginInfo(loginTimes, now, m_id);
+    // A count the store refuses is only a statistic: the login goes on.
+    if (!UserSession::UpdateLoginInfo(loginTimes, now, m_id))
+        ORKA_LOG_WARN("jw", "The login count of user %d could not be stored", m_id);
 }
 
 bool CUser::HasPermission(int permissionType, int iParam, int iParam2, const std::string& sParam) const
@@ -461,8 +463,8 @@ CUser* CUserConfig::AddUser(const std::string& name, const std::string& password
             SetUserError(UserError::TooManyUsers);
             return nullptr;
         }
-        UserSession::Insert(UserInfo(id, storedName, password, static_cast<UserRole::Type>(role), 0, 0));
-        if (UserSession::GetMaxID() != id) {
+        if (!UserSession::Insert(UserInfo(id, storedName, password, static_cast<UserRole::Type>(role), 0, 0)) ||
+            UserSession::GetMaxID() != id) {
             ORKA_LOG_ERROR("jw", "AddUser: the User row %d was not written.", id);
             SetUserError(UserError::StoreFailed);
             return nullptr;
@@ -651,21 +653,31 @@ bool CUserConfig::GetUserInfoWithPermissions(UserInfo& user, std::vector<UserPer
     return true;
 }
 
+// The administrators' rights on a new element: one the store refuses is
+// missing until a super user grants it (logged).
 void CUserConfig::GrantCameraToAdministrators(int cameraID)
 {
-    UserPermissionSession::GrantChannelToAdministrators(cameraID);
+    if (!UserPermissionSession::GrantChannelToAdministrators(cameraID))
+        ORKA_LOG_ERROR("jw", "The administrators' rights on camera %d could not be stored.", cameraID);
 }
 
-void CUserConfig::RevokeCameraPermissions(int cameraID) { UserPermissionSession::DeleteChannelPermissions(cameraID); }
+// Rights left behind are cleared again when an element takes the ID.
+void CUserConfig::RevokeCameraPermissions(int cameraID)
+{
+    if (!UserPermissionSession::DeleteChannelPermissions(cameraID))
+        ORKA_LOG_ERROR("jw", "The rights on camera %d could not be deleted.", cameraID);
+}
 
 void CUserConfig::GrantDeviceToAdministrators(int iParam, int iParam2, const std::string& sParam)
 {
-    UserPermissionSession::GrantDeviceToAdministrators(iParam, iParam2, sParam);
+    if (!UserPermissionSession::GrantDeviceToAdministrators(iParam, iParam2, sParam))
+        ORKA_LOG_ERROR("jw", "The administrators' rights on device %d could not be stored.", iParam);
 }
 
 void CUserConfig::RevokeDevicePermissions(int iParam, int iParam2, const std::string& sParam)
 {
-    UserPermissionSession::DeleteDevicePermissions(iParam, iParam2, sParam);
+    if (!UserPermissionSession::DeleteDevicePermissions(iParam, iParam2, sParam))
+        ORKA_LOG_ERROR("jw", "The rights on device %d could not be deleted.", iParam);
 }
 
 void CUserConfig::PostModified(const CUser* user)

@@ -2,6 +2,7 @@
 
 #include "logical/Entity/DatabaseSession/AlarmInputNodeSession.h"
 #include "logical/Entity/EntityServices.h"
+#include "logical/Entity/Group.h"
 
 namespace orka6300 {
 
@@ -70,9 +71,14 @@ bool CAlarmInputNode::SetName(const std::string& name)
 {
     if (!IsValid())
         return false;
-    if (!m_name.Set(name))
+    if (m_name.Get() == name)
         return true;
-    AlarmInputNodeSession::UpdateName(name, GetID());
+    // Stored first: a name the store refuses is not taken.
+    if (const StoreResult refused = AlarmInputNodeSession::UpdateName(name, GetID()); !refused) {
+        SetEntityRefused(refused);
+        return false;
+    }
+    m_name.Set(name);
     PostNotification(IAlarmInputObserver::Param(GetID(), 2, name, 0, -1, -1));
     return true;
 }
@@ -85,7 +91,10 @@ bool CAlarmInputNode::SetSequence(int sequence)
     return true;
 }
 
-void CAlarmInputNode::SaveSequence() { AlarmInputNodeSession::UpdateSequence(m_sequence.load(), GetID()); }
+StoreResult CAlarmInputNode::SaveSequence()
+{
+    return AlarmInputNodeSession::UpdateSequence(m_sequence.load(), GetID());
+}
 
 int CAlarmInputNode::GetSequence() const { return IsValid() ? m_sequence.load() : -1; }
 
@@ -93,8 +102,16 @@ bool CAlarmInputNode::SetGroup(CGroup* group)
 {
     if (!IsValid())
         return false;
+    // Stored first: a move the store refuses leaves the element where it was.
+    const int groupID = group ? group->GetID() : -1;
+    if (groupID != GetRowGroupID()) {
+        if (const StoreResult refused = AlarmInputNodeSession::UpdateGroupID(groupID, GetID()); !refused) {
+            SetEntityRefused(refused);
+            return false;
+        }
+        SetRowGroupID(groupID);
+    }
     CGroupElement::SetGroup(group);
-    AlarmInputNodeSession::UpdateGroupID(GetGroupID(), GetID());
     return true;
 }
 

@@ -46,7 +46,7 @@ public:
 
     bool SetName(const std::string& name);
     bool SetSequence(int sequence);
-    void SaveSequence();
+    StoreResult SaveSequence();
     int GetSequence() const;
     bool SetGroup(CGroup* group);
 

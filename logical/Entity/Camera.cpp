@@ -133,14 +133,20 @@ bool CCamera::SetSettings(const CameraSettings& settings)
     if (!renamed && !streamChanged && !protocolChanged && !serverChanged)
         return true;
     const int id = GetID();
-    const bool stored = CameraSession::InOneWrite([&] {
-        return (!renamed || CameraSession::UpdateName(settings.name, id)) &&
-               (!streamChanged || CameraSession::UpdateStreamType(settings.streamType, id)) &&
-               (!protocolChanged || CameraSession::UpdateProtocolType(settings.protocolType, id)) &&
-               (!serverChanged || CameraSession::UpdateSMSID(settings.smsID, id));
+    const StoreResult stored = CameraSession::InOneWrite([&] {
+        StoreResult answer;
+        if (renamed)
+            answer = CameraSession::UpdateName(settings.name, id);
+        if (answer && streamChanged)
+            answer = CameraSession::UpdateStreamType(settings.streamType, id);
+        if (answer && protocolChanged)
+            answer = CameraSession::UpdateProtocolType(settings.protocolType, id);
+        if (answer && serverChanged)
+            answer = CameraSession::UpdateSMSID(settings.smsID, id);
+        return answer;
     });
     if (!stored) {
-        SetEntityError(kEntityStoreRefused);
+        SetEntityRefused(stored);
         return false;
     }
     m_streamType = settings.streamType;
@@ -200,6 +206,15 @@ bool CCamera::SetSMSID(int smsID)
     CameraSettings settings = GetSettings();
     settings.smsID = smsID;
     return SetSettings(settings);
+}
+
+void CCamera::ForgetSMS(int smsID)
+{
+    int expected = smsID;
+    if (m_smsID.compare_exchange_strong(expected, -1)) {
+        EntityChanged();
+        SyncToNetwork();
+    }
 }
 
 bool CCamera::SetSequence(int sequence)

@@ -84,6 +84,9 @@ public:
     bool SetStreamType(int streamType);
     bool SetProtocolType(int protocolType);
     bool SetSMSID(int smsID);
+    // The stream media server smsID was deleted, with this camera's reference
+    // in the store: the camera forgets it (memory only).
+    void ForgetSMS(int smsID);
     // In memory only: the container stores the order (and a move the group)
     // before it changes them.
     bool SetSequence(int sequence);

@@ -2,6 +2,7 @@
 
 #include "logical/Entity/DatabaseSession/DecodeOutputNodeSession.h"
 #include "logical/Entity/EntityServices.h"
+#include "logical/Entity/Group.h"
 
 namespace orka6300 {
 
@@ -81,9 +82,14 @@ bool CDecodeOutputNode::SetName(const std::string& name)
 {
     if (!IsValid())
         return false;
-    if (!m_name.Set(name))
+    if (m_name.Get() == name)
         return true;
-    DecodeOutputNodeSession::UpdateName(name, GetID());
+    // Stored first: a name the store refuses is not taken.
+    if (const StoreResult refused = DecodeOutputNodeSession::UpdateName(name, GetID()); !refused) {
+        SetEntityRefused(refused);
+        return false;
+    }
+    m_name.Set(name);
     PostNotification(IDecodeOutputObserver::Param(GetID(), 2, name));
     return true;
 }
@@ -96,7 +102,10 @@ bool CDecodeOutputNode::SetSequence(int sequence)
     return true;
 }
 
-void CDecodeOutputNode::SaveSequence() { DecodeOutputNodeSession::UpdateSequence(m_sequence.load(), GetID()); }
+StoreResult CDecodeOutputNode::SaveSequence()
+{
+    return DecodeOutputNodeSession::UpdateSequence(m_sequence.load(), GetID());
+}
 
 int CDecodeOutputNode::GetSequence() const { return IsValid() ? m_sequence.load() : -1; }
 
@@ -104,8 +113,16 @@ bool CDecodeOutputNode::SetGroup(CGroup* group)
 {
     if (!IsValid())
         return false;
+    // Stored first: a move the store refuses leaves the element where it was.
+    const int groupID = group ? group->GetID() : -1;
+    if (groupID != GetRowGroupID()) {
+        if (const StoreResult refused = DecodeOutputNodeSession::UpdateGroupID(groupID, GetID()); !refused) {
+            SetEntityRefused(refused);
+            return false;
+        }
+        SetRowGroupID(groupID);
+    }
     CGroupElement::SetGroup(group);
-    DecodeOutputNodeSession::UpdateGroupID(GetGroupID(), GetID());
     return true;
 }
 

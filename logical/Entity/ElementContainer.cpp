@@ -36,37 +36,46 @@ unsigned ClampPosition(int position, std::size_t count)
 }
 } // namespace
 
-bool DeleteCameraRow(int id)
+StoreResult DeleteCameraRow(int id)
 {
     // The row first: a delete the store refuses keeps the camera and its
     // rights. The rights live in another database; an add clears what is
     // left of them for its ID (the next camera may get it).
-    if (!CameraSession::Delete(id))
-        return false;
-    UserPermissionSession::DeleteChannelPermissions(id);
-    return true;
+    if (const StoreResult refused = CameraSession::Delete(id); !refused)
+        return refused;
+    CameraContainerTraits::ForgetRights(id);
+    return StoreResult();
 }
 
 std::recursive_mutex& CameraChangeMutex() { return AddMutex<CameraContainerTraits>(); }
 
-bool WriteCameraOrder(const std::vector<int>& order)
+StoreResult WriteCameraOrder(const std::vector<int>& order)
 {
     return CameraSession::InOneWrite([&order] {
         for (std::size_t i = 0; i < order.size(); ++i)
-            if (!CameraSession::UpdateSequence(static_cast<int>(i), order[i]))
-                return false;
-        return true;
+            if (const StoreResult refused = CameraSession::UpdateSequence(static_cast<int>(i), order[i]); !refused)
+                return refused;
+        return StoreResult();
     });
 }
 
 bool CameraContainerTraits::IsTotalFull() { return GetGroupManager()->IsCameraCountFull(); }
 int CameraContainerTraits::AbsID(const Element& element) { return element.GetChannelID(); }
 // The camera's row went before it left the container; its rights go now.
-void CameraContainerTraits::DeleteRow(int id) { ForgetRights(id); }
+StoreResult CameraContainerTraits::DeleteRow(int id)
+{
+    ForgetRights(id);
+    return StoreResult();
+}
 int CameraContainerTraits::MaxRowID() { return CameraSession::GetMaxID(); }
 unsigned CameraContainerTraits::TotalCount() { return GetGroupManager()->GetCameraCount(); }
 AbstractChannelStruct CameraContainerTraits::Describe(Device* device) { return device->GetChannelInfo(); }
-void CameraContainerTraits::ForgetRights(int id) { UserPermissionSession::DeleteChannelPermissions(id); }
+void CameraContainerTraits::ForgetRights(int id)
+{
+    // Left behind, they are cleared at the next add with this ID.
+    if (!UserPermissionSession::DeleteChannelPermissions(id))
+        ORKA_LOG_WARN("jw", "The rights left for camera ID %d could not be cleared", id);
+}
 void CameraContainerTraits::AfterDestroy(int groupID, int id)
 {
     if (IEntityDeviceRegistry* registry = GetEntityDeviceRegistry())
@@ -76,14 +85,14 @@ void CameraContainerTraits::AfterDestroy(int groupID, int id)
 
 bool AlarmInputContainerTraits::IsTotalFull() { return GetGroupManager()->IsAlarmInputCountFull(); }
 int AlarmInputContainerTraits::AbsID(const Element& element) { return element.GetAbsAlarmInputID(); }
-void AlarmInputContainerTraits::DeleteRow(int id) { AlarmInputNodeSession::Delete(id); }
+StoreResult AlarmInputContainerTraits::DeleteRow(int id) { return AlarmInputNodeSession::Delete(id); }
 int AlarmInputContainerTraits::MaxRowID() { return AlarmInputNodeSession::GetMaxID(); }
 unsigned AlarmInputContainerTraits::TotalCount() { return GetGroupManager()->GetAlarmInputCount(); }
 AbstractAlarmInputStruct AlarmInputContainerTraits::Describe(Device* device) { return device->GetAlarmInputInfo(); }
 
 bool DecodeOutputContainerTraits::IsTotalFull() { return GetGroupManager()->IsDecodeOutputCountFull(); }
 int DecodeOutputContainerTraits::AbsID(const Element& element) { return element.GetAbsDecodeOutputID(); }
-void DecodeOutputContainerTraits::DeleteRow(int id) { DecodeOutputNodeSession::Delete(id); }
+StoreResult DecodeOutputContainerTraits::DeleteRow(int id) { return DecodeOutputNodeSession::Delete(id); }
 int DecodeOutputContainerTraits::MaxRowID() { return DecodeOutputNodeSession::GetMaxID(); }
 unsigned DecodeOutputContainerTraits::TotalCount() { return GetGroupManager()->GetDecodeOutputCount(); }
 AbstractDecodeOutputStruct DecodeOutputContainerTraits::Describe(Device* device)
@@ -154,9 +163,9 @@ bool CElementContainer<Traits>::CanAdd() const
 }
 
 template <class Traits>
-template <class Make>
-typename CElementContainer<Traits>::ElementRef CElementContainer<Traits>::InsertNew(Device* device, int position,
-                                                                                    int& newPosition, Make make)
+template <class Make, class Store>
+typename CElementContainer<Traits>::ElementRef
+CElementContainer<Traits>::InsertNew(Device* device, int position, int& newPosition, Make make, Store store)
 {
     CEntityWriteGuard guard(m_lock);
     for (const auto& entry : m_byID) {
@@ -179,6 +188,12 @@ typename CElementContainer<Traits>::ElementRef CElementContainer<Traits>::Insert
     Traits::ForgetRights(id);
     const unsigned pos = ClampPosition(position, m_inOrder.size());
     ElementRef element(make(id, pos));
+    if (const StoreResult refused = store(*element); !refused) {
+        element->DetachDevice();
+        CDestroyEntityTask::Post(element);
+        SetEntityRefused(refused);
+        return ElementRef();
+    }
     m_byID[element->GetID()] = element;
     auto at = m_inOrder.begin();
     std::advance(at, pos);
@@ -191,12 +206,15 @@ typename CElementContainer<Traits>::ElementRef CElementContainer<Traits>::Insert
 }
 
 template <class Traits>
-void CElementContainer<Traits>::Destroy(const ElementRef& element)
+void CElementContainer<Traits>::Destroy(const ElementRef& element, bool rowDeleted)
 {
     const int id = element->GetID();
     element->DetachDevice();
     CDestroyEntityTask::Post(element);
-    Traits::DeleteRow(id);
+    // What the element keeps in other stores (a camera's rights) goes too;
+    // a refusal is logged.
+    if (!rowDeleted && !Traits::DeleteRow(id))
+        ORKA_LOG_WARN("jw", "The row of element %d was left after its group", id);
     PostChange(Traits::kRemoved, id, -1);
     Traits::AfterDestroy(m_group->GetID(), id);
 }
@@ -213,10 +231,15 @@ bool CElementContainer<Traits>::Delete(int id)
             return false;
         }
         element = found->second;
+        // Gone from the store first: an element the store keeps stays listed.
+        if (const StoreResult refused = Traits::DeleteRow(id); !refused) {
+            SetEntityRefused(refused);
+            return false;
+        }
         m_byID.erase(found);
         m_inOrder.remove(element);
     }
-    Destroy(element);
+    Destroy(element, true);
     CEntityReadGuard guard(m_lock);
     RenumberLocked();
     return true;
@@ -227,7 +250,7 @@ bool CElementContainer<Traits>::DeleteAll()
 {
     CEntityWriteGuard guard(m_lock);
     for (const auto& entry : m_byID)
-        Destroy(entry.second);
+        Destroy(entry.second, false);
     m_byID.clear();
     m_inOrder.clear();
     return true;
@@ -309,10 +332,14 @@ bool CElementContainer<Traits>::Put(const ElementRef& element, int position)
     int reported = position;
     {
         CEntityWriteGuard guard(m_lock);
-        if (!m_byID.emplace(element->GetID(), element).second) {
+        if (m_byID.count(element->GetID())) {
             SetEntityError(Traits::kDuplicateCode);
             return false;
         }
+        // The row first: an element whose move the store refuses is not put.
+        if (!element->SetGroup(m_group))
+            return false;
+        m_byID.emplace(element->GetID(), element);
         if (position == -1) {
             const int end = static_cast<int>(m_inOrder.size());
             element->SetSequence(end);
@@ -331,7 +358,6 @@ bool CElementContainer<Traits>::Put(const ElementRef& element, int position)
             reported = static_cast<int>(pos);
         }
     }
-    element->SetGroup(m_group);
     PostChange(Traits::kAdded, element->GetID(), reported);
     return true;
 }
@@ -365,7 +391,8 @@ void CElementContainer<Traits>::SaveSequences() const
 {
     CEntityReadGuard guard(m_lock);
     for (const ElementRef& element : m_inOrder)
-        element->SaveSequence();
+        if (!element->SaveSequence())
+            ORKA_LOG_WARN("jw", "The position of element %d could not be stored", element->GetID());
 }
 
 template <class Traits>
@@ -501,16 +528,17 @@ std::vector<CameraAdd> CCameraContainer::AddChannels(const std::vector<std::pair
         for (const Placement& p : placed)
             CameraContainerTraits::ForgetRights(p.row.ID);
         // The new rows and the places of the cameras after them: all of them, or none.
-        const bool stored = CameraSession::InOneWrite([&] {
-            for (const Placement& p : placed)
-                if (!CameraSession::Insert(p.row))
-                    return false;
-            for (std::size_t j = pos; j < present.size(); ++j)
-                if (!CameraSession::UpdateSequence(static_cast<int>(j + placed.size()), present[j]->GetID()))
-                    return false;
-            return true;
+        const StoreResult stored = CameraSession::InOneWrite([&] {
+            StoreResult answer;
+            for (auto p = placed.begin(); answer && p != placed.end(); ++p)
+                answer = CameraSession::Insert(p->row);
+            for (std::size_t j = pos; answer && j < present.size(); ++j)
+                answer = CameraSession::UpdateSequence(static_cast<int>(j + placed.size()), present[j]->GetID());
+            return answer;
         });
         if (!stored) {
+            // The refusal's own error, for the text that tells it.
+            SetEntityRefused(stored);
             for (const Placement& p : placed)
                 results[p.index].code = kEntityStoreRefused;
             placed.clear();
@@ -587,12 +615,12 @@ int PlaceIn(const std::vector<int>& order, int id)
     return -1;
 }
 
-// A write's answer; the code of a refused store when it was refused.
-bool Stored(bool written)
+// Whether the store took a write; refused, its error is the last error.
+bool Stored(const StoreResult& written)
 {
     if (!written)
-        SetEntityError(kEntityStoreRefused);
-    return written;
+        SetEntityRefused(written);
+    return static_cast<bool>(written);
 }
 } // namespace
 
@@ -605,7 +633,10 @@ bool CCameraContainer::DeleteCamera(int id)
         return false;
     order.erase(order.begin() + at);
     // The row with the places of the cameras after it.
-    return Stored(CameraSession::InOneWrite([&] { return CameraSession::Delete(id) && WriteCameraOrder(order); })) &&
+    return Stored(CameraSession::InOneWrite([&] {
+               const StoreResult deleted = CameraSession::Delete(id);
+               return deleted ? WriteCameraOrder(order) : deleted;
+           })) &&
            Delete(id);
 }
 
@@ -614,10 +645,10 @@ bool CCameraContainer::DeleteAllCameras()
     std::lock_guard<std::recursive_mutex> serialise(CameraChangeMutex());
     const std::vector<int> order = Order();
     return Stored(CameraSession::InOneWrite([&order] {
-               for (int id : order)
-                   if (!CameraSession::Delete(id))
-                       return false;
-               return true;
+               StoreResult answer;
+               for (auto id = order.begin(); answer && id != order.end(); ++id)
+                   answer = CameraSession::Delete(*id);
+               return answer;
            })) &&
            DeleteAll();
 }
@@ -636,15 +667,11 @@ bool CCameraContainer::MoveCameraTo(int id, int position)
     return Stored(WriteCameraOrder(order)) && MoveTo(id, position);
 }
 
-bool CCameraContainer::ClearSMS(int smsID)
+void CCameraContainer::ClearSMS(int smsID)
 {
-    bool cleared = true;
     CEntityReadGuard guard(m_lock);
-    for (const auto& entry : m_byID) {
-        if (entry.second->GetSMSID() == smsID && !entry.second->SetSMSID(-1))
-            cleared = false;
-    }
-    return cleared;
+    for (const auto& entry : m_byID)
+        entry.second->ForgetSMS(smsID);
 }
 
 void CCameraContainer::RefreshStorageServer(int storageServerID)
@@ -671,14 +698,18 @@ Base::CScopedRefptr<CAlarmInputNode> CAlarmInputNodeContainer::AddAlarmInput(IAb
     if (device == nullptr || !CanAdd())
         return nullptr;
     int pos = -1;
-    Base::CScopedRefptr<CAlarmInputNode> element = InsertNew(device, position, pos, [&](int id, unsigned at) {
-        const std::string name = device->GetDeviceName() + "_" + device->GetAlarmInputName();
-        return new CAlarmInputNode(id, name, m_group, device, static_cast<int>(at));
-    });
+    Base::CScopedRefptr<CAlarmInputNode> element = InsertNew(
+        device, position, pos,
+        [&](int id, unsigned at) {
+            const std::string name = device->GetDeviceName() + "_" + device->GetAlarmInputName();
+            return new CAlarmInputNode(id, name, m_group, device, static_cast<int>(at));
+        },
+        [&](const CAlarmInputNode& made) {
+            return AlarmInputNodeSession::Insert(AlarmInputNodeInfo(made.GetID(), m_group->GetID(), made.GetName(),
+                                                                    device->GetAlarmInputID(), device->GetPID()));
+        });
     if (!element)
         return nullptr;
-    AlarmInputNodeSession::Insert(AlarmInputNodeInfo(element->GetID(), m_group->GetID(), element->GetName(),
-                                                     device->GetAlarmInputID(), device->GetPID()));
     PostChange(AlarmInputContainerTraits::kAdded, element->GetID(), pos);
     return element;
 }
@@ -713,14 +744,18 @@ Base::CScopedRefptr<CDecodeOutputNode> CDecodeOutputNodeContainer::AddDecodeOutp
     if (device->IsSubsystemElement())
         return AddSubsystemDecodeOutput(dynamic_cast<IAbstractSubsystemDecodeOutput*>(device), position);
     int pos = -1;
-    Base::CScopedRefptr<CDecodeOutputNode> element = InsertNew(device, position, pos, [&](int id, unsigned at) {
-        const std::string name = device->GetDeviceName() + "_" + device->GetDecodeOutputName();
-        return new CDecodeOutputNode(id, name, m_group, device, static_cast<int>(at));
-    });
+    Base::CScopedRefptr<CDecodeOutputNode> element = InsertNew(
+        device, position, pos,
+        [&](int id, unsigned at) {
+            const std::string name = device->GetDeviceName() + "_" + device->GetDecodeOutputName();
+            return new CDecodeOutputNode(id, name, m_group, device, static_cast<int>(at));
+        },
+        [&](const CDecodeOutputNode& made) {
+            return DecodeOutputNodeSession::Insert(DecodeOutputNodeInfo(made.GetID(), m_group->GetID(), made.GetName(),
+                                                                        device->GetDecodeOutputID(), device->GetPID()));
+        });
     if (!element)
         return nullptr;
-    DecodeOutputNodeSession::Insert(DecodeOutputNodeInfo(element->GetID(), m_group->GetID(), element->GetName(),
-                                                         device->GetDecodeOutputID(), device->GetPID()));
     PostChange(DecodeOutputContainerTraits::kAdded, element->GetID(), pos);
     return element;
 }
@@ -733,17 +768,21 @@ CDecodeOutputNodeContainer::AddSubsystemDecodeOutput(IAbstractSubsystemDecodeOut
         return nullptr;
     int pos = -1;
     Base::CScopedRefptr<CSubsystemDecodeOutputNode> element;
-    Base::CScopedRefptr<CDecodeOutputNode> added = InsertNew(device, position, pos, [&](int id, unsigned at) {
-        element =
-            new CSubsystemDecodeOutputNode(id, device->GetDecodeOutputName(), m_group, device, static_cast<int>(at));
-        return element.get();
-    });
+    Base::CScopedRefptr<CDecodeOutputNode> added = InsertNew(
+        device, position, pos,
+        [&](int id, unsigned at) {
+            element = new CSubsystemDecodeOutputNode(id, device->GetDecodeOutputName(), m_group, device,
+                                                     static_cast<int>(at));
+            return element.get();
+        },
+        [&](const CDecodeOutputNode& made) {
+            DecodeOutputNodeInfo row(made.GetID(), m_group->GetID(), made.GetName(), device->GetDecodeOutputID(),
+                                     device->GetPID());
+            row.IsSubsystem = true;
+            return DecodeOutputNodeSession::Insert(row);
+        });
     if (!added)
         return nullptr;
-    DecodeOutputNodeInfo row(element->GetID(), m_group->GetID(), element->GetName(), device->GetDecodeOutputID(),
-                             device->GetPID());
-    row.IsSubsystem = true;
-    DecodeOutputNodeSession::Insert(row);
     PostChange(DecodeOutputContainerTraits::kAdded, element->GetID(), pos);
     return element;
 }

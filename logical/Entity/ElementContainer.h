@@ -21,6 +21,7 @@
 
 #include "Base/RefCounted.h"
 #include "logical/Common/EntityDBStruct.h"
+#include "logical/Common/StoreResult.h"
 #include "logical/Entity/Entity.h"
 #include "logical/Entity/EntityObservers.h"
 
@@ -38,9 +39,9 @@ class IAbstractAlarmInput;
 class IAbstractDecodeOutput;
 class IAbstractSubsystemDecodeOutput;
 
-// Deletes a camera's row, then the users' rights on it; false (rights kept)
-// when the store refused the row's delete.
-[[nodiscard]] bool DeleteCameraRow(int id);
+// Deletes a camera's row, then the users' rights on it; refused (rights
+// kept) when the store refused the row's delete.
+StoreResult DeleteCameraRow(int id);
 
 // The cameras' adds, deletes and moves run one at a time across all groups:
 // each reads the order it writes, and the new ID (largest + 1), with no other
@@ -67,7 +68,7 @@ struct CameraContainerTraits
     };
     static bool IsTotalFull();
     static int AbsID(const Element& element);
-    static void DeleteRow(int id);
+    static StoreResult DeleteRow(int id);
     static int MaxRowID();
     static void ForgetRights(int id);
     static void AfterDestroy(int groupID, int id);
@@ -97,7 +98,7 @@ struct AlarmInputContainerTraits
     };
     static bool IsTotalFull();
     static int AbsID(const Element& element);
-    static void DeleteRow(int id);
+    static StoreResult DeleteRow(int id);
     static int MaxRowID();
     static void ForgetRights(int) {}
     static void AfterDestroy(int, int) {}
@@ -127,7 +128,7 @@ struct DecodeOutputContainerTraits
     };
     static bool IsTotalFull();
     static int AbsID(const Element& element);
-    static void DeleteRow(int id);
+    static StoreResult DeleteRow(int id);
     static int MaxRowID();
     static void ForgetRights(int) {}
     static void AfterDestroy(int, int) {}
@@ -181,7 +182,15 @@ protected:
     // renumber. Empty when refused: the duplicate code, or 1 when the table's
     // largest ID cannot be read (a new ID could then collide with a row).
     template <class Make>
-    ElementRef InsertNew(Device* device, int position, int& newPosition, Make make);
+    ElementRef InsertNew(Device* device, int position, int& newPosition, Make make)
+    {
+        return InsertNew(device, position, newPosition, make, [](const Element&) { return StoreResult(); });
+    }
+    // The same with the element's row stored by store(element) before it is
+    // inserted: a row the store refuses leaves the container as it was
+    // (kEntityStoreRefused).
+    template <class Make, class Store>
+    ElementRef InsertNew(Device* device, int position, int& newPosition, Make make, Store store);
     // Adds each non-null device with add(device); newIDs gets the new IDs in
     // the devices' order, -1 where nothing was added.
     template <class Add>
@@ -198,7 +207,8 @@ protected:
         return true;
     }
     // Takes a deleted element's binding, validity and row, and notifies.
-    void Destroy(const ElementRef& element);
+    // rowDeleted: the store has let the row go already.
+    void Destroy(const ElementRef& element, bool rowDeleted);
     void PostChange(int kind, int id, int position) const;
     // Renumbers the list from 0; the caller holds the lock.
     void RenumberLocked();
@@ -242,9 +252,9 @@ public:
     }
     Base::CScopedRefptr<CCamera> FindCameraByChannelID(int channelID) const { return FindByAbsID(channelID); }
     bool GetCameraList(std::vector<Base::CScopedRefptr<CCamera>>& list) const { return GetList(list); }
-    // Each camera on the server (stored one by one); false when the store
-    // refused one of them.
-    bool ClearSMS(int smsID);
+    // The cameras forget a deleted stream media server (memory only: its
+    // delete cleared them in the store).
+    void ClearSMS(int smsID);
     void RefreshStorageServer(int storageServerID);
     // In memory only: a move between groups stores the camera's group and
     // both orders first (CGroupManager).
@@ -260,7 +270,7 @@ private:
 };
 
 // Writes the order of a group's cameras: each ID's row gets its place.
-[[nodiscard]] bool WriteCameraOrder(const std::vector<int>& order);
+StoreResult WriteCameraOrder(const std::vector<int>& order);
 
 class CAlarmInputNodeContainer : public CElementContainer<AlarmInputContainerTraits>
 {

@@ -11,6 +11,7 @@
 
 #include "Base/Error.h"
 #include "logical/Common/ElementStruct.h"
+#include "logical/Common/StoreResult.h"
 #include "logical/Plugin/AbstractDevice.h"
 
 namespace orka6300 {
@@ -136,6 +137,9 @@ public:
         std::vector<AbstractAlarmInputStruct> failedAlarmInputs;
         std::vector<AbstractDecodeOutputStruct> failedDecodeOutputs;
         Base::Error::ErrorCode errorCode;
+        // The store's own error when errorCode tells that it refused a
+        // write: the notification is read on another thread.
+        StoreFailure refusal;
     };
 
     virtual void GroupManagerStateChanged(const Param& param) = 0;

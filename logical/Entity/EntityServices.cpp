@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "Base/Error.h"
+#include "logical/Common/BaseDBConn.h"
 
 namespace orka6300 {
 
@@ -17,5 +18,19 @@ void SetEntityNetworkHub(IEntityNetworkHub* hub) { g_hub.store(hub); }
 IEntityNetworkHub* GetEntityNetworkHub() { return g_hub.load(); }
 
 void SetEntityError(int code) { Base::Error::SetLastError(Base::Error::ErrorCode(0, code)); }
+
+namespace {
+thread_local StoreFailure t_refusal;
+} // namespace
+
+void SetEntityRefused(const StoreResult& refused)
+{
+    t_refusal = refused.Failure();
+    SetEntityError(kEntityStoreRefused);
+}
+
+void SetEntityRefused() { SetEntityRefused(StoreResult::Refused(GetEntityDBConn()->GetThreadFailure())); }
+
+StoreFailure GetEntityRefusal() { return t_refusal; }
 
 } // namespace orka6300

@@ -10,6 +10,7 @@
 // The hooks that would push local changes to the server-side protocol are
 // inert in this system and return at once.
 
+#include "logical/Common/StoreResult.h"
 #include <string>
 
 #include "Base/RefCounted.h"
@@ -67,5 +68,13 @@ void SetEntityError(int code);
 // The code of a change the Entity store refused (a full volume, a read-only
 // folder, an I/O error): nothing of it was kept.
 constexpr int kEntityStoreRefused = 120;
+// Sets kEntityStoreRefused as the calling thread's last error, with the
+// refusal's own error for the text that tells it.
+void SetEntityRefused(const StoreResult& refused);
+// The same after a run of writes: the calling thread's last failure on the
+// Entity store.
+void SetEntityRefused();
+// The error of the calling thread's last refused change.
+StoreFailure GetEntityRefusal();
 
 } // namespace orka6300

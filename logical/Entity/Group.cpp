@@ -41,8 +41,8 @@ bool CGroup::SetName(const std::string& text)
     if (GetName() == name)
         return true;
     // Stored first: a name the store refuses leaves the group as it was.
-    if (!GroupingSession::UpdateName(name, GetID())) {
-        SetEntityError(kEntityStoreRefused);
+    if (const StoreResult refused = GroupingSession::UpdateName(name, GetID()); !refused) {
+        SetEntityRefused(refused);
         return false;
     }
     m_name.Set(name);
@@ -64,7 +64,7 @@ bool CGroup::SetSequence(int sequence)
     return true;
 }
 
-void CGroup::SaveSequence() { GroupingSession::UpdateSequence(m_sequence.load(), GetID()); }
+StoreResult CGroup::SaveSequence() { return GroupingSession::UpdateSequence(m_sequence.load(), GetID()); }
 
 bool CGroup::SaveElementSequences()
 {
@@ -132,7 +132,11 @@ bool CGroup::DeleteAllCameras(bool /*inOneTransaction*/) { return CheckValid() &
 
 bool CGroup::GetCameraList(std::vector<CameraRef>& list) const { return CheckValid() && m_cameras.GetCameraList(list); }
 
-bool CGroup::ClearCamerasSMS(int smsID) { return !IsValid() || m_cameras.ClearSMS(smsID); }
+void CGroup::ClearCamerasSMS(int smsID)
+{
+    if (IsValid())
+        m_cameras.ClearSMS(smsID);
+}
 
 void CGroup::RefreshCamerasStorageServer(int storageServerID)
 {

@@ -43,7 +43,7 @@ public:
     bool SetName(const std::string& name);
     int GetSequence() const;
     bool SetSequence(int sequence);
-    void SaveSequence();
+    StoreResult SaveSequence();
     bool SaveElementSequences();
     void ReleaseAllElements();
 
@@ -70,7 +70,7 @@ public:
     CameraRef FindCameraByChannelID(int channelID) const { return m_cameras.FindCameraByChannelID(channelID); }
     unsigned GetCameraCount() const { return m_cameras.GetCount(); }
     bool GetCameraList(std::vector<CameraRef>& list) const;
-    bool ClearCamerasSMS(int smsID);
+    void ClearCamerasSMS(int smsID);
     void RefreshCamerasStorageServer(int storageServerID);
     CameraRef TakeCamera(int cameraID);
     bool PutCamera(const CameraRef& camera, int position);

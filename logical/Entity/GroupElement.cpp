@@ -4,6 +4,8 @@
 
 namespace orka6300 {
 
+CGroupElement::CGroupElement(CGroup* group) : m_group(group), m_rowGroupID(group ? group->GetID() : -1) {}
+
 int CGroupElement::GetGroupID() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

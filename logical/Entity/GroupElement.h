@@ -4,6 +4,7 @@
 // the link to its owning group, the device face answered from the bound
 // device object, and the location of a matrix sub-system element.
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -19,7 +20,7 @@ class CGroup;
 class CGroupElement
 {
 public:
-    explicit CGroupElement(CGroup* group) : m_group(group) {}
+    explicit CGroupElement(CGroup* group);
     virtual ~CGroupElement() = default;
 
     int GetGroupID() const;
@@ -27,10 +28,15 @@ public:
     GroupIdName GetGroupIdName() const;
     void ClearGroup();
     void SetGroup(CGroup* group);
+    // The group its row names: it need not be written again when the
+    // element goes back to that group.
+    int GetRowGroupID() const { return m_rowGroupID; }
+    void SetRowGroupID(int groupID) { m_rowGroupID = groupID; }
 
 private:
     mutable std::mutex m_mutex;
     CGroup* m_group;
+    std::atomic<int> m_rowGroupID;
 };
 
 // Answers the device face from the bound device object, under the element's

@@ -26,6 +26,14 @@ void DropNulls(std::vector<Resource*>& resources)
     resources.erase(std::remove(resources.begin(), resources.end(), nullptr), resources.end());
 }
 
+// The error an import ends with, and the store's own error when that is a
+// refusal of the store (met on this thread).
+void SetError(IGroupManagerObserver::Param& record, const Base::Error::ErrorCode& error)
+{
+    record.errorCode = error;
+    record.refusal = error.kind == 0 && error.code == kEntityStoreRefused ? GetEntityRefusal() : StoreFailure();
+}
+
 template <class Resource>
 void HandBackAll(std::vector<Resource*>& resources, const std::function<void(Resource*)>& handBack)
 {
@@ -62,7 +70,7 @@ void AddResources(const std::vector<typename Traits::Device*>& resources,
         if (error.code != Traits::kDuplicateCode) {
             Traits::Failed(record).push_back(Traits::Describe(resource));
             if (storeCode)
-                record.errorCode = error;
+                SetError(record, error);
         }
         handBack(resource);
     }
@@ -90,7 +98,7 @@ bool AddChannels(std::vector<IAbstractChannel*>& channels, const CGroupManager::
         if (i >= added.size() || added[i].code != CameraContainerTraits::kDuplicateCode) {
             record.failedCameras.push_back(CameraContainerTraits::Describe(channel));
             if (i < added.size())
-                record.errorCode = Base::Error::ErrorCode(0, added[i].code);
+                SetError(record, Base::Error::ErrorCode(0, added[i].code));
         }
         handBack(channel);
     }
@@ -98,7 +106,7 @@ bool AddChannels(std::vector<IAbstractChannel*>& channels, const CGroupManager::
     if (!refused)
         return true;
     record.kind = IGroupManagerObserver::ImportFailed;
-    record.errorCode = Base::Error::ErrorCode(0, kEntityStoreRefused);
+    SetError(record, Base::Error::ErrorCode(0, kEntityStoreRefused));
     return false;
 }
 
@@ -113,7 +121,7 @@ IGroupManagerObserver::Param DeviceRecord(int kind, int deviceID, const std::str
 IGroupManagerObserver::Param FailedRecord(int deviceID, const std::string& pid)
 {
     IGroupManagerObserver::Param record = DeviceRecord(IGroupManagerObserver::ImportFailed, deviceID, pid);
-    record.errorCode = Base::Error::GetLastError();
+    SetError(record, Base::Error::GetLastError());
     return record;
 }
 
@@ -128,7 +136,7 @@ CGroupManager::GroupRef CGroupManager::GroupForDevice(const std::string& deviceN
     group = AddGroup(deviceName, -1);
     if (!group) {
         record.kind = IGroupManagerObserver::ImportFailed;
-        record.errorCode = Base::Error::GetLastError();
+        SetError(record, Base::Error::GetLastError());
         PostNotification(record);
         return nullptr;
     }

@@ -32,7 +32,7 @@ struct ElementKind
     Ref (CGroup::*take)(int);
     bool (CGroup::*put)(const Ref&, int);
     bool (CGroup::*remove)(int);
-    void (*deleteRow)(int);
+    StoreResult (*deleteRow)(int);
     int notFoundCode;
     int duplicateCode;
     int groupFullCode;
@@ -167,7 +167,8 @@ void CGroupManager::Unload()
         group.swap(entry.second);
         group->SaveElementSequences();
         group->ReleaseAllElements();
-        group->SaveSequence();
+        if (!group->SaveSequence())
+            ORKA_LOG_WARN("jw", "The position of group %d could not be stored", group->GetID());
     }
     m_byID.clear();
     m_loaded = false;
@@ -206,14 +207,19 @@ CGroupManager::GroupRef CGroupManager::AddGroup(const std::string& text, int pos
         return nullptr;
     }
     CopyToRowField(row.Name, name);
-    // A group the store does not keep is not added: it would be gone at the next start.
-    if (!GroupingSession::Insert(row)) {
-        SetEntityError(kEntityStoreRefused);
-        return nullptr;
-    }
 
     CEntityWriteGuard guard(m_lock);
     const unsigned pos = ClampPosition(position, m_inOrder.size());
+    // A group the store does not keep is not added: it would be gone at the
+    // next start. Its place in the order is stored with it.
+    std::vector<int> order;
+    for (const GroupRef& group : m_inOrder)
+        order.push_back(group->GetID());
+    order.insert(order.begin() + pos, row.ID);
+    if (const StoreResult refused = GroupingSession::Insert(row, order); !refused) {
+        SetEntityRefused(refused);
+        return nullptr;
+    }
     GroupRef group(new CGroup(row.ID, name, static_cast<int>(pos)));
     if (m_byID.emplace(row.ID, group).second) {
         SyncPostGroup(group);
@@ -239,8 +245,8 @@ bool CGroupManager::DeleteGroup(int groupID)
         return false;
     }
     // Stored first: a delete the store refuses leaves the group and its elements as they were.
-    if (!GroupingSession::Delete(groupID)) {
-        SetEntityError(kEntityStoreRefused);
+    if (const StoreResult refused = GroupingSession::Delete(groupID); !refused) {
+        SetEntityRefused(refused);
         return false;
     }
     GroupingTransactionScope transaction;
@@ -645,7 +651,8 @@ bool CGroupManager::MoveBetweenGroups(const ElementKind<Element>& kind, const Gr
         const int id = element->GetID();
         element->DetachDevice();
         CDestroyEntityTask::Post(element);
-        kind.deleteRow(id);
+        if (!kind.deleteRow(id))
+            ORKA_LOG_WARN("jw", "The row of element %d was left after a failed move", id);
     }
     Base::Error::SetLastError(putError);
     return false;
@@ -663,11 +670,16 @@ std::vector<int> CameraOrder(const CGroupManager::GroupRef& group)
 }
 
 // The camera's group and the orders of both groups, in one write.
-bool WriteCameraPlace(int cameraID, int groupID, const std::vector<int>& order, const std::vector<int>& otherOrder)
+StoreResult WriteCameraPlace(int cameraID, int groupID, const std::vector<int>& order,
+                             const std::vector<int>& otherOrder)
 {
     return CameraSession::InOneWrite([&] {
-        return CameraSession::UpdateGroupID(groupID, cameraID) && WriteCameraOrder(order) &&
-               WriteCameraOrder(otherOrder);
+        StoreResult answer = CameraSession::UpdateGroupID(groupID, cameraID);
+        if (answer)
+            answer = WriteCameraOrder(order);
+        if (answer)
+            answer = WriteCameraOrder(otherOrder);
+        return answer;
     });
 }
 } // namespace
@@ -684,8 +696,8 @@ bool CGroupManager::MoveCameraBetween(const GroupRef& source, const GroupRef& ta
     from.erase(found);
     to.insert(to.begin() + ClampPosition(position, to.size()), cameraID);
     // Stored first: a move the store refuses leaves the camera where it was.
-    if (!WriteCameraPlace(cameraID, target->GetID(), to, from)) {
-        SetEntityError(kEntityStoreRefused);
+    if (const StoreResult refused = WriteCameraPlace(cameraID, target->GetID(), to, from); !refused) {
+        SetEntityRefused(refused);
         return false;
     }
     CameraRef camera = source->TakeCamera(cameraID);
@@ -790,14 +802,11 @@ bool CGroupManager::AttachDecodeOutputDevice(int decodeOutputID, IAbstractDecode
     return element->AttachDevice(device);
 }
 
-bool CGroupManager::ClearCamerasSMS(int smsID)
+void CGroupManager::ClearCamerasSMS(int smsID)
 {
     CEntityReadGuard guard(m_lock);
-    bool cleared = true;
     for (const auto& entry : m_byID)
-        if (!entry.second->ClearCamerasSMS(smsID))
-            cleared = false;
-    return cleared;
+        entry.second->ClearCamerasSMS(smsID);
 }
 
 void CGroupManager::RefreshCamerasStorageServer(int storageServerID)

@@ -119,9 +119,9 @@ public:
     bool AttachAlarmInputDevice(int alarmInputID, IAbstractAlarmInput* device);
     bool AttachDecodeOutputDevice(int decodeOutputID, IAbstractDecodeOutput* device);
 
-    // Every camera on the server streams directly again, each stored on its
-    // own; false when the store refused one (it keeps the server).
-    bool ClearCamerasSMS(int smsID);
+    // The cameras forget a deleted stream media server; the store forgot it
+    // with the server's row.
+    void ClearCamerasSMS(int smsID);
     void RefreshCamerasStorageServer(int storageServerID);
 
     // Imports a device's channels, alarm inputs or decode outputs as a group

@@ -57,13 +57,13 @@ bool CLocalFile::UpdateVideoFile(const std::string& fileName, const std::string&
 bool CLocalFile::DeleteVideoFile(int id)
 {
     ZUT_Guard guard(m_videoMutex);
-    return VideoFileSession::Delete(id);
+    return static_cast<bool>(VideoFileSession::Delete(id));
 }
 
 bool CLocalFile::DeleteVideoFileByPath(const std::string& filePath)
 {
     ZUT_Guard guard(m_videoMutex);
-    return VideoFileSession::DeleteByPath(filePath);
+    return static_cast<bool>(VideoFileSession::DeleteByPath(filePath));
 }
 
 bool CLocalFile::GetVideoFile(VideoFileInfo& video, int id) { return VideoFileSession::QueryByID(video, id); }
@@ -103,7 +103,7 @@ int CLocalFile::AddPictureFile(int cameraID, const std::string& fileName, const 
 bool CLocalFile::DeletePictureFile(int id)
 {
     ZUT_Guard guard(m_pictureMutex);
-    return PictureFileSession::Delete(id);
+    return static_cast<bool>(PictureFileSession::Delete(id));
 }
 
 bool CLocalFile::GetPictureFile(PictureFileStruct& picture, int id)

@@ -174,9 +174,10 @@ public:
     void CleanExpiredLogs()
     {
         const std::int64_t limit = Base::TimeUtil::GotoDay(-m_retentionDays.load());
-        AlarmLogSession::DeleteBefore(limit);
-        OperationLogSession::DeleteBefore(limit);
-        SystemLogSession::DeleteBefore(limit);
+        // A refused clean-up keeps the old rows until the next one (logged).
+        if (!AlarmLogSession::DeleteBefore(limit) || !OperationLogSession::DeleteBefore(limit) ||
+            !SystemLogSession::DeleteBefore(limit))
+            ORKA_LOG_WARN("jw", "%s", "The expired local logs could not be deleted; they go at the next clean-up.");
         m_nextCleanTime = Base::TimeUtil::GotoDay(1);
     }
 

@@ -69,7 +69,11 @@ CSMSManager::ServerRef CSMSManager::AddStreamMediaServer(const std::string& name
     CopyToRowField(row.Name, name);
     CopyToRowField(row.Address, address);
     row.Port = port;
-    SMSSession::Insert(row);
+    // Stored first: a server the store refuses is not listed.
+    if (const StoreResult refused = SMSSession::Insert(row); !refused) {
+        SetEntityRefused(refused);
+        return nullptr;
+    }
 
     ServerRef server(new CStreamMediaServer(id, name, address, port, 0));
     m_servers.Put(id, server);
@@ -79,9 +83,16 @@ CSMSManager::ServerRef CSMSManager::AddStreamMediaServer(const std::string& name
 
 bool CSMSManager::DeleteStreamMediaServer(int serverID)
 {
+    if (!m_servers.Get(serverID))
+        return false;
+    // Gone from the store (with every camera's reference to it) before it
+    // leaves the list: a server the store keeps stays listed.
+    if (const StoreResult refused = SMSSession::Delete(serverID); !refused) {
+        SetEntityRefused(refused);
+        return false;
+    }
     if (!m_servers.Remove(serverID, [](const ServerRef&) {}))
         return false;
-    SMSSession::Delete(serverID);
     PostNotification(ISMSManagerObserver::Param(ISMSManagerObserver::ServerDeleted, serverID));
     return true;
 }

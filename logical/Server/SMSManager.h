@@ -39,10 +39,13 @@ public:
     void Unload();
 
     // Null with error 118 (16 servers exist), 3 (empty name or address, port
-    // 0) or 108 (address and port in use).
+    // 0), 108 (address and port in use) or kEntityStoreRefused (the store
+    // refused the row: nothing is listed).
     ServerRef AddStreamMediaServer(const std::string& name, const std::string& address, std::uint16_t port);
-    // False for an absent ID. The caller then clears the server from the
-    // cameras (CGroupManager::ClearCamerasSMS).
+    // False for an absent ID, or with kEntityStoreRefused (the server stays
+    // listed) when the store refused it. The store's cameras lose the server
+    // in the same write; the caller then clears it from the cameras in
+    // memory (CGroupManager::ClearCamerasSMS).
     bool DeleteStreamMediaServer(int serverID);
     ServerRef GetStreamMediaServer(int serverID) const;
     bool GetStreamMediaServerList(std::vector<ServerRef>& servers) const;

@@ -1,5 +1,6 @@
 #include "logical/Server/StorageServer.h"
 
+#include "Base/Log.h"
 #include "VexNetSDK/VexNetSDK.h"
 #include "logical/Common/BaseDBConn.h"
 #include "logical/Common/RowField.h"
@@ -24,7 +25,7 @@ CameraConfigFlags CStorageServerEventSettings::Get(int type) const
     return it == m_entries.end() ? CameraConfigFlags() : it->second.flags;
 }
 
-void CStorageServerEventSettings::Set(int type, const CameraConfigFlags& flags)
+StoreResult CStorageServerEventSettings::Set(int type, const CameraConfigFlags& flags)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_entries.find(type);
@@ -33,7 +34,7 @@ void CStorageServerEventSettings::Set(int type, const CameraConfigFlags& flags)
     const bool differs =
         entry.flags.AudioWarning != flags.AudioWarning || entry.flags.EmailLinkage != flags.EmailLinkage;
     if (hasEntry && entry.rowID != -1 && !differs)
-        return;
+        return StoreResult();
     entry.flags.AudioWarning = flags.AudioWarning;
     entry.flags.EmailLinkage = flags.EmailLinkage;
 
@@ -43,18 +44,22 @@ void CStorageServerEventSettings::Set(int type, const CameraConfigFlags& flags)
     row.EventType = type;
     row.TriggerAlarmSound = entry.flags.AudioWarning;
     row.TriggerSendEmail = entry.flags.EmailLinkage;
+    // Stored first: a setting the store refuses is not taken.
     if (entry.rowID != -1) {
-        StorageServerEventSession::Update(row);
+        if (const StoreResult refused = StorageServerEventSession::Update(row); !refused)
+            return refused;
     } else {
         // A type without a row gets one, so the setting survives a restart.
         const int maxID = StorageServerEventSession::GetMaxID();
-        if (maxID >= 0) {
-            row.ID = maxID + 1;
-            StorageServerEventSession::Insert({row});
-            entry.rowID = row.ID;
-        }
+        if (maxID < 0)
+            return StoreResult::Refused(GetEntityDBConn()->GetThreadFailure());
+        row.ID = maxID + 1;
+        if (const StoreResult refused = StorageServerEventSession::Insert({row}); !refused)
+            return refused;
+        entry.rowID = row.ID;
     }
     m_entries[type] = entry;
+    return StoreResult();
 }
 
 bool CStorageServerEventSettings::DeleteRows()
@@ -71,16 +76,25 @@ CStorageServerGuard::CStorageServerGuard(int serverID)
     bool autoGuard = false;
     if (StorageServerGuardSession::Query(autoGuard, serverID))
         m_autoGuard = autoGuard;
-    else
-        StorageServerGuardSession::Insert(false, serverID);
+    else if (!StorageServerGuardSession::Insert(false, serverID))
+        ORKA_LOG_WARN("RWD", "No guard row for storage server %d: it stays disarmed", serverID);
 }
 
 bool CStorageServerGuard::SetAutoGuard(bool on, int loginID)
 {
     if (m_autoGuard.load() == on)
         return true;
+    // Stored first: a state the store refuses is not taken (nor shown).
+    // A server made while the store refused its guard row gets it now.
+    bool stored = false;
+    StoreResult written = StorageServerGuardSession::Update(on, m_serverID);
+    if (written && !StorageServerGuardSession::Query(stored, m_serverID))
+        written = StorageServerGuardSession::Insert(on, m_serverID);
+    if (!written) {
+        SetEntityRefused(written);
+        return false;
+    }
     m_autoGuard = on;
-    StorageServerGuardSession::Update(on, m_serverID);
     if (!on)
         CloseAlarmChannel();
     else if (m_queuedTasks < kMaxQueuedTasks)
@@ -209,11 +223,14 @@ bool CStorageServer::Modify(const std::string& name, const DeviceLoginInfo& logi
         return true;
     // Stored first: a change the store refuses leaves the server as it was.
     // A deleted server's ID may already belong to a new server.
-    if (IsValid() && !StorageServerSession::UpdateBasicInfo(name, loginInfo.loginMode, loginInfo.address,
-                                                            loginInfo.port, loginInfo.userName, loginInfo.password,
-                                                            loginInfo.resolveID, static_cast<unsigned>(GetID()))) {
-        SetEntityError(kEntityStoreRefused);
-        return false;
+    if (IsValid()) {
+        const StoreResult refused = StorageServerSession::UpdateBasicInfo(
+            name, loginInfo.loginMode, loginInfo.address, loginInfo.port, loginInfo.userName, loginInfo.password,
+            loginInfo.resolveID, static_cast<unsigned>(GetID()));
+        if (!refused) {
+            SetEntityRefused(refused);
+            return false;
+        }
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -305,7 +322,10 @@ bool CStorageServer::SetEventSetting(int eventType, const CameraConfigFlags& fla
         SetEntityError(3);
         return false;
     }
-    m_events.Set(eventType, flags);
+    if (const StoreResult refused = m_events.Set(eventType, flags); !refused) {
+        SetEntityRefused(refused);
+        return false;
+    }
     return true;
 }
 
@@ -349,8 +369,9 @@ void CStorageServer::OnLoginResult(const StorageServerLoginData& result, bool fo
         }
     }
     m_loginID = result.loginID;
-    if (serialChanged)
-        StorageServerSession::Update(row);
+    // The serial number is the device's: read again at the next login.
+    if (serialChanged && !StorageServerSession::Update(row))
+        ORKA_LOG_WARN("RWD", "The serial number of storage server %d could not be stored", GetID());
     PostNotification(IStorageServerObserver::Param(GetID(), IStorageServerObserver::LoggedIn));
 }
 

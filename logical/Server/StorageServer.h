@@ -14,6 +14,7 @@
 #include "Base/Noncopyable.h"
 #include "Base/Task.h"
 #include "logical/Common/ElementStruct.h"
+#include "logical/Common/StoreResult.h"
 #include "logical/Entity/Entity.h"
 #include "logical/Entity/ObserverList.h"
 #include "logical/Plugin/AbstractDevice.h"
@@ -80,7 +81,8 @@ public:
     // A type without an entry answers every action off.
     CameraConfigFlags Get(int type) const;
     // Takes the alarm sound and e-mail flags; a type without a row gets one.
-    void Set(int type, const CameraConfigFlags& flags);
+    // Stores the setting, then keeps it; refused, the setting stays as it was.
+    StoreResult Set(int type, const CameraConfigFlags& flags);
     // Deletes every event row of the server; false when the store refused.
     bool DeleteRows();
 
@@ -102,6 +104,8 @@ public:
     bool IsAutoGuard() const { return m_autoGuard.load(); }
     bool IsGuarded() const { return m_handle.load() != -1; }
     int GetQueuedTaskCount() const { return m_queuedTasks; }
+    // False with kEntityStoreRefused, the state as it was, when the store
+    // refused the change.
     bool SetAutoGuard(bool on, int loginID);
     bool Guard(int loginID);
     void CloseAlarmChannel();
@@ -154,7 +158,8 @@ public:
     StorageServerStateData GetWorkState() const;
     unsigned GetQueuedLoginCount() const { return m_queuedLogins; }
 
-    // Error 3 for a type outside 20..29; SetEventSetting also 2 when deleted.
+    // Error 3 for a type outside 20..29; SetEventSetting also 2 when deleted
+    // and kEntityStoreRefused (the setting as it was) when the store refused it.
     bool GetEventSetting(CameraConfigFlags& flags, int eventType) const;
     bool SetEventSetting(int eventType, const CameraConfigFlags& flags);
 

@@ -99,7 +99,7 @@ bool CStorageServerManager::CreateDefaultEvents(CStorageServerEventSettings::Ent
         entry.rowID = rowID;
         events[type] = entry;
     }
-    return StorageServerEventSession::Insert(rows);
+    return static_cast<bool>(StorageServerEventSession::Insert(rows));
 }
 
 CStorageServerManager::ServerRef CStorageServerManager::AddStorageServer(const std::string& name,
@@ -131,7 +131,7 @@ CStorageServerManager::ServerRef CStorageServerManager::AddStorageServer(const s
     if (!StorageServerSession::BeginTransaction() || !StorageServerSession::Insert(row) ||
         !CreateDefaultEvents(events, id) || !StorageServerSession::CommitTransaction()) {
         StorageServerSession::RollbackTransaction();
-        SetEntityError(kEntityStoreRefused);
+        SetEntityRefused();
         return nullptr;
     }
 
@@ -150,7 +150,7 @@ bool CStorageServerManager::DeleteStorageServer(int serverID)
     if (!StorageServerSession::BeginTransaction() || !StorageServerSession::Delete(serverID) ||
         !server->DeleteSettingRows() || !StorageServerSession::CommitTransaction()) {
         StorageServerSession::RollbackTransaction();
-        SetEntityError(kEntityStoreRefused);
+        SetEntityRefused();
         return false;
     }
     server = nullptr;

@@ -40,36 +40,44 @@ bool CStreamMediaServer::Modify(const std::string& nameText, const std::string& 
     values.name = name;
     values.address = address;
     values.port = port;
+    // Stored first: a change the store refuses leaves the server as it was.
+    if (const StoreResult refused = WriteRow(values); !refused) {
+        SetEntityRefused(refused);
+        return false;
+    }
     {
         std::lock_guard<std::mutex> lock(m_valueMutex);
         m_values = values;
     }
-    WriteRow(values);
     PostNotification(IStreamMediaServerObserver::Param(GetID(), IStreamMediaServerObserver::AddressChanged));
     return true;
 }
 
-void CStreamMediaServer::SetProtocol(int protocol)
+bool CStreamMediaServer::SetProtocol(int protocol)
 {
     ZUT_Guard change(m_changeMutex);
     StreamMediaServerStruct values = GetServerInfo();
     if (values.protocol == protocol)
-        return;
+        return true;
     values.protocol = protocol;
+    if (const StoreResult refused = WriteRow(values); !refused) {
+        SetEntityRefused(refused);
+        return false;
+    }
     {
         std::lock_guard<std::mutex> lock(m_valueMutex);
         m_values.protocol = protocol;
     }
-    WriteRow(values);
     PostNotification(IStreamMediaServerObserver::Param(GetID(), IStreamMediaServerObserver::ProtocolChanged));
+    return true;
 }
 
-void CStreamMediaServer::WriteRow(const StreamMediaServerStruct& values)
+StoreResult CStreamMediaServer::WriteRow(const StreamMediaServerStruct& values)
 {
     // A deleted server's ID may already belong to a new server.
     if (!IsValid())
-        return;
-    SMSSession::Update(values.name, values.address, values.port, values.protocol, GetID());
+        return StoreResult();
+    return SMSSession::Update(values.name, values.address, values.port, values.protocol, GetID());
 }
 
 std::string CStreamMediaServer::GetName() const

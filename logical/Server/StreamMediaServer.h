@@ -11,6 +11,7 @@
 #include "Base/Noncopyable.h"
 #include "Base/Task.h"
 #include "logical/Common/ElementStruct.h"
+#include "logical/Common/StoreResult.h"
 #include "logical/Entity/Entity.h"
 #include "logical/Entity/ObserverList.h"
 #include "logical/Plugin/AbstractDevice.h"
@@ -43,9 +44,12 @@ public:
     CStreamMediaServer(int id, const std::string& name, const std::string& address, std::uint16_t port, int protocol);
 
     // Error 3 for an empty name or address or port 0, 108 when another
-    // server has the address and port. True also when nothing changed.
+    // server has the address and port, kEntityStoreRefused (the server as
+    // it was) when the store refused it. True also when nothing changed.
     bool Modify(const std::string& name, const std::string& address, std::uint16_t port);
-    void SetProtocol(int protocol);
+    // False, with the server as it was, when the store refused the change
+    // (the entity error tells why).
+    bool SetProtocol(int protocol);
 
     std::string GetName() const;
     std::string GetAddress() const;
@@ -68,7 +72,7 @@ protected:
     ~CStreamMediaServer() override;
 
 private:
-    void WriteRow(const StreamMediaServerStruct& values);
+    StoreResult WriteRow(const StreamMediaServerStruct& values);
 
     // m_values is read under m_valueMutex, held only for the copy and never
     // while another lock is taken; m_changeMutex keeps changes one at a time

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Base/Log.h"
+#include "logical/Entity/EntityServices.h"
 #include "logical/Entity/DatabaseSession/ViewInfoSession.h"
 #include "logical/Entity/GroupManager.h"
 
@@ -95,10 +97,14 @@ bool CView::SetName(const std::string& name)
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_name == name)
             return true;
+        // Stored first: a change the store refuses leaves the view as it was.
+        if (const StoreResult refused = ViewInfoSession::UpdateName(name, GetID()); !refused) {
+            SetEntityRefused(refused);
+            return false;
+        }
         m_name = name;
         param = MakeParam(IViewObserver::NameChanged);
     }
-    ViewInfoSession::UpdateName(name, GetID());
     PostNotification(param);
     return true;
 }
@@ -112,10 +118,13 @@ bool CView::SetSplitType(int splitType)
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_splitType == splitType)
             return true;
+        if (const StoreResult refused = ViewInfoSession::UpdateSplitType(splitType, GetID()); !refused) {
+            SetEntityRefused(refused);
+            return false;
+        }
         m_splitType = splitType;
         param = MakeParam(IViewObserver::SplitTypeChanged);
     }
-    ViewInfoSession::UpdateSplitType(splitType, GetID());
     PostNotification(param);
     return true;
 }
@@ -135,11 +144,13 @@ bool CView::SetCameraList(const std::vector<int>& cameraIDs)
         std::copy(cameraIDs.begin(), cameraIDs.end(), updated.begin());
         if (updated == m_cameraIDs)
             return true;
+        if (const StoreResult refused = ViewInfoSession::UpdateCameraIDs(updated, GetID()); !refused) {
+            SetEntityRefused(refused);
+            return false;
+        }
         m_cameraIDs = updated;
-        stored = m_cameraIDs;
         param = MakeParam(IViewObserver::CamerasChanged);
     }
-    ViewInfoSession::UpdateCameraIDs(stored, GetID());
     PostNotification(param);
     return true;
 }
@@ -155,11 +166,16 @@ void CView::RemoveCamera(int cameraID)
         auto it = std::find(m_cameraIDs.begin(), m_cameraIDs.end(), cameraID);
         if (it == m_cameraIDs.end())
             return;
-        *it = -1;
         stored = m_cameraIDs;
+        stored[static_cast<std::size_t>(it - m_cameraIDs.begin())] = -1;
+        // A camera the store keeps in the view is left for the load to drop.
+        if (!ViewInfoSession::UpdateCameraIDs(stored, GetID())) {
+            ORKA_LOG_WARN("jw", "View %d keeps deleted camera %d in its store", GetID(), cameraID);
+            return;
+        }
+        m_cameraIDs = stored;
         param = MakeParam(IViewObserver::CamerasChanged);
     }
-    ViewInfoSession::UpdateCameraIDs(stored, GetID());
     PostNotification(param);
 }
 

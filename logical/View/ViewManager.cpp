@@ -1,5 +1,6 @@
 #include "logical/View/ViewManager.h"
 
+#include "logical/Entity/EntityServices.h"
 #include "logical/Common/SessionUtil.h"
 #include "logical/Entity/DatabaseSession/ViewInfoSession.h"
 #include "zut/zut.h"
@@ -64,7 +65,11 @@ CViewManager::ViewRef CViewManager::CreateView(const std::string& name, int view
         row.ViewType = viewType;
         row.SplitType = splitType;
         row.CameraIDs = positions;
-        ViewInfoSession::Insert(row);
+        // Stored first: a view the store refuses is not added.
+        if (const StoreResult refused = ViewInfoSession::Insert(row); !refused) {
+            SetEntityRefused(refused);
+            return nullptr;
+        }
         view = new CView(id, name, viewType, splitType, positions);
         m_views[id] = view;
     }
@@ -79,10 +84,13 @@ bool CViewManager::DeleteView(int viewID)
         auto it = m_views.find(viewID);
         if (it == m_views.end() || it->second->IsDefaultView())
             return false;
+        if (const StoreResult refused = ViewInfoSession::Delete(viewID); !refused) {
+            SetEntityRefused(refused);
+            return false;
+        }
         CDestroyEntityTask::Post(Base::CScopedRefptr<CEntity>(it->second.get()));
         m_views.erase(it);
     }
-    ViewInfoSession::Delete(viewID);
     PostNotification(IViewManagerObserver::Param(IViewManagerObserver::ViewDeleted, viewID));
     return true;
 }

@@ -100,11 +100,16 @@ QString CPublicClientController::GetErrorInfo() const
 
 QString CPublicClientController::GetErrorInfoByCode(int kind, int code)
 {
+    return GetErrorInfoByCode(kind, code, orka6300::GetEntityRefusal());
+}
+
+QString CPublicClientController::GetErrorInfoByCode(int kind, int code, const orka6300::StoreFailure& refusal)
+{
     QString text;
-    // A change the Entity store refused: told with the cause the volume gives.
+    // A change the Entity store refused: told with the cause its own error gives.
     if (kind == 0 && code == orka6300::kEntityStoreRefused)
         text = UiDataController::StoreFailureText(
-            QCoreApplication::translate("CPublicClientController", "The change could not be saved:"), "Entity",
+            QCoreApplication::translate("CPublicClientController", "The change could not be saved:"), "Entity", refusal,
             QCoreApplication::translate("CPublicClientController", "try again"));
     else if (kind == 0)
         text = Lookup(std::begin(kSystemTexts), std::end(kSystemTexts), code);
@@ -116,6 +121,13 @@ QString CPublicClientController::GetErrorInfoByCode(int kind, int code)
         text = QCoreApplication::translate("CPublicClientController", "Unknown error.");
     // The pair goes with the text, so that support can tell the cases apart.
     return QStringLiteral("%1 (%2-%3)").arg(text).arg(kind).arg(code);
+}
+
+QString CPublicClientController::GetStoreRefusalInfo()
+{
+    const Base::Error::ErrorCode error = Base::Error::GetLastError();
+    return error.kind == 0 && error.code == orka6300::kEntityStoreRefused ? GetErrorInfoByCode(error.kind, error.code)
+                                                                          : QString();
 }
 
 QString CPublicClientController::GetErrorInfoForOffLineByCode(int source, int code)

@@ -25,6 +25,7 @@
 #include "UiDataController/KeyHolds.h"
 #include "logical/Common/ElementStruct.h"
 #include "logical/Common/LocalDBStruct.h"
+#include "logical/Common/StoreResult.h"
 #include "logical/Remote/SDKException.h"
 
 class QEvent;
@@ -247,6 +248,12 @@ public:
     // The text of the calling thread's last error, and of any error pair.
     QString GetErrorInfo() const;
     static QString GetErrorInfoByCode(int kind, int code);
+    // The same for an error met on another thread, with the store's own
+    // error of a refusal (the code of a refused store).
+    static QString GetErrorInfoByCode(int kind, int code, const orka6300::StoreFailure& refusal);
+    // The text of the last error when it tells that the Entity store refused
+    // a change (its cause and what to do); empty for any other error.
+    static QString GetStoreRefusalInfo();
     // Why a device login failed: source 1 for a device SDK code, 0 for the client's own.
     static QString GetErrorInfoForOffLineByCode(int source, int code);
 

@@ -1,5 +1,7 @@
 #include "StorageProblem.h"
 
+#include <cerrno>
+
 #include <QCoreApplication>
 
 #include "Base/FileUtil.h"
@@ -12,7 +14,57 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("UiDataController", text); }
 
+QString CauseAndRemedy(const QString& cause, const QString& remedy, const QString& then)
+{
+    return cause + QLatin1Char(' ') + Tr("%1, then %2.").arg(remedy, then);
+}
+
+QString FullText(const QString& then, unsigned long long free)
+{
+    return CauseAndRemedy(Tr("The volume holding it is full (%1 bytes free).").arg(free), Tr("Free space on it"), then);
+}
+
+QString FailureText(const QString& what, const std::string& file, const QString& cause, const std::string& failure,
+                    const QString& then)
+{
+    const QString path = QString::fromStdString(file);
+    if (!cause.isEmpty())
+        return what + QLatin1Char(' ') + path + QStringLiteral(". ") + cause;
+    return what + QLatin1Char(' ') + path + QStringLiteral(" (") + QString::fromStdString(failure) +
+           QStringLiteral("). ") + Tr("Check the disk and the rights on the file and its folder, then %1.").arg(then);
+}
+
+orka6300::CBaseDBConn* StoreNamed(const std::string& name)
+{
+    return name == "Entity"   ? orka6300::GetEntityDBConn()
+           : name == "System" ? orka6300::GetSystemDBConn()
+                              : orka6300::GetLocalDBConn();
+}
+
 } // namespace
+
+QString StorageCauseText(const std::string& file, int systemErrno, const QString& then)
+{
+    switch (systemErrno) {
+    case ENOSPC:
+    case EDQUOT: {
+        unsigned long long free = 0;
+        ZUT_GetFreeBytes(file.c_str(), &free);
+        return FullText(then, free);
+    }
+    case EROFS:
+        return CauseAndRemedy(Tr("Its folder is on a read-only volume."), Tr("Make the folder writable"), then);
+    case EACCES:
+    case EPERM:
+        return CauseAndRemedy(Tr("The program has no permission to write it or to make files in its folder."),
+                              Tr("Give the user the program runs as the right to write it and its folder"), then);
+    case EIO:
+        return CauseAndRemedy(Tr("The disk failed to write it (an I/O error)."),
+                              Tr("Check the disk and its connection"), then);
+    default:
+        return QString();
+    }
+}
 
 QString StorageCauseText(const std::string& file, const QString& then)
 {
@@ -22,9 +74,7 @@ QString StorageCauseText(const std::string& file, const QString& then)
     case ZUT_FILE_OK:
         return QString();
     case ZUT_FILE_VOLUME_FULL:
-        cause = Tr("The volume holding it is full (%1 bytes free).").arg(free);
-        remedy = Tr("Free space on it");
-        break;
+        return FullText(then, free);
     case ZUT_FILE_READ_ONLY_VOLUME:
         cause = Tr("Its folder is on a read-only volume.");
         remedy = Tr("Make the folder writable");
@@ -42,26 +92,39 @@ QString StorageCauseText(const std::string& file, const QString& then)
         remedy = Tr("Give the user the program runs as the right to read and write it");
         break;
     }
-    return cause + QLatin1Char(' ') + Tr("%1, then %2.").arg(remedy, then);
+    return CauseAndRemedy(cause, remedy, then);
+}
+
+QString StorageFailureText(const QString& what, const std::string& file, const orka6300::StoreFailure& failure,
+                           const QString& then)
+{
+    // SQLite keeps no errno for some failures (a write-ahead log's): the
+    // volume's state is all there is to tell then.
+    const QString cause =
+        failure.systemErrno != 0 ? StorageCauseText(file, failure.systemErrno, then) : StorageCauseText(file, then);
+    return FailureText(what, file, cause, failure.message, then);
 }
 
 QString StorageFailureText(const QString& what, const std::string& file, const std::string& failure,
                            const QString& then)
 {
-    const QString path = QString::fromStdString(file);
-    const QString cause = StorageCauseText(file, then);
-    if (!cause.isEmpty())
-        return what + QLatin1Char(' ') + path + QStringLiteral(". ") + cause;
-    return what + QLatin1Char(' ') + path + QStringLiteral(" (") + QString::fromStdString(failure) +
-           QStringLiteral("). ") + Tr("Check the disk and the rights on the file and its folder, then %1.").arg(then);
+    return FailureText(what, file, StorageCauseText(file, then), failure, then);
+}
+
+QString StoreFailureText(const QString& what, const std::string& name, const orka6300::StoreFailure& failure,
+                         const QString& then)
+{
+    return StorageFailureText(what, Base::FileUtil::GetCurExeDirUtf8() + name, failure, then);
 }
 
 QString StoreFailureText(const QString& what, const std::string& name, const QString& then)
 {
-    orka6300::CBaseDBConn* conn = name == "Entity"   ? orka6300::GetEntityDBConn()
-                                  : name == "System" ? orka6300::GetSystemDBConn()
-                                                     : orka6300::GetLocalDBConn();
-    return StorageFailureText(what, Base::FileUtil::GetCurExeDirUtf8() + name, conn->GetLastFailure(), then);
+    orka6300::CBaseDBConn* conn = StoreNamed(name);
+    orka6300::StoreFailure failure = conn->GetThreadFailure();
+    // Refused on another thread (a worker's write) whose answer did not come here.
+    if (failure.code == 0)
+        failure = conn->GetLastFailure();
+    return StoreFailureText(what, name, failure, then);
 }
 
 } // namespace UiDataController

@@ -1,31 +1,47 @@
 #pragma once
 
 // What keeps a file the program keeps its data in (a store, a profile, a
-// queue) from being read or written, as the system tells it now, in the
-// operator's words: the true cause and what to do about it. A full volume,
-// a read-only one and a missing right are told apart from a damaged file,
-// and the advice never risks the file.
+// queue) from being read or written, in the operator's words: the true cause
+// and what to do about it. A full volume, a read-only one, a missing right
+// and the disk's own error are told apart, and the advice never risks the
+// file.
 
 #include <string>
 
 #include <QString>
 
+#include "logical/Common/StoreResult.h"
+
 namespace UiDataController {
 
-// The cause for file and what to do, ending with `then` ("start the
-// program again", "save again"): "The volume holding it is full (0 bytes
-// free). Free space on it, then save again." Empty when the system names
-// no cause (the disk's own error: the caller tells the library's text).
+// The cause the system's error (an errno) names for file and what to do,
+// ending with `then` ("start the program again", "save again"): "The volume
+// holding it is full (0 bytes free). Free space on it, then save again."
+// (the free bytes as read now, for information). Empty when the error names
+// no cause (the caller tells the library's text).
+QString StorageCauseText(const std::string& file, int systemErrno, const QString& then);
+// The same for a caller that has no error of its own: the cause the volume
+// and the rights show now.
 QString StorageCauseText(const std::string& file, const QString& then);
 
-// "<what> <file>. <cause>" for file, or, when the system names no cause,
-// "<what> <file> (<failure>). Check the disk and the rights on the file and
-// its folder, then <then>." with the library's text of the failure.
+// "<what> <file>. <cause>" for the failure of a write to file (the cause its
+// errno names; without one, the cause the volume shows now), or, when none is
+// found, "<what> <file> (<failure's text>). Check the disk and
+// the rights on the file and its folder, then <then>."
+QString StorageFailureText(const QString& what, const std::string& file, const orka6300::StoreFailure& failure,
+                           const QString& then);
+// The same for a caller that has only the library's text: the cause the
+// volume and the rights show now.
 QString StorageFailureText(const QString& what, const std::string& file, const std::string& failure,
                            const QString& then);
 
 // The same for a write to the store `name` of the program folder ("Entity",
-// "System", "Local") that failed, with the last failure on its connection.
+// "System", "Local") that failed with failure (the write's answer).
+QString StoreFailureText(const QString& what, const std::string& name, const orka6300::StoreFailure& failure,
+                         const QString& then);
+// The same for a refusal told by a code: the calling thread's last failure
+// on that store; when the refusal was met on another thread, the last one
+// any thread met there.
 QString StoreFailureText(const QString& what, const std::string& name, const QString& then);
 
 } // namespace UiDataController

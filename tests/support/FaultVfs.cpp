@@ -38,6 +38,16 @@ long long SizeOf(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
+// The error of the last refusal on this thread, for SQLite to ask as the
+// system's (its own layer reads errno, which later calls may change).
+thread_local int t_refused = 0;
+
+void Refuse(int error)
+{
+    t_refused = error;
+    errno = error;
+}
+
 int Planned(const std::string& path, ZUT_FileOp op) { return path.empty() ? 0 : ZUT_PlannedError(path.c_str(), op); }
 
 int Close(sqlite3_file* file)
@@ -60,6 +70,9 @@ int Write(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offs
     sqlite3_int64 size = 0;
     if (!PathOf(file).empty() && real->pMethods->xFileSize(real, &size) == SQLITE_OK) {
         const int error = Planned(PathOf(file), offset + amount > size ? ZUT_OP_GROW : ZUT_OP_WRITE);
+        // As the system's layer: the errno stays for SQLite to ask (xGetLastError).
+        if (error != 0)
+            Refuse(error);
         if (error == ENOSPC)
             return SQLITE_FULL;
         if (error != 0)
@@ -104,16 +117,21 @@ int ShmMap(sqlite3_file* file, int region, int regionSize, int extend, void vola
     const std::string shm = PathOf(file).empty() ? std::string() : PathOf(file) + "-shm";
     if (!Exists(shm)) {
         if (const int error = Planned(shm, ZUT_OP_CREATE)) {
+            Refuse(error);
             *mapped = nullptr;
             return SQLITE_CANTOPEN;
         }
-    } else if (Planned(shm, ZUT_OP_READ) != 0) {
+    } else if (const int error = Planned(shm, ZUT_OP_READ)) {
+        Refuse(error);
         *mapped = nullptr;
         return SQLITE_CANTOPEN;
     }
-    if (extend && SizeOf(shm) < static_cast<long long>(region + 1) * regionSize && Planned(shm, ZUT_OP_GROW) != 0) {
-        *mapped = nullptr;
-        return SQLITE_IOERR_SHMSIZE;
+    if (extend && SizeOf(shm) < static_cast<long long>(region + 1) * regionSize) {
+        if (const int error = Planned(shm, ZUT_OP_GROW)) {
+            Refuse(error);
+            *mapped = nullptr;
+            return SQLITE_IOERR_SHMSIZE;
+        }
     }
     return Real(file)->pMethods->xShmMap(Real(file), region, regionSize, extend, mapped);
 }
@@ -160,15 +178,19 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
     const std::string path = name != nullptr ? name : "";
     if (!path.empty()) {
         const bool exists = Exists(path);
-        if (Planned(path, exists ? ZUT_OP_READ : ZUT_OP_CREATE) != 0)
+        if (const int error = Planned(path, exists ? ZUT_OP_READ : ZUT_OP_CREATE)) {
+            Refuse(error);
             return SQLITE_CANTOPEN;
+        }
         if ((flags & SQLITE_OPEN_READWRITE) != 0) {
             const int error = Planned(path, exists ? ZUT_OP_OPEN_WRITE : ZUT_OP_CREATE);
             // As the system's layer does: a store it may not write is opened to be read.
-            if (error != 0 && exists && (flags & SQLITE_OPEN_MAIN_DB) != 0)
+            if (error != 0 && exists && (flags & SQLITE_OPEN_MAIN_DB) != 0) {
                 flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
-            else if (error != 0)
+            } else if (error != 0) {
+                Refuse(error);
                 return SQLITE_CANTOPEN;
+            }
         }
     }
     const int rc = g_real->xOpen(g_real, name, f->real, flags, outFlags);
@@ -181,8 +203,12 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
 
 int Delete(sqlite3_vfs*, const char* name, int syncDir)
 {
-    if (name != nullptr && Planned(name, ZUT_OP_REMOVE) != 0)
-        return SQLITE_IOERR_DELETE;
+    if (name != nullptr) {
+        if (const int error = Planned(name, ZUT_OP_REMOVE)) {
+            Refuse(error);
+            return SQLITE_IOERR_DELETE;
+        }
+    }
     return g_real->xDelete(g_real, name, syncDir);
 }
 
@@ -198,7 +224,12 @@ void DlClose(sqlite3_vfs*, void* handle) { g_real->xDlClose(g_real, handle); }
 int Randomness(sqlite3_vfs*, int size, char* out) { return g_real->xRandomness(g_real, size, out); }
 int Sleep(sqlite3_vfs*, int micros) { return g_real->xSleep(g_real, micros); }
 int CurrentTime(sqlite3_vfs*, double* now) { return g_real->xCurrentTime(g_real, now); }
-int GetLastError(sqlite3_vfs*, int size, char* out) { return g_real->xGetLastError(g_real, size, out); }
+int GetLastError(sqlite3_vfs*, int size, char* out)
+{
+    if (t_refused != 0)
+        return t_refused;
+    return g_real->xGetLastError(g_real, size, out);
+}
 int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* now) { return g_real->xCurrentTimeInt64(g_real, now); }
 
 } // namespace
@@ -251,13 +282,19 @@ void CRefusingVolume::Add(const std::string& path, ZUT_Fault fault, unsigned lon
     ZUT_PlanFault(path.c_str(), fault, value);
 }
 
+CRefusingStore::CRefusingStore(const std::string& folder, const std::string& store, const Refusal& refusal)
+    : CRefusingVolume(folder + store, refusal.fault, refusal.value)
+{
+    Add(folder + store + "-journal", refusal.fault, refusal.value);
+}
+
 const std::vector<Refusal>& StoreWriteRefusals()
 {
     static const std::vector<Refusal> refusals = {
-        {"full volume", ZUT_FAULT_FULL, 0},
-        {"read-only folder", ZUT_FAULT_READ_ONLY, 0},
-        {"I/O error at the first write", ZUT_FAULT_IO_ERROR, 1},
-        {"I/O error at the second write", ZUT_FAULT_IO_ERROR, 2},
+        {"full volume", ZUT_FAULT_FULL, 0, ENOSPC},
+        {"read-only folder", ZUT_FAULT_READ_ONLY, 0, EROFS},
+        {"I/O error at the first write", ZUT_FAULT_IO_ERROR, 1, EIO},
+        {"I/O error at the second write", ZUT_FAULT_IO_ERROR, 2, EIO},
     };
     return refusals;
 }

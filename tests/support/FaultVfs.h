@@ -52,6 +52,7 @@ struct Refusal
     const char* label;
     ZUT_Fault fault;
     unsigned long long value;
+    int systemErrno; // what the refused write answers with
 };
 // A full volume (0 bytes free), a read-only one, an I/O error at the first
 // write and at the second.
@@ -62,5 +63,14 @@ const std::vector<Refusal>& StoreWriteRefusals();
 std::vector<Refusal> WholeFileRefusals(unsigned long long writes);
 // The errno a write refused by the fault fails with.
 int RefusedWith(ZUT_Fault fault);
+
+// The refusal planned on one store of a program folder (its file and its
+// journal) for a scope: the writes of other files below the folder (the log
+// thread's) neither meet it nor take the write an I/O error waits for.
+class CRefusingStore : public CRefusingVolume
+{
+public:
+    CRefusingStore(const std::string& folder, const std::string& store, const Refusal& refusal);
+};
 
 } // namespace testsupport

@@ -424,7 +424,8 @@ void CGroupResourceMgr::OnDeviceImportGroupFailed(CBaseGroupMgrModel::DeviceImpo
     AddNames(result.failedCameras, &orka6300::AbstractChannelStruct::channelName, names);
     AddNames(result.failedAlarmInputs, &orka6300::AbstractAlarmInputStruct::alarmInputName, names);
     AddNames(result.failedDecodeOutputs, &orka6300::AbstractDecodeOutputStruct::decodeOutputName, names);
-    const QString error = CPublicClientController::GetErrorInfoByCode(result.errorKind, result.errorCode);
+    const QString error =
+        CPublicClientController::GetErrorInfoByCode(result.errorKind, result.errorCode, result.refusal);
     {
         std::lock_guard<std::mutex> lock(m_importMutex);
         m_importRun.OnFailed(result.devicePID, result.deviceID, error, names,

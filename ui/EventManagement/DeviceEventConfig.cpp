@@ -594,7 +594,10 @@ bool CDeviceEventConfig::SaveParameters()
                 continue;
             if (!m_pDevice->SetRecordParam(ClientAlarmType(type, m_state.extended),
                                            m_state.linkage[type].constData())) {
-                m_state.failures.AddFirst(m_state.deviceID, m_strCurrentName);
+                // A store that refused is named with its cause and what to do.
+                const QString cause = CPublicClientController::GetStoreRefusalInfo();
+                m_state.failures.AddFirst(m_state.deviceID,
+                                          cause.isEmpty() ? m_strCurrentName : m_strCurrentName + ": " + cause);
                 break;
             }
         }

@@ -271,8 +271,11 @@ void CAddStreamMediaServerDialog::OnAddModeChanged() { ApplyAddMode(QStringLiter
 void CAddStreamMediaServerDialog::OnAddDevice()
 {
     CopyFields(*m_pRecord, Fields(), m_addMode);
-    if (Accept(CheckStreamMediaServerRecord(*m_pRecord)))
-        accept();
+    if (!Accept(CheckStreamMediaServerRecord(*m_pRecord)))
+        return;
+    if (m_addMode == AddModeAddress && m_store && !m_store())
+        return;
+    accept();
 }
 
 void CAddStreamMediaServerDialog::OnBatchAddDVR()

@@ -7,6 +7,7 @@
 // record only when every field passes, in a fixed order, and close with
 // Accepted; the first faulty field gets the focus and a tip.
 
+#include <functional>
 #include <memory>
 
 #include "OrkaGUIToolkit/BaseDialog.h"
@@ -81,10 +82,18 @@ class CAddStreamMediaServerDialog : public CAddServerDialogBase
 public:
     CAddStreamMediaServerDialog(QWidget* parent, bool modify, int initialAddMode, DEVICE_LOGIN_INFO* record);
 
+    // The write a single server (not a range) goes to once its fields pass,
+    // before the dialog closes: refused (false, told by it), the dialog stays
+    // open as the operator left it.
+    void SetStore(std::function<bool()> store) { m_store = std::move(store); }
+
 public slots:
     void OnAddModeChanged();
     void OnAddDevice();
     void OnBatchAddDVR();
     void OnModifyDevice();
     void OfflineAddtateChanged(int state);
+
+private:
+    std::function<bool()> m_store;
 };

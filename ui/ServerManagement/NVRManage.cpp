@@ -126,7 +126,8 @@ void CNVRManage::UpdateButtonState()
     m_ui->m_pBtnComeback->setEnabled(buttons.comeback);
 }
 
-bool CNVRManage::RunAddDialog(DEVICE_LOGIN_INFO* record)
+// The storage server is added after its dialog closed (by the page).
+bool CNVRManage::RunAddDialog(DEVICE_LOGIN_INFO* record, const std::function<bool()>&)
 {
     CAddNvrServerDialog dialog(this, false, ServerManagement::AddModeAddress, record);
     return RunServerDialog(dialog, "Add");

@@ -1,5 +1,7 @@
 #include "ui/ServerManagement/SMSManage.h"
 
+#include <QPersistentModelIndex>
+
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "UiDataController/PublicClientController.h"
 #include "logical/Config/Permission.h"
@@ -57,9 +59,11 @@ void CSMSManage::UpdateButtonState()
     m_ui->m_pBtnRemoteCfg->setEnabled(buttons.config);
 }
 
-bool CSMSManage::RunAddDialog(DEVICE_LOGIN_INFO* record)
+bool CSMSManage::RunAddDialog(DEVICE_LOGIN_INFO* record, const std::function<bool()>& addSingle)
 {
+    // A server the store refuses leaves the dialog open with what was typed.
     CAddStreamMediaServerDialog dialog(this, false, ServerManagement::AddModeAddress, record);
+    dialog.SetStore(addSingle);
     return RunServerDialog(dialog, "Add");
 }
 
@@ -96,12 +100,20 @@ void CSMSManage::OnModifyBtn()
         return;
     record.addMode = ServerManagement::AddModeAddress;
     CAddStreamMediaServerDialog dialog(this, true, ServerManagement::AddModeAddress, &record);
-    if (RunServerDialog(dialog, "Modify") && HasManageRight(1)) {
-        if (m_pModel->ModifyServer(&record, index))
-            WriteManageLog(LogModified, record.nickName);
-        else
+    // The change is made before the dialog closes: one the store refuses
+    // leaves it open with what was typed. The row may go while it is open.
+    const QPersistentModelIndex row(index);
+    dialog.SetStore([&] {
+        if (!HasManageRight(1))
+            return true;
+        if (!m_pModel->ModifyServer(&record, row)) {
             ShowFailure("Modify device failed!");
-    }
+            return false;
+        }
+        WriteManageLog(LogModified, record.nickName);
+        return true;
+    });
+    RunServerDialog(dialog, "Modify");
 }
 
 void CSMSManage::OnConfigBtn()

@@ -31,7 +31,7 @@ public slots:
 
 protected:
     int ManageRight() const override;
-    bool RunAddDialog(DEVICE_LOGIN_INFO* record) override;
+    bool RunAddDialog(DEVICE_LOGIN_INFO* record, const std::function<bool()>& addSingle) override;
     bool AddServer(DEVICE_LOGIN_INFO* record, bool single) override;
     bool ReadServer(unsigned int serverID, DEVICE_LOGIN_INFO* record) override;
     bool DeleteServer(unsigned int serverID) override;

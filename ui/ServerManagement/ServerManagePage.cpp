@@ -168,7 +168,12 @@ void CServerManagePage::OnBtnAddClicked()
         return;
     }
     auto* record = new DEVICE_LOGIN_INFO;
-    if (RunAddDialog(record) && HasManageRight(1)) {
+    bool addedInDialog = false;
+    const auto addSingle = [&] {
+        addedInDialog = true;
+        return AddSingle(record);
+    };
+    if (RunAddDialog(record, addSingle) && (addedInDialog || HasManageRight(1))) {
         if (record->addMode == ServerManagement::AddModeRange) {
             m_pPendingRecord = record;
             m_errors.clear();
@@ -180,16 +185,25 @@ void CServerManagePage::OnBtnAddClicked()
                 ShowNotice(PageText("Devices number will achieve maximum."));
             else if (!m_errors.isEmpty())
                 ShowNotice(ServerManagement::RefusalNotice(m_errors));
-        } else if (record->addMode == ServerManagement::AddModeAddress ||
-                   record->addMode == ServerManagement::AddModeIPServer) {
-            if (AddServer(record, true))
-                WriteManageLog(LogAdded, record->nickName);
-            else
-                ShowFailure("create device failed!");
+        } else if (!addedInDialog && (record->addMode == ServerManagement::AddModeAddress ||
+                                      record->addMode == ServerManagement::AddModeIPServer)) {
+            AddSingle(record);
         }
     }
     ServersChanged();
     delete record;
+}
+
+bool CServerManagePage::AddSingle(DEVICE_LOGIN_INFO* record)
+{
+    if (!HasManageRight(1))
+        return true;
+    if (!AddServer(record, true)) {
+        ShowFailure("create device failed!");
+        return false;
+    }
+    WriteManageLog(LogAdded, record->nickName);
+    return true;
 }
 
 void CServerManagePage::AddDeviceRange()

@@ -83,8 +83,10 @@ protected:
     // The management right of the page's servers, checked where an action happens.
     virtual int ManageRight() const = 0;
     bool HasManageRight(int way);
-    // Opens the add dialog for the record; true when accepted.
-    virtual bool RunAddDialog(DEVICE_LOGIN_INFO* record) = 0;
+    // Opens the add dialog for the record; true when accepted. A dialog that
+    // stores a single server itself before it closes does so with
+    // addSingle (AddSingle); one that does not leaves it to the page.
+    virtual bool RunAddDialog(DEVICE_LOGIN_INFO* record, const std::function<bool()>& addSingle) = 0;
     // One server of a single add (from the dialog) or of a batch.
     virtual bool AddServer(DEVICE_LOGIN_INFO* record, bool single) = 0;
     // Fills the record from the server; false when there is none.
@@ -104,6 +106,9 @@ protected:
     // Runs an add or modify dialog titled and confirmed with the page's text;
     // true when accepted.
     bool RunServerDialog(OrkaGUIToolkit::CBaseDialog& dialog, const char* text);
+    // Adds the record's single server, logs it; refused, tells why and is
+    // false. True without the right (nothing added, the operator told).
+    bool AddSingle(DEVICE_LOGIN_INFO* record);
     // A text of the page in the page's own translation context.
     QString PageText(const char* source) const;
     void ShowCount(int count);

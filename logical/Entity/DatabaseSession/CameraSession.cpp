@@ -46,48 +46,51 @@ void QueryAll(std::vector<CameraInfo>& cameras)
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetEntityDBConn(), "Camera"); }
 
-bool Insert(const CameraInfo& camera)
+StoreResult Insert(const CameraInfo& camera)
 {
-    return GetEntityDBConn()->Execute(
+    return GetEntityDBConn()->Write(
         "INSERT INTO Camera (ID, GroupID, Name, ChannelID, PID, IsSubsystem, StreamType, ProtocolType, SMSID, "
         "Sequence) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ",
         Params{camera.ID, camera.GroupID, FieldText(camera.Name), camera.ChannelID, FieldText(camera.PID),
                camera.IsSubsystem ? 1 : 0, camera.StreamType, camera.ProtocolType, camera.SMSID, camera.Sequence});
 }
 
-bool UpdateName(const std::string& name, int id)
+StoreResult UpdateName(const std::string& name, int id)
 {
-    return GetEntityDBConn()->Execute("UPDATE Camera Set Name = ? WHERE ID = ? ", Params{CutUtf8Bytes(name, 128), id});
+    return GetEntityDBConn()->Write("UPDATE Camera Set Name = ? WHERE ID = ? ", Params{CutUtf8Bytes(name, 128), id});
 }
 
-bool UpdateStreamType(int streamType, int id)
+StoreResult UpdateStreamType(int streamType, int id)
 {
-    return GetEntityDBConn()->Execute("UPDATE Camera Set StreamType = ? WHERE ID = ? ", Params{streamType, id});
+    return GetEntityDBConn()->Write("UPDATE Camera Set StreamType = ? WHERE ID = ? ", Params{streamType, id});
 }
 
-bool UpdateProtocolType(int protocolType, int id)
+StoreResult UpdateProtocolType(int protocolType, int id)
 {
-    return GetEntityDBConn()->Execute("UPDATE Camera Set ProtocolType = ? WHERE ID = ? ", Params{protocolType, id});
+    return GetEntityDBConn()->Write("UPDATE Camera Set ProtocolType = ? WHERE ID = ? ", Params{protocolType, id});
 }
 
-bool UpdateSMSID(int smsID, int id)
+StoreResult UpdateSMSID(int smsID, int id)
 {
-    return GetEntityDBConn()->Execute("UPDATE Camera Set SMSID = ? WHERE ID = ? ", Params{smsID, id});
+    return GetEntityDBConn()->Write("UPDATE Camera Set SMSID = ? WHERE ID = ? ", Params{smsID, id});
 }
 
-bool UpdateGroupID(int groupID, int id)
+StoreResult UpdateGroupID(int groupID, int id)
 {
-    return GetEntityDBConn()->Execute("UPDATE Camera Set GroupID = ? WHERE ID = ? ", Params{groupID, id});
+    return GetEntityDBConn()->Write("UPDATE Camera Set GroupID = ? WHERE ID = ? ", Params{groupID, id});
 }
 
-bool UpdateSequence(int sequence, int id)
+StoreResult UpdateSequence(int sequence, int id)
 {
-    return GetEntityDBConn()->Execute("UPDATE Camera Set Sequence = ? WHERE ID = ? ", Params{sequence, id});
+    return GetEntityDBConn()->Write("UPDATE Camera Set Sequence = ? WHERE ID = ? ", Params{sequence, id});
 }
 
-bool Delete(int id) { return GetEntityDBConn()->Execute("DELETE FROM Camera WHERE ID = ? ", Params{id}); }
+StoreResult Delete(int id) { return GetEntityDBConn()->Write("DELETE FROM Camera WHERE ID = ? ", Params{id}); }
 
-bool InOneWrite(const std::function<bool()>& work) { return InSavepoint(GetEntityDBConn(), "CameraWrite", work); }
+StoreResult InOneWrite(const std::function<StoreResult()>& work)
+{
+    return InSavepoint(GetEntityDBConn(), "CameraWrite", work);
+}
 
 } // namespace CameraSession
 } // namespace orka6300

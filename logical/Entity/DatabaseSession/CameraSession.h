@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "logical/Common/EntityDBStruct.h"
+#include "logical/Common/StoreResult.h"
 
 namespace orka6300 {
 namespace CameraSession {
@@ -15,20 +16,20 @@ void QueryAll(std::vector<CameraInfo>& cameras);
 // 0 for an empty table, -1 when the query failed.
 int GetMaxID();
 
-// The writes: false when the store refused (logged, the cause kept on the
-// connection).
-[[nodiscard]] bool Insert(const CameraInfo& camera);
-[[nodiscard]] bool UpdateName(const std::string& name, int id);
-[[nodiscard]] bool UpdateStreamType(int streamType, int id);
-[[nodiscard]] bool UpdateProtocolType(int protocolType, int id);
-[[nodiscard]] bool UpdateSMSID(int smsID, int id);
-[[nodiscard]] bool UpdateGroupID(int groupID, int id);
-[[nodiscard]] bool UpdateSequence(int sequence, int id);
-[[nodiscard]] bool Delete(int id);
+// The writes: refused with the store's error.
+[[nodiscard]] StoreResult Insert(const CameraInfo& camera);
+[[nodiscard]] StoreResult UpdateName(const std::string& name, int id);
+[[nodiscard]] StoreResult UpdateStreamType(int streamType, int id);
+[[nodiscard]] StoreResult UpdateProtocolType(int protocolType, int id);
+[[nodiscard]] StoreResult UpdateSMSID(int smsID, int id);
+[[nodiscard]] StoreResult UpdateGroupID(int groupID, int id);
+[[nodiscard]] StoreResult UpdateSequence(int sequence, int id);
+[[nodiscard]] StoreResult Delete(int id);
 // The rows of one change (an import of several channels, a move that
 // renumbers, a delete and the renumbering after it) as one write: work's
-// writes all stand, or none does (false). Nests in a caller's transaction.
-[[nodiscard]] bool InOneWrite(const std::function<bool()>& work);
+// writes all stand, or none does (refused with the error of the write work
+// was refused with, or of the savepoint). Nests in a caller's transaction.
+[[nodiscard]] StoreResult InOneWrite(const std::function<StoreResult()>& work);
 
 } // namespace CameraSession
 } // namespace orka6300

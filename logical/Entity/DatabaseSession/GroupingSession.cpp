@@ -23,23 +23,36 @@ void Query(std::vector<GroupingInfo>& groups)
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetEntityDBConn(), "Grouping"); }
 
-bool Insert(const GroupingInfo& group)
+StoreResult Insert(const GroupingInfo& group)
 {
-    return GetEntityDBConn()->Execute("INSERT INTO Grouping (ID, Name) VALUES (?, ?) ",
-                                      Params{group.ID, FieldText(group.Name)});
+    return GetEntityDBConn()->Write("INSERT INTO Grouping (ID, Name) VALUES (?, ?) ",
+                                    Params{group.ID, FieldText(group.Name)});
 }
 
-bool UpdateName(const std::string& name, int id)
+StoreResult Insert(const GroupingInfo& group, const std::vector<int>& order)
 {
-    return GetEntityDBConn()->Execute("UPDATE Grouping Set Name = ? WHERE ID = ? ", Params{CutUtf8Bytes(name, 64), id});
+    CBaseDBConn* conn = GetEntityDBConn();
+    return InSavepoint(conn, "AddGroup", [&] {
+        if (!conn->Execute("INSERT INTO Grouping (ID, Name) VALUES (?, ?) ", Params{group.ID, FieldText(group.Name)}))
+            return false;
+        for (std::size_t i = 0; i < order.size(); ++i)
+            if (!conn->Execute("UPDATE Grouping Set Sequence = ? WHERE ID = ? ", Params{static_cast<int>(i), order[i]}))
+                return false;
+        return true;
+    });
 }
 
-void UpdateSequence(int sequence, int id)
+StoreResult UpdateName(const std::string& name, int id)
 {
-    GetEntityDBConn()->Execute("UPDATE Grouping Set Sequence = ? WHERE ID = ? ", Params{sequence, id});
+    return GetEntityDBConn()->Write("UPDATE Grouping Set Name = ? WHERE ID = ? ", Params{CutUtf8Bytes(name, 64), id});
 }
 
-bool Delete(int id)
+StoreResult UpdateSequence(int sequence, int id)
+{
+    return GetEntityDBConn()->Write("UPDATE Grouping Set Sequence = ? WHERE ID = ? ", Params{sequence, id});
+}
+
+StoreResult Delete(int id)
 {
     CBaseDBConn* conn = GetEntityDBConn();
     return InSavepoint(conn, "DeleteGroup", [conn, id] {
@@ -50,9 +63,9 @@ bool Delete(int id)
     });
 }
 
-void BeginTransaction() { GetEntityDBConn()->BeginTransaction(); }
+StoreResult BeginTransaction() { return GetEntityDBConn()->Answer(GetEntityDBConn()->BeginTransaction()); }
 
-void CommitTransaction() { GetEntityDBConn()->CommitTransaction(); }
+StoreResult CommitTransaction() { return GetEntityDBConn()->Answer(GetEntityDBConn()->CommitTransaction()); }
 
 } // namespace GroupingSession
 } // namespace orka6300

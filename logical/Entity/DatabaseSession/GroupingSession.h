@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "logical/Common/EntityDBStruct.h"
+#include "logical/Common/StoreResult.h"
 
 namespace orka6300 {
 namespace GroupingSession {
@@ -11,15 +12,17 @@ namespace GroupingSession {
 void Query(std::vector<GroupingInfo>& groups);
 // 0 for an empty table, -1 when the query failed.
 int GetMaxID();
-// The writes: false when the store refused (logged, the cause kept on the
-// connection).
-bool Insert(const GroupingInfo& group);
-bool UpdateName(const std::string& name, int id);
-void UpdateSequence(int sequence, int id);
-// The group's row with its elements' rows: all of them go, or none (false).
-bool Delete(int id);
-void BeginTransaction();
-void CommitTransaction();
+// The writes: refused with the store's error.
+[[nodiscard]] StoreResult Insert(const GroupingInfo& group);
+// The group's row with every group's position (order: the groups' IDs, the
+// new one among them, in their order), in one write.
+[[nodiscard]] StoreResult Insert(const GroupingInfo& group, const std::vector<int>& order);
+[[nodiscard]] StoreResult UpdateName(const std::string& name, int id);
+[[nodiscard]] StoreResult UpdateSequence(int sequence, int id);
+// The group's row with its elements' rows: all of them go, or none.
+[[nodiscard]] StoreResult Delete(int id);
+[[nodiscard]] StoreResult BeginTransaction();
+[[nodiscard]] StoreResult CommitTransaction();
 
 } // namespace GroupingSession
 } // namespace orka6300

@@ -45,29 +45,42 @@ struct NodeSession
     // 0 for an empty table, -1 when the query failed.
     static int GetMaxID() { return SessionUtil::GetMaxID(GetEntityDBConn(), table); }
 
-    // Sequence is left to the column's default.
-    static void Insert(const Info& node)
+    // The writes: refused with the store's error. Sequence is left to the
+    // column's default.
+    [[nodiscard]] static StoreResult Insert(const Info& node)
     {
-        GetEntityDBConn()->Execute(std::string("INSERT INTO ") + table + " (ID, GroupID, Name, " + absIDColumn +
-                                       ", PID, IsSubsystem) VALUES (?, ?, ?, ?, ?, ?) ",
-                                   SessionUtil::Params{node.ID, node.GroupID, FieldText(node.Name), node.*absID,
-                                                       FieldText(node.PID), node.IsSubsystem ? 1 : 0});
+        return GetEntityDBConn()->Write(std::string("INSERT INTO ") + table + " (ID, GroupID, Name, " + absIDColumn +
+                                            ", PID, IsSubsystem) VALUES (?, ?, ?, ?, ?, ?) ",
+                                        SessionUtil::Params{node.ID, node.GroupID, FieldText(node.Name), node.*absID,
+                                                            FieldText(node.PID), node.IsSubsystem ? 1 : 0});
     }
 
-    static void UpdateName(const std::string& name, int id) { UpdateColumn("Name", CutUtf8Bytes(name, 128), id); }
-
-    static void UpdateGroupID(int groupID, int id) { UpdateColumn("GroupID", groupID, id); }
-
-    static void UpdateSequence(int sequence, int id) { UpdateColumn("Sequence", sequence, id); }
-
-    static void Delete(int id)
+    [[nodiscard]] static StoreResult UpdateName(const std::string& name, int id)
     {
-        GetEntityDBConn()->Execute(std::string("DELETE FROM ") + table + " WHERE ID = ? ",
-                                   SessionUtil::Params{Sqlite3DO::CSQLite3Param(id)});
+        return UpdateColumn("Name", CutUtf8Bytes(name, 128), id);
     }
 
-    static void BeginTransaction() { GetEntityDBConn()->BeginTransaction(); }
-    static void CommitTransaction() { GetEntityDBConn()->CommitTransaction(); }
+    [[nodiscard]] static StoreResult UpdateGroupID(int groupID, int id) { return UpdateColumn("GroupID", groupID, id); }
+
+    [[nodiscard]] static StoreResult UpdateSequence(int sequence, int id)
+    {
+        return UpdateColumn("Sequence", sequence, id);
+    }
+
+    [[nodiscard]] static StoreResult Delete(int id)
+    {
+        return GetEntityDBConn()->Write(std::string("DELETE FROM ") + table + " WHERE ID = ? ",
+                                        SessionUtil::Params{Sqlite3DO::CSQLite3Param(id)});
+    }
+
+    [[nodiscard]] static StoreResult BeginTransaction()
+    {
+        return GetEntityDBConn()->Answer(GetEntityDBConn()->BeginTransaction());
+    }
+    [[nodiscard]] static StoreResult CommitTransaction()
+    {
+        return GetEntityDBConn()->Answer(GetEntityDBConn()->CommitTransaction());
+    }
 
 private:
     static void ReadRows(SessionUtil::Recordset& rs, std::vector<Info>& nodes)
@@ -86,10 +99,10 @@ private:
         }
     }
 
-    static void UpdateColumn(const char* column, Sqlite3DO::CSQLite3Param value, int id)
+    static StoreResult UpdateColumn(const char* column, Sqlite3DO::CSQLite3Param value, int id)
     {
-        GetEntityDBConn()->Execute(std::string("UPDATE ") + table + " Set " + column + " = ? WHERE ID = ? ",
-                                   SessionUtil::Params{std::move(value), id});
+        return GetEntityDBConn()->Write(std::string("UPDATE ") + table + " Set " + column + " = ? WHERE ID = ? ",
+                                        SessionUtil::Params{std::move(value), id});
     }
 };
 

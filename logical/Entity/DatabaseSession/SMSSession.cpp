@@ -24,27 +24,34 @@ void Query(std::vector<SMSInfo>& servers)
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetEntityDBConn(), "SMS"); }
 
-void Insert(const SMSInfo& server)
+StoreResult Insert(const SMSInfo& server)
 {
-    GetEntityDBConn()->Execute("INSERT INTO SMS (ID, Name, Address, Port, Protocol) VALUES (?, ?, ?, ?, ?) ",
-                               Params{server.ID, FieldText(server.Name), FieldText(server.Address),
-                                      static_cast<int>(server.Port), server.Protocol});
+    return GetEntityDBConn()->Write("INSERT INTO SMS (ID, Name, Address, Port, Protocol) VALUES (?, ?, ?, ?, ?) ",
+                                    Params{server.ID, FieldText(server.Name), FieldText(server.Address),
+                                           static_cast<int>(server.Port), server.Protocol});
 }
 
-void Update(const std::string& name, const std::string& address, std::uint16_t port, int protocol, int id)
+StoreResult Update(const std::string& name, const std::string& address, std::uint16_t port, int protocol, int id)
 {
     // The protocol goes in as the text of its digits, as it always has.
-    GetEntityDBConn()->Execute("UPDATE SMS SET Name = ?, Address = ?, Port = ?, Protocol = ? WHERE ID = ? ",
-                               Params{CutUtf8Bytes(name, 64), CutUtf8Bytes(address, 64), static_cast<int>(port),
-                                      std::to_string(protocol), id});
+    return GetEntityDBConn()->Write("UPDATE SMS SET Name = ?, Address = ?, Port = ?, Protocol = ? WHERE ID = ? ",
+                                    Params{CutUtf8Bytes(name, 64), CutUtf8Bytes(address, 64), static_cast<int>(port),
+                                           std::to_string(protocol), id});
 }
 
-void Update(const SMSInfo& server)
+StoreResult Update(const SMSInfo& server)
 {
-    Update(FieldText(server.Name), FieldText(server.Address), server.Port, server.Protocol, server.ID);
+    return Update(FieldText(server.Name), FieldText(server.Address), server.Port, server.Protocol, server.ID);
 }
 
-void Delete(int id) { GetEntityDBConn()->Execute("DELETE FROM SMS WHERE ID = ? ", Params{id}); }
+StoreResult Delete(int id)
+{
+    CBaseDBConn* conn = GetEntityDBConn();
+    return InSavepoint(conn, "DeleteSMS", [conn, id] {
+        return conn->Execute("UPDATE Camera SET SMSID = -1 WHERE SMSID = ? ", Params{id}) &&
+               conn->Execute("DELETE FROM SMS WHERE ID = ? ", Params{id});
+    });
+}
 
 } // namespace SMSSession
 } // namespace orka6300

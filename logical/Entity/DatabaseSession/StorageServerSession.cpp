@@ -1,5 +1,7 @@
 #include "logical/Entity/DatabaseSession/StorageServerSession.h"
 
+#include <algorithm>
+
 #include "Base/Log.h"
 #include "logical/Common/SecretStore.h"
 #include "logical/Common/SessionUtil.h"
@@ -25,13 +27,13 @@ bool SealLogin(const std::string& userName, const std::string& password, std::st
     return true;
 }
 
-bool WriteServer(const std::string& name, int loginMode, const std::string& loginAddress, int loginPort,
-                 const std::string& userName, const std::string& password, const std::string& loginServerID,
-                 const std::string* sn, long long id)
+StoreResult WriteServer(const std::string& name, int loginMode, const std::string& loginAddress, int loginPort,
+                        const std::string& userName, const std::string& password, const std::string& loginServerID,
+                        const std::string* sn, long long id)
 {
     std::string sealedName, sealedPassword;
     if (!SealLogin(userName, password, sealedName, sealedPassword))
-        return false;
+        return Refused("the login could not be sealed");
     Params params{name, loginMode, loginAddress, loginPort, sealedName, sealedPassword, loginServerID};
     std::string sql = "UPDATE StorageServer SET Name = ?, LoginMode = ?, LoginAddress = ?, LoginPort = ?, "
                       "UserName = ?, UserPwd = ?, LoginServerID = ?";
@@ -41,7 +43,7 @@ bool WriteServer(const std::string& name, int loginMode, const std::string& logi
     }
     sql += " WHERE ID = ? ";
     params.emplace_back(id);
-    return GetEntityDBConn()->Execute(sql, params);
+    return GetEntityDBConn()->Write(sql, params);
 }
 
 } // namespace
@@ -86,20 +88,22 @@ void Query(std::vector<StorageServerInfo>& servers)
     // Earlier versions stored the login as Base64: sealed from now on.
     for (const Legacy& row : legacy) {
         std::string sealedName, sealedPassword;
-        if (SealLogin(row.userName, row.password, sealedName, sealedPassword))
-            GetEntityDBConn()->Execute("UPDATE StorageServer SET UserName = ?, UserPwd = ? WHERE ID = ?",
-                                       Params{sealedName, sealedPassword, row.id});
+        // A row the store refuses to seal now stays readable as it is.
+        if (SealLogin(row.userName, row.password, sealedName, sealedPassword) &&
+            !GetEntityDBConn()->Execute("UPDATE StorageServer SET UserName = ?, UserPwd = ? WHERE ID = ?",
+                                        Params{sealedName, sealedPassword, row.id}))
+            ORKA_LOG_WARN("RWD", "The storage server %d keeps its earlier login form", row.id);
     }
 }
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetEntityDBConn(), "StorageServer"); }
 
-bool Insert(const StorageServerInfo& server)
+StoreResult Insert(const StorageServerInfo& server)
 {
     std::string sealedName, sealedPassword;
     if (!SealLogin(FieldText(server.UserName), FieldText(server.UserPwd), sealedName, sealedPassword))
-        return false;
-    return GetEntityDBConn()->Execute(
+        return Refused("the login could not be sealed");
+    return GetEntityDBConn()->Write(
         "INSERT INTO StorageServer (ID, Name, LoginMode, LoginAddress, LoginPort, UserName, UserPwd, "
         "LoginServerID, SN) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ",
         Params{server.ID, FieldText(server.Name), server.LoginMode, FieldText(server.LoginAddress),
@@ -107,9 +111,9 @@ bool Insert(const StorageServerInfo& server)
                FieldText(server.SN)});
 }
 
-bool UpdateBasicInfo(const std::string& name, int loginMode, const std::string& loginAddress, std::uint16_t loginPort,
-                     const std::string& userName, const std::string& password, const std::string& loginServerID,
-                     unsigned int id)
+StoreResult UpdateBasicInfo(const std::string& name, int loginMode, const std::string& loginAddress,
+                            std::uint16_t loginPort, const std::string& userName, const std::string& password,
+                            const std::string& loginServerID, unsigned int id)
 {
     // Every value is cut as the record's field would cut it.
     return WriteServer(CutUtf8Bytes(name, 64), loginMode, CutUtf8Bytes(loginAddress, 64), loginPort,
@@ -117,18 +121,19 @@ bool UpdateBasicInfo(const std::string& name, int loginMode, const std::string& 
                        nullptr, static_cast<int>(id));
 }
 
-void Update(const StorageServerInfo& server)
+StoreResult Update(const StorageServerInfo& server)
 {
     const std::string sn = FieldText(server.SN);
-    WriteServer(FieldText(server.Name), server.LoginMode, FieldText(server.LoginAddress), server.LoginPort,
-                FieldText(server.UserName), FieldText(server.UserPwd), FieldText(server.LoginServerID), &sn, server.ID);
+    return WriteServer(FieldText(server.Name), server.LoginMode, FieldText(server.LoginAddress), server.LoginPort,
+                       FieldText(server.UserName), FieldText(server.UserPwd), FieldText(server.LoginServerID), &sn,
+                       server.ID);
 }
 
-bool Delete(int id) { return GetEntityDBConn()->Execute("DELETE FROM StorageServer WHERE ID = ? ", Params{id}); }
+StoreResult Delete(int id) { return GetEntityDBConn()->Write("DELETE FROM StorageServer WHERE ID = ? ", Params{id}); }
 
-bool BeginTransaction() { return GetEntityDBConn()->BeginTransaction(); }
+StoreResult BeginTransaction() { return GetEntityDBConn()->Answer(GetEntityDBConn()->BeginTransaction()); }
 
-bool CommitTransaction() { return GetEntityDBConn()->CommitTransaction(); }
+StoreResult CommitTransaction() { return GetEntityDBConn()->Answer(GetEntityDBConn()->CommitTransaction()); }
 
 void RollbackTransaction()
 {
@@ -158,30 +163,53 @@ void Query(std::vector<StorageServerEventInfo>& events, int storageServerID)
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetEntityDBConn(), "StorageServerEvent"); }
 
-bool Insert(const std::vector<StorageServerEventInfo>& events)
+StoreResult Insert(const std::vector<StorageServerEventInfo>& events)
 {
+    CBaseDBConn* conn = GetEntityDBConn();
     for (const StorageServerEventInfo& e : events) {
-        if (!GetEntityDBConn()->Execute(
+        if (!conn->Execute(
                 "INSERT INTO StorageServerEvent (ID, StorageServerID, EventType, TriggerAlarmSound, TriggerSendEmail, "
                 "TriggerEMap, TriggerVideo, TriggerTVWall) VALUES (?, ?, ?, ?, ?, 0, 0, 0) ",
                 Params{e.ID, e.StorageServerID, e.EventType, e.TriggerAlarmSound ? 1 : 0, e.TriggerSendEmail ? 1 : 0}))
-            return false;
+            return conn->Answer(false);
     }
-    return true;
+    return conn->Answer(true);
 }
 
-void Update(const StorageServerEventInfo& e)
+namespace {
+
+bool WriteEvent(CBaseDBConn* conn, const StorageServerEventInfo& e)
 {
-    GetEntityDBConn()->Execute(
+    return conn->Execute(
         "UPDATE StorageServerEvent SET EventType = ?, TriggerAlarmSound = ?, TriggerSendEmail = ? WHERE ID = ?",
         Params{e.EventType, e.TriggerAlarmSound ? 1 : 0, e.TriggerSendEmail ? 1 : 0, e.ID});
 }
 
-void Delete(int id) { GetEntityDBConn()->Execute("DELETE FROM StorageServerEvent WHERE ID = ? ", Params{id}); }
+} // namespace
 
-void BeginTransaction() { GetEntityDBConn()->BeginTransaction(); }
+StoreResult Update(const StorageServerEventInfo& e)
+{
+    CBaseDBConn* conn = GetEntityDBConn();
+    return conn->Answer(WriteEvent(conn, e));
+}
 
-void CommitTransaction() { GetEntityDBConn()->CommitTransaction(); }
+StoreResult Update(const std::vector<StorageServerEventInfo>& events)
+{
+    CBaseDBConn* conn = GetEntityDBConn();
+    return InSavepoint(conn, "StorageServerEventSave", [&] {
+        return std::all_of(events.begin(), events.end(),
+                           [conn](const StorageServerEventInfo& e) { return WriteEvent(conn, e); });
+    });
+}
+
+StoreResult Delete(int id)
+{
+    return GetEntityDBConn()->Write("DELETE FROM StorageServerEvent WHERE ID = ? ", Params{id});
+}
+
+StoreResult BeginTransaction() { return GetEntityDBConn()->Answer(GetEntityDBConn()->BeginTransaction()); }
+
+StoreResult CommitTransaction() { return GetEntityDBConn()->Answer(GetEntityDBConn()->CommitTransaction()); }
 
 } // namespace StorageServerEventSession
 
@@ -198,16 +226,16 @@ bool Query(bool& autoGuard, int storageServerID)
     return true;
 }
 
-void Insert(bool autoGuard, int storageServerID)
+StoreResult Insert(bool autoGuard, int storageServerID)
 {
-    GetEntityDBConn()->Execute("INSERT INTO StorageServerGuard (StorageServerID , AutoGuard) VALUES (?, ?) ",
-                               Params{storageServerID, autoGuard ? 1 : 0});
+    return GetEntityDBConn()->Write("INSERT INTO StorageServerGuard (StorageServerID , AutoGuard) VALUES (?, ?) ",
+                                    Params{storageServerID, autoGuard ? 1 : 0});
 }
 
-void Update(bool autoGuard, int storageServerID)
+StoreResult Update(bool autoGuard, int storageServerID)
 {
-    GetEntityDBConn()->Execute("UPDATE StorageServerGuard SET AutoGuard = ? WHERE StorageServerID  = ?",
-                               Params{autoGuard ? 1 : 0, storageServerID});
+    return GetEntityDBConn()->Write("UPDATE StorageServerGuard SET AutoGuard = ? WHERE StorageServerID  = ?",
+                                    Params{autoGuard ? 1 : 0, storageServerID});
 }
 
 } // namespace StorageServerGuardSession

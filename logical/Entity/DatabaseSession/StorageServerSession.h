@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "logical/Common/EntityDBStruct.h"
+#include "logical/Common/StoreResult.h"
 
 namespace orka6300 {
 
@@ -15,17 +16,18 @@ namespace StorageServerSession {
 void Query(std::vector<StorageServerInfo>& servers);
 // 0 for an empty table, -1 when the query failed.
 int GetMaxID();
-// The writes: false when the store refused (logged, the cause kept on the
-// connection), or when the login could not be sealed.
-bool Insert(const StorageServerInfo& server);
-bool UpdateBasicInfo(const std::string& name, int loginMode, const std::string& loginAddress, std::uint16_t loginPort,
-                     const std::string& userName, const std::string& password, const std::string& loginServerID,
-                     unsigned int id);
-void Update(const StorageServerInfo& server);
-bool Delete(int id);
-bool BeginTransaction();
+// The writes: refused with the store's error, or when the login could not
+// be sealed.
+[[nodiscard]] StoreResult Insert(const StorageServerInfo& server);
+[[nodiscard]] StoreResult UpdateBasicInfo(const std::string& name, int loginMode, const std::string& loginAddress,
+                                          std::uint16_t loginPort, const std::string& userName,
+                                          const std::string& password, const std::string& loginServerID,
+                                          unsigned int id);
+[[nodiscard]] StoreResult Update(const StorageServerInfo& server);
+[[nodiscard]] StoreResult Delete(int id);
+[[nodiscard]] StoreResult BeginTransaction();
 // A commit the store refuses rolls the transaction back.
-bool CommitTransaction();
+[[nodiscard]] StoreResult CommitTransaction();
 void RollbackTransaction();
 
 } // namespace StorageServerSession
@@ -34,11 +36,13 @@ namespace StorageServerEventSession {
 
 void Query(std::vector<StorageServerEventInfo>& events, int storageServerID);
 int GetMaxID();
-bool Insert(const std::vector<StorageServerEventInfo>& events);
-void Update(const StorageServerEventInfo& event);
-void Delete(int id);
-void BeginTransaction();
-void CommitTransaction();
+[[nodiscard]] StoreResult Insert(const std::vector<StorageServerEventInfo>& events);
+[[nodiscard]] StoreResult Update(const StorageServerEventInfo& event);
+// Every event of the list in one write: all of them or none.
+[[nodiscard]] StoreResult Update(const std::vector<StorageServerEventInfo>& events);
+[[nodiscard]] StoreResult Delete(int id);
+[[nodiscard]] StoreResult BeginTransaction();
+[[nodiscard]] StoreResult CommitTransaction();
 
 } // namespace StorageServerEventSession
 
@@ -46,8 +50,8 @@ namespace StorageServerGuardSession {
 
 // False, with autoGuard untouched, when the server has no guard row.
 bool Query(bool& autoGuard, int storageServerID);
-void Insert(bool autoGuard, int storageServerID);
-void Update(bool autoGuard, int storageServerID);
+[[nodiscard]] StoreResult Insert(bool autoGuard, int storageServerID);
+[[nodiscard]] StoreResult Update(bool autoGuard, int storageServerID);
 
 } // namespace StorageServerGuardSession
 } // namespace orka6300

@@ -39,39 +39,39 @@ void Query(std::vector<ViewInfoStruct>& views)
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetEntityDBConn(), "ViewInfo"); }
 
-void Insert(const ViewInfoStruct& view)
+StoreResult Insert(const ViewInfoStruct& view)
 {
-    GetEntityDBConn()->Execute(
+    return GetEntityDBConn()->Write(
         "INSERT INTO ViewInfo (ID, Name, ViewType, SplitType, CameraIDs) VALUES (?, ?, ?, ?, ?) ",
         Params{view.ID, Bounded(view.Name, 64), view.ViewType, view.SplitType, JoinedPositions(view.CameraIDs)});
 }
 
-void UpdateName(const std::string& name, int id)
+StoreResult UpdateName(const std::string& name, int id)
 {
-    GetEntityDBConn()->Execute("UPDATE ViewInfo SET Name = ? WHERE ID = ?;", Params{Bounded(name, 64), id});
+    return GetEntityDBConn()->Write("UPDATE ViewInfo SET Name = ? WHERE ID = ?;", Params{Bounded(name, 64), id});
 }
 
-void UpdateViewType(int viewType, int id)
+StoreResult UpdateViewType(int viewType, int id)
 {
-    GetEntityDBConn()->Execute("UPDATE ViewInfo SET ViewType = ? WHERE ID = ?;", Params{viewType, id});
+    return GetEntityDBConn()->Write("UPDATE ViewInfo SET ViewType = ? WHERE ID = ?;", Params{viewType, id});
 }
 
-void UpdateSplitType(int splitType, int id)
+StoreResult UpdateSplitType(int splitType, int id)
 {
-    GetEntityDBConn()->Execute("UPDATE ViewInfo SET SplitType = ? WHERE ID = ?;", Params{splitType, id});
+    return GetEntityDBConn()->Write("UPDATE ViewInfo SET SplitType = ? WHERE ID = ?;", Params{splitType, id});
 }
 
-void UpdateCameraIDs(const std::vector<int>& cameraIDs, int id)
+StoreResult UpdateCameraIDs(const std::vector<int>& cameraIDs, int id)
 {
-    GetEntityDBConn()->Execute("UPDATE ViewInfo SET CameraIDs = ? WHERE ID = ?;",
-                               Params{JoinedPositions(cameraIDs), id});
+    return GetEntityDBConn()->Write("UPDATE ViewInfo SET CameraIDs = ? WHERE ID = ?;",
+                                    Params{JoinedPositions(cameraIDs), id});
 }
 
-void Delete(int id) { GetEntityDBConn()->Execute("DELETE FROM ViewInfo WHERE ID = ? ", Params{id}); }
+StoreResult Delete(int id) { return GetEntityDBConn()->Write("DELETE FROM ViewInfo WHERE ID = ? ", Params{id}); }
 
-void BeginTransaction() { GetEntityDBConn()->BeginTransaction(); }
+StoreResult BeginTransaction() { return GetEntityDBConn()->Answer(GetEntityDBConn()->BeginTransaction()); }
 
-void CommitTransaction() { GetEntityDBConn()->CommitTransaction(); }
+StoreResult CommitTransaction() { return GetEntityDBConn()->Answer(GetEntityDBConn()->CommitTransaction()); }
 
 void SplitCameraIDs(std::vector<int>& cameraIDs, const std::string& text, char separator)
 {

@@ -108,19 +108,19 @@ void QueryByCamerasAndTime(std::vector<PictureFileStruct>& pictures, const std::
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetLocalDBConn(), "PictureFile"); }
 
-bool Insert(int cameraID, const std::string& fileName, const std::string& filePath, std::int64_t occurTime,
-            int fileSize)
+StoreResult Insert(int cameraID, const std::string& fileName, const std::string& filePath, std::int64_t occurTime,
+                   int fileSize)
 {
-    return GetLocalDBConn()->Execute(
+    return GetLocalDBConn()->Write(
         "INSERT INTO PictureFile (CameraID, FileName, FilePath, OccurTime, FileSize) VALUES (?, ?, ?, ?, ?) ",
         Params{cameraID, fileName, filePath, TimeT2StrDatetime(occurTime), fileSize});
 }
 
-bool Delete(int id) { return GetLocalDBConn()->Execute("DELETE FROM PictureFile WHERE ID = ? ", Params{id}); }
+StoreResult Delete(int id) { return GetLocalDBConn()->Write("DELETE FROM PictureFile WHERE ID = ? ", Params{id}); }
 
-void BeginTransaction() { GetLocalDBConn()->BeginTransaction(); }
+StoreResult BeginTransaction() { return GetLocalDBConn()->Answer(GetLocalDBConn()->BeginTransaction()); }
 
-void CommitTransaction() { GetLocalDBConn()->CommitTransaction(); }
+StoreResult CommitTransaction() { return GetLocalDBConn()->Answer(GetLocalDBConn()->CommitTransaction()); }
 
 } // namespace PictureFileSession
 
@@ -149,36 +149,38 @@ void QueryByCamerasAndTime(std::vector<VideoFileInfo>& videos, const std::vector
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetLocalDBConn(), "VideoFile"); }
 
-bool Insert(int cameraID, const std::string& fileName, const std::string& filePath, const std::string& picturePath,
-            std::int64_t occurTime, std::int64_t beginTime, std::int64_t endTime, int fileSize)
+StoreResult Insert(int cameraID, const std::string& fileName, const std::string& filePath,
+                   const std::string& picturePath, std::int64_t occurTime, std::int64_t beginTime, std::int64_t endTime,
+                   int fileSize)
 {
-    return GetLocalDBConn()->Execute(
+    return GetLocalDBConn()->Write(
         "INSERT INTO VideoFile (CameraID, FileName, FilePath, PicturePath, OccurTime, BeginTime, EndTime, FileSize) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ",
         Params{cameraID, Bounded(fileName, 64), filePath, picturePath, TimeT2StrDatetime(occurTime),
                TimeT2StrDatetime(beginTime), TimeT2StrDatetime(endTime), fileSize});
 }
 
-void UpdateByCamera(const std::string& fileName, const std::string& filePath, const std::string& picturePath,
-                    std::int64_t occurTime, std::int64_t beginTime, std::int64_t endTime, int fileSize, int cameraID)
+StoreResult UpdateByCamera(const std::string& fileName, const std::string& filePath, const std::string& picturePath,
+                           std::int64_t occurTime, std::int64_t beginTime, std::int64_t endTime, int fileSize,
+                           int cameraID)
 {
-    GetLocalDBConn()->Execute(
+    return GetLocalDBConn()->Write(
         "UPDATE VideoFile SET FileName = ?, FilePath = ?, PicturePath = ?, OccurTime = ?, BeginTime = ?, "
         "EndTime = ?, FileSize = ? WHERE CameraID = ? ",
         Params{Bounded(fileName, 64), filePath, picturePath, TimeT2StrDatetime(occurTime), TimeT2StrDatetime(beginTime),
                TimeT2StrDatetime(endTime), fileSize, cameraID});
 }
 
-bool Delete(int id) { return GetLocalDBConn()->Execute("DELETE FROM VideoFile WHERE ID = ? ", Params{id}); }
+StoreResult Delete(int id) { return GetLocalDBConn()->Write("DELETE FROM VideoFile WHERE ID = ? ", Params{id}); }
 
-bool DeleteByPath(const std::string& path)
+StoreResult DeleteByPath(const std::string& path)
 {
-    return GetLocalDBConn()->Execute("DELETE FROM VideoFile WHERE FilePath = ? ", Params{path});
+    return GetLocalDBConn()->Write("DELETE FROM VideoFile WHERE FilePath = ? ", Params{path});
 }
 
-void BeginTransaction() { GetLocalDBConn()->BeginTransaction(); }
+StoreResult BeginTransaction() { return GetLocalDBConn()->Answer(GetLocalDBConn()->BeginTransaction()); }
 
-void CommitTransaction() { GetLocalDBConn()->CommitTransaction(); }
+StoreResult CommitTransaction() { return GetLocalDBConn()->Answer(GetLocalDBConn()->CommitTransaction()); }
 
 } // namespace VideoFileSession
 } // namespace orka6300

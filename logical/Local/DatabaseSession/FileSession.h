@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "logical/Common/LocalDBStruct.h"
+#include "logical/Common/StoreResult.h"
 
 namespace orka6300 {
 
@@ -20,13 +21,12 @@ void QueryByCamerasAndTime(std::vector<PictureFileStruct>& pictures, const std::
                            std::int64_t begin, std::int64_t end);
 // 0 for an empty table, -1 when the query failed.
 int GetMaxID();
-// The writes: false when the store refused (logged, the cause kept on the
-// connection).
-bool Insert(int cameraID, const std::string& fileName, const std::string& filePath, std::int64_t occurTime,
-            int fileSize);
-bool Delete(int id);
-void BeginTransaction();
-void CommitTransaction();
+// The writes: refused with the store's error.
+[[nodiscard]] StoreResult Insert(int cameraID, const std::string& fileName, const std::string& filePath,
+                                 std::int64_t occurTime, int fileSize);
+[[nodiscard]] StoreResult Delete(int id);
+[[nodiscard]] StoreResult BeginTransaction();
+[[nodiscard]] StoreResult CommitTransaction();
 
 } // namespace PictureFileSession
 
@@ -39,15 +39,17 @@ void QueryByCamerasAndTime(std::vector<VideoFileInfo>& videos, const std::vector
                            std::int64_t end);
 int GetMaxID();
 // The writes as the pictures'.
-bool Insert(int cameraID, const std::string& fileName, const std::string& filePath, const std::string& picturePath,
-            std::int64_t occurTime, std::int64_t beginTime, std::int64_t endTime, int fileSize);
+[[nodiscard]] StoreResult Insert(int cameraID, const std::string& fileName, const std::string& filePath,
+                                 const std::string& picturePath, std::int64_t occurTime, std::int64_t beginTime,
+                                 std::int64_t endTime, int fileSize);
 // Rewrites every other column of every row of the camera.
-void UpdateByCamera(const std::string& fileName, const std::string& filePath, const std::string& picturePath,
-                    std::int64_t occurTime, std::int64_t beginTime, std::int64_t endTime, int fileSize, int cameraID);
-bool Delete(int id);
-bool DeleteByPath(const std::string& path);
-void BeginTransaction();
-void CommitTransaction();
+[[nodiscard]] StoreResult UpdateByCamera(const std::string& fileName, const std::string& filePath,
+                                         const std::string& picturePath, std::int64_t occurTime, std::int64_t beginTime,
+                                         std::int64_t endTime, int fileSize, int cameraID);
+[[nodiscard]] StoreResult Delete(int id);
+[[nodiscard]] StoreResult DeleteByPath(const std::string& path);
+[[nodiscard]] StoreResult BeginTransaction();
+[[nodiscard]] StoreResult CommitTransaction();
 
 } // namespace VideoFileSession
 } // namespace orka6300

@@ -194,10 +194,10 @@ void CLogSession<Record>::Query(std::vector<Record>& logs, std::int64_t begin, s
 }
 
 template <class Record>
-void CLogSession<Record>::DeleteBefore(std::int64_t time)
+StoreResult CLogSession<Record>::DeleteBefore(std::int64_t time)
 {
-    GetLocalDBConn()->Execute(std::string("DELETE FROM ") + LogTable<Record>::kName + " WHERE OccurTime < ? ",
-                              Params{TimeT2StrDatetime(time)});
+    return GetLocalDBConn()->Write(std::string("DELETE FROM ") + LogTable<Record>::kName + " WHERE OccurTime < ? ",
+                                   Params{TimeT2StrDatetime(time)});
 }
 
 template <class Record>
@@ -207,15 +207,15 @@ std::string CLogSession<Record>::BuildUserFilter(const std::vector<int>& userIDs
 }
 
 template <class Record>
-bool CLogSession<Record>::BeginTransaction()
+StoreResult CLogSession<Record>::BeginTransaction()
 {
-    return GetLocalDBConn()->BeginTransaction();
+    return GetLocalDBConn()->Answer(GetLocalDBConn()->BeginTransaction());
 }
 
 template <class Record>
-bool CLogSession<Record>::CommitTransaction()
+StoreResult CLogSession<Record>::CommitTransaction()
 {
-    return GetLocalDBConn()->CommitTransaction();
+    return GetLocalDBConn()->Answer(GetLocalDBConn()->CommitTransaction());
 }
 
 template <class Record>
@@ -225,26 +225,26 @@ bool CLogSession<Record>::RollbackTransaction()
 }
 
 template <class Record>
-bool CLogSession<Record>::Insert(const Record& log)
+StoreResult CLogSession<Record>::Insert(const Record& log)
 {
     Params params;
     ParamsSink sink{params};
     LogTable<Record>::Values(log, sink);
-    return GetLocalDBConn()->Execute(LogTable<Record>::kInsert, params);
+    return GetLocalDBConn()->Write(LogTable<Record>::kInsert, params);
 }
 
 template class CLogSession<CAlarmLogRecord>;
 template class CLogSession<COperationLogRecord>;
 template class CLogSession<CSystemLogRecord>;
 
-bool AlarmLogSession::UpdateComment(const std::string& comment, int logType, std::int64_t occurTime, int deviceID,
-                                    int deviceCategory, int elementType, int elementID)
+StoreResult AlarmLogSession::UpdateComment(const std::string& comment, int logType, std::int64_t occurTime,
+                                           int deviceID, int deviceCategory, int elementType, int elementID)
 {
     Params params;
     ParamsSink sink{params};
     const CommentUpdateRow row{comment, logType, occurTime, deviceID, deviceCategory, elementType, elementID};
     LogTable<CommentUpdateRow>::Values(row, sink);
-    return GetLocalDBConn()->Execute(LogTable<CommentUpdateRow>::kInsert, params);
+    return GetLocalDBConn()->Write(LogTable<CommentUpdateRow>::kInsert, params);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "Sqlite3DO/SQLite3Param.h"
 #include "Sqlite3DO/SQLite3Statement.h"
 #include "logical/Common/LocalDBStruct.h"
+#include "logical/Common/StoreResult.h"
 
 namespace orka6300 {
 
@@ -19,8 +20,8 @@ template <class Record>
 class CLogSession
 {
 public:
-    // False when the row was not stored (the error is logged).
-    static bool Insert(const Record& log);
+    // Refused when the row was not stored (the error is logged).
+    [[nodiscard]] static StoreResult Insert(const Record& log);
     // Appends the rows with begin <= OccurTime <= end of the listed users.
     static void Query(std::vector<Record>& logs, std::int64_t begin, std::int64_t end, const std::vector<int>& userIDs,
                       int limit);
@@ -28,20 +29,20 @@ public:
     static void Query(std::vector<Record>& logs, std::int64_t begin, std::int64_t end, const std::vector<int>& userIDs,
                       int limit, const LogPageKey& after);
     // Deletes the rows older than time; rows of that very second stay.
-    static void DeleteBefore(std::int64_t time);
+    [[nodiscard]] static StoreResult DeleteBefore(std::int64_t time);
     // "(1 != 1 OR UserID = ? ...)", the IDs appended to params.
     static std::string BuildUserFilter(const std::vector<int>& userIDs, Sqlite3DO::CSQLite3Params& params);
     // The transaction covers every table of the Local database (one connection).
-    static bool BeginTransaction();
-    static bool CommitTransaction();
+    [[nodiscard]] static StoreResult BeginTransaction();
+    [[nodiscard]] static StoreResult CommitTransaction();
     static bool RollbackTransaction();
 };
 
 class AlarmLogSession : public CLogSession<CAlarmLogRecord>
 {
 public:
-    static bool UpdateComment(const std::string& comment, int logType, std::int64_t occurTime, int deviceID,
-                              int deviceCategory, int elementType, int elementID);
+    [[nodiscard]] static StoreResult UpdateComment(const std::string& comment, int logType, std::int64_t occurTime,
+                                                   int deviceID, int deviceCategory, int elementType, int elementID);
 };
 
 using OperationLogSession = CLogSession<COperationLogRecord>;
@@ -68,14 +69,15 @@ public:
     static const char* NextRow(const char* row);
 
     // Writes the packed row at `at` and moves `at` past it; false when it was
-    // not stored (the error is logged). One thread at a time.
-    bool Write(const char*& at);
+    // not stored (the error is logged; the Local connection's Answer tells
+    // it). One thread at a time.
+    [[nodiscard]] bool Write(const char*& at);
     // Writes the packed rows from `at` to `end`, inside a transaction the
     // caller holds: a table's inserts go kRowsPerInsert to one statement, in
     // post order within the table; a comment update comes after every insert
     // posted before it. False at the first failure (logged): the caller rolls
     // back. One thread at a time.
-    bool WriteAll(const char* at, const char* end);
+    [[nodiscard]] bool WriteAll(const char* at, const char* end);
     // Finalizes the kept statements; before the connection closes.
     void Release();
 

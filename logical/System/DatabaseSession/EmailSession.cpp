@@ -35,21 +35,23 @@ bool Query(EmailParamStruct& p)
     rs.Finalize();
     // Earlier versions stored the account as Base64: sealed from now on.
     std::string userName, password;
-    if (legacy && SecretStore::Seal(p.SMTPUserName, userName) && SecretStore::Seal(p.SMTPPwd, password))
-        GetSystemDBConn()->Execute("UPDATE Email SET SMTPUserName = ?, SMTPPwd = ?;", Params{userName, password});
+    // A row the store refuses to seal now stays readable as it is.
+    if (legacy && SecretStore::Seal(p.SMTPUserName, userName) && SecretStore::Seal(p.SMTPPwd, password) &&
+        !GetSystemDBConn()->Execute("UPDATE Email SET SMTPUserName = ?, SMTPPwd = ?;", Params{userName, password}))
+        ORKA_LOG_WARN("jw", "The mail account keeps its earlier form");
     return true;
 }
 
-bool ClearAndInsert(const EmailParamStruct& p)
+StoreResult ClearAndInsert(const EmailParamStruct& p)
 {
     std::string userName, password;
     if (!SecretStore::Seal(p.SMTPUserName, userName)) {
         ORKA_LOG_ERROR("jw", "Base64Encode error, [%s]", "Email.SMTPUserName");
-        return false;
+        return Refused("the account could not be sealed");
     }
     if (!SecretStore::Seal(p.SMTPPwd, password)) {
         ORKA_LOG_ERROR("jw", "Base64Encode error, [%s]", "Email.SMTPPwd");
-        return false;
+        return Refused("the account could not be sealed");
     }
     CBaseDBConn* conn = GetSystemDBConn();
     Recordset rs;
@@ -65,19 +67,19 @@ bool ClearAndInsert(const EmailParamStruct& p)
                         p.EnableSSL ? 1 : 0,
                         p.EnableSmtpServerVerify ? 1 : 0};
     if (hasRow)
-        return conn->Execute("UPDATE Email SET SMTPAddr = ?, SMTPPort = ?, SMTPUserName = ?, SMTPPwd = ?, "
-                             "EmailFrom = ?, EmailTo = ?, EnableSSL = ?, EnableSmtpServerVerify = ?;",
-                             params);
-    return conn->Execute("INSERT INTO Email (SMTPAddr, SMTPPort, SMTPUserName, SMTPPwd, EmailFrom, EmailTo, "
-                         "EnableSSL, EnableSmtpServerVerify) VALUES (?, ?, ?, ?, ?, ?, ?, ?); ",
-                         params);
+        return conn->Write("UPDATE Email SET SMTPAddr = ?, SMTPPort = ?, SMTPUserName = ?, SMTPPwd = ?, "
+                           "EmailFrom = ?, EmailTo = ?, EnableSSL = ?, EnableSmtpServerVerify = ?;",
+                           params);
+    return conn->Write("INSERT INTO Email (SMTPAddr, SMTPPort, SMTPUserName, SMTPPwd, EmailFrom, EmailTo, "
+                       "EnableSSL, EnableSmtpServerVerify) VALUES (?, ?, ?, ?, ?, ?, ?, ?); ",
+                       params);
 }
 
-bool Clear() { return GetSystemDBConn()->Execute("DELETE FROM Email"); }
+StoreResult Clear() { return GetSystemDBConn()->Write("DELETE FROM Email"); }
 
-void BeginTransaction() { GetSystemDBConn()->BeginTransaction(); }
+StoreResult BeginTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->BeginTransaction()); }
 
-bool CommitTransaction() { return GetSystemDBConn()->CommitTransaction(); }
+StoreResult CommitTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->CommitTransaction()); }
 
 } // namespace EmailSession
 } // namespace orka6300

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "logical/Common/StoreResult.h"
 #include "logical/Common/SystemDBStruct.h"
 
 namespace orka6300 {
@@ -10,11 +11,11 @@ namespace JoystickSession {
 bool Query(JoystickKeyMap& keyMap);
 // Replaces every row by the map's key codes, all or nothing; false when the
 // rows could not be written (the table then keeps its old rows).
-bool ClearAndInsert(const JoystickKeyMap& keyMap);
-// False when the file refused it: the rows stay.
-bool Clear();
-void BeginTransaction();
-void CommitTransaction();
+[[nodiscard]] StoreResult ClearAndInsert(const JoystickKeyMap& keyMap);
+// Refused when the file refused it: the rows stay.
+[[nodiscard]] StoreResult Clear();
+[[nodiscard]] StoreResult BeginTransaction();
+[[nodiscard]] StoreResult CommitTransaction();
 
 } // namespace JoystickSession
 } // namespace orka6300

@@ -27,7 +27,7 @@ bool QueryMap(const std::string& table, Map& keyMap)
 }
 
 template <class Map>
-bool WriteMap(const std::string& table, const Map& keyMap)
+StoreResult WriteMap(const std::string& table, const Map& keyMap)
 {
     CBaseDBConn* conn = GetSystemDBConn();
     return InSavepoint(conn, "KeyMapSave", [&] {
@@ -43,20 +43,20 @@ bool WriteMap(const std::string& table, const Map& keyMap)
 namespace JoystickSession {
 
 bool Query(JoystickKeyMap& keyMap) { return QueryMap("Joystick", keyMap); }
-bool ClearAndInsert(const JoystickKeyMap& keyMap) { return WriteMap("Joystick", keyMap); }
-bool Clear() { return GetSystemDBConn()->Execute("DELETE FROM Joystick"); }
-void BeginTransaction() { GetSystemDBConn()->BeginTransaction(); }
-void CommitTransaction() { GetSystemDBConn()->CommitTransaction(); }
+StoreResult ClearAndInsert(const JoystickKeyMap& keyMap) { return WriteMap("Joystick", keyMap); }
+StoreResult Clear() { return GetSystemDBConn()->Write("DELETE FROM Joystick"); }
+StoreResult BeginTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->BeginTransaction()); }
+StoreResult CommitTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->CommitTransaction()); }
 
 } // namespace JoystickSession
 
 namespace KeyboardSession {
 
 bool Query(KeyboardKeyMap& keyMap) { return QueryMap("Keyboard", keyMap); }
-bool ClearAndInsert(const KeyboardKeyMap& keyMap) { return WriteMap("Keyboard", keyMap); }
-bool Clear() { return GetSystemDBConn()->Execute("DELETE FROM Keyboard"); }
-void BeginTransaction() { GetSystemDBConn()->BeginTransaction(); }
-void CommitTransaction() { GetSystemDBConn()->CommitTransaction(); }
+StoreResult ClearAndInsert(const KeyboardKeyMap& keyMap) { return WriteMap("Keyboard", keyMap); }
+StoreResult Clear() { return GetSystemDBConn()->Write("DELETE FROM Keyboard"); }
+StoreResult BeginTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->BeginTransaction()); }
+StoreResult CommitTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->CommitTransaction()); }
 
 } // namespace KeyboardSession
 } // namespace orka6300

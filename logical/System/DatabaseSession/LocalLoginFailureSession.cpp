@@ -52,22 +52,23 @@ bool Query(std::int64_t since, std::int64_t now, std::size_t most, const std::ve
     });
 }
 
-bool Prune(std::int64_t since, std::size_t most, const std::vector<std::string>& owners)
+StoreResult Prune(std::int64_t since, std::size_t most, const std::vector<std::string>& owners)
 {
     CBaseDBConn* conn = GetSystemDBConn();
-    return IfTable(conn, "LocalLoginFailure", [&] {
+    return conn->Answer(IfTable(conn, "LocalLoginFailure", [&] {
         Params params;
         const std::string kept = Kept(since, most, owners, params);
         return conn->Execute("DELETE FROM LocalLoginFailure WHERE rowid NOT IN (" + kept + ")", params);
-    });
+    }));
 }
 
-bool Write(const Row& row)
+StoreResult Write(const Row& row)
 {
     CBaseDBConn* conn = GetSystemDBConn();
     if (row.failures <= 0)
-        return IfTable(conn, "LocalLoginFailure",
-                       [&] { return conn->Execute("DELETE FROM LocalLoginFailure WHERE Name = ?", Params{row.name}); });
+        return conn->Answer(IfTable(conn, "LocalLoginFailure", [&] {
+            return conn->Execute("DELETE FROM LocalLoginFailure WHERE Name = ?", Params{row.name});
+        }));
     return InSavepoint(conn, "LocalLoginFailureWrite", [&] {
         // A table made otherwise (without its key) may hold more rows of the name: they go with it.
         return conn->Execute("CREATE TABLE IF NOT EXISTS LocalLoginFailure (Name TEXT NOT NULL PRIMARY KEY, "

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "logical/Common/StoreResult.h"
+
 namespace orka6300 {
 
 // The wrong passwords typed at the client for each user name, kept so that
@@ -28,10 +30,10 @@ struct Row
 bool Query(std::int64_t since, std::int64_t now, std::size_t most, const std::vector<std::string>& owners,
            int maxFailures, std::vector<Row>& rows);
 // Deletes every row Query leaves out.
-bool Prune(std::int64_t since, std::size_t most, const std::vector<std::string>& owners);
+[[nodiscard]] StoreResult Prune(std::int64_t since, std::size_t most, const std::vector<std::string>& owners);
 // Stores the row of its name (the only one), or deletes it when it counts no
 // failure.
-bool Write(const Row& row);
+[[nodiscard]] StoreResult Write(const Row& row);
 
 } // namespace LocalLoginFailureSession
 } // namespace orka6300

@@ -30,19 +30,22 @@ bool Query(std::int64_t since, std::int64_t now, std::size_t most, std::vector<R
     });
 }
 
-bool Prune(std::int64_t since, std::int64_t now, std::size_t most)
+StoreResult Prune(std::int64_t since, std::int64_t now, std::size_t most)
 {
     CBaseDBConn* conn = GetSystemDBConn();
-    return IfTable(conn, "LoginAddress", [&] {
-        return InSavepoint(conn, "LoginAddressPrune", [&] {
+    StoreResult pruned;
+    const bool ok = IfTable(conn, "LoginAddress", [&] {
+        pruned = InSavepoint(conn, "LoginAddressPrune", [&] {
             return conn->Execute(std::string("DELETE FROM LoginAddress WHERE rowid NOT IN (") + kNewest + ")",
                                  Params{since, most}) &&
                    conn->Execute("UPDATE LoginAddress SET LoggedInAt = ? WHERE LoggedInAt > ?", Params{now, now});
         });
+        return static_cast<bool>(pruned);
     });
+    return !pruned ? pruned : conn->Answer(ok);
 }
 
-bool Write(const std::vector<Row>& kept, const std::vector<std::pair<std::string, std::string>>& forgotten)
+StoreResult Write(const std::vector<Row>& kept, const std::vector<std::pair<std::string, std::string>>& forgotten)
 {
     CBaseDBConn* conn = GetSystemDBConn();
     return InSavepoint(conn, "LoginAddressWrite", [&] {
@@ -60,11 +63,11 @@ bool Write(const std::vector<Row>& kept, const std::vector<std::pair<std::string
     });
 }
 
-bool ForgetName(const std::string& name)
+StoreResult ForgetName(const std::string& name)
 {
     CBaseDBConn* conn = GetSystemDBConn();
-    return IfTable(conn, "LoginAddress",
-                   [&] { return conn->Execute("DELETE FROM LoginAddress WHERE Name = ?", Params{name}); });
+    return conn->Answer(IfTable(
+        conn, "LoginAddress", [&] { return conn->Execute("DELETE FROM LoginAddress WHERE Name = ?", Params{name}); }));
 }
 
 } // namespace LoginAddressSession

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "logical/Common/StoreResult.h"
+
 namespace orka6300 {
 
 // The addresses user names logged in from, kept so that a name's owner is
@@ -27,13 +29,14 @@ struct Row
 bool Query(std::int64_t since, std::int64_t now, std::size_t most, std::vector<Row>& rows);
 // Deletes every row Query leaves out and stores a time after `now` as now
 // (so that a clock set back ages it from now on).
-bool Prune(std::int64_t since, std::int64_t now, std::size_t most);
+[[nodiscard]] StoreResult Prune(std::int64_t since, std::int64_t now, std::size_t most);
 // Stores the rows (a name and address stored already takes the row's time)
-// and deletes the name and address pairs, all or (false) none.
-bool Write(const std::vector<Row>& kept, const std::vector<std::pair<std::string, std::string>>& forgotten);
+// and deletes the name and address pairs, all or (refused) none.
+[[nodiscard]] StoreResult Write(const std::vector<Row>& kept,
+                                const std::vector<std::pair<std::string, std::string>>& forgotten);
 // Deletes every row of the name (its user deleted or renamed), inside the
 // caller's savepoint.
-bool ForgetName(const std::string& name);
+[[nodiscard]] StoreResult ForgetName(const std::string& name);
 
 } // namespace LoginAddressSession
 } // namespace orka6300

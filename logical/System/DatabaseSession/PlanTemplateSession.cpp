@@ -63,15 +63,15 @@ void Query(std::map<int, std::vector<PlanTemplateInfo>>& templates)
     }
 }
 
-bool UpdateTemplateName(const std::string& name, int id)
+StoreResult UpdateTemplateName(const std::string& name, int id)
 {
-    return GetSystemDBConn()->Execute("UPDATE PlanTemplate SET TemplateName = ? WHERE ID = ? ",
-                                      Params{Bounded(name, 64), id});
+    return GetSystemDBConn()->Write("UPDATE PlanTemplate SET TemplateName = ? WHERE ID = ? ",
+                                    Params{Bounded(name, 64), id});
 }
 
-bool BeginTransaction() { return GetSystemDBConn()->BeginTransaction(); }
+StoreResult BeginTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->BeginTransaction()); }
 
-bool CommitTransaction() { return GetSystemDBConn()->CommitTransaction(); }
+StoreResult CommitTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->CommitTransaction()); }
 
 bool RollbackTransaction() { return GetSystemDBConn()->RollbackTransaction(); }
 
@@ -117,17 +117,17 @@ void QueryAll(std::map<int, std::vector<TemplatePeriodInfo>>& periodsByDay)
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetSystemDBConn(), "TemplatePeriod"); }
 
-bool Insert(const TemplatePeriodInfo& p)
+StoreResult Insert(const TemplatePeriodInfo& p)
 {
-    return GetSystemDBConn()->Execute(
+    return GetSystemDBConn()->Write(
         "INSERT INTO TemplatePeriod (ID, BeginTime, EndTime, PeriodType, TemplateDayID) VALUES (?, ?, ?, ?, ?) ",
         Params{p.ID, Base::TimeUtil::TimeT2StrTime(p.BeginTime), Base::TimeUtil::TimeT2StrTime(p.EndTime), p.PeriodType,
                p.TemplateDayID});
 }
 
-bool DeleteByTemplateDay(int templateDayID)
+StoreResult DeleteByTemplateDay(int templateDayID)
 {
-    return GetSystemDBConn()->Execute("DELETE FROM TemplatePeriod WHERE TemplateDayID = ? ", Params{templateDayID});
+    return GetSystemDBConn()->Write("DELETE FROM TemplatePeriod WHERE TemplateDayID = ? ", Params{templateDayID});
 }
 
 } // namespace TemplatePeriodSession

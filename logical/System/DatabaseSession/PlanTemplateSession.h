@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "logical/Common/StoreResult.h"
 #include "logical/Common/SystemDBStruct.h"
 
 namespace orka6300 {
@@ -13,10 +14,10 @@ namespace PlanTemplateSession {
 // Cleared, then every template under its category, in table order; the day
 // lists stay empty.
 void Query(std::map<int, std::vector<PlanTemplateInfo>>& templates);
-// The writes and the transaction calls: false when the statement failed.
-bool UpdateTemplateName(const std::string& name, int id);
-bool BeginTransaction();
-bool CommitTransaction();
+// The writes and the transaction calls: refused with the store's error.
+[[nodiscard]] StoreResult UpdateTemplateName(const std::string& name, int id);
+[[nodiscard]] StoreResult BeginTransaction();
+[[nodiscard]] StoreResult CommitTransaction();
 bool RollbackTransaction();
 
 } // namespace PlanTemplateSession
@@ -38,8 +39,8 @@ void Query(std::vector<TemplatePeriodInfo>& periods, int templateDayID);
 void QueryAll(std::map<int, std::vector<TemplatePeriodInfo>>& periodsByDay);
 // 0 for an empty table, -1 when the query failed.
 int GetMaxID();
-bool Insert(const TemplatePeriodInfo& period);
-bool DeleteByTemplateDay(int templateDayID);
+[[nodiscard]] StoreResult Insert(const TemplatePeriodInfo& period);
+[[nodiscard]] StoreResult DeleteByTemplateDay(int templateDayID);
 
 } // namespace TemplatePeriodSession
 } // namespace orka6300

@@ -37,7 +37,7 @@ bool Query(SystemParamStruct& p)
     return true;
 }
 
-bool ClearAndInsert(const SystemParamStruct& p)
+StoreResult ClearAndInsert(const SystemParamStruct& p)
 {
     // A savepoint nests inside the caller's transaction, so a failed insert
     // never leaves the settings deleted.
@@ -76,11 +76,11 @@ bool ClearAndInsert(const SystemParamStruct& p)
     });
 }
 
-bool Clear() { return GetSystemDBConn()->Execute("DELETE FROM System"); }
+StoreResult Clear() { return GetSystemDBConn()->Write("DELETE FROM System"); }
 
-void BeginTransaction() { GetSystemDBConn()->BeginTransaction(); }
+StoreResult BeginTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->BeginTransaction()); }
 
-bool CommitTransaction() { return GetSystemDBConn()->CommitTransaction(); }
+StoreResult CommitTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->CommitTransaction()); }
 
 void RollbackTransaction() { GetSystemDBConn()->RollbackTransaction(); }
 

@@ -65,7 +65,7 @@ bool ForgetAddressesOf(CBaseDBConn* conn, const char* which, const Params& param
         return false;
     std::string name;
     return rs.IsEOF() || !Base::Encrypt::Base64Decode(name, rs.GetStringField(0)) ||
-           LoginAddressSession::ForgetName(name);
+           static_cast<bool>(LoginAddressSession::ForgetName(name));
 }
 
 } // namespace
@@ -136,22 +136,22 @@ bool GetLastGivenID(int& id, std::string& why)
     return true;
 }
 
-void Insert(const UserInfo& user)
+StoreResult Insert(const UserInfo& user)
 {
     std::string hash;
     if (!HashOrLog(user.Password, user.ID, hash))
-        return;
-    GetSystemDBConn()->Execute(
+        return Refused("the password could not be hashed");
+    return GetSystemDBConn()->Write(
         "INSERT INTO User (ID, Name, Password, Role, LoginTimes, LastLoginTime) VALUES (?, ?, ?, ?, ?, ?) ",
         Params{user.ID, EncodedName(FieldText(user.Name)), hash, static_cast<int>(user.Role), user.LoginTimes,
                Base::TimeUtil::TimeT2StrDatetime(user.LastLoginTime)});
 }
 
-bool UpdateBasicInfo(const std::string& name, const std::string& password, UserRole::Type role, unsigned int id)
+StoreResult UpdateBasicInfo(const std::string& name, const std::string& password, UserRole::Type role, unsigned int id)
 {
     std::string hash;
     if (!HashOrLog(password, id, hash))
-        return false;
+        return Refused("the password could not be hashed");
     CBaseDBConn* conn = GetSystemDBConn();
     return InSavepoint(conn, "UserUpdate", [&] {
         return ForgetAddressesOf(conn, "ID = ? AND Name <> ?", Params{static_cast<int>(id), EncodedName(name)}) &&
@@ -160,7 +160,7 @@ bool UpdateBasicInfo(const std::string& name, const std::string& password, UserR
     });
 }
 
-bool UpdateNameAndRole(const std::string& name, UserRole::Type role, unsigned int id)
+StoreResult UpdateNameAndRole(const std::string& name, UserRole::Type role, unsigned int id)
 {
     CBaseDBConn* conn = GetSystemDBConn();
     return InSavepoint(conn, "UserUpdate", [&] {
@@ -170,13 +170,13 @@ bool UpdateNameAndRole(const std::string& name, UserRole::Type role, unsigned in
     });
 }
 
-void UpdateLoginInfo(int loginTimes, std::int64_t lastLoginTime, int id)
+StoreResult UpdateLoginInfo(int loginTimes, std::int64_t lastLoginTime, int id)
 {
-    GetSystemDBConn()->Execute("UPDATE User SET LoginTimes = ?, LastLoginTime = ? WHERE ID = ?",
-                               Params{loginTimes, Base::TimeUtil::TimeT2StrDatetime(lastLoginTime), id});
+    return GetSystemDBConn()->Write("UPDATE User SET LoginTimes = ?, LastLoginTime = ? WHERE ID = ?",
+                                    Params{loginTimes, Base::TimeUtil::TimeT2StrDatetime(lastLoginTime), id});
 }
 
-bool Delete(int id)
+StoreResult Delete(int id)
 {
     // The rights and the addresses it logged in from go with the account: a
     // later account that gets the same ID or name must not inherit them.
@@ -212,9 +212,11 @@ bool CheckPassword(int id, const std::string& password)
         SecretStore::VerifyAgainstNoHash(candidate);
         return false;
     }
+    // A store that refuses the hash keeps the earlier form, which still opens.
     std::string hash;
-    if (HashOrLog(candidate, id, hash))
-        GetSystemDBConn()->Execute("UPDATE User SET Password = ? WHERE ID = ?", Params{hash, id});
+    if (HashOrLog(candidate, id, hash) &&
+        !GetSystemDBConn()->Execute("UPDATE User SET Password = ? WHERE ID = ?", Params{hash, id}))
+        ORKA_LOG_WARN("jw", "The password of user %d keeps its earlier form", id);
     return true;
 }
 
@@ -223,9 +225,9 @@ void CheckAgainstNoAccount(const std::string& password)
     SecretStore::VerifyAgainstNoHash(CutUtf8Bytes(password, 256));
 }
 
-void BeginTransaction() { GetSystemDBConn()->BeginTransaction(); }
+StoreResult BeginTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->BeginTransaction()); }
 
-void CommitTransaction() { GetSystemDBConn()->CommitTransaction(); }
+StoreResult CommitTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->CommitTransaction()); }
 
 } // namespace UserSession
 
@@ -250,28 +252,30 @@ bool Exists(int permissionType, int iParam, int iParam2, const std::string& sPar
     return !rs.IsEOF() && rs.GetIntField(0) != 0;
 }
 
-bool Insert(const std::vector<UserPermissionInfo>& permissions, int userID)
+StoreResult Insert(const std::vector<UserPermissionInfo>& permissions, int userID)
 {
+    CBaseDBConn* conn = GetSystemDBConn();
     for (const UserPermissionInfo& p : permissions)
-        if (!GetSystemDBConn()->Execute(
+        if (!conn->Execute(
                 "INSERT INTO UserPermission (UserID, PermissionType, IParam, IParam2, SParam) VALUES (?, ?, ?, ?, ?)",
                 Params{userID, p.PermissionType, p.IParam, p.IParam2, p.SParam}))
-            return false;
-    return true;
+            return conn->Answer(false);
+    return conn->Answer(true);
 }
 
-bool DeleteByUser(int userID)
+StoreResult DeleteByUser(int userID)
 {
-    return GetSystemDBConn()->Execute("DELETE FROM UserPermission WHERE UserID = ? ", Params{userID});
+    return GetSystemDBConn()->Write("DELETE FROM UserPermission WHERE UserID = ? ", Params{userID});
 }
 
-bool Replace(const std::vector<UserPermissionInfo>& permissions, int userID)
+StoreResult Replace(const std::vector<UserPermissionInfo>& permissions, int userID)
 {
-    return InSavepoint(GetSystemDBConn(), "PermissionSave",
-                       [&] { return DeleteByUser(userID) && Insert(permissions, userID); });
+    return InSavepoint(GetSystemDBConn(), "PermissionSave", [&] {
+        return static_cast<bool>(DeleteByUser(userID)) && static_cast<bool>(Insert(permissions, userID));
+    });
 }
 
-void GrantChannelToAdministrators(int cameraID)
+StoreResult GrantChannelToAdministrators(int cameraID)
 {
     static const int kChannelRights[] = {1, 2, 3, 4, 5, 7, 8, 9, 10, 12, 13, 14};
     std::string sql = "INSERT INTO UserPermission(UserID, PermissionType, IParam, SParam) ";
@@ -282,34 +286,34 @@ void GrantChannelToAdministrators(int cameraID)
         sql += "SELECT User.ID, " + std::to_string(right) + ", ?, '' FROM User WHERE User.Role = 1 ";
         params.emplace_back(cameraID);
     }
-    GetSystemDBConn()->Execute(sql, params);
+    return GetSystemDBConn()->Write(sql, params);
 }
 
-void DeleteChannelPermissions(int cameraID)
+StoreResult DeleteChannelPermissions(int cameraID)
 {
-    GetSystemDBConn()->Execute(
+    return GetSystemDBConn()->Write(
         "DELETE FROM UserPermission WHERE PermissionType >= ? AND PermissionType <= ? AND IParam = ? ",
         Params{1, 14, cameraID});
 }
 
-void GrantDeviceToAdministrators(int iParam, int iParam2, const std::string& sParam)
+StoreResult GrantDeviceToAdministrators(int iParam, int iParam2, const std::string& sParam)
 {
-    GetSystemDBConn()->Execute(
+    return GetSystemDBConn()->Write(
         "INSERT INTO UserPermission(UserID, PermissionType, IParam, IParam2, SParam) SELECT User.ID, 100, ?, ?, ? "
         "FROM User WHERE User.Role = 1 UNION SELECT User.ID, 101, ?, ?, ? FROM User WHERE User.Role = 1 ",
         Params{iParam, iParam2, sParam, iParam, iParam2, sParam});
 }
 
-void DeleteDevicePermissions(int iParam, int iParam2, const std::string& sParam)
+StoreResult DeleteDevicePermissions(int iParam, int iParam2, const std::string& sParam)
 {
-    GetSystemDBConn()->Execute("DELETE FROM UserPermission WHERE PermissionType >= ? AND PermissionType <= ? AND "
-                               "IParam = ? AND IParam2 = ? AND SParam = ? ",
-                               Params{100, 101, iParam, iParam2, sParam});
+    return GetSystemDBConn()->Write("DELETE FROM UserPermission WHERE PermissionType >= ? AND PermissionType <= ? AND "
+                                    "IParam = ? AND IParam2 = ? AND SParam = ? ",
+                                    Params{100, 101, iParam, iParam2, sParam});
 }
 
-void BeginTransaction() { GetSystemDBConn()->BeginTransaction(); }
+StoreResult BeginTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->BeginTransaction()); }
 
-void CommitTransaction() { GetSystemDBConn()->CommitTransaction(); }
+StoreResult CommitTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->CommitTransaction()); }
 
 } // namespace UserPermissionSession
 } // namespace orka6300

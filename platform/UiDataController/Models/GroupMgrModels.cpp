@@ -328,6 +328,7 @@ void CBaseGroupMgrModel::OnDeviceImportGroupEvent(CGroupMgrEvent event)
     result.importedDecodeOutputs = Unsigned(event.GetImportedDecodeOutputs());
     result.failedDecodeOutputs = event.GetFailedImportedDecodeOutputs();
     event.GetErrorCode(result.errorKind, result.errorCode);
+    result.refusal = event.GetRefusal();
     if (state == CGroupMgrEvent::DeviceImported)
         emit SignalDeviceImportGroupSucceed(result);
     else

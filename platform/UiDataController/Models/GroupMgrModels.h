@@ -88,6 +88,8 @@ public:
         std::vector<orka6300::AbstractDecodeOutputStruct> failedDecodeOutputs;
         int errorKind = 0;
         int errorCode = 0;
+        // The store's own error when the code tells that it refused.
+        orka6300::StoreFailure refusal;
     };
 
 signals:

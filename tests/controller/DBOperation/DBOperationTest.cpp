@@ -1123,7 +1123,7 @@ TEST(DBImportTest, SecretKeyTravelsWithItsDatabases)
         orka6300::CopyToRowField(server.Name, "NVR");
         orka6300::CopyToRowField(server.UserName, secrets[2].clear);
         orka6300::CopyToRowField(server.UserPwd, secrets[3].clear);
-        orka6300::StorageServerSession::Insert(server);
+        EXPECT_TRUE(orka6300::StorageServerSession::Insert(server));
         sourceKey = ReadFile(source.Path("SecretKey"));
         ASSERT_EQ(sourceKey.size(), orka6300::SecretStore::kKeyFileSize);
         ASSERT_EQ(RunExport(zip), 0);

@@ -1,7 +1,8 @@
 // The cameras' writes to the Entity store: a change the store refuses (a full
 // volume, a read-only folder, an I/O error) leaves memory, the rows, the
-// bindings and the observers as they were and says why; a change it takes is
-// stored at once and read back after the entity layer starts again.
+// bindings and the observers as they were and says why with the refused
+// write's own error; a change it takes is stored at once and read back after
+// the entity layer starts again.
 
 #include <functional>
 #include <string>
@@ -97,6 +98,7 @@ protected:
     FakeEncodeManager::Device* device = nullptr;
     GroupRef a, d;
     GroupRecorder toA, toD;
+    StoreFailure importRefusal; // what the last import's record told
 };
 
 TEST_F(CameraStoreTest, AChangeTheStoreRefusesChangesNothing)
@@ -135,6 +137,7 @@ TEST_F(CameraStoreTest, AChangeTheStoreRefusesChangesNothing)
                  return true;
              EXPECT_EQ(notes[0].kind, IGroupManagerObserver::ImportFailed);
              EXPECT_EQ(notes[0].errorCode.code, kEntityStoreRefused);
+             importRefusal = notes[0].refusal;
              EXPECT_TRUE(notes[0].importedCameras.empty());
              EXPECT_EQ(notes[0].failedCameras.size(), 5u) << "all but the one the group holds";
              return notes[0].kind != IGroupManagerObserver::ImportFailed;
@@ -161,10 +164,15 @@ TEST_F(CameraStoreTest, AChangeTheStoreRefusesChangesNothing)
             SCOPED_TRACE(std::string(change.label) + ", " + refusal.label);
             {
                 testsupport::CRefusingVolume volume(Base::FileUtil::GetCurExeDirUtf8(), refusal.fault, refusal.value);
+                // No error of an earlier refusal is left to be told.
+                SetEntityRefused(StoreResult::Refused(StoreFailure()));
+                importRefusal = StoreFailure();
                 Base::Error::ClearLastError();
                 EXPECT_FALSE(change.run());
                 if (change.setsCode)
                     EXPECT_EQ(LastCode(), kEntityStoreRefused);
+                const StoreFailure told = change.setsCode ? GetEntityRefusal() : importRefusal;
+                EXPECT_EQ(told.systemErrno, refusal.systemErrno) << told.message;
             }
             EXPECT_EQ(Memory(), memory);
             EXPECT_EQ(Rows(), rows);

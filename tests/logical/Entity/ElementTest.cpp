@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "EntityTestSupport.h"
+#include "logical/Entity/DatabaseSession/SMSSession.h"
 
 namespace entitytest {
 namespace {
@@ -208,7 +209,7 @@ TEST_F(ElementTest, AddsFailWhenTheNextIDWouldPassTheLargestInt)
 
 TEST_F(ElementTest, AllGroupsTogetherHoldAtMost1024OfAKind)
 {
-    GroupingSession::BeginTransaction();
+    EXPECT_TRUE(GroupingSession::BeginTransaction());
     for (int g = 0; g < 16; ++g) {
         FakeEncodeManager::Device& d = encode.AddDevice(100 + g, "Dev" + std::to_string(g), 64, 0);
         GroupRef full = g == 0 ? group : Manager()->AddGroup("Full" + std::to_string(g), -1);
@@ -217,7 +218,7 @@ TEST_F(ElementTest, AllGroupsTogetherHoldAtMost1024OfAKind)
             ASSERT_TRUE(full->AddCamera(channel.get(), -1));
         }
     }
-    GroupingSession::CommitTransaction();
+    EXPECT_TRUE(GroupingSession::CommitTransaction());
     EXPECT_EQ(Manager()->GetCameraCount(), 1024u);
     EXPECT_TRUE(Manager()->IsCameraCountFull());
 
@@ -472,13 +473,13 @@ TEST_F(ElementTest, AlarmInputLimitsAndANullDevice)
     EXPECT_FALSE(group->AddAlarmInput(nullptr, -1));
     EXPECT_EQ(LastCode(), 77);
 
-    GroupingSession::BeginTransaction();
+    EXPECT_TRUE(GroupingSession::BeginTransaction());
     FakeEncodeManager::Device& many = encode.AddDevice(50, "Many", 0, 65);
     for (int i = 0; i < 64; ++i) {
         ++many.alarmInputs[i]->handOuts;
         ASSERT_TRUE(group->AddAlarmInput(many.alarmInputs[i].get(), -1)) << i;
     }
-    GroupingSession::CommitTransaction();
+    EXPECT_TRUE(GroupingSession::CommitTransaction());
     ++many.alarmInputs[64]->handOuts;
     EXPECT_FALSE(group->AddAlarmInput(many.alarmInputs[64].get(), -1));
     EXPECT_EQ(LastCode(), 213);
@@ -653,11 +654,14 @@ TEST_F(ElementTest, LoadRenumbersRowsAndPicksTheClassByIsSubsystem)
     EXPECT_EQ(CameraRow("Sequence", 2), "5") << "loading writes nothing";
     EXPECT_FALSE(group->GetAlarmInput(1)->IsSubsystemElement());
 
-    // A server that no camera uses changes nothing; one that a camera uses is cleared.
+    // A server that no camera uses changes nothing; one that a camera uses is
+    // cleared in memory (the server's delete cleared the rows in its write).
     Manager()->ClearCamerasSMS(42);
     EXPECT_EQ(cameras[1]->GetSMSID(), 3);
     Manager()->ClearCamerasSMS(3);
     EXPECT_EQ(cameras[1]->GetSMSID(), -1);
+    EXPECT_EQ(CameraRow("SMSID", 1), "3");
+    EXPECT_TRUE(SMSSession::Delete(3));
     EXPECT_EQ(CameraRow("SMSID", 1), "-1");
 }
 

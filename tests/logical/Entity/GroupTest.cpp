@@ -55,10 +55,10 @@ TEST_F(GroupTest, AddGroupRefusesADuplicateNameAndTheGroupAfterTheLimit)
     EXPECT_EQ(LastCode(), 210);
     EXPECT_TRUE(Manager()->AddGroup("lobby", -1)) << "names differ in case";
 
-    GroupingSession::BeginTransaction();
+    EXPECT_TRUE(GroupingSession::BeginTransaction());
     for (int i = 2; i < 256; ++i)
         ASSERT_TRUE(Manager()->AddGroup("G" + std::to_string(i), -1)) << i;
-    GroupingSession::CommitTransaction();
+    EXPECT_TRUE(GroupingSession::CommitTransaction());
     EXPECT_EQ(Manager()->GetGroupCount(), 256u);
     EXPECT_FALSE(Manager()->AddGroup("one too many", -1));
     EXPECT_EQ(LastCode(), 200);
@@ -176,10 +176,10 @@ TEST_F(GroupTest, SequenceColumnsAreWrittenAtUnloadAndRenumberedAtLoad)
     GroupRef a = Manager()->AddGroup("A", -1);
     GroupRef b = Manager()->AddGroup("B", 0);
     const std::string aRow = "SELECT Sequence FROM Grouping WHERE ID = " + std::to_string(a->GetID());
-    const int stored = RowInt(aRow);
     EXPECT_EQ(a->GetSequence(), 1);
-    EXPECT_EQ(stored, RowInt("SELECT Sequence FROM Grouping WHERE ID = " + std::to_string(b->GetID())))
-        << "no Sequence is written before the unload";
+    // The order is stored with the add that changes it, not only at the exit.
+    EXPECT_EQ(RowInt(aRow), 1);
+    EXPECT_EQ(RowInt("SELECT Sequence FROM Grouping WHERE ID = " + std::to_string(b->GetID())), 0);
 
     Manager()->Unload();
     EXPECT_EQ(RowInt(aRow), 1);

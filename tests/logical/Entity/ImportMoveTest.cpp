@@ -60,9 +60,9 @@ TEST_F(ImportMoveTest, RightsOnACameraGoWithItOnEveryPath)
     auto& device = encode.AddDevice(1, "Cams", 4, 0);
     dbtest::ClearTables(GetSystemDBConn(), {"UserPermission"});
     auto grant = [](int cameraID) {
-        UserPermissionSession::Insert({UserPermissionInfo(Permission::Preview, cameraID, -1, ""),
-                                       UserPermissionInfo(Permission::Record, cameraID, -1, "")},
-                                      9);
+        EXPECT_TRUE(UserPermissionSession::Insert({UserPermissionInfo(Permission::Preview, cameraID, -1, ""),
+                                                   UserPermissionInfo(Permission::Record, cameraID, -1, "")},
+                                                  9));
     };
     auto rights = [](int cameraID) {
         return dbtest::ScalarInt(GetSystemDBConn(),
@@ -171,10 +171,10 @@ TEST_F(ImportMoveTest, ImportingADeviceTwiceAddsNothingAndReportsNoDuplicates)
 
 TEST_F(ImportMoveTest, ImportWithoutRoomForAGroupHandsEverythingBack)
 {
-    GroupingSession::BeginTransaction();
+    EXPECT_TRUE(GroupingSession::BeginTransaction());
     for (int i = 0; i < 256; ++i)
         ASSERT_TRUE(Manager()->AddGroup("G" + std::to_string(i), -1));
-    GroupingSession::CommitTransaction();
+    EXPECT_TRUE(GroupingSession::CommitTransaction());
     auto& device = encode.AddDevice(6, "New", 5, 3);
     bool result = true;
     const auto record = Import(6, "EncodeDevicePlugin", 0, &result);
@@ -188,7 +188,7 @@ TEST_F(ImportMoveTest, ImportWithoutRoomForAGroupHandsEverythingBack)
 
 TEST_F(ImportMoveTest, ImportStopsAtTheInstallationLimit)
 {
-    GroupingSession::BeginTransaction();
+    EXPECT_TRUE(GroupingSession::BeginTransaction());
     for (int g = 0; g < 16; ++g) {
         const int count = g < 15 ? 64 : 60;
         auto& filler = encode.AddDevice(100 + g, "Filler" + std::to_string(g), count, 0);
@@ -198,7 +198,7 @@ TEST_F(ImportMoveTest, ImportStopsAtTheInstallationLimit)
             ASSERT_TRUE(group->AddCamera(channel.get(), -1));
         }
     }
-    GroupingSession::CommitTransaction();
+    EXPECT_TRUE(GroupingSession::CommitTransaction());
     ASSERT_EQ(Manager()->GetCameraCount(), 1020u);
 
     auto& device = encode.AddDevice(5, "Cam", 10, 0);
@@ -350,10 +350,10 @@ TEST_F(MoveTest, MoveRefusalsLeaveTheCameraWhereItWas)
     EXPECT_EQ(LastCode(), 204);
 
     // B is full.
-    GroupingSession::BeginTransaction();
+    EXPECT_TRUE(GroupingSession::BeginTransaction());
     for (int i = 3; i < 66; ++i)
         ASSERT_TRUE(b->AddCamera(Hand(device->channels[i].get()), -1));
-    GroupingSession::CommitTransaction();
+    EXPECT_TRUE(GroupingSession::CommitTransaction());
     EXPECT_FALSE(Manager()->MoveCamera(cameras[2]->GetID(), a->GetID(), b->GetID(), 0));
     EXPECT_EQ(LastCode(), 212);
     EXPECT_EQ(cameras[2]->GetGroupID(), a->GetID());

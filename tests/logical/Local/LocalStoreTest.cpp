@@ -240,9 +240,9 @@ TEST_F(LocalStoreTest, CleanUpDeletesExactlyTheRowsOlderThanTheRetentionTime)
 {
     const std::int64_t limit = Base::TimeUtil::GotoDay(-30);
     for (std::int64_t t : {limit - 86400, limit - 1, limit, limit + 1}) {
-        AlarmLogSession::Insert(CAlarmLogRecord(-1, 1, t, "", -1, -1, "", "", -1, -1, "", 1, "", "", ""));
-        OperationLogSession::Insert(COperationLogRecord(-1, 1, t, "", -1, "", "", -1, -1, "", 1, -1, -1));
-        SystemLogSession::Insert(CSystemLogRecord(-1, 1, t, "", 1));
+        EXPECT_TRUE(AlarmLogSession::Insert(CAlarmLogRecord(-1, 1, t, "", -1, -1, "", "", -1, -1, "", 1, "", "", "")));
+        EXPECT_TRUE(OperationLogSession::Insert(COperationLogRecord(-1, 1, t, "", -1, "", "", -1, -1, "", 1, -1, -1)));
+        EXPECT_TRUE(SystemLogSession::Insert(CSystemLogRecord(-1, 1, t, "", 1)));
     }
     Log()->CleanExpiredLogs();
     const std::vector<std::string> kept = {Base::TimeUtil::TimeT2StrDatetime(limit),
@@ -257,7 +257,7 @@ TEST_F(LocalStoreTest, InsertCleansOnlyAfterTheNextCleanUpTime)
     Base::TimeUtil::CTestClock clock(1700000000);
     Log()->CleanExpiredLogs(); // next clean-up: tomorrow's midnight
     const std::int64_t next = Base::TimeUtil::GotoDay(1);
-    auto old = [] { SystemLogSession::Insert(CSystemLogRecord(-1, 9, 1000000000, "old", 1)); };
+    auto old = [] { EXPECT_TRUE(SystemLogSession::Insert(CSystemLogRecord(-1, 9, 1000000000, "old", 1))); };
     auto oldRows = [this] { return Scalar(Local(), "SELECT count(*) FROM SystemLog WHERE LogType = 9"); };
 
     old();
@@ -391,7 +391,7 @@ TEST_F(LocalStoreTest, SearchWithoutATimeRangeTouchesNothing)
     EXPECT_FALSE(Log()->QuerySystemLogs(logs, 0, -1, {1}, 10));
     EXPECT_EQ(logs.size(), 1u);
 
-    SystemLogSession::Insert(CSystemLogRecord(-1, 1, 500, "a", 1));
+    EXPECT_TRUE(SystemLogSession::Insert(CSystemLogRecord(-1, 1, 500, "a", 1)));
     logs.clear();
     EXPECT_TRUE(Log()->QuerySystemLogs(logs, 0, 1000, {1}, 10));
     ASSERT_EQ(logs.size(), 1u);
@@ -424,9 +424,11 @@ TEST_F(LocalStoreTest, KeyedSearchesReadEveryRowOnceAcrossPagesOfOneSecond)
     for (int i = 0; i < 7; ++i) {
         const int user = i == 0 ? 2 : 1;
         const std::int64_t t = i == 0 ? 500 : times[i - 1];
-        AlarmLogSession::Insert(CAlarmLogRecord(-1, 1, t, "", -1, -1, "", "", -1, -1, "", user, "", "", ""));
-        OperationLogSession::Insert(COperationLogRecord(-1, 1, t, "", -1, "", "", -1, -1, "", user, -1, -1));
-        SystemLogSession::Insert(CSystemLogRecord(-1, 1, t, "", user));
+        EXPECT_TRUE(
+            AlarmLogSession::Insert(CAlarmLogRecord(-1, 1, t, "", -1, -1, "", "", -1, -1, "", user, "", "", "")));
+        EXPECT_TRUE(
+            OperationLogSession::Insert(COperationLogRecord(-1, 1, t, "", -1, "", "", -1, -1, "", user, -1, -1)));
+        EXPECT_TRUE(SystemLogSession::Insert(CSystemLogRecord(-1, 1, t, "", user)));
     }
     const std::vector<int> users{1};
     const auto inOrder = ElementsAre(3, 4, 5, 6, 7, 2);

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "UiDataController/PublicClientController.h"
+#include <cerrno>
+
+#include "UiDataController/StorageProblem.h"
+#include "logical/Common/BaseDBConn.h"
 #include "logical/Entity/EntityServices.h"
 #include "tests/support/FaultVfs.h"
 #include "tests/support/TestFolder.h"
@@ -27,8 +31,49 @@ TEST(ErrorTextTest, AChangeTheEntityStoreRefusedIsToldWithItsCause)
     };
     for (const Case& c : cases) {
         testsupport::CRefusingVolume volume(folder.Path(), c.fault);
+        orka6300::SetEntityRefused(
+            orka6300::GetEntityDBConn()->Write("INSERT INTO Grouping (ID, Name) VALUES (99, 'refused')"));
         EXPECT_EQ(c.says.toStdString(),
                   CPublicClientController::GetErrorInfoByCode(0, orka6300::kEntityStoreRefused).toStdString());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The cause told is the failed write's own, not the volume's state when the
+// text is made: an I/O error on a volume with room, a read-only refusal on a
+// volume with under 1 MiB free.
+TEST(StoreFailureTextTest, TheWritesOwnErrorNamesTheCause)
+{
+    localdata_test::CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::string head = "The change could not be saved: " + folder.Path("Entity") + ". ";
+    struct Case
+    {
+        const char* label;
+        ZUT_Fault volume; // what the volume shows while the text is made
+        int systemErrno;  // the write's own error
+        std::string says;
+    } const cases[] = {
+        {"EIO on a volume with room", ZUT_FAULT_IO_ERROR, EIO,
+         head + "The disk failed to write it (an I/O error). Check the disk and its connection, then try again."},
+        {"EROFS on a nearly full volume", ZUT_FAULT_FULL, EROFS,
+         head + "Its folder is on a read-only volume. Make the folder writable, then try again."},
+        {"ENOSPC", ZUT_FAULT_FULL, ENOSPC,
+         head + "The volume holding it is full (0 bytes free). Free space on it, then try again."},
+        {"EACCES", ZUT_FAULT_FULL, EACCES,
+         head + "The program has no permission to write it or to make files in its folder. Give the user the "
+                "program runs as the right to write it and its folder, then try again."},
+    };
+    for (const Case& c : cases) {
+        testsupport::CRefusingVolume volume(folder.Path(), c.volume, c.volume == ZUT_FAULT_IO_ERROR ? 1000 : 0);
+        const orka6300::StoreFailure failure{10, c.systemErrno, "disk I/O error"};
+        EXPECT_EQ(c.says, UiDataController::StoreFailureText(QStringLiteral("The change could not be saved:"), "Entity",
+                                                             failure, QStringLiteral("try again"))
+                              .toStdString())
+            << c.label;
     }
 }
 

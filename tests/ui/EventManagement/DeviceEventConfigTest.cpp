@@ -40,6 +40,8 @@
 #include "ui/EventManagement/DeviceEventConfig.h"
 #include "ui/EventManagement/EventManagement.h"
 #include "ui/EventManagement/EventParamCopy.h"
+#include "tests/support/FaultVfs.h"
+#include "tests/support/StoreRefusalText.h"
 #include "tests/ui/EventManagement/EventPageFixture.h"
 
 using namespace orka6300;
@@ -104,6 +106,9 @@ class DeviceEventConfigTest : public EventPageFixture
 {
 protected:
     DeviceEventConfigTest() : EventPageFixture(2) {}
+
+    // Before the stores are opened: their files then meet the faults a test plans.
+    static void SetUpTestSuite() { testsupport::InstallFaultVfs(); }
 
     void BeforeStart() override
     {
@@ -297,6 +302,70 @@ TEST_F(DeviceEventConfigTest, SaveWritesTheTypeAndItsClientActions)
     VexSim::ClearCallLog();
     Save();
     EXPECT_EQ(VexSim::CallCount("VEX_SetDVRConfig"), 0);
+}
+
+// A storage server's client action ("Email Linkage", on for a new server)
+// cleared, whose save the Entity store refuses (its volume full or read-only,
+// an I/O error), is told failed with the server, the cause and what to do;
+// the server's setting and its row stay as they were and the page keeps the
+// cleared box. Saved, it is in its row and read back after the logic layer
+// starts again.
+TEST_F(DeviceEventConfigTest, AStorageServerActionTheStoreRefusesIsToldAndKept)
+{
+    const auto nvr = [] {
+        std::vector<CStorageServerManager::ServerRef> servers;
+        GetStorageServerManager()->GetStorageServerList(servers);
+        for (const auto& server : servers)
+            if (server->GetName() == "NVR A")
+                return server;
+        return CStorageServerManager::ServerRef();
+    };
+    const auto emailLinkage = [&] {
+        CameraConfigFlags flags;
+        EXPECT_TRUE(nvr()->GetEventSetting(flags, 20));
+        return flags.EmailLinkage;
+    };
+    ASSERT_TRUE(nvr());
+    const std::string row = "SELECT TriggerAlarmSound || TriggerSendEmail FROM StorageServerEvent WHERE "
+                            "StorageServerID = " +
+                            std::to_string(nvr()->GetID()) + " AND EventType = 20";
+    const std::string stored = assembly::QueryText("Entity", row);
+    ASSERT_EQ(stored, "11");
+    Select(17, "NVR A");
+    ChooseType(0);
+    auto* client = W<CCheckTableWidget>("m_pTableWidget_Device_Other");
+    ASSERT_EQ(Rows(client), QStringList({"Audio Warning*", "Email Linkage*"}));
+    client->SetCheckState(1, 0, false);
+    const QString entity = QString::fromStdString(assembly::ProgramDir() + "Entity");
+    for (const testsupport::Refusal& refusal : testsupport::StoreWriteRefusals()) {
+        SCOPED_TRACE(refusal.label);
+        const int events = Events().size();
+        {
+            testsupport::CRefusingStore volume(assembly::ProgramDir(), "Entity", refusal);
+            Save();
+        }
+        ASSERT_GT(Events().size(), events);
+        EXPECT_EQ(Events().last(), "Device Event Configuration Save failed! Error item:\nNVR A: The change could not "
+                                   "be saved: " +
+                                       entity + ". " + testsupport::RefusalCauseText(refusal, "try again") +
+                                       " (0-120)");
+        EXPECT_FALSE(Events().mid(events).contains("Save successful."));
+        EXPECT_TRUE(emailLinkage());
+        EXPECT_EQ(assembly::QueryText("Entity", row), stored);
+        EXPECT_EQ(Rows(client), QStringList({"Audio Warning*", "Email Linkage"}));
+    }
+
+    Save();
+    EXPECT_EQ(Events().last(), "Save successful.");
+    EXPECT_FALSE(emailLinkage());
+    EXPECT_EQ(assembly::QueryText("Entity", row), "10");
+    m_module.reset();
+    m_session.Stop();
+    m_session.Start();
+    m_controller = m_session.m_controller;
+    ASSERT_TRUE(Users()->Login("super", "Super.Pass1"));
+    ASSERT_TRUE(nvr());
+    EXPECT_FALSE(emailLinkage());
 }
 
 // "Copy to..." offers only the other encoding devices; a classic "Enable"

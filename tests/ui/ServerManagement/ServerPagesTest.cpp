@@ -40,7 +40,9 @@
 #include "logical/Server/StorageServerManager.h"
 #include "tests/support/Contrast.h"
 #include "tests/support/ClientControllerFixture.h"
+#include "tests/support/FaultVfs.h"
 #include "tests/support/NoticeTestSupport.h"
+#include "tests/support/StoreRefusalText.h"
 #include "ui/ServerManagement/AddServerDialogs.h"
 #include "ui/ServerManagement/Model/NVRDeviceMgrModel.h"
 #include "ui/ServerManagement/Model/SMSMDeviceMgrModel.h"
@@ -148,6 +150,9 @@ void Confirm(OrkaGUIToolkit::CBaseDialog& dialog) { QTest::mouseClick(dialog.Get
 class ServerPagesTest : public ClientControllerFixture
 {
 protected:
+    // Before the stores are opened: their files then meet the faults a test plans.
+    static void SetUpTestSuite() { testsupport::InstallFaultVfs(); }
+
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(ClientControllerFixture::SetUp());
@@ -819,6 +824,143 @@ TEST_F(ServerPagesTest, StreamMediaServerCamerasAndConfiguration)
     EXPECT_EQ(cameras[3]->GetSMSID(), -1);
     EXPECT_EQ(cameras[2]->GetSMSID(), other->GetID());
     EXPECT_TRUE(assembly::WaitFor([&] { return page.Proxy()->rowCount() == 1; }));
+}
+
+// A stream media server's add, change and delete that the Entity store
+// refuses (its volume full or read-only, an I/O error) are told with the
+// cause the refused write names and what to do: the dialog stays open as the
+// operator left it, and neither the list, the servers, their cameras nor the
+// store change, also after the logic layer starts again. Once the store
+// takes them, each is made, listed and logged.
+TEST_F(ServerPagesTest, StreamMediaServerChangesTheStoreRefusesAreToldAndChangeNothing)
+{
+    ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() >= 1; }));
+    FillServers(false, 1);
+    std::vector<CSMSManager::ServerRef> servers;
+    GetSMSManager()->GetStreamMediaServerList(servers);
+    ASSERT_EQ(servers.size(), 1u);
+    const int id = servers[0]->GetID();
+    const int cameraID = GetGroupManager()->GetAllCameras().front()->GetID();
+    ASSERT_TRUE(GetGroupManager()->GetCamera(cameraID)->SetSMSID(id));
+    servers.clear();
+    const std::string table = "SELECT group_concat(ID || '/' || Name || '/' || Address || '/' || Port, ' ') FROM SMS";
+    const std::string cameraRow = "SELECT SMSID FROM Camera WHERE ID = " + std::to_string(cameraID);
+    const std::string stored = assembly::QueryText("Entity", table);
+    ASSERT_EQ(stored, std::to_string(id) + "/M1/10.9.0.1/554");
+    const std::string entity = assembly::ProgramDir() + "Entity";
+    const int logs[] = {LogRows(8), LogRows(9), LogRows(10)};
+    // What the operator and the store hold: the one server, its row and the camera on it.
+    const auto unchanged = [&](CSMSManage& page) {
+        Drain();
+        ASSERT_EQ(ServerCount(false), 1);
+        const CSMSManager::ServerRef server = GetSMSManager()->GetStreamMediaServer(id);
+        ASSERT_TRUE(server);
+        EXPECT_EQ(server->GetName() + "/" + server->GetAddress() + "/" + std::to_string(server->GetPort()),
+                  "M1/10.9.0.1/554");
+        EXPECT_EQ(assembly::QueryText("Entity", table), stored);
+        EXPECT_EQ(GetGroupManager()->GetCamera(cameraID)->GetSMSID(), id);
+        EXPECT_EQ(assembly::QueryText("Entity", cameraRow), std::to_string(id));
+        ASSERT_EQ(page.Proxy()->rowCount(), 1);
+        EXPECT_EQ(page.Proxy()->index(0, 0).data().toString() + "/" + page.Proxy()->index(0, 1).data().toString(),
+                  "M1/10.9.0.1");
+        EXPECT_EQ(Label(&page, "label")->text(), "Management device (1)");
+    };
+    // Types the server into the dialog and confirms it on a store that refuses.
+    const auto refusedEntry = [&](CAddStreamMediaServerDialog& dialog, const testsupport::Refusal& refusal,
+                                  const char* name, const char* address, const QString& told) {
+        ClearNotice();
+        Type(Edit(&dialog, "m_pLineEditDevName"), name);
+        Type(Edit(&dialog, "m_pIpLEdit"), address);
+        Type(Edit(&dialog, "m_pPortLEdit"), "5540");
+        {
+            testsupport::CRefusingStore volume(assembly::ProgramDir(), "Entity", refusal);
+            Confirm(dialog);
+        }
+        EXPECT_TRUE(dialog.isVisible()) << "open as the operator left it";
+        EXPECT_EQ(Edit(&dialog, "m_pLineEditDevName")->text(), name);
+        EXPECT_EQ(Edit(&dialog, "m_pIpLEdit")->text(), address);
+        EXPECT_EQ(Edit(&dialog, "m_pPortLEdit")->text(), "5540");
+        EXPECT_EQ(LastNotice(), told);
+    };
+    {
+        CSMSManage page;
+        ASSERT_NO_FATAL_FAILURE(unchanged(page));
+        for (const testsupport::Refusal& refusal : testsupport::StoreWriteRefusals()) {
+            SCOPED_TRACE(refusal.label);
+            const QString cause = "The change could not be saved: " + QString::fromStdString(entity) + ". " +
+                                  testsupport::RefusalCauseText(refusal, "try again") + " (0-120)";
+
+            const std::shared_ptr<bool> added =
+                OnNextDialog<CAddStreamMediaServerDialog>([&](CAddStreamMediaServerDialog& dialog) {
+                    refusedEntry(dialog, refusal, "SMS-Full", "10.9.0.50", "create device failed!\n" + cause);
+                });
+            QTest::mouseClick(W(&page, "m_pBtnAdd"), Qt::LeftButton);
+            EXPECT_TRUE(*added);
+            ASSERT_NO_FATAL_FAILURE(unchanged(page));
+
+            SelectRows(page, {0});
+            const std::shared_ptr<bool> modified =
+                OnNextDialog<CAddStreamMediaServerDialog>([&](CAddStreamMediaServerDialog& dialog) {
+                    refusedEntry(dialog, refusal, "M1 moved", "10.9.0.60", "Modify device failed!\n" + cause);
+                });
+            QTest::mouseClick(W(&page, "m_pBtnModify"), Qt::LeftButton);
+            EXPECT_TRUE(*modified);
+            ASSERT_NO_FATAL_FAILURE(unchanged(page));
+
+            SelectRows(page, {0});
+            ClearNotice();
+            {
+                testsupport::CRefusingStore volume(assembly::ProgramDir(), "Entity", refusal);
+                OrkaGUIToolkit::CWarningDlgScript confirm({1});
+                QTest::mouseClick(W(&page, "m_pBtnDel"), Qt::LeftButton);
+            }
+            EXPECT_EQ(LastNotice(), "\nM1:" + cause);
+            ASSERT_NO_FATAL_FAILURE(unchanged(page));
+        }
+    }
+
+    // A start of the logic layer reads the same.
+    m_session.Stop();
+    m_session.Start();
+    m_controller = m_session.m_controller;
+    ASSERT_TRUE(Users()->Login("super", "Super.Pass1"));
+    ASSERT_TRUE(assembly::WaitFor([&] { return GetGroupManager()->GetCamera(cameraID) != nullptr; }));
+    CSMSManage page;
+    ASSERT_NO_FATAL_FAILURE(unchanged(page));
+
+    // With the store taking them: the add and the change close their dialog
+    // and are listed; the delete takes the server from its camera.
+    OnNextDialog<CAddStreamMediaServerDialog>([](CAddStreamMediaServerDialog& dialog) {
+        Type(Edit(&dialog, "m_pLineEditDevName"), "SMS-Full");
+        Type(Edit(&dialog, "m_pIpLEdit"), "10.9.0.50");
+        Confirm(dialog);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    QTest::mouseClick(W(&page, "m_pBtnAdd"), Qt::LeftButton);
+    ASSERT_TRUE(assembly::WaitFor([&] { return page.Proxy()->rowCount() == 2; }));
+    SelectRows(page, {0});
+    OnNextDialog<CAddStreamMediaServerDialog>([](CAddStreamMediaServerDialog& dialog) {
+        Type(Edit(&dialog, "m_pLineEditDevName"), "M1 moved");
+        Confirm(dialog);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    QTest::mouseClick(W(&page, "m_pBtnModify"), Qt::LeftButton);
+    ASSERT_TRUE(assembly::WaitFor([&] { return page.Proxy()->index(0, 0).data().toString() == "M1 moved"; }));
+    SelectRows(page, {0});
+    {
+        OrkaGUIToolkit::CWarningDlgScript confirm({1});
+        QTest::mouseClick(W(&page, "m_pBtnDel"), Qt::LeftButton);
+    }
+    ASSERT_TRUE(assembly::WaitFor([&] { return page.Proxy()->rowCount() == 1; }));
+    EXPECT_EQ(page.Proxy()->index(0, 0).data().toString(), "SMS-Full");
+    EXPECT_EQ(GetGroupManager()->GetCamera(cameraID)->GetSMSID(), -1);
+    EXPECT_EQ(assembly::QueryText("Entity", cameraRow), "-1");
+    EXPECT_EQ(assembly::QueryText("Entity", "SELECT Name || '/' || Address || '/' || Port FROM SMS"),
+              "SMS-Full/10.9.0.50/554");
+    // One log row each: the refused ones wrote none.
+    EXPECT_TRUE(LogRowsReach(8, logs[0] + 1));
+    EXPECT_TRUE(LogRowsReach(9, logs[1] + 1));
+    EXPECT_TRUE(LogRowsReach(10, logs[2] + 1));
 }
 
 // Without the management right no path changes anything: buttons, double

@@ -374,7 +374,7 @@ TEST_F(SystemOptionWidgetTest, SaveTheVolumeRefusesIsToldWithItsCauseAndLosesNot
          head + ". Its folder is on a read-only volume. Make the folder writable, then save again."},
         // The file's own first write, at the commit: the system names no cause.
         {"an I/O error at the commit", system, ZUT_FAULT_IO_ERROR,
-         head + " (disk I/O error). Check the disk and the rights on the file and its folder, then save again."},
+         head + ". The disk failed to write it (an I/O error). Check the disk and its connection, then save again."},
     };
     for (const Case& c : cases) {
         auto dialog = Open(0);

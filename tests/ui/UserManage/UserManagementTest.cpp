@@ -708,7 +708,7 @@ TEST_F(UserManagementTest, SaveTheVolumeRefusesIsToldWithItsCauseAndStoresNothin
         {"read-only volume", dir, ZUT_FAULT_READ_ONLY,
          head + ". Its folder is on a read-only volume. Make the folder writable, then save again."},
         {"an I/O error at the store's first write", system, ZUT_FAULT_IO_ERROR,
-         head + " (disk I/O error). Check the disk and the rights on the file and its folder, then save again."},
+         head + ". The disk failed to write it (an I/O error). Check the disk and its connection, then save again."},
     };
     for (const Case& c : cases) {
         ModifyDialog m(user);
@@ -718,7 +718,7 @@ TEST_F(UserManagementTest, SaveTheVolumeRefusesIsToldWithItsCauseAndStoresNothin
             testsupport::CRefusingVolume volume(c.planned, c.fault, 1);
             m.d.Save();
         }
-        EXPECT_EQ(LastNotice(), c.says) << c.label;
+        EXPECT_EQ(LastNotice().toStdString(), c.says.toStdString()) << c.label;
         EXPECT_TRUE(m.dialog.isVisible()) << c.label;
         EXPECT_EQ(user->GetName(), "newcomer") << c.label;
         EXPECT_TRUE(user->CheckPassword("New.Pass1")) << c.label;

@@ -11,7 +11,6 @@
 #include <QStandardItemModel>
 #include <QTimer>
 
-#include "Base/Error.h"
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "OrkaGUIToolkit/Models/FilterModels.h"
@@ -22,7 +21,6 @@
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "logical/Config/Permission.h"
 #include "logical/Entity/Camera.h"
-#include "logical/Entity/EntityServices.h"
 #include "UiDataController/Models/GroupMgrModels.h"
 #include "ui/MainWindow/Common/CopytoDlg.h"
 #include "ui/MainWindow/State/DialogChecks.h"
@@ -281,10 +279,7 @@ DeviceManagement::CameraParamTarget CModifyCameraDlg::Target(const CameraRef& ca
         if (camera->SetSettings(settings))
             return true;
         // A store that refused names its cause and what to do.
-        CPublicClientController* controller = CPublicClientController::Instance();
-        if (controller != nullptr && Base::Error::GetLastError().kind == 0 &&
-            Base::Error::GetLastError().code == orka6300::kEntityStoreRefused)
-            cause = controller->GetErrorInfo();
+        cause = CPublicClientController::GetStoreRefusalInfo();
         return false;
     };
     target.writeLog = [camera] {

@@ -3,6 +3,7 @@
 #include <QStandardItemModel>
 #include <QStringList>
 
+#include "Base/Error.h"
 #include "OrkaGUIToolkit/Core/Singleton.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "OrkaGUIToolkit/Views.h"
@@ -265,13 +266,20 @@ void CDeviceSetalarm::OnClickOk()
             if (!MayConfigure(device, kSilent))
                 continue;
             const bool arm = change == Orka6300::GuardChange::Arm;
+            const QString failure = OrkaGUIToolkit::ConvertToUnicode(device->GetName().c_str(), nullptr) +
+                                    QLatin1Char(' ') + (arm ? tr("set armed failed.") : tr("set unarmed failed."));
             try {
-                device->SetAutoGuard(arm);
+                Base::Error::ClearLastError();
+                if (!device->SetAutoGuard(arm)) {
+                    // Not taken (its store refused it): told, with the cause a store names.
+                    const QString cause = CPublicClientController::GetStoreRefusalInfo();
+                    failures << (cause.isEmpty() ? failure : failure + QLatin1Char(' ') + cause);
+                    continue;
+                }
                 if (controller != nullptr)
                     controller->WriteServerOperLog(arm ? kArmLog : kDisarmLog, device->GetName(), categories[t]);
             } catch (...) {
-                failures << OrkaGUIToolkit::ConvertToUnicode(device->GetName().c_str(), nullptr) + QLatin1Char(' ') +
-                                (arm ? tr("set armed failed.") : tr("set unarmed failed."));
+                failures << failure;
             }
         }
     }

@@ -46,12 +46,12 @@ TEST_F(EntityDB, GroupsKeepQuotesNonAsciiAndTheirOrder)
     GroupingInfo b;
     b.ID = 2;
     CopyToRowField(b.Name, "Gruppe Süd 東");
-    GroupingSession::Insert(a);
-    GroupingSession::Insert(b);
+    EXPECT_TRUE(GroupingSession::Insert(a));
+    EXPECT_TRUE(GroupingSession::Insert(b));
     EXPECT_EQ(2, GroupingSession::GetMaxID());
 
     // Rows inserted without a position come after placed ones.
-    GroupingSession::UpdateSequence(0, 2);
+    EXPECT_TRUE(GroupingSession::UpdateSequence(0, 2));
     std::vector<GroupingInfo> groups;
     GroupingSession::Query(groups);
     ASSERT_EQ(2u, groups.size());
@@ -59,8 +59,8 @@ TEST_F(EntityDB, GroupsKeepQuotesNonAsciiAndTheirOrder)
     EXPECT_STREQ("Gruppe Süd 東", groups[0].Name);
     EXPECT_STREQ("Tom's 'x'); DROP TABLE Grouping; --", groups[1].Name);
 
-    GroupingSession::UpdateName(kLongName, 1);
-    GroupingSession::Delete(2);
+    EXPECT_TRUE(GroupingSession::UpdateName(kLongName, 1));
+    EXPECT_TRUE(GroupingSession::Delete(2));
     groups.clear();
     GroupingSession::Query(groups);
     ASSERT_EQ(1u, groups.size());
@@ -115,22 +115,22 @@ struct NodeOps;
 template <>
 struct NodeOps<AlarmInputNodeInfo>
 {
-    static void Insert(const AlarmInputNodeInfo& n) { AlarmInputNodeSession::Insert(n); }
+    static void Insert(const AlarmInputNodeInfo& n) { EXPECT_TRUE(AlarmInputNodeSession::Insert(n)); }
     static void Query(std::vector<AlarmInputNodeInfo>& v, int g) { AlarmInputNodeSession::Query(v, g); }
-    static void UpdateSequence(int s, int id) { AlarmInputNodeSession::UpdateSequence(s, id); }
-    static void UpdateName(const std::string& n, int id) { AlarmInputNodeSession::UpdateName(n, id); }
-    static void Delete(int id) { AlarmInputNodeSession::Delete(id); }
+    static void UpdateSequence(int s, int id) { EXPECT_TRUE(AlarmInputNodeSession::UpdateSequence(s, id)); }
+    static void UpdateName(const std::string& n, int id) { EXPECT_TRUE(AlarmInputNodeSession::UpdateName(n, id)); }
+    static void Delete(int id) { EXPECT_TRUE(AlarmInputNodeSession::Delete(id)); }
     static int GetMaxID() { return AlarmInputNodeSession::GetMaxID(); }
     static int Abs(const AlarmInputNodeInfo& n) { return n.AbsAlarmInputID; }
 };
 template <>
 struct NodeOps<DecodeOutputNodeInfo>
 {
-    static void Insert(const DecodeOutputNodeInfo& n) { DecodeOutputNodeSession::Insert(n); }
+    static void Insert(const DecodeOutputNodeInfo& n) { EXPECT_TRUE(DecodeOutputNodeSession::Insert(n)); }
     static void Query(std::vector<DecodeOutputNodeInfo>& v, int g) { DecodeOutputNodeSession::Query(v, g); }
-    static void UpdateSequence(int s, int id) { DecodeOutputNodeSession::UpdateSequence(s, id); }
-    static void UpdateName(const std::string& n, int id) { DecodeOutputNodeSession::UpdateName(n, id); }
-    static void Delete(int id) { DecodeOutputNodeSession::Delete(id); }
+    static void UpdateSequence(int s, int id) { EXPECT_TRUE(DecodeOutputNodeSession::UpdateSequence(s, id)); }
+    static void UpdateName(const std::string& n, int id) { EXPECT_TRUE(DecodeOutputNodeSession::UpdateName(n, id)); }
+    static void Delete(int id) { EXPECT_TRUE(DecodeOutputNodeSession::Delete(id)); }
     static int GetMaxID() { return DecodeOutputNodeSession::GetMaxID(); }
     static int Abs(const DecodeOutputNodeInfo& n) { return n.AbsDecodeOutputID; }
 };
@@ -176,7 +176,7 @@ TEST_F(EntityDB, StorageServerLoginIsSealedAndReadBack)
     CopyToRowField2(s.LoginServerID, "server-id");
     CopyToRowField2(s.SN, "SN-1");
     Base::details::CLogCapture capture;
-    StorageServerSession::Insert(s);
+    EXPECT_TRUE(StorageServerSession::Insert(s));
 
     const std::string storedName = Scalar(GetEntityDBConn(), "SELECT UserName FROM StorageServer");
     const std::string storedPwd = Scalar(GetEntityDBConn(), "SELECT UserPwd FROM StorageServer");
@@ -196,7 +196,8 @@ TEST_F(EntityDB, StorageServerLoginIsSealedAndReadBack)
     EXPECT_STREQ("s3cr3t-Pässword", servers[0].UserPwd);
     EXPECT_STREQ("SN-1", servers[0].SN);
 
-    StorageServerSession::UpdateBasicInfo("renamed", 0, "host", 8000, "user2", std::string(80, 'p'), "x", 1);
+    EXPECT_TRUE(
+        StorageServerSession::UpdateBasicInfo("renamed", 0, "host", 8000, "user2", std::string(80, 'p'), "x", 1));
     servers.clear();
     StorageServerSession::Query(servers);
     ASSERT_EQ(1u, servers.size());
@@ -204,7 +205,7 @@ TEST_F(EntityDB, StorageServerLoginIsSealedAndReadBack)
     EXPECT_EQ(std::string(64, 'p'), servers[0].UserPwd);
     EXPECT_STREQ("SN-1", servers[0].SN) << "UpdateBasicInfo leaves SN";
     CopyToRowField2(servers[0].SN, "SN-2");
-    StorageServerSession::Update(servers[0]);
+    EXPECT_TRUE(StorageServerSession::Update(servers[0]));
     EXPECT_EQ("SN-2", Scalar(GetEntityDBConn(), "SELECT SN FROM StorageServer"));
 
     for (const auto& line : capture.Lines())
@@ -255,7 +256,7 @@ TEST_F(EntityDB, StorageServerEventsAndGuard)
         e.TriggerSendEmail = i == 1;
         events.push_back(e);
     }
-    StorageServerEventSession::Insert(events);
+    EXPECT_TRUE(StorageServerEventSession::Insert(events));
     EXPECT_EQ(12, StorageServerEventSession::GetMaxID());
     std::vector<StorageServerEventInfo> read;
     StorageServerEventSession::Query(read, 2);
@@ -265,16 +266,16 @@ TEST_F(EntityDB, StorageServerEventsAndGuard)
     EXPECT_EQ(27, read[0].EventType);
     EXPECT_TRUE(read[1].TriggerSendEmail);
     read[0].TriggerAlarmSound = false;
-    StorageServerEventSession::Update(read[0]);
+    EXPECT_TRUE(StorageServerEventSession::Update(read[0]));
     EXPECT_EQ(0, ScalarInt(GetEntityDBConn(), "SELECT TriggerAlarmSound FROM StorageServerEvent WHERE ID = 12"));
 
     bool guard = true;
     EXPECT_FALSE(StorageServerGuardSession::Query(guard, 1));
     EXPECT_TRUE(guard);
-    StorageServerGuardSession::Insert(false, 1);
+    EXPECT_TRUE(StorageServerGuardSession::Insert(false, 1));
     EXPECT_TRUE(StorageServerGuardSession::Query(guard, 1));
     EXPECT_FALSE(guard);
-    StorageServerGuardSession::Update(true, 1);
+    EXPECT_TRUE(StorageServerGuardSession::Update(true, 1));
     EXPECT_TRUE(StorageServerGuardSession::Query(guard, 1));
     EXPECT_TRUE(guard);
 }
@@ -287,8 +288,8 @@ TEST_F(EntityDB, StreamMediaServers)
     CopyToRowField(s.Address, "relay.local");
     s.Port = 554;
     s.Protocol = 1;
-    SMSSession::Insert(s);
-    SMSSession::Update(kLongName, "O'host", 65535, 2, 1);
+    EXPECT_TRUE(SMSSession::Insert(s));
+    EXPECT_TRUE(SMSSession::Update(kLongName, "O'host", 65535, 2, 1));
     std::vector<SMSInfo> servers;
     SMSSession::Query(servers);
     ASSERT_EQ(1u, servers.size());
@@ -296,7 +297,7 @@ TEST_F(EntityDB, StreamMediaServers)
     EXPECT_STREQ("O'host", servers[0].Address);
     EXPECT_EQ(65535, servers[0].Port);
     EXPECT_EQ(2, servers[0].Protocol);
-    SMSSession::Delete(1);
+    EXPECT_TRUE(SMSSession::Delete(1));
     EXPECT_EQ(0, SMSSession::GetMaxID());
 }
 
@@ -328,7 +329,7 @@ TEST_F(EntityDB, ViewsStoreSixtyFourPositions)
     v.Name = "View's " + kLongName;
     v.CameraIDs[0] = 5;
     v.CameraIDs[1] = 12;
-    ViewInfoSession::Insert(v);
+    EXPECT_TRUE(ViewInfoSession::Insert(v));
     std::string expected = "5,12";
     for (int i = 0; i < 62; ++i)
         expected += ",-1";
@@ -336,10 +337,10 @@ TEST_F(EntityDB, ViewsStoreSixtyFourPositions)
 
     ViewInfoStruct defaults;
     defaults.ID = 2;
-    ViewInfoSession::Insert(defaults);
-    ViewInfoSession::UpdateCameraIDs({1, 2, 3}, 2); // shorter list: never read past its end
-    ViewInfoSession::UpdateSplitType(4, 2);
-    ViewInfoSession::UpdateViewType(1, 2);
+    EXPECT_TRUE(ViewInfoSession::Insert(defaults));
+    EXPECT_TRUE(ViewInfoSession::UpdateCameraIDs({1, 2, 3}, 2)); // shorter list: never read past its end
+    EXPECT_TRUE(ViewInfoSession::UpdateSplitType(4, 2));
+    EXPECT_TRUE(ViewInfoSession::UpdateViewType(1, 2));
     GetEntityDBConn()->Execute("INSERT INTO ViewInfo VALUES (3, 'empty', 0, 0, '')");
 
     std::vector<ViewInfoStruct> views;
@@ -354,8 +355,8 @@ TEST_F(EntityDB, ViewsStoreSixtyFourPositions)
     EXPECT_EQ(1, views[1].ViewType);
     EXPECT_TRUE(views[2].CameraIDs.empty());
 
-    ViewInfoSession::UpdateName("Ansicht Süd", 1);
-    ViewInfoSession::Delete(3);
+    EXPECT_TRUE(ViewInfoSession::UpdateName("Ansicht Süd", 1));
+    EXPECT_TRUE(ViewInfoSession::Delete(3));
     views.clear();
     ViewInfoSession::Query(views);
     ASSERT_EQ(2u, views.size());
@@ -371,10 +372,10 @@ TEST_F(EntityDB, FailedMaxIdQueryReportsMinusOne)
 
 TEST_F(EntityDB, TransactionSpansSessions)
 {
-    GroupingSession::BeginTransaction();
+    ASSERT_TRUE(GroupingSession::BeginTransaction());
     GroupingInfo g;
     g.ID = 1;
-    GroupingSession::Insert(g);
+    EXPECT_TRUE(GroupingSession::Insert(g));
     CameraInfo c;
     c.ID = 1;
     c.GroupID = 1;
@@ -382,7 +383,7 @@ TEST_F(EntityDB, TransactionSpansSessions)
     ASSERT_TRUE(GetEntityDBConn()->RollbackTransaction());
     EXPECT_EQ(0, ScalarInt(GetEntityDBConn(), "SELECT COUNT(*) FROM Grouping"));
     EXPECT_EQ(0, ScalarInt(GetEntityDBConn(), "SELECT COUNT(*) FROM Camera"));
-    GroupingSession::CommitTransaction(); // nothing open: does nothing
+    EXPECT_FALSE(GroupingSession::CommitTransaction()); // nothing open: nothing committed
 }
 
 } // namespace

@@ -38,7 +38,7 @@ TEST_F(LocalDB, AlarmLogRoundTripsQuotesNonAsciiAndBounds)
 {
     CAlarmLogRecord a(-1, 2, kNoon, "Kamera Süd '1'", 3, 1, std::string(70, 'g'), "Eingang 東", 4, 5, "O'Brien", 6,
                       std::string(3000, 'r'), "hdd'1", std::string(300, 'c'));
-    AlarmLogSession::Insert(a);
+    EXPECT_TRUE(AlarmLogSession::Insert(a));
     std::vector<CAlarmLogRecord> logs;
     AlarmLogSession::Query(logs, kNoon, kNoon, {6}, 10);
     ASSERT_EQ(1u, logs.size());
@@ -54,15 +54,15 @@ TEST_F(LocalDB, AlarmLogRoundTripsQuotesNonAsciiAndBounds)
     EXPECT_EQ("hdd'1", r.RelatedHDDNames);
     EXPECT_EQ(256u, r.Comment.size());
 
-    AlarmLogSession::UpdateComment("seen by O'Brien", 2, kNoon, 3, 1, 4, 5);
-    AlarmLogSession::UpdateComment("no match", 2, kNoon, 3, 1, 4, 6);
+    EXPECT_TRUE(AlarmLogSession::UpdateComment("seen by O'Brien", 2, kNoon, 3, 1, 4, 5));
+    EXPECT_TRUE(AlarmLogSession::UpdateComment("no match", 2, kNoon, 3, 1, 4, 6));
     EXPECT_EQ("seen by O'Brien", Scalar(GetLocalDBConn(), "SELECT Comment FROM AlarmLog"));
 }
 
 TEST_F(LocalDB, SearchFiltersByTimeUsersAndLimit)
 {
     for (int i = 0; i < 5; ++i)
-        AlarmLogSession::Insert(Alarm(kNoon + i, i % 2 ? 7 : 3));
+        EXPECT_TRUE(AlarmLogSession::Insert(Alarm(kNoon + i, i % 2 ? 7 : 3)));
     std::vector<CAlarmLogRecord> logs;
     AlarmLogSession::Query(logs, kNoon, kNoon + 10, {}, 100);
     EXPECT_TRUE(logs.empty()) << "an empty user list matches nothing";
@@ -75,19 +75,19 @@ TEST_F(LocalDB, SearchFiltersByTimeUsersAndLimit)
     AlarmLogSession::Query(logs, kNoon, kNoon + 10, {3, 7}, 2);
     EXPECT_EQ(5u, logs.size()) << "appended, at most the limit";
 
-    AlarmLogSession::DeleteBefore(kNoon + 2);
+    EXPECT_TRUE(AlarmLogSession::DeleteBefore(kNoon + 2));
     EXPECT_EQ(3, ScalarInt(GetLocalDBConn(), "SELECT COUNT(*) FROM AlarmLog"));
 }
 
 TEST_F(LocalDB, PagedSearchReturnsEveryRowOnce)
 {
     // Many rows share a second, so paging by time alone would lose or repeat them.
-    AlarmLogSession::BeginTransaction();
+    EXPECT_TRUE(AlarmLogSession::BeginTransaction());
     int inserted = 0;
     for (int second = 0; second < 20; ++second)
         for (int n = 0; n < (second % 3 == 0 ? 37 : 3); ++n, ++inserted)
-            AlarmLogSession::Insert(Alarm(kNoon + second, 1 + n % 2));
-    AlarmLogSession::CommitTransaction();
+            EXPECT_TRUE(AlarmLogSession::Insert(Alarm(kNoon + second, 1 + n % 2)));
+    EXPECT_TRUE(AlarmLogSession::CommitTransaction());
 
     std::set<int> seen;
     std::vector<CAlarmLogRecord> page;
@@ -107,8 +107,9 @@ TEST_F(LocalDB, PagedSearchReturnsEveryRowOnce)
 
 TEST_F(LocalDB, OperationAndSystemLogs)
 {
-    OperationLogSession::Insert(COperationLogRecord(-1, 4, kNoon, "dev'x", 1, "grp", "cam", 2, 3, "Zoë", 5, 10, 11));
-    SystemLogSession::Insert(CSystemLogRecord(-1, 8, kNoon, "adm'in", 5));
+    EXPECT_TRUE(OperationLogSession::Insert(
+        COperationLogRecord(-1, 4, kNoon, "dev'x", 1, "grp", "cam", 2, 3, "Zoë", 5, 10, 11)));
+    EXPECT_TRUE(SystemLogSession::Insert(CSystemLogRecord(-1, 8, kNoon, "adm'in", 5)));
     std::vector<COperationLogRecord> ops;
     OperationLogSession::Query(ops, kNoon - 1, kNoon + 1, {5}, 10);
     ASSERT_EQ(1u, ops.size());
@@ -122,8 +123,8 @@ TEST_F(LocalDB, OperationAndSystemLogs)
     EXPECT_EQ("adm'in", sys[0].UserName);
     EXPECT_EQ(8, sys[0].LogType);
 
-    OperationLogSession::DeleteBefore(kNoon);
-    SystemLogSession::DeleteBefore(kNoon + 1);
+    EXPECT_TRUE(OperationLogSession::DeleteBefore(kNoon));
+    EXPECT_TRUE(SystemLogSession::DeleteBefore(kNoon + 1));
     EXPECT_EQ(1, ScalarInt(GetLocalDBConn(), "SELECT COUNT(*) FROM OperationLog"));
     EXPECT_EQ(0, ScalarInt(GetLocalDBConn(), "SELECT COUNT(*) FROM SystemLog"));
 }
@@ -133,23 +134,23 @@ TEST_F(LocalDB, TransactionTakesInOtherThreadsUntilCommit)
     CBaseDBConn* conn = GetLocalDBConn();
     ASSERT_TRUE(conn->BeginTransaction());
     std::thread([] {
-        AlarmLogSession::Insert(Alarm(kNoon, 1));
+        EXPECT_TRUE(AlarmLogSession::Insert(Alarm(kNoon, 1)));
         EXPECT_FALSE(GetLocalDBConn()->BeginTransaction()) << "a second begin immediate fails";
     }).join();
     ASSERT_TRUE(conn->RollbackTransaction());
     EXPECT_EQ(0, ScalarInt(conn, "SELECT COUNT(*) FROM AlarmLog")) << "the other thread's insert was in it";
 
-    OperationLogSession::BeginTransaction();
-    std::thread([] { SystemLogSession::Insert(CSystemLogRecord(-1, 1, kNoon, "u", 1)); }).join();
-    OperationLogSession::CommitTransaction();
+    EXPECT_TRUE(OperationLogSession::BeginTransaction());
+    std::thread([] { EXPECT_TRUE(SystemLogSession::Insert(CSystemLogRecord(-1, 1, kNoon, "u", 1))); }).join();
+    EXPECT_TRUE(OperationLogSession::CommitTransaction());
     EXPECT_EQ(1, ScalarInt(conn, "SELECT COUNT(*) FROM SystemLog"));
 }
 
 TEST_F(LocalDB, PictureIndex)
 {
-    PictureFileSession::Insert(4, "snap'1.jpg", "/pics/o'neil/snap'1.jpg", kNoon, 1000);
-    PictureFileSession::Insert(9, "snap2.jpg", "/pics/snap2.jpg", kNoon + 86400, 2000);
-    PictureFileSession::Insert(5, "snap3.jpg", "/pics/snap3.jpg", kNoon, 3000);
+    EXPECT_TRUE(PictureFileSession::Insert(4, "snap'1.jpg", "/pics/o'neil/snap'1.jpg", kNoon, 1000));
+    EXPECT_TRUE(PictureFileSession::Insert(9, "snap2.jpg", "/pics/snap2.jpg", kNoon + 86400, 2000));
+    EXPECT_TRUE(PictureFileSession::Insert(5, "snap3.jpg", "/pics/snap3.jpg", kNoon, 3000));
     const int maxID = PictureFileSession::GetMaxID();
     EXPECT_GT(maxID, 0);
 
@@ -175,16 +176,17 @@ TEST_F(LocalDB, PictureIndex)
     PictureFileSession::QueryByCameras(list, {5});
     EXPECT_EQ(1u, list.size());
 
-    PictureFileSession::Delete(p.ID);
+    EXPECT_TRUE(PictureFileSession::Delete(p.ID));
     EXPECT_FALSE(PictureFileSession::QueryByPath(p, "/pics/o'neil/snap'1.jpg"));
 }
 
 TEST_F(LocalDB, VideoIndex)
 {
     const std::string longName = std::string(70, 'v');
-    VideoFileSession::Insert(3, longName, "/clips/it's.mp4", "/clips/it's.jpg", kNoon, kNoon - 60, kNoon, 500);
-    VideoFileSession::Insert(3, "b.mp4", "/clips/b.mp4", "", kNoon, kNoon - 60, kNoon, 600);
-    VideoFileSession::Insert(3, "c.mp4", "/clips/c.mp4", "", kNoon, kNoon - 60, kNoon, 700);
+    EXPECT_TRUE(
+        VideoFileSession::Insert(3, longName, "/clips/it's.mp4", "/clips/it's.jpg", kNoon, kNoon - 60, kNoon, 500));
+    EXPECT_TRUE(VideoFileSession::Insert(3, "b.mp4", "/clips/b.mp4", "", kNoon, kNoon - 60, kNoon, 600));
+    EXPECT_TRUE(VideoFileSession::Insert(3, "c.mp4", "/clips/c.mp4", "", kNoon, kNoon - 60, kNoon, 700));
 
     VideoFileInfo v;
     ASSERT_TRUE(VideoFileSession::QueryByPath(v, "/clips/it's.mp4"));
@@ -202,12 +204,12 @@ TEST_F(LocalDB, VideoIndex)
     ASSERT_TRUE(VideoFileSession::QueryByID(v, list[0].ID));
     EXPECT_EQ(StrDatetime2TimeT("2014-5-19 11:59:00"), v.BeginTime);
 
-    VideoFileSession::UpdateByCamera("same.mp4", "/clips/same.mp4", "/p.jpg", kNoon, kNoon, kNoon, 1, 3);
+    EXPECT_TRUE(VideoFileSession::UpdateByCamera("same.mp4", "/clips/same.mp4", "/p.jpg", kNoon, kNoon, kNoon, 1, 3));
     VideoFileSession::QueryByCameras(list, {3});
     ASSERT_EQ(3u, list.size());
     for (const VideoFileInfo& r : list)
         EXPECT_EQ("/clips/same.mp4", r.FilePath);
-    VideoFileSession::DeleteByPath("/clips/same.mp4");
+    EXPECT_TRUE(VideoFileSession::DeleteByPath("/clips/same.mp4"));
     EXPECT_EQ(0, ScalarInt(GetLocalDBConn(), "SELECT COUNT(*) FROM VideoFile"));
     EXPECT_EQ(0, VideoFileSession::GetMaxID());
 }

@@ -72,11 +72,11 @@ TEST_F(SystemDB, EmailAccountIsSealedAndUpdatedInPlace)
 
     // A longer receiver list is cut to its 512 characters.
     p.EmailTo = std::string(600, 't');
-    EmailSession::ClearAndInsert(p);
+    EXPECT_TRUE(EmailSession::ClearAndInsert(p));
     EmailSession::Query(r);
     EXPECT_EQ(512u, r.EmailTo.size());
 
-    EmailSession::Clear();
+    EXPECT_TRUE(EmailSession::Clear());
     EXPECT_FALSE(EmailSession::Query(r));
 }
 
@@ -149,9 +149,9 @@ TEST_F(SystemDB, SystemSettingsRoundTripAndSurviveAFailedSave)
     p.SyncTime = "12:30:00";
     p.VideoSavedPath = "/home/o'neil/vidéo/";
     p.OtherAlarmSoundFile = "x'); DELETE FROM User; --";
-    SystemSession::BeginTransaction();
+    EXPECT_TRUE(SystemSession::BeginTransaction());
     EXPECT_TRUE(SystemSession::ClearAndInsert(p));
-    SystemSession::CommitTransaction();
+    EXPECT_TRUE(SystemSession::CommitTransaction());
     SystemParamStruct r;
     ASSERT_TRUE(SystemSession::Query(r));
     EXPECT_EQ(p, r);
@@ -161,14 +161,14 @@ TEST_F(SystemDB, SystemSettingsRoundTripAndSurviveAFailedSave)
     SystemParamStruct changed = p;
     changed.LogRetentionTime = 99;
     Base::details::CLogCapture capture;
-    SystemSession::BeginTransaction();
+    EXPECT_TRUE(SystemSession::BeginTransaction());
     EXPECT_FALSE(SystemSession::ClearAndInsert(changed));
-    SystemSession::CommitTransaction();
+    EXPECT_TRUE(SystemSession::CommitTransaction());
     EXPECT_EQ(1, capture.Count("data base error"));
     ASSERT_TRUE(SystemSession::Query(r));
     EXPECT_EQ(p, r) << "the old settings are kept";
 
-    SystemSession::Clear();
+    EXPECT_TRUE(SystemSession::Clear());
     EXPECT_FALSE(SystemSession::Query(r));
 }
 
@@ -265,17 +265,17 @@ TEST(ScheduleTemplates, PeriodsOfADayAreRewritten)
     const int dayID = 100;
     const int maxID = TemplatePeriodSession::GetMaxID();
     ASSERT_GT(maxID, 0);
-    PlanTemplateSession::BeginTransaction();
-    TemplatePeriodSession::DeleteByTemplateDay(dayID);
+    EXPECT_TRUE(PlanTemplateSession::BeginTransaction());
+    EXPECT_TRUE(TemplatePeriodSession::DeleteByTemplateDay(dayID));
     TemplatePeriodInfo p;
     p.ID = maxID + 1;
     p.TemplateDayID = dayID;
     p.BeginTime = Base::TimeUtil::StrDatetime2TimeT("2010-01-02 08:00:00");
     p.EndTime = Base::TimeUtil::StrDatetime2TimeT("2010-01-02 11:59:59");
     p.PeriodType = 3;
-    TemplatePeriodSession::Insert(p);
-    PlanTemplateSession::UpdateTemplateName("Plan 'B' " + std::string(80, 'x'), 5);
-    PlanTemplateSession::CommitTransaction();
+    EXPECT_TRUE(TemplatePeriodSession::Insert(p));
+    EXPECT_TRUE(PlanTemplateSession::UpdateTemplateName("Plan 'B' " + std::string(80, 'x'), 5));
+    EXPECT_TRUE(PlanTemplateSession::CommitTransaction());
 
     std::vector<TemplatePeriodInfo> periods{TemplatePeriodInfo()};
     TemplatePeriodSession::Query(periods, dayID);
@@ -295,9 +295,9 @@ TEST(ScheduleTemplates, PeriodsOfADayAreRewritten)
 TEST_F(SystemDB, UsersStorePasswordHashesOnly)
 {
     EXPECT_EQ(0, UserSession::GetMaxID());
-    UserSession::Insert(UserInfo(1, "admin", "Sup3r'Secret", UserRole::SuperUser, 0, -1));
-    UserSession::Insert(UserInfo(2, std::string(300, 'u'), "op-pass", UserRole::Operator, 3,
-                                 Base::TimeUtil::StrDatetime2TimeT("2014-05-19 08:30:00")));
+    EXPECT_TRUE(UserSession::Insert(UserInfo(1, "admin", "Sup3r'Secret", UserRole::SuperUser, 0, -1)));
+    EXPECT_TRUE(UserSession::Insert(UserInfo(2, std::string(300, 'u'), "op-pass", UserRole::Operator, 3,
+                                             Base::TimeUtil::StrDatetime2TimeT("2014-05-19 08:30:00"))));
     EXPECT_EQ(2, UserSession::GetMaxID());
 
     const std::string stored = Scalar(GetSystemDBConn(), "SELECT Password FROM User WHERE ID = 1");
@@ -319,11 +319,11 @@ TEST_F(SystemDB, UsersStorePasswordHashesOnly)
     EXPECT_FALSE(UserSession::CheckPassword(2, "Sup3r'Secret"));
     EXPECT_FALSE(UserSession::CheckPassword(9, "Sup3r'Secret"));
 
-    UserSession::UpdateBasicInfo("admin2", "n3w", UserRole::SuperUser, 1);
+    EXPECT_TRUE(UserSession::UpdateBasicInfo("admin2", "n3w", UserRole::SuperUser, 1));
     EXPECT_TRUE(UserSession::CheckPassword(1, "n3w"));
-    UserSession::UpdateNameAndRole("boss", UserRole::Administrator, 1);
+    EXPECT_TRUE(UserSession::UpdateNameAndRole("boss", UserRole::Administrator, 1));
     EXPECT_TRUE(UserSession::CheckPassword(1, "n3w"));
-    UserSession::UpdateLoginInfo(4, Base::TimeUtil::StrDatetime2TimeT("2020-01-02 03:04:05"), 1);
+    EXPECT_TRUE(UserSession::UpdateLoginInfo(4, Base::TimeUtil::StrDatetime2TimeT("2020-01-02 03:04:05"), 1));
     GetSystemDBConn()->Execute("UPDATE User SET LastLoginTime = '2020-1-2 03:04:05' WHERE ID = 2");
     users.clear();
     UserSession::Query(users);
@@ -386,16 +386,16 @@ TEST_F(SystemDB, LegacyPasswordIsAcceptedOnceThenRehashed)
 
 TEST_F(SystemDB, DeletingAUserRemovesItsRights)
 {
-    UserSession::Insert(UserInfo(1, "a", "x", UserRole::Administrator, 0, -1));
-    UserSession::Insert(UserInfo(2, "b", "y", UserRole::Operator, 0, -1));
-    UserPermissionSession::Insert({{1, 7, -1, ""}, {100, 1, 2, "dev'1"}}, 1);
-    UserPermissionSession::Insert({{1, 7, -1, ""}}, 2);
-    UserSession::Delete(1);
+    EXPECT_TRUE(UserSession::Insert(UserInfo(1, "a", "x", UserRole::Administrator, 0, -1)));
+    EXPECT_TRUE(UserSession::Insert(UserInfo(2, "b", "y", UserRole::Operator, 0, -1)));
+    EXPECT_TRUE(UserPermissionSession::Insert({{1, 7, -1, ""}, {100, 1, 2, "dev'1"}}, 1));
+    EXPECT_TRUE(UserPermissionSession::Insert({{1, 7, -1, ""}}, 2));
+    EXPECT_TRUE(UserSession::Delete(1));
     EXPECT_EQ(0, ScalarInt(GetSystemDBConn(), "SELECT COUNT(*) FROM UserPermission WHERE UserID = 1"));
     EXPECT_EQ(1, ScalarInt(GetSystemDBConn(), "SELECT COUNT(*) FROM UserPermission WHERE UserID = 2"));
     EXPECT_EQ(1, ScalarInt(GetSystemDBConn(), "SELECT COUNT(*) FROM User"));
     // A new account with the freed ID starts without rights.
-    UserSession::Insert(UserInfo(1, "c", "z", UserRole::Operator, 0, -1));
+    EXPECT_TRUE(UserSession::Insert(UserInfo(1, "c", "z", UserRole::Operator, 0, -1)));
     std::vector<UserPermissionInfo> rights{UserPermissionInfo()};
     UserPermissionSession::QueryByUser(rights, 1);
     EXPECT_TRUE(rights.empty());
@@ -406,17 +406,18 @@ TEST_F(SystemDB, DeletingAUserRemovesItsRights)
 // rollback to a savepoint that went with it.
 TEST_F(SystemDB, RightsWriteRolledBackBySQLiteKeepsTheOldRights)
 {
-    UserSession::Insert(UserInfo(1, "a", "x", UserRole::Operator, 0, -1));
+    EXPECT_TRUE(UserSession::Insert(UserInfo(1, "a", "x", UserRole::Operator, 0, -1)));
     ASSERT_TRUE(UserPermissionSession::Replace({{1, 7, -1, ""}, {200, -1, -1, ""}}, 1));
     GetSystemDBConn()->Execute("CREATE TEMP TRIGGER FailInsert BEFORE INSERT ON UserPermission "
                                "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END");
     for (bool outerTransaction : {false, true}) {
         Base::details::CLogCapture capture;
         if (outerTransaction)
-            UserPermissionSession::BeginTransaction();
+            EXPECT_TRUE(UserPermissionSession::BeginTransaction());
         EXPECT_FALSE(UserPermissionSession::Replace({{2, 7, -1, ""}}, 1)) << outerTransaction;
+        // SQLite rolled the outer transaction back: its commit is refused.
         if (outerTransaction)
-            UserPermissionSession::CommitTransaction();
+            EXPECT_FALSE(UserPermissionSession::CommitTransaction());
         EXPECT_EQ(0, capture.Count("no such savepoint")) << outerTransaction;
         EXPECT_EQ(1, capture.Count("database or disk is full")) << outerTransaction;
         EXPECT_FALSE(GetSystemDBConn()->InTransaction());
@@ -437,36 +438,36 @@ TEST_F(SystemDB, RightsWriteRolledBackBySQLiteKeepsTheOldRights)
 
 TEST_F(SystemDB, PermissionsGrantedToAdministrators)
 {
-    UserSession::Insert(UserInfo(1, "super", "x", UserRole::SuperUser, 0, -1));
-    UserSession::Insert(UserInfo(2, "admin", "x", UserRole::Administrator, 0, -1));
-    UserSession::Insert(UserInfo(3, "admin2", "x", UserRole::Administrator, 0, -1));
-    UserSession::Insert(UserInfo(4, "oper", "x", UserRole::Operator, 0, -1));
+    EXPECT_TRUE(UserSession::Insert(UserInfo(1, "super", "x", UserRole::SuperUser, 0, -1)));
+    EXPECT_TRUE(UserSession::Insert(UserInfo(2, "admin", "x", UserRole::Administrator, 0, -1)));
+    EXPECT_TRUE(UserSession::Insert(UserInfo(3, "admin2", "x", UserRole::Administrator, 0, -1)));
+    EXPECT_TRUE(UserSession::Insert(UserInfo(4, "oper", "x", UserRole::Operator, 0, -1)));
 
-    UserPermissionSession::GrantChannelToAdministrators(17);
+    EXPECT_TRUE(UserPermissionSession::GrantChannelToAdministrators(17));
     EXPECT_EQ(24, ScalarInt(GetSystemDBConn(), "SELECT COUNT(*) FROM UserPermission WHERE IParam = 17"));
     EXPECT_TRUE(UserPermissionSession::Exists(14, 17, -1, "", 3));
     EXPECT_FALSE(UserPermissionSession::Exists(6, 17, -1, "", 3));
     EXPECT_FALSE(UserPermissionSession::Exists(1, 17, -1, "", 4));
 
-    UserPermissionSession::GrantDeviceToAdministrators(5, 6, "dev'ice");
+    EXPECT_TRUE(UserPermissionSession::GrantDeviceToAdministrators(5, 6, "dev'ice"));
     EXPECT_TRUE(UserPermissionSession::Exists(101, 5, 6, "dev'ice", 2));
     EXPECT_FALSE(UserPermissionSession::Exists(101, 5, 6, "device", 2));
 
-    UserPermissionSession::BeginTransaction();
-    UserPermissionSession::DeleteByUser(4);
-    UserPermissionSession::Insert({{1, 17, -1, ""}, {200, -1, -1, ""}}, 4);
-    UserPermissionSession::CommitTransaction();
+    EXPECT_TRUE(UserPermissionSession::BeginTransaction());
+    EXPECT_TRUE(UserPermissionSession::DeleteByUser(4));
+    EXPECT_TRUE(UserPermissionSession::Insert({{1, 17, -1, ""}, {200, -1, -1, ""}}, 4));
+    EXPECT_TRUE(UserPermissionSession::CommitTransaction());
     std::vector<UserPermissionInfo> rights;
     UserPermissionSession::QueryByUser(rights, 4);
     EXPECT_EQ((std::vector<UserPermissionInfo>{{1, 17, -1, ""}, {200, -1, -1, ""}}), rights);
 
-    UserPermissionSession::DeleteChannelPermissions(17);
+    EXPECT_TRUE(UserPermissionSession::DeleteChannelPermissions(17));
     EXPECT_EQ(0, ScalarInt(GetSystemDBConn(), "SELECT COUNT(*) FROM UserPermission WHERE IParam = 17 AND "
                                               "PermissionType <= 14"));
-    UserPermissionSession::DeleteDevicePermissions(5, 6, "other");
+    EXPECT_TRUE(UserPermissionSession::DeleteDevicePermissions(5, 6, "other"));
     EXPECT_EQ(4, ScalarInt(GetSystemDBConn(), "SELECT COUNT(*) FROM UserPermission WHERE PermissionType >= 100 "
                                               "AND PermissionType <= 101"));
-    UserPermissionSession::DeleteDevicePermissions(5, 6, "dev'ice");
+    EXPECT_TRUE(UserPermissionSession::DeleteDevicePermissions(5, 6, "dev'ice"));
     EXPECT_EQ(0, ScalarInt(GetSystemDBConn(), "SELECT COUNT(*) FROM UserPermission WHERE PermissionType >= 100 "
                                               "AND PermissionType <= 101"));
 }

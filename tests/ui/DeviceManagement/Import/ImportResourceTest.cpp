@@ -4,6 +4,7 @@
 // moves in the import group tree, and the group management right on every path.
 
 #include "ImportFixture.h"
+#include "tests/support/StoreRefusalText.h"
 
 namespace {
 
@@ -297,14 +298,13 @@ TEST_F(ImportResourceTest, OtherEntityFailuresAreListedForImportsAndMoves)
 }
 
 // An import, a move into another group, a reorder and a delete that the
-// Entity store refuses (its volume full) change neither the groups, nor the
-// tree, nor the rows, and are told with the cause and what to do; once the
-// volume has room each is made and stored at once.
+// Entity store refuses (its volume full or read-only, an I/O error) change
+// neither the groups, nor the tree, nor the rows, and are told with the cause
+// the refused write names and what to do; once the store takes them each is
+// made and stored at once.
 TEST_F(ImportResourceTest, ChangesTheStoreRefusesAreToldAndChangeNothing)
 {
     const std::string entity = assembly::ProgramDir() + "Entity";
-    const QString cause = "The change could not be saved: " + QString::fromStdString(entity) +
-                          ". The volume holding it is full (0 bytes free). Free space on it, then try again. (0-120)";
     auto rows = [](const CGroupManager::GroupRef& group) {
         return assembly::QueryText("Entity", "SELECT group_concat(ID || '@' || Sequence, ' ') FROM (SELECT * FROM "
                                              "Camera WHERE GroupID = " +
@@ -335,21 +335,6 @@ TEST_F(ImportResourceTest, ChangesTheStoreRefusesAreToldAndChangeNothing)
     Click(Page()->GetDeviceTree(), DeviceModel()->index(0, 0, recorder));
     Click(Page()->GetDeviceTree(), DeviceModel()->index(1, 0, recorder), Qt::ControlModifier);
     const QString device = recorder.data().toString();
-    {
-        testsupport::CRefusingVolume full(assembly::ProgramDir(), ZUT_FAULT_FULL, 0);
-        QTest::mouseClick(Page()->GetImportSelectBtn(), Qt::LeftButton);
-    }
-    EXPECT_EQ(Notice(), "Import failed! " + cause + " Failed list:\n" + device + " " +
-                            DeviceModel()->index(0, 0, recorder).data().toString() + "\n" + device + " " +
-                            DeviceModel()->index(1, 0, recorder).data().toString() + "\n");
-    EXPECT_EQ(Cameras("Refused"), 0);
-    EXPECT_EQ(rows(refused), "");
-    QTest::mouseClick(Page()->GetImportSelectBtn(), Qt::LeftButton);
-    EXPECT_EQ(Notice(), "Import succeed!");
-    ASSERT_TRUE(assembly::WaitFor([&] { return GroupModel()->rowCount(GroupRow("Refused")) == 2; }));
-    EXPECT_EQ(rows(refused), order(refused)) << "stored in their places at once";
-
-    // A camera of "Group 2" dragged into "Refused", then before the fourth of its own group.
     view->expand(GroupRow("Group 2"));
     const QString first = GroupModel()->index(0, 0, GroupRow("Group 2")).data().toString();
     const struct
@@ -360,35 +345,59 @@ TEST_F(ImportResourceTest, ChangesTheStoreRefusesAreToldAndChangeNothing)
         {"into another group", [&] { return GroupRow("Refused"); }},
         {"within its group", [&] { return GroupModel()->index(3, 0, GroupRow("Group 2")); }},
     };
-    for (const auto& drop : drops) {
-        SCOPED_TRACE(drop.what);
-        Click(view, GroupModel()->index(0, 0, GroupRow("Group 2")));
+    for (const testsupport::Refusal& refusal : testsupport::StoreWriteRefusals()) {
+        SCOPED_TRACE(refusal.label);
+        const QString cause = "The change could not be saved: " + QString::fromStdString(entity) + ". " +
+                              testsupport::RefusalCauseText(refusal, "try again") + " (0-120)";
+        Click(view, GroupRow("Refused"));
         {
-            testsupport::CRefusingVolume full(assembly::ProgramDir(), ZUT_FAULT_FULL, 0);
-            DropAt(drop.target());
+            testsupport::CRefusingStore volume(assembly::ProgramDir(), "Entity", refusal);
+            QTest::mouseClick(Page()->GetImportSelectBtn(), Qt::LeftButton);
         }
-        EXPECT_EQ(Notice(), "Operating failed! " + cause + " Failed list:\n" + first + "\n");
+        EXPECT_EQ(Notice(), "Import failed! " + cause + " Failed list:\n" + device + " " +
+                                DeviceModel()->index(0, 0, recorder).data().toString() + "\n" + device + " " +
+                                DeviceModel()->index(1, 0, recorder).data().toString() + "\n");
+        EXPECT_EQ(Cameras("Refused"), 0);
+        EXPECT_EQ(rows(refused), "");
+
+        // A camera of "Group 2" dragged into "Refused", then before the fourth of its own group.
+        for (const auto& drop : drops) {
+            SCOPED_TRACE(drop.what);
+            Click(view, GroupModel()->index(0, 0, GroupRow("Group 2")));
+            {
+                testsupport::CRefusingStore volume(assembly::ProgramDir(), "Entity", refusal);
+                DropAt(drop.target());
+            }
+            EXPECT_EQ(Notice(), "Operating failed! " + cause + " Failed list:\n" + first + "\n");
+            EXPECT_EQ(order(second), secondOrder);
+            EXPECT_EQ(rows(second), secondRows);
+            EXPECT_EQ(Cameras("Refused"), 0);
+            EXPECT_EQ(GroupModel()->rowCount(GroupRow("Group 2")), secondCount);
+            EXPECT_EQ(GroupModel()->index(0, 0, GroupRow("Group 2")).data().toString(), first);
+        }
+
+        // A camera deleted from its group in the tree.
+        Click(view, GroupModel()->index(0, 0, GroupRow("Group 2")));
+        m_sink.notices.clear();
+        {
+            testsupport::CRefusingStore volume(assembly::ProgramDir(), "Entity", refusal);
+            OrkaGUIToolkit::CWarningDlgScript script({});
+            Tree()->OnDelSelectedRows();
+        }
+        EXPECT_EQ(m_sink.notices, QStringList({first + " delete camera failed!\n" + cause}));
         EXPECT_EQ(order(second), secondOrder);
         EXPECT_EQ(rows(second), secondRows);
-        EXPECT_EQ(Cameras("Refused"), 2);
         EXPECT_EQ(GroupModel()->rowCount(GroupRow("Group 2")), secondCount);
-        EXPECT_EQ(GroupModel()->index(0, 0, GroupRow("Group 2")).data().toString(), first);
     }
 
-    // A camera deleted from its group in the tree.
-    Click(view, GroupModel()->index(0, 0, GroupRow("Group 2")));
-    m_sink.notices.clear();
-    {
-        testsupport::CRefusingVolume full(assembly::ProgramDir(), ZUT_FAULT_FULL, 0);
-        OrkaGUIToolkit::CWarningDlgScript script({});
-        Tree()->OnDelSelectedRows();
-    }
-    EXPECT_EQ(m_sink.notices, QStringList({first + " delete camera failed!\n" + cause}));
-    EXPECT_EQ(order(second), secondOrder);
-    EXPECT_EQ(rows(second), secondRows);
-    EXPECT_EQ(GroupModel()->rowCount(GroupRow("Group 2")), secondCount);
-
-    // With room: the reorder, the move and the delete, each in its rows at once.
+    // With room: the import, the reorder, the move and the delete, each in its rows at once.
+    Click(view, GroupRow("Refused"));
+    Click(Page()->GetDeviceTree(), DeviceModel()->index(0, 0, recorder));
+    Click(Page()->GetDeviceTree(), DeviceModel()->index(1, 0, recorder), Qt::ControlModifier);
+    QTest::mouseClick(Page()->GetImportSelectBtn(), Qt::LeftButton);
+    EXPECT_EQ(Notice(), "Import succeed!");
+    ASSERT_TRUE(assembly::WaitFor([&] { return GroupModel()->rowCount(GroupRow("Refused")) == 2; }));
+    EXPECT_EQ(rows(refused), order(refused)) << "stored in their places at once";
     Click(view, GroupModel()->index(0, 0, GroupRow("Group 2")));
     DropAt(GroupModel()->index(3, 0, GroupRow("Group 2")));
     ASSERT_TRUE(

@@ -28,6 +28,7 @@
 #include "tests/support/FindRow.h"
 #include "tests/support/ItemViewClicks.h"
 #include "tests/support/NoticeTestSupport.h"
+#include "tests/support/StoreRefusalText.h"
 #include "tests/ui/DeviceManagement/Widgets/PressOk.h"
 #include "ui/DeviceManagement/Widgets/ModifyCameraDlg.h"
 #include "ui/MainWindow/Common/CopytoDlg.h"
@@ -123,8 +124,9 @@ TEST_F(ModifyCameraDlgTest, WhatOKWrites)
 }
 
 // A new name with a new connection that the Entity store refuses keeps the
-// dialog open and tells the cause and what to do; the camera and its row keep
-// every value. Once the store takes it, all of it is in the row.
+// dialog open and tells the cause (the refused write's own error) and what to
+// do; the camera and its row keep every value. Once the store takes it, all
+// of it is in the row.
 TEST_F(ModifyCameraDlgTest, AChangeTheStoreRefusesIsToldAndKeepsEverything)
 {
     const CameraRef camera = m_cameras[0];
@@ -148,18 +150,15 @@ TEST_F(ModifyCameraDlgTest, AChangeTheStoreRefusesIsToldAndKeepsEverything)
         dialog.SetTitle("Modify Camera");
         dialog.SetName(name);
         dialog.SetCamera(camera);
-        std::unique_ptr<testsupport::CRefusingVolume> volume;
+        std::unique_ptr<testsupport::CRefusingStore> volume;
         const End end = PressOK(dialog, [&] {
             change(dialog);
-            volume.reset(new testsupport::CRefusingVolume(assembly::ProgramDir(), refusal.fault, refusal.value));
+            volume.reset(new testsupport::CRefusingStore(assembly::ProgramDir(), "Entity", refusal));
         });
         volume.reset();
         EXPECT_EQ(end, End::Open);
-        EXPECT_TRUE(LastNotice().startsWith(head)) << LastNotice().toStdString();
-        if (refusal.fault == ZUT_FAULT_FULL)
-            EXPECT_EQ(LastNotice(),
-                      head +
-                          ". The volume holding it is full (0 bytes free). Free space on it, then try again. (0-120)");
+        // The cause is the refused write's own.
+        EXPECT_EQ(LastNotice(), head + ". " + testsupport::RefusalCauseText(refusal, "try again") + " (0-120)");
         EXPECT_EQ(Name(camera), name);
         EXPECT_EQ(camera->GetProtocolType(), 0);
         EXPECT_EQ(camera->GetStreamType(), 0);

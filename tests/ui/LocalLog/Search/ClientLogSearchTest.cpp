@@ -72,14 +72,16 @@ protected:
         const std::int64_t start = fill.start ? fill.start : T0();
         ASSERT_TRUE(AlarmLogSession::BeginTransaction());
         for (int i = 0; i < fill.alarms; ++i)
-            AlarmLogSession::Insert(CAlarmLogRecord(-1, 3, start + std::int64_t(i) * fill.step, "NVR", 4, 0, "G", "Cam",
-                                                    0, 7, "a" + std::to_string(i), kUser, "", "", ""));
+            EXPECT_TRUE(
+                AlarmLogSession::Insert(CAlarmLogRecord(-1, 3, start + std::int64_t(i) * fill.step, "NVR", 4, 0, "G",
+                                                        "Cam", 0, 7, "a" + std::to_string(i), kUser, "", "", "")));
         for (int i = 0; i < fill.operations; ++i)
-            OperationLogSession::Insert(COperationLogRecord(-1, 1300, start + std::int64_t(i) * fill.step + 1, "", -1,
-                                                            "", "", -1, -1, "o" + std::to_string(i), kUser, -1, -1));
+            EXPECT_TRUE(OperationLogSession::Insert(
+                COperationLogRecord(-1, 1300, start + std::int64_t(i) * fill.step + 1, "", -1, "", "", -1, -1,
+                                    "o" + std::to_string(i), kUser, -1, -1)));
         for (int i = 0; i < fill.systems; ++i)
-            SystemLogSession::Insert(
-                CSystemLogRecord(-1, 0, start + std::int64_t(i) * fill.step + 2, "s" + std::to_string(i), kUser));
+            EXPECT_TRUE(SystemLogSession::Insert(
+                CSystemLogRecord(-1, 0, start + std::int64_t(i) * fill.step + 2, "s" + std::to_string(i), kUser)));
         ASSERT_TRUE(AlarmLogSession::CommitTransaction());
     }
 
@@ -176,17 +178,18 @@ TEST_F(ClientLogSearchTest, RowsOfOneSecondAcrossPageBoundariesArriveOnceEach)
 TEST_F(ClientLogSearchTest, KindsAreMergedByTimeIntoRowsOfElevenColumns)
 {
     const std::int64_t t = T0() + 3600;
-    SystemLogSession::Insert(CSystemLogRecord(-1, 3, t + 50, "sys", kUser));
-    OperationLogSession::Insert(COperationLogRecord(-1, 1400, t + 40, "", -1, "", "", -1, -1, "none", kUser, -1, -1));
-    OperationLogSession::Insert(
-        COperationLogRecord(-1, 806, t + 30, "DVR", 0, "Hall", "Cam 2", 0, 12, "both", kUser, 5, 9));
-    OperationLogSession::Insert(
-        COperationLogRecord(-1, 807, t + 20, "DVR", 0, "Hall", "Cam 2", 0, 12, "clip", kUser, 6, -1));
-    AlarmLogSession::Insert(CAlarmLogRecord(-1, 300, t + 10, "Matrix", 3, 4, "Wall", "Board 1", 20, 2, "alarm", kUser,
-                                            "", "", "fan stopped"));
-    SystemLogSession::Insert(CSystemLogRecord(-1, 0, t, "login", kUser));
-    AlarmLogSession::Insert(
-        CAlarmLogRecord(-1, 1, t + 60, "x", 1, 2, "", "", 3, -1, "other user", kUser + 1, "", "", ""));
+    EXPECT_TRUE(SystemLogSession::Insert(CSystemLogRecord(-1, 3, t + 50, "sys", kUser)));
+    EXPECT_TRUE(OperationLogSession::Insert(
+        COperationLogRecord(-1, 1400, t + 40, "", -1, "", "", -1, -1, "none", kUser, -1, -1)));
+    EXPECT_TRUE(OperationLogSession::Insert(
+        COperationLogRecord(-1, 806, t + 30, "DVR", 0, "Hall", "Cam 2", 0, 12, "both", kUser, 5, 9)));
+    EXPECT_TRUE(OperationLogSession::Insert(
+        COperationLogRecord(-1, 807, t + 20, "DVR", 0, "Hall", "Cam 2", 0, 12, "clip", kUser, 6, -1)));
+    EXPECT_TRUE(AlarmLogSession::Insert(CAlarmLogRecord(-1, 300, t + 10, "Matrix", 3, 4, "Wall", "Board 1", 20, 2,
+                                                        "alarm", kUser, "", "", "fan stopped")));
+    EXPECT_TRUE(SystemLogSession::Insert(CSystemLogRecord(-1, 0, t, "login", kUser)));
+    EXPECT_TRUE(AlarmLogSession::Insert(
+        CAlarmLogRecord(-1, 1, t + 60, "x", 1, 2, "", "", 3, -1, "other user", kUser + 1, "", "", "")));
 
     CLogSearchThread thread;
     auto receiver = Receiver(thread);

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -24,8 +25,11 @@
 #include "VexNetSDK/VexSim.h"
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
+#include "logical/Server/StorageServerManager.h"
 #include "tests/support/ClientControllerFixture.h"
+#include "tests/support/FaultVfs.h"
 #include "tests/support/Slowdown.h"
+#include "tests/support/StoreRefusalText.h"
 #include "ui/MainWindow/Title/AlarmIO/AlarmIOConfig/AlarmControlModel.h"
 #include "ui/MainWindow/Title/AlarmIO/AlarmIOConfig/AlarmIOControlDialog.h"
 #include "ui/MainWindow/Title/AlarmIO/AlarmIOConfig/AlarmOutControllor.h"
@@ -34,7 +38,9 @@
 #include "ui/MainWindow/Title/DeviceSetalarm.h"
 #include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
 
+using orka6300::CStorageServerManager;
 using orka6300::CUser;
+using orka6300::GetStorageServerManager;
 
 namespace {
 
@@ -111,6 +117,9 @@ QStringList Events() { return UiDataController::CInformationMgr::Instance()->Get
 class DeviceToolsTest : public ClientControllerFixture
 {
 protected:
+    // Before the stores are opened: their files then meet the faults a test plans.
+    static void SetUpTestSuite() { testsupport::InstallFaultVfs(); }
+
     void SetUp() override
     {
         ASSERT_TRUE(VEX_Init()); // the demo network, read once for the process
@@ -514,6 +523,95 @@ TEST_F(DeviceToolsTest, ArmDialogShowsAnOfflineDeviceOffGuard)
     QStandardItem* status = dialog.GetModel(0)->item(name->row(), 1);
     EXPECT_EQ(status->icon().pixmap(16).toImage(), shield(true));
     EXPECT_EQ(status->toolTip(), QStringLiteral("On Guard"));
+}
+
+// A storage server's arming that the Entity store refuses (its volume full or
+// read-only, an I/O error) is told with the server, the cause and what to do,
+// and logs nothing; the server stays disarmed and the next opening shows its
+// open shield unticked. Armed with the store taking it, it opens with its tick
+// and stays armed after the logic layer starts again.
+TEST_F(DeviceToolsTest, StorageServerArmingTheStoreRefusesIsToldAndKept)
+{
+    DeviceLoginInfo login;
+    login.address = "127.0.0.31";
+    login.port = kPort;
+    login.userName = "admin";
+    login.password = "Demo.Store";
+    const CStorageServerManager::ServerRef added = GetStorageServerManager()->AddStorageServer("NVR A", login);
+    ASSERT_TRUE(added);
+    const int id = added->GetID();
+    ASSERT_FALSE(added->IsAutoGuard());
+    const auto storage = [] {
+        std::vector<IAbstractDevice*> devices;
+        CDeviceManager::Instance()->GetStorageDevices(devices);
+        return devices;
+    };
+    ASSERT_TRUE(assembly::WaitFor([&] { return storage().size() == 1; }));
+    const std::string guard = "SELECT AutoGuard FROM StorageServerGuard WHERE StorageServerID = " + std::to_string(id);
+    ASSERT_EQ(assembly::QueryText("Entity", guard), "0");
+    const QString entity = QString::fromStdString(assembly::ProgramDir() + "Entity");
+    const QImage openShield =
+        QIcon(QStringLiteral(":/Orka6300/Alarm/Images/Alarm/AlarmClear.png")).pixmap(16).toImage();
+    // Ticks the server's row and presses OK, on a store that refuses when one is given.
+    const auto arm = [](const testsupport::Refusal* refusal) {
+        CDeviceSetalarm dialog;
+        dialog.show();
+        auto* view = dialog.findChild<QTableView*>(QStringLiteral("m_pViewStorageServerSetalarm"));
+        auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("m_pTabWidget"));
+        ASSERT_TRUE(view && tabs);
+        const int tab = tabs->indexOf(dialog.findChild<QWidget*>(QStringLiteral("pStorageFrame")));
+        ASSERT_GE(tab, 0);
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tab).center());
+        ASSERT_TRUE(view->isVisible());
+        const QList<QStandardItem*> found = dialog.GetModel(3)->findItems(QStringLiteral("NVR A"));
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(found[0]->checkState(), Qt::Unchecked);
+        Tick(view, found[0]->index());
+        std::unique_ptr<testsupport::CRefusingStore> volume;
+        if (refusal != nullptr)
+            volume.reset(new testsupport::CRefusingStore(assembly::ProgramDir(), "Entity", *refusal));
+        dialog.GetConfirmBtn()->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    };
+    const int arms = Rows("OperationLog", "LogType = 2100");
+    for (const testsupport::Refusal& refusal : testsupport::StoreWriteRefusals()) {
+        SCOPED_TRACE(refusal.label);
+        const int events = Events().size();
+        ASSERT_NO_FATAL_FAILURE(arm(&refusal));
+        EXPECT_EQ(Events().mid(events),
+                  QStringList("NVR A set armed failed. The change could not be saved: " + entity + ". " +
+                              testsupport::RefusalCauseText(refusal, "try again") + " (0-120)"));
+        EXPECT_FALSE(storage().front()->IsAutoGuard());
+        EXPECT_EQ(assembly::QueryText("Entity", guard), "0");
+        EXPECT_EQ(Rows("OperationLog", "LogType = 2100"), arms);
+        CDeviceSetalarm again;
+        const QList<QStandardItem*> found = again.GetModel(3)->findItems(QStringLiteral("NVR A"));
+        ASSERT_EQ(found.size(), 1);
+        EXPECT_EQ(found[0]->checkState(), Qt::Unchecked);
+        EXPECT_EQ(again.GetModel(3)->item(found[0]->row(), 1)->icon().pixmap(16).toImage(), openShield);
+    }
+
+    const int events = Events().size();
+    ASSERT_NO_FATAL_FAILURE(arm(nullptr));
+    EXPECT_EQ(Events().mid(events), QStringList());
+    EXPECT_TRUE(storage().front()->IsAutoGuard());
+    EXPECT_EQ(assembly::QueryText("Entity", guard), "1");
+    EXPECT_EQ(Rows("OperationLog", "LogType = 2100"), arms + 1);
+
+    CDeviceManager::DeleteInstance();
+    m_session.Stop();
+    m_session.Start();
+    m_controller = m_session.m_controller;
+    UiDataController::InstallInformationSink(&m_sink);
+    ASSERT_TRUE(assembly::WaitFor([&] { return storage().size() == 1; }));
+    const CStorageServerManager::ServerRef restarted = GetStorageServerManager()->GetStorageServer(id);
+    ASSERT_TRUE(restarted);
+    EXPECT_TRUE(restarted->IsAutoGuard());
+    CDeviceSetalarm reopened;
+    const QList<QStandardItem*> found = reopened.GetModel(3)->findItems(QStringLiteral("NVR A"));
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0]->checkState(), Qt::Checked);
+    EXPECT_TRUE(GetStorageServerManager()->DeleteStorageServer(id));
 }
 
 // A device disarmed stays disarmed when it comes back and after a restart:
