@@ -592,8 +592,10 @@ bool CDeviceEventConfig::SaveParameters()
             const int type = combo->itemData(i).toInt();
             if (type < 0 || type >= m_state.linkage.size())
                 continue;
-            if (!m_pDevice->SetRecordParam(ClientAlarmType(type, m_state.extended),
-                                           m_state.linkage[type].constData())) {
+            if (!WriteClientRecord([&] {
+                    return m_pDevice->SetRecordParam(ClientAlarmType(type, m_state.extended),
+                                                     m_state.linkage[type].constData());
+                })) {
                 m_state.failures.AddFirst(m_state.deviceID, m_strCurrentName);
                 break;
             }
@@ -751,7 +753,7 @@ void CDeviceEventConfig::WriteCopyClientLinkage()
             bool ok = target->GetRecordParam(record.data(), key);
             if (ok) {
                 EventBlocks::CopyClientLinkage(record, m_state.linkage[type], m_state.copyItems.bLocalLinkage, false);
-                ok = target->SetRecordParam(key, record.constData());
+                ok = WriteClientRecord([&] { return target->SetRecordParam(key, record.constData()); });
             }
             if (!ok)
                 m_state.failures.Add(id, NameOf(target));
