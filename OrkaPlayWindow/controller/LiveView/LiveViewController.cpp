@@ -427,18 +427,19 @@ void CLiveViewController::SetRecordFinishFileState(const OrkaPlayWindow::CLiveVi
         return;
     }
     CPublicClientController* controller = Controller();
-    bool listed = true;
+    orka6300::StoreResult listed;
     if (controller != nullptr) {
         const orka6300::CameraStruct info = camera->GetCameraInfo();
-        controller->WriteVideoLog(LogRecordStarted, m_recordStartTime, info, names.video, names.picture, begin, end);
+        controller->WriteVideoStartLog(LogRecordStarted, m_recordStartTime, info);
         listed = controller->WriteVideoLog(LogRecordStopped, Base::TimeUtil::Now(), info, names.video, names.picture,
                                            begin, end);
     }
     m_recordStartTime = Base::TimeUtil::Now();
     // Told as saved only once it is listed in the local files.
-    Notices()->ShowInformationAtScreenRightBottom(listed ? OrkaGUIToolkit::ConvertToUnicode(names.video.c_str())
-                                                         : CPublicClientController::FileIndexFailureText(names.video),
-                                                  m_pParentWidget, true);
+    Notices()->ShowInformationAtScreenRightBottom(
+        listed ? OrkaGUIToolkit::ConvertToUnicode(names.video.c_str())
+               : CPublicClientController::FileIndexFailureText(names.video, listed.Failure()),
+        m_pParentWidget, true);
 }
 
 // Pictures
@@ -458,9 +459,10 @@ bool CLiveViewController::SnapshotCamera(ICamera* camera)
     }
     const std::string path = m_pPreview->GetLastSnapshotPath();
     // Told as saved only once it is listed in the local files.
-    if (!Controller()->WriteSnapshotLog(LogSnapshot, camera->GetCameraInfo(), path)) {
-        Notices()->ShowInfoAtRightBottomANDAddEvent(CPublicClientController::FileIndexFailureText(path),
-                                                    m_pParentWidget);
+    const orka6300::StoreResult listed = Controller()->WriteSnapshotLog(LogSnapshot, camera->GetCameraInfo(), path);
+    if (!listed) {
+        Notices()->ShowInfoAtRightBottomANDAddEvent(
+            CPublicClientController::FileIndexFailureText(path, listed.Failure()), m_pParentWidget);
         return false;
     }
     Notices()->ShowSnapshotAtScreenRightBottom(OrkaGUIToolkit::ConvertToUnicode(path.c_str()), m_pParentWidget);
