@@ -1,5 +1,6 @@
 #include "AlarmStoreNotice.h"
 
+#include "Base/QtMetaType.h"
 #include "InformationSink.h"
 #include "StorageProblem.h"
 
@@ -7,6 +8,7 @@ namespace UiDataController {
 
 CAlarmStoreNotice::CAlarmStoreNotice(orka6300::ILogcalLog* store, QObject* parent) : QObject(parent), m_store(store)
 {
+    Base::RegisterMetaType<orka6300::StoreFailure>("orka6300::StoreFailure");
     m_store->SetAlarmStoreObserver(this);
 }
 
@@ -15,8 +17,8 @@ CAlarmStoreNotice::~CAlarmStoreNotice() { m_store->SetAlarmStoreObserver(nullptr
 void CAlarmStoreNotice::OnAlarmStoring(bool storing, const orka6300::StoreFailure& refusal)
 {
     // The refusal goes with the notice: the text is made on the GUI thread.
-    QMetaObject::invokeMethod(
-        this, [this, storing, refusal] { Show(storing, refusal); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "Show", Qt::QueuedConnection, Q_ARG(bool, storing),
+                              Q_ARG(orka6300::StoreFailure, refusal));
 }
 
 QString CAlarmStoreNotice::NotStoredText(const orka6300::StoreFailure& refusal)

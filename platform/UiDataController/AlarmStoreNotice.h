@@ -8,6 +8,7 @@
 
 #include <QObject>
 
+#include "Base/QtMetaType.h"
 #include "logical/Local/LocalLogInterface.h"
 
 namespace UiDataController {
@@ -36,9 +37,11 @@ public:
     static QString KeptAtExitText(int count, const orka6300::StoreFailure& refusal);
 
 private:
-    void Show(bool storing, const orka6300::StoreFailure& refusal);
+    Q_INVOKABLE void Show(bool storing, const orka6300::StoreFailure& refusal);
 
     orka6300::ILogcalLog* const m_store;
 };
 
 } // namespace UiDataController
+
+ORKA_DECLARE_METATYPE(orka6300::StoreFailure)
