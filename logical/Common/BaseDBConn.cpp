@@ -99,10 +99,6 @@ void CBaseDBConn::Failed(const Sqlite3DO::CSQlite3Error& error, const log4cxx::s
         failure.systemErrno = m_db.ReadOnlyErrno();
     if (!m_db.IsOpen())
         m_openFailure = failure;
-    {
-        std::lock_guard<std::mutex> lock(m_lastMutex);
-        m_lastFailure = failure;
-    }
     ThreadFailure& entry = FailureOf(this);
     entry.failure = std::move(failure);
     entry.fresh = true;
@@ -129,12 +125,6 @@ StoreResult CBaseDBConn::Answer(bool ok)
 }
 
 StoreFailure CBaseDBConn::GetThreadFailure() const { return FailureOf(this).failure; }
-
-StoreFailure CBaseDBConn::GetLastFailure() const
-{
-    std::lock_guard<std::mutex> lock(m_lastMutex);
-    return m_lastFailure;
-}
 
 bool CBaseDBConn::Execute(const std::string& sql)
 {

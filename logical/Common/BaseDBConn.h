@@ -55,9 +55,6 @@ public:
     // The last failure this thread met on this connection (empty for none):
     // for a caller told of a refusal by a code, not by the answer.
     StoreFailure GetThreadFailure() const;
-    // The last failure any thread met on this connection: only for a caller
-    // told of a refusal met on another thread, whose answer did not reach it.
-    StoreFailure GetLastFailure() const;
 
     // The transaction belongs to the connection: statements of every thread
     // join it until the commit (or rollback). A commit the file refuses (a
@@ -79,8 +76,6 @@ private:
 
     Sqlite3DO::CSQLite3Database m_db;
     StoreFailure m_openFailure;
-    mutable std::mutex m_lastMutex;
-    StoreFailure m_lastFailure;
 };
 
 class CEntityDBConn : private Base::CNoncopyable, public CBaseDBConn

@@ -2,6 +2,7 @@
 
 #include "Base/Log.h"
 #include "Base/TimeUtil.h"
+#include "logical/Common/SessionUtil.h"
 #include "logical/System/DatabaseSession/PlanTemplateSession.h"
 
 using namespace orka6300;
@@ -63,16 +64,17 @@ bool SameTemplateDays(const PlanTemplateInfo& stored, const PlanTemplateInfo& gi
 }
 
 // Replaces the stored day's periods by the given ones, in the table and in
-// memory; false when no new period IDs can be had or a statement failed.
-bool RewriteDay(TemplateDayInfo& stored, const TemplateDayInfo& given)
+// memory; refused when no new period IDs can be had or a statement failed.
+StoreResult RewriteDay(TemplateDayInfo& stored, const TemplateDayInfo& given)
 {
     const int maxID = TemplatePeriodSession::GetMaxID();
     if (maxID < 0) {
         ORKA_LOG_ERROR("jw", "Template day %d not saved: the period table cannot be read.", stored.ID);
-        return false;
+        return StoreResult::Refused(GetSystemDBConn()->Answer(false).Failure());
     }
-    if (!TemplatePeriodSession::DeleteByTemplateDay(stored.ID))
-        return false;
+    StoreResult answer = TemplatePeriodSession::DeleteByTemplateDay(stored.ID);
+    if (!answer)
+        return answer;
     std::vector<TemplatePeriodInfo> periods;
     periods.reserve(given.Periods.size());
     int nextID = maxID;
@@ -80,12 +82,13 @@ bool RewriteDay(TemplateDayInfo& stored, const TemplateDayInfo& given)
         TemplatePeriodInfo row = period;
         row.ID = ++nextID;
         row.TemplateDayID = stored.ID;
-        if (!TemplatePeriodSession::Insert(row))
-            return false;
+        answer = TemplatePeriodSession::Insert(row);
+        if (!answer)
+            return answer;
         periods.push_back(row);
     }
     stored.Periods.swap(periods);
-    return true;
+    return answer;
 }
 
 } // namespace
@@ -122,43 +125,46 @@ bool CPlanTemplateStore::GetTemplate(std::vector<PlanTemplateInfo>* templates, i
     return true;
 }
 
-bool CPlanTemplateStore::ModifyTemplate(const std::vector<PlanTemplateInfo>& templates, int category)
+StoreResult CPlanTemplateStore::ModifyTemplate(const std::vector<PlanTemplateInfo>& templates, int category)
 {
+    const StoreResult unfit = SessionUtil::Refused("the templates do not fit the stored ones");
     auto it = m_templates.find(category);
     if (it == m_templates.end())
-        return false;
+        return unfit;
     std::vector<PlanTemplateInfo>& stored = it->second;
     if (templates.size() != stored.size())
-        return false;
+        return unfit;
     for (std::size_t i = 0; i < stored.size(); ++i)
         if (stored[i].TemplateNo != templates[i].TemplateNo || stored[i].Days.size() != templates[i].Days.size())
-            return false;
+            return unfit;
 
     // All or nothing: a failed statement rolls the table and the memory back.
-    if (!PlanTemplateSession::BeginTransaction()) {
+    StoreResult answer = PlanTemplateSession::BeginTransaction();
+    if (!answer) {
         ORKA_LOG_ERROR("jw", "Templates of category %d not saved: no transaction.", category);
-        return false;
+        return answer;
     }
     const std::vector<PlanTemplateInfo> before = stored;
-    bool result = true;
-    for (std::size_t i = 0; i < stored.size() && result; ++i) {
+    for (std::size_t i = 0; i < stored.size() && answer; ++i) {
         PlanTemplateInfo& target = stored[i];
         const PlanTemplateInfo& source = templates[i];
         if (target.TemplateName != source.TemplateName) {
             target.TemplateName = source.TemplateName;
-            result = static_cast<bool>(PlanTemplateSession::UpdateTemplateName(target.TemplateName, target.ID));
+            answer = PlanTemplateSession::UpdateTemplateName(target.TemplateName, target.ID);
         }
-        for (std::size_t d = 0; d < target.Days.size() && result; ++d) {
+        for (std::size_t d = 0; d < target.Days.size() && answer; ++d) {
             if (!SameDay(target.Days[d], source.Days[d]))
-                result = RewriteDay(target.Days[d], source.Days[d]);
+                answer = RewriteDay(target.Days[d], source.Days[d]);
         }
     }
-    if (result && PlanTemplateSession::CommitTransaction())
-        return true;
+    if (answer)
+        answer = PlanTemplateSession::CommitTransaction();
+    if (answer)
+        return answer;
     PlanTemplateSession::RollbackTransaction();
     stored = before;
     ORKA_LOG_ERROR("jw", "Templates of category %d not saved: the change was rolled back.", category);
-    return false;
+    return answer;
 }
 
 int CPlanTemplateStore::GetTemplateDayID(const PlanTemplateInfo& given, int category, int periodCount, bool typed) const

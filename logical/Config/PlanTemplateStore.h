@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Base/Noncopyable.h"
+#include "logical/Common/StoreResult.h"
 #include "logical/Common/SystemDBStruct.h"
 
 class CPlanTemplateStore : private Base::CNonThreadSafe
@@ -26,10 +27,12 @@ public:
     bool GetTemplate(std::vector<orka6300::PlanTemplateInfo>* templates, int category) const;
     // Writes the changed names and days of the category, one template per
     // stored template, in stored order; unchanged days are not written. All
-    // or nothing: false, with the table and the templates held as they were,
-    // for an unknown category, another template count, a template whose
-    // number or day count differs, or a statement that failed.
-    bool ModifyTemplate(const std::vector<orka6300::PlanTemplateInfo>& templates, int category);
+    // or nothing: refused, with the table and the templates held as they
+    // were, for an unknown category, another template count, a template whose
+    // number or day count differs (no error of the store's), or a statement
+    // that failed (its own error).
+    [[nodiscard]] orka6300::StoreResult ModifyTemplate(const std::vector<orka6300::PlanTemplateInfo>& templates,
+                                                       int category);
     // The number of the first template of the category whose days start with
     // the given template's (the first periodCount periods of each day); -1 when none.
     // Without `typed` the periods' types are not compared.

@@ -19,6 +19,16 @@ namespace {
 
 void SetUserError(int code) { Base::Error::SetLastError(0, code); }
 
+thread_local StoreFailure t_refusal;
+
+// A write the store refused: the user error StoreFailed, with the write's own
+// error kept for the thread that made it.
+void SetStoreRefused(const StoreResult& refused)
+{
+    t_refusal = refused.Failure();
+    SetUserError(UserError::StoreFailed);
+}
+
 // Names are kept as the table keeps them, so a reload finds the same text.
 std::string StoredName(const std::string& name) { return StoredUserName(name); }
 
@@ -79,6 +89,8 @@ bool HoldsAll(const UserInfo& caller, const std::vector<UserPermissionInfo>& rig
 } // namespace
 
 std::string StoredUserName(const std::string& name) { return StoredText(name, CUserConfig::kMaxNameBytes); }
+
+StoreFailure GetUserRefusal() { return t_refusal; }
 
 std::string AlikeUserNameKey(const std::string& name)
 {
@@ -176,12 +188,12 @@ bool CUser::ModifyBasicInfo(const std::string& name, const std::string& password
             m_sessionStamp = NextSessionStamp();
         storedRole = roleChanged ? role : m_role;
     }
-    const bool stored = static_cast<bool>(
+    const StoreResult stored =
         passwordChanged ? UserSession::UpdateBasicInfo(newName, password, static_cast<UserRole::Type>(storedRole), m_id)
-                        : UserSession::UpdateNameAndRole(newName, static_cast<UserRole::Type>(storedRole), m_id));
+                        : UserSession::UpdateNameAndRole(newName, static_cast<UserRole::Type>(storedRole), m_id);
     if (!stored) {
         ORKA_LOG_ERROR("jw", "ModifyBasicInfo: user %d could not be stored.", m_id);
-        SetUserError(UserError::StoreFailed);
+        SetStoreRefused(stored);
         return false;
     }
     std::string oldName;
@@ -236,9 +248,10 @@ bool CUser::SetPermissions(const std::vector<UserPermissionInfo>& permissions)
     const bool changed = !ChangedRights(stored, permissions).empty();
     if (changed)
         RenewSessionStamp();
-    if (!UserPermissionSession::Replace(permissions, m_id)) {
+    const StoreResult replaced = UserPermissionSession::Replace(permissions, m_id);
+    if (!replaced) {
         ORKA_LOG_ERROR("jw", "SetPermissions: the rights of user %d could not be stored.", m_id);
-        SetUserError(UserError::StoreFailed);
+        SetStoreRefused(replaced);
         return false;
     }
     if (changed && m_owner != nullptr)
@@ -456,17 +469,18 @@ CUser* CUserConfig::AddUser(const std::string& name, const std::string& password
         std::string why;
         if (!UserSession::GetLastGivenID(maxID, why)) {
             ORKA_LOG_ERROR("jw", "AddUser: %s", why.c_str());
-            SetUserError(UserError::StoreFailed);
+            SetStoreRefused(StoreResult::Refused(GetSystemDBConn()->Answer(false).Failure()));
             return nullptr;
         }
         if (!SessionUtil::NextID(maxID, id)) {
             SetUserError(UserError::TooManyUsers);
             return nullptr;
         }
-        if (!UserSession::Insert(UserInfo(id, storedName, password, static_cast<UserRole::Type>(role), 0, 0)) ||
-            UserSession::GetMaxID() != id) {
+        const StoreResult inserted =
+            UserSession::Insert(UserInfo(id, storedName, password, static_cast<UserRole::Type>(role), 0, 0));
+        if (!inserted || UserSession::GetMaxID() != id) {
             ORKA_LOG_ERROR("jw", "AddUser: the User row %d was not written.", id);
-            SetUserError(UserError::StoreFailed);
+            SetStoreRefused(inserted ? StoreResult::Refused(GetSystemDBConn()->Answer(false).Failure()) : inserted);
             return nullptr;
         }
         user = new CUser(id, storedName, role, 0, -1, this);
@@ -481,40 +495,62 @@ CUser* CUserConfig::AddUser(const std::string& name, const std::string& password
 
 bool CUserConfig::DeleteUser(int userID)
 {
-    CUser* user = nullptr;
     {
-        CEntityWriteGuard guard(m_lock);
-        auto it = std::find_if(m_users.begin(), m_users.end(), [userID](CUser* u) { return u->GetID() == userID; });
-        if (it == m_users.end()) {
+        CEntityReadGuard guard(m_lock);
+        if (FindByIDLocked(userID) == nullptr) {
             SetUserError(UserError::NoSuchUser);
             return false;
         }
-        user = *it;
-        // The installation's one super user stays.
-        if (user->GetRole() == UserRole::SuperUser) {
-            SetUserError(UserError::RoleRefused);
-            return false;
-        }
-        if (!UserSession::Delete(userID)) {
-            ORKA_LOG_ERROR("jw", "DeleteUser: user %d could not be deleted from the table.", userID);
-            SetUserError(UserError::StoreFailed);
-            return false;
-        }
-        m_users.erase(it);
-        // Its known addresses went with it in the store.
-        GetLoginThrottle().ForgetKnown(user->GetName());
     }
-    bool wasCurrent = false;
+    return DeleteUsers({userID});
+}
+
+bool CUserConfig::DeleteUsers(const std::vector<int>& userIDs)
+{
+    std::vector<CUser*> users;
     {
-        std::lock_guard<std::mutex> lock(m_currentMutex);
-        wasCurrent = m_currentUser == user;
-        if (wasCurrent)
-            m_currentUser = nullptr;
+        CEntityWriteGuard guard(m_lock);
+        std::vector<int> ids;
+        for (int userID : userIDs) {
+            CUser* user = FindByIDLocked(userID);
+            if (user == nullptr || std::find(users.begin(), users.end(), user) != users.end())
+                continue; // gone already
+            // The installation's one super user stays.
+            if (user->GetRole() == UserRole::SuperUser) {
+                SetUserError(UserError::RoleRefused);
+                return false;
+            }
+            users.push_back(user);
+            ids.push_back(userID);
+        }
+        if (users.empty())
+            return true;
+        const StoreResult deleted = UserSession::Delete(ids);
+        if (!deleted) {
+            ORKA_LOG_ERROR("jw", "DeleteUsers: %zu users could not be deleted from the table; none was.", ids.size());
+            SetStoreRefused(deleted);
+            return false;
+        }
+        for (CUser* user : users) {
+            m_users.erase(std::find(m_users.begin(), m_users.end(), user));
+            // Its known addresses went with it in the store.
+            GetLoginThrottle().ForgetKnown(user->GetName());
+        }
     }
-    delete user;
-    PostNotifyTask(m_factory, &CUserConfig::NotifyObservers,
-                   CUserConfigObserver::Param(CUserConfigObserver::UserDeleted, userID, wasCurrent));
-    SyncDeleteUser(userID);
+    for (CUser* user : users) {
+        const int userID = user->GetID();
+        bool wasCurrent = false;
+        {
+            std::lock_guard<std::mutex> lock(m_currentMutex);
+            wasCurrent = m_currentUser == user;
+            if (wasCurrent)
+                m_currentUser = nullptr;
+        }
+        delete user;
+        PostNotifyTask(m_factory, &CUserConfig::NotifyObservers,
+                       CUserConfigObserver::Param(CUserConfigObserver::UserDeleted, userID, wasCurrent));
+        SyncDeleteUser(userID);
+    }
     return true;
 }
 

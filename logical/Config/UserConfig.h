@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Base/Task.h"
+#include "logical/Common/StoreResult.h"
 #include "logical/Common/SystemDBStruct.h"
 #include "logical/Config/LoginThrottle.h"
 #include "logical/Config/UserConfigInterface.h"
@@ -57,6 +58,11 @@ std::string StoredUserName(const std::string& name);
 // The form two names are compared in (trimmed and case folded, as stored):
 // names of one key are alike, and one installation holds one user of a key.
 std::string AlikeUserNameKey(const std::string& name);
+
+// The error of the calling thread's last write the store refused (the user
+// error StoreFailed): read on the thread that made the write, and carried
+// from there to where the refusal is told.
+StoreFailure GetUserRefusal();
 
 // What a password login through the login throttle came to.
 struct LoginAttempt
@@ -170,6 +176,10 @@ public:
     CUser* AddUser(const std::string& name, const std::string& password, int role);
     // The user's rights go with it. 525 when no user has the ID, 523 for the super user.
     bool DeleteUser(int userID);
+    // The users with the IDs and their rights in one write: all of them or,
+    // refused, none (523 when the super user is among them, 1 when the store
+    // refuses: GetUserRefusal). An ID with no user is gone already.
+    bool DeleteUsers(const std::vector<int>& userIDs);
     // CUser::ModifyBasicInfo of the user with the ID, which is not deleted
     // meanwhile: for a thread other than the one that deletes users. 525 when
     // no user has the ID, 528 when another user's name is alike.

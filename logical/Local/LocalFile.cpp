@@ -26,44 +26,57 @@ bool GetGroupCameraIDs(int groupID, std::vector<int>& cameraIDs)
     return true;
 }
 
-} // namespace
-
-int CLocalFile::AddVideoFile(int cameraID, const std::string& fileName, const std::string& filePath,
-                             const std::string& picturePath, std::int64_t occurTime, std::int64_t beginTime,
-                             std::int64_t endTime, int fileSize)
+// The ID of the row an add just wrote (under the table's mutex): refused
+// when it cannot be read, as the caller could not name the row.
+StoreResult NewID(const StoreResult& added, int maxID, int* id)
 {
-    ZUT_Guard guard(m_videoMutex);
-    if (!VideoFileSession::Insert(cameraID, fileName, filePath, picturePath, occurTime, beginTime, endTime, fileSize))
-        return -1;
-    return VideoFileSession::GetMaxID();
+    if (!added)
+        return added;
+    if (maxID < 0)
+        return StoreResult::Refused(GetLocalDBConn()->Answer(false).Failure());
+    if (id != nullptr)
+        *id = maxID;
+    return added;
 }
 
-bool CLocalFile::UpdateVideoFile(const std::string& fileName, const std::string& filePath,
-                                 const std::string& picturePath, std::int64_t occurTime, std::int64_t beginTime,
-                                 std::int64_t endTime, int fileSize, int cameraID)
+} // namespace
+
+StoreResult CLocalFile::AddVideoFile(int cameraID, const std::string& fileName, const std::string& filePath,
+                                     const std::string& picturePath, std::int64_t occurTime, std::int64_t beginTime,
+                                     std::int64_t endTime, int fileSize, int* id)
+{
+    ZUT_Guard guard(m_videoMutex);
+    const StoreResult added =
+        VideoFileSession::Insert(cameraID, fileName, filePath, picturePath, occurTime, beginTime, endTime, fileSize);
+    return NewID(added, added ? VideoFileSession::GetMaxID() : -1, id);
+}
+
+StoreResult CLocalFile::UpdateVideoFile(const std::string& fileName, const std::string& filePath,
+                                        const std::string& picturePath, std::int64_t occurTime, std::int64_t beginTime,
+                                        std::int64_t endTime, int fileSize, int cameraID)
 {
     // The table session only offers a rewrite of every clip of the camera,
     // which would overwrite the camera's other clips: update the one row.
     using SessionUtil::Bounded;
     ZUT_Guard guard(m_videoMutex);
-    return GetLocalDBConn()->Execute(
-        "UPDATE VideoFile SET FileName = ?, PicturePath = ?, OccurTime = ?, BeginTime = ?, "
-        "EndTime = ?, FileSize = ? WHERE CameraID = ? AND FilePath = ?",
-        {Bounded(fileName, kClipNameChars), picturePath, Base::TimeUtil::TimeT2StrDatetime(occurTime),
-         Base::TimeUtil::TimeT2StrDatetime(beginTime), Base::TimeUtil::TimeT2StrDatetime(endTime), fileSize, cameraID,
-         filePath});
+    return GetLocalDBConn()->Write("UPDATE VideoFile SET FileName = ?, PicturePath = ?, OccurTime = ?, BeginTime = ?, "
+                                   "EndTime = ?, FileSize = ? WHERE CameraID = ? AND FilePath = ?",
+                                   {Bounded(fileName, kClipNameChars), picturePath,
+                                    Base::TimeUtil::TimeT2StrDatetime(occurTime),
+                                    Base::TimeUtil::TimeT2StrDatetime(beginTime),
+                                    Base::TimeUtil::TimeT2StrDatetime(endTime), fileSize, cameraID, filePath});
 }
 
-bool CLocalFile::DeleteVideoFile(int id)
+StoreResult CLocalFile::DeleteVideoFile(int id)
 {
     ZUT_Guard guard(m_videoMutex);
-    return static_cast<bool>(VideoFileSession::Delete(id));
+    return VideoFileSession::Delete(id);
 }
 
-bool CLocalFile::DeleteVideoFileByPath(const std::string& filePath)
+StoreResult CLocalFile::DeleteVideoFileByPath(const std::string& filePath)
 {
     ZUT_Guard guard(m_videoMutex);
-    return static_cast<bool>(VideoFileSession::DeleteByPath(filePath));
+    return VideoFileSession::DeleteByPath(filePath);
 }
 
 bool CLocalFile::GetVideoFile(VideoFileInfo& video, int id) { return VideoFileSession::QueryByID(video, id); }
@@ -91,19 +104,18 @@ bool CLocalFile::QueryGroupVideoFiles(std::vector<VideoFileInfo>& videos, int gr
     return true;
 }
 
-int CLocalFile::AddPictureFile(int cameraID, const std::string& fileName, const std::string& filePath,
-                               std::int64_t occurTime, int fileSize)
+StoreResult CLocalFile::AddPictureFile(int cameraID, const std::string& fileName, const std::string& filePath,
+                                       std::int64_t occurTime, int fileSize, int* id)
 {
     ZUT_Guard guard(m_pictureMutex);
-    if (!PictureFileSession::Insert(cameraID, fileName, filePath, occurTime, fileSize))
-        return -1;
-    return PictureFileSession::GetMaxID();
+    const StoreResult added = PictureFileSession::Insert(cameraID, fileName, filePath, occurTime, fileSize);
+    return NewID(added, added ? PictureFileSession::GetMaxID() : -1, id);
 }
 
-bool CLocalFile::DeletePictureFile(int id)
+StoreResult CLocalFile::DeletePictureFile(int id)
 {
     ZUT_Guard guard(m_pictureMutex);
-    return static_cast<bool>(PictureFileSession::Delete(id));
+    return PictureFileSession::Delete(id);
 }
 
 bool CLocalFile::GetPictureFile(PictureFileStruct& picture, int id)

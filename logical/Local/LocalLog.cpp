@@ -153,16 +153,22 @@ public:
     }
 
     // The kept alarm rows tried now on the log thread; the count still kept
-    // (none once the thread is not running: the stop has taken them).
-    int StoreKept()
+    // (none once the thread is not running: the stop has taken them), with
+    // the refused write's own error.
+    int StoreKept(StoreFailure* refusal)
     {
-        if (GetLocalDBWorkThread()->IsCurrentThread())
-            return WriteKept() ? 0 : m_keptRows;
-        std::promise<int> done;
-        std::future<int> left = done.get_future();
-        if (!GetLocalDBWorkThread()->PostTask(new CStoreKeptTask(*this, done)))
-            return 0;
-        return left.get();
+        KeptAnswer answer;
+        if (GetLocalDBWorkThread()->IsCurrentThread()) {
+            answer = TryKept();
+        } else {
+            std::promise<KeptAnswer> done;
+            std::future<KeptAnswer> left = done.get_future();
+            if (GetLocalDBWorkThread()->PostTask(new CStoreKeptTask(*this, done)))
+                answer = left.get();
+        }
+        if (refusal != nullptr)
+            *refusal = answer.refusal;
+        return answer.kept;
     }
 
     void SetObserver(IAlarmStoreObserver* observer)
@@ -182,6 +188,26 @@ public:
     }
 
 private:
+    struct KeptAnswer
+    {
+        int kept = 0;
+        StoreFailure refusal;
+    };
+
+    // On the log thread.
+    KeptAnswer TryKept()
+    {
+        KeptAnswer answer;
+        if (!WriteKept()) {
+            answer.kept = m_keptRows;
+            answer.refusal = m_refusal;
+        }
+        return answer;
+    }
+
+    // On the log thread, right after a refused write: that write's own error.
+    static StoreFailure ThreadRefusal() { return GetLocalDBConn()->GetThreadFailure(); }
+
     // Tries the kept alarm rows again after a delay, while the file refuses them.
     class CRetryKeptTask : public Base::CDelayTask
     {
@@ -200,22 +226,22 @@ private:
     class CStoreKeptTask : public Base::CTask
     {
     public:
-        CStoreKeptTask(CStore& store, std::promise<int>& done) : m_store(store), m_done(done) {}
+        CStoreKeptTask(CStore& store, std::promise<KeptAnswer>& done) : m_store(store), m_done(done) {}
         // A task the stopping thread drops answers too.
         ~CStoreKeptTask() override
         {
             if (!m_answered)
-                m_done.set_value(0);
+                m_done.set_value(KeptAnswer());
         }
         void Run() override
         {
             m_answered = true;
-            m_done.set_value(m_store.WriteKept() ? 0 : m_store.m_keptRows);
+            m_done.set_value(m_store.TryKept());
         }
 
     private:
         CStore& m_store;
-        std::promise<int>& m_done;
+        std::promise<KeptAnswer>& m_done;
         bool m_answered = false;
     };
 
@@ -252,6 +278,7 @@ private:
                 return;
             }
             if (!m_writer.Write(at)) {
+                m_refusal = ThreadRefusal();
                 if (CLogRowWriter::IsAlarmRow(row))
                     Keep(row, at);
                 else
@@ -311,6 +338,7 @@ private:
             const char* const begin = m_kept.data();
             if (!OperationLogSession::BeginTransaction() || !m_writer.WriteAll(begin, begin + m_kept.size()) ||
                 !OperationLogSession::CommitTransaction()) {
+                m_refusal = ThreadRefusal();
                 OperationLogSession::RollbackTransaction();
                 return false;
             }
@@ -344,7 +372,7 @@ private:
     {
         std::lock_guard<std::mutex> lock(m_observerMutex);
         if (m_observer != nullptr)
-            m_observer->OnAlarmStoring(storing);
+            m_observer->OnAlarmStoring(storing, storing ? StoreFailure() : m_refusal);
     }
 
     // Guards the posts' side: the store's state and the writes waiting, in
@@ -366,6 +394,8 @@ private:
     int m_keptRows = 0;
     int m_droppedRows = 0; // refused past kKeptAlarmRows
     bool m_storing = true;
+    // The error of the log thread's last refused write.
+    StoreFailure m_refusal;
     bool m_retryPosted = false;
     int m_retryMs = CLocalLog::kFirstRetryMs;
 
@@ -474,6 +504,6 @@ bool CLocalLog::Start(int retentionDays) { return m_store->Start(retentionDays);
 
 void CLocalLog::FlushAndStop() { m_store->FlushAndStop(); }
 
-int CLocalLog::StoreKeptAlarms() { return m_store->StoreKept(); }
+int CLocalLog::StoreKeptAlarms(StoreFailure* refusal) { return m_store->StoreKept(refusal); }
 
 } // namespace orka6300

@@ -36,7 +36,7 @@ public:
     // written before newer rows once the file takes them: tried again at each
     // wake and after a delay growing from kFirstRetryMs to kLastRetryMs.
     void SetAlarmStoreObserver(IAlarmStoreObserver* observer) override;
-    int StoreKeptAlarms() override;
+    int StoreKeptAlarms(StoreFailure* refusal = nullptr) override;
     static constexpr int kKeptAlarmRows = 10000;
     static constexpr int kFirstRetryMs = 1000;
     static constexpr int kLastRetryMs = 30000;

@@ -4,15 +4,17 @@
 // so that they depend on this interface and not on the store.
 
 #include "logical/Common/LocalDBStruct.h"
+#include "logical/Common/StoreResult.h"
 
 namespace orka6300 {
 
 // Told, on the store's thread, when alarm rows stop being stored (they are
-// kept and written once they can be) and when storing resumes. Return at once.
+// kept and written once they can be; refusal: the refused write's own error)
+// and when storing resumes. Return at once.
 class IAlarmStoreObserver
 {
 public:
-    virtual void OnAlarmStoring(bool storing) = 0;
+    virtual void OnAlarmStoring(bool storing, const StoreFailure& refusal) = 0;
 
 protected:
     ~IAlarmStoreObserver() = default;
@@ -29,8 +31,9 @@ public:
     // Null removes it; returns once a call in progress has ended.
     virtual void SetAlarmStoreObserver(IAlarmStoreObserver* observer) {}
     // Tries the alarm rows the file refused (kept for later) now, and
-    // returns how many it still keeps.
-    virtual int StoreKeptAlarms() { return 0; }
+    // returns how many it still keeps; refusal, when given, receives the
+    // error of the write refused then.
+    virtual int StoreKeptAlarms(StoreFailure* /*refusal*/ = nullptr) { return 0; }
 };
 
 } // namespace orka6300

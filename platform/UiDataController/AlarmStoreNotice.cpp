@@ -1,5 +1,6 @@
 #include "AlarmStoreNotice.h"
 
+#include "Base/QtMetaType.h"
 #include "InformationSink.h"
 #include "StorageProblem.h"
 
@@ -7,43 +8,47 @@ namespace UiDataController {
 
 CAlarmStoreNotice::CAlarmStoreNotice(orka6300::ILogcalLog* store, QObject* parent) : QObject(parent), m_store(store)
 {
+    Base::RegisterMetaType<orka6300::StoreFailure>("orka6300::StoreFailure");
     m_store->SetAlarmStoreObserver(this);
 }
 
 CAlarmStoreNotice::~CAlarmStoreNotice() { m_store->SetAlarmStoreObserver(nullptr); }
 
-void CAlarmStoreNotice::OnAlarmStoring(bool storing)
+void CAlarmStoreNotice::OnAlarmStoring(bool storing, const orka6300::StoreFailure& refusal)
 {
-    QMetaObject::invokeMethod(this, "Show", Qt::QueuedConnection, Q_ARG(bool, storing));
+    // The refusal goes with the notice: the text is made on the GUI thread.
+    QMetaObject::invokeMethod(this, "Show", Qt::QueuedConnection, Q_ARG(bool, storing),
+                              Q_ARG(orka6300::StoreFailure, refusal));
 }
 
-QString CAlarmStoreNotice::NotStoredText()
+QString CAlarmStoreNotice::NotStoredText(const orka6300::StoreFailure& refusal)
 {
-    return StoreFailureText(tr("Alarms are not being stored: the local log cannot be written:"), "Local",
+    return StoreFailureText(tr("Alarms are not being stored: the local log cannot be written:"), "Local", refusal,
                             tr("the kept alarms are stored"));
 }
 
 QString CAlarmStoreNotice::StoredAgainText() { return tr("Alarms are being stored again."); }
 
-QString CAlarmStoreNotice::KeptAtExitText(int count)
+QString CAlarmStoreNotice::KeptAtExitText(int count, const orka6300::StoreFailure& refusal)
 {
     return tr("Alarms the local log could not store: %1. They are lost if the program exits now.").arg(count) +
            QLatin1Char(' ') +
-           StoreFailureText(tr("The local log cannot be written:"), "Local",
+           StoreFailureText(tr("The local log cannot be written:"), "Local", refusal,
                             tr("choose OK to store them, or Cancel to exit without them"));
 }
 
 bool CAlarmStoreNotice::StoreKeptAtExit(orka6300::ILogcalLog* store, const std::function<bool(const QString&)>& retry)
 {
-    int kept = store->StoreKeptAlarms();
-    while (kept > 0 && retry(KeptAtExitText(kept)))
-        kept = store->StoreKeptAlarms();
+    orka6300::StoreFailure refusal;
+    int kept = store->StoreKeptAlarms(&refusal);
+    while (kept > 0 && retry(KeptAtExitText(kept, refusal)))
+        kept = store->StoreKeptAlarms(&refusal);
     return kept == 0;
 }
 
-void CAlarmStoreNotice::Show(bool storing)
+void CAlarmStoreNotice::Show(bool storing, const orka6300::StoreFailure& refusal)
 {
-    ShowInformation(storing ? StoredAgainText() : NotStoredText(), nullptr, true);
+    ShowInformation(storing ? StoredAgainText() : NotStoredText(refusal), nullptr, true);
 }
 
 } // namespace UiDataController

@@ -8,6 +8,7 @@
 
 #include <QObject>
 
+#include "Base/QtMetaType.h"
 #include "logical/Local/LocalLogInterface.h"
 
 namespace UiDataController {
@@ -21,23 +22,26 @@ public:
     CAlarmStoreNotice(orka6300::ILogcalLog* store, QObject* parent);
     ~CAlarmStoreNotice() override;
 
-    void OnAlarmStoring(bool storing) override;
+    void OnAlarmStoring(bool storing, const orka6300::StoreFailure& refusal) override;
 
-    // Why, as the system tells it now (a full volume with its free bytes, a
-    // read-only folder, ...), and what to do.
-    static QString NotStoredText();
+    // Why, as the refused write's own error tells it (a full volume with its
+    // free bytes, a read-only folder, ...), and what to do.
+    static QString NotStoredText(const orka6300::StoreFailure& refusal);
     static QString StoredAgainText();
 
     // At the exit: the alarm rows the store keeps (the file refused them)
-    // are tried again while `retry`, told how many, why and what to do,
-    // answers true; false when some are given up with the exit.
+    // are tried again while `retry`, told how many, why (the error of the try
+    // refused last) and what to do, answers true; false when some are given
+    // up with the exit.
     static bool StoreKeptAtExit(orka6300::ILogcalLog* store, const std::function<bool(const QString&)>& retry);
-    static QString KeptAtExitText(int count);
+    static QString KeptAtExitText(int count, const orka6300::StoreFailure& refusal);
 
 private:
-    Q_INVOKABLE void Show(bool storing);
+    Q_INVOKABLE void Show(bool storing, const orka6300::StoreFailure& refusal);
 
     orka6300::ILogcalLog* const m_store;
 };
 
 } // namespace UiDataController
+
+ORKA_DECLARE_METATYPE(orka6300::StoreFailure)

@@ -817,27 +817,28 @@ orka6300::ILocalFile* LocalFiles(orka6300::ILocalDataManager* manager)
 
 } // namespace
 
-bool CPublicClientController::WriteSnapshotLog(int logType, const orka6300::CameraStruct& camera,
-                                               const std::string& path)
+orka6300::StoreResult CPublicClientController::WriteSnapshotLog(int logType, const orka6300::CameraStruct& camera,
+                                                                const std::string& path)
 {
     WriteEncodeCameraManageLog(logType, camera);
     orka6300::ILocalFile* files = LocalFiles(m_localDataManager);
     if (files == nullptr || path.empty())
-        return true;
+        return orka6300::StoreResult();
     const QString file = QString::fromLocal8Bit(path.c_str());
     return files->AddPictureFile(camera.cameraID, QFileInfo(file).fileName().toLocal8Bit().toStdString(), path,
-                                 Base::TimeUtil::Now(), FileSizeKB(file)) != -1;
+                                 Base::TimeUtil::Now(), FileSizeKB(file));
 }
 
-bool CPublicClientController::WriteVideoLog(int logType, std::int64_t time, const orka6300::CameraStruct& camera,
-                                            const std::string& filePath, const std::string& picturePath,
-                                            std::int64_t begin, std::int64_t end)
+orka6300::StoreResult CPublicClientController::WriteVideoLog(int logType, std::int64_t time,
+                                                             const orka6300::CameraStruct& camera,
+                                                             const std::string& filePath,
+                                                             const std::string& picturePath, std::int64_t begin,
+                                                             std::int64_t end)
 {
-    InsertOperationLogAt(time, logType, camera.deviceName, camera.deviceCategory, camera.group.groupName,
-                         camera.cameraName, LogCamera, camera.cameraID);
+    WriteVideoStartLog(logType, time, camera);
     orka6300::ILocalFile* files = LocalFiles(m_localDataManager);
     if (files == nullptr || filePath.empty() || (logType != RecordingStoppedLog && logType != ClipSavedLog))
-        return true;
+        return orka6300::StoreResult();
     const QString file = QString::fromLocal8Bit(filePath.c_str());
     const QFileInfo info(file);
     const std::string name = info.fileName().toLocal8Bit().toStdString();
@@ -850,15 +851,21 @@ bool CPublicClientController::WriteVideoLog(int logType, std::int64_t time, cons
     orka6300::VideoFileInfo known;
     if (files->GetVideoFileByPath(known, filePath) && known.CameraID == camera.cameraID)
         return files->UpdateVideoFile(name, filePath, picture, time, begin, end, size, camera.cameraID);
-    return files->AddVideoFile(camera.cameraID, name, filePath, picture, time, begin, end, size) != -1;
+    return files->AddVideoFile(camera.cameraID, name, filePath, picture, time, begin, end, size);
 }
 
-QString CPublicClientController::FileIndexFailureText(const std::string& path)
+void CPublicClientController::WriteVideoStartLog(int logType, std::int64_t time, const orka6300::CameraStruct& camera)
+{
+    InsertOperationLogAt(time, logType, camera.deviceName, camera.deviceCategory, camera.group.groupName,
+                         camera.cameraName, LogCamera, camera.cameraID);
+}
+
+QString CPublicClientController::FileIndexFailureText(const std::string& path, const orka6300::StoreFailure& refusal)
 {
     return UiDataController::StoreFailureText(
         tr("%1 is saved but not listed in the local files: the index cannot be written:")
             .arg(QString::fromLocal8Bit(path.c_str())),
-        "Local", tr("try again"));
+        "Local", refusal, tr("try again"));
 }
 
 orka6300::ILocalFile* CPublicClientController::GetLocalFile() const { return LocalFiles(m_localDataManager); }

@@ -199,21 +199,26 @@ public:
     // A cycle preview's start, pause, resume or stop, for the group it shows.
     void WriteGroupCycleLog(int logType, const std::string& groupName, int groupID);
     // The log row, and the picture at `path` in the picture index (its
-    // size read from the file, taken now). False when the index refused the
-    // picture: it is on disk but not listed (tell FileIndexFailureText).
-    bool WriteSnapshotLog(int logType, const orka6300::CameraStruct& camera, const std::string& path);
+    // size read from the file, taken now). Refused, with the index's own
+    // error, when the index refused the picture: it is on disk but not listed
+    // (tell FileIndexFailureText with that error).
+    [[nodiscard]] orka6300::StoreResult WriteSnapshotLog(int logType, const orka6300::CameraStruct& camera,
+                                                         const std::string& path);
     // The log row, at `time` (a recording's start row is written when it
     // stops, with the second it started); a finished recording (206) or a saved clip (808) also
     // enters the clip index: `filePath` with its size, `picturePath` or
     // else the ".jpg" beside it, `time` as its occur time, begin and end.
-    // A path already in the index is updated, not added twice. False, as
+    // A path already in the index is updated, not added twice. Refused, as
     // for a picture, when the index refused the clip.
-    bool WriteVideoLog(int logType, std::int64_t time, const orka6300::CameraStruct& camera,
-                       const std::string& filePath, const std::string& picturePath, std::int64_t begin,
-                       std::int64_t end);
+    [[nodiscard]] orka6300::StoreResult WriteVideoLog(int logType, std::int64_t time,
+                                                      const orka6300::CameraStruct& camera, const std::string& filePath,
+                                                      const std::string& picturePath, std::int64_t begin,
+                                                      std::int64_t end);
+    // The log row alone of a recording's or clip's start, at `time`.
+    void WriteVideoStartLog(int logType, std::int64_t time, const orka6300::CameraStruct& camera);
     // What the operator is told of a picture or clip at `path` the index
-    // refused, with the cause and what to do.
-    static QString FileIndexFailureText(const std::string& path);
+    // refused with refusal (the write's own error), with the cause and what to do.
+    static QString FileIndexFailureText(const std::string& path, const orka6300::StoreFailure& refusal);
     void WriteOtherLog(int logType);
     // The index of the clips and pictures the client saved; null before start-up.
     orka6300::ILocalFile* GetLocalFile() const;

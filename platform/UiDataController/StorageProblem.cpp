@@ -119,12 +119,7 @@ QString StoreFailureText(const QString& what, const std::string& name, const ork
 
 QString StoreFailureText(const QString& what, const std::string& name, const QString& then)
 {
-    orka6300::CBaseDBConn* conn = StoreNamed(name);
-    orka6300::StoreFailure failure = conn->GetThreadFailure();
-    // Refused on another thread (a worker's write) whose answer did not come here.
-    if (failure.code == 0)
-        failure = conn->GetLastFailure();
-    return StoreFailureText(what, name, failure, then);
+    return StoreFailureText(what, name, StoreNamed(name)->GetThreadFailure(), then);
 }
 
 } // namespace UiDataController

@@ -39,9 +39,9 @@ QString StorageFailureText(const QString& what, const std::string& file, const s
 // "System", "Local") that failed with failure (the write's answer).
 QString StoreFailureText(const QString& what, const std::string& name, const orka6300::StoreFailure& failure,
                          const QString& then);
-// The same for a refusal told by a code: the calling thread's last failure
-// on that store; when the refusal was met on another thread, the last one
-// any thread met there.
+// The same for a write the calling thread made and was told of by a code:
+// that thread's last failure on the store. A refusal met on another thread
+// is told with the answer carried from there (the form above).
 QString StoreFailureText(const QString& what, const std::string& name, const QString& then);
 
 } // namespace UiDataController

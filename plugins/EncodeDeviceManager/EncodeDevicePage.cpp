@@ -18,6 +18,7 @@
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/InformationSink.h"
 #include "UiDataController/PublicClientController.h"
+#include "UiDataController/StorageProblem.h"
 #include "logical/Config/Permission.h"
 #include "logical/Config/UserConfig.h"
 #include "logical/Delegate/ServerInterfaces.h"
@@ -204,6 +205,11 @@ QString CEncodeDevicePage::StateText(int deviceID) const
     return tr("%1, channels: %2").arg(online ? tr("Online") : tr("Offline")).arg(m_manager->GetChannelCount(deviceID));
 }
 
+QString CEncodeDevicePage::StoreRefusalText(const QString& what, const StoreResult& refused, const QString& then) const
+{
+    return UiDataController::StorageFailureText(what, m_store.Path(), refused.Failure(), then);
+}
+
 QString CEncodeDevicePage::CheckText(int check)
 {
     switch (static_cast<EditCheck>(check)) {
@@ -239,11 +245,9 @@ QString CEncodeDevicePage::AddDevice(const DeviceEdit& edit)
     const EditCheck check = CheckDeviceEdit(edit, Rows(), -1, row);
     if (check != EditCheck::Passed)
         return CheckText(static_cast<int>(check));
-    std::string error;
-    if (!m_store.InsertDevice(row, error)) {
-        ORKA_LOG_ERROR(kLogger, "%s", error.c_str());
-        return tr("The device could not be stored: %1").arg(QString::fromStdString(error));
-    }
+    const StoreResult stored = m_store.InsertDevice(row);
+    if (!stored)
+        return StoreRefusalText(tr("The device could not be stored in"), stored, tr("save again"));
     ORKA_LOG_INFO(kLogger, "Device %d (%s) added", row.id, row.name.c_str());
     m_selectAfterReload = row.id;
     m_manager->AddDevice(row);
@@ -263,11 +267,9 @@ QString CEncodeDevicePage::ModifyDevice(int deviceID, const DeviceEdit& edit)
     const EditCheck check = CheckDeviceEdit(edit, rows, deviceID, row);
     if (check != EditCheck::Passed)
         return CheckText(static_cast<int>(check));
-    std::string error;
-    if (!m_store.UpdateDevice(row, !edit.password.empty(), error)) {
-        ORKA_LOG_ERROR(kLogger, "%s", error.c_str());
-        return tr("The device could not be stored: %1").arg(QString::fromStdString(error));
-    }
+    const StoreResult updated = m_store.UpdateDevice(row, !edit.password.empty());
+    if (!updated)
+        return StoreRefusalText(tr("The device could not be stored in"), updated, tr("save again"));
     ORKA_LOG_INFO(kLogger, "Device %d (%s) changed", row.id, row.name.c_str());
     const bool relogin = row.loginInfo != stored->loginInfo;
     m_selectAfterReload = deviceID;
@@ -313,11 +315,11 @@ void CEncodeDevicePage::OnDeleteClicked()
     // The right may have gone while the question was open.
     if (!MayManageDevices())
         return;
-    std::string error;
-    if (!m_store.DeleteDevice(deviceID, error)) {
-        ORKA_LOG_ERROR(kLogger, "%s", error.c_str());
+    const StoreResult deleted = m_store.DeleteDevice(deviceID);
+    if (!deleted) {
         UiDataController::ShowInformation(
-            tr("The device %1 could not be deleted: %2").arg(name, QString::fromStdString(error)), m_widget, true);
+            StoreRefusalText(tr("The device %1 could not be deleted from").arg(name), deleted, tr("delete it again")),
+            m_widget, true);
         return;
     }
     ORKA_LOG_INFO(kLogger, "Device %d deleted", deviceID);

@@ -84,6 +84,9 @@ private:
     std::vector<DeviceRow> Rows() const;
     QString StateText(int deviceID) const;
     static QString CheckText(int check);
+    // "<what> <store's path>." with the cause the refused write's own error
+    // names and what to do (ending with then), as the program's stores tell it.
+    QString StoreRefusalText(const QString& what, const StoreResult& refused, const QString& then) const;
 
     CManager* const m_manager;
     const CDeviceStore m_store;

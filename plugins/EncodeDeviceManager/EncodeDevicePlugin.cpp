@@ -12,6 +12,7 @@
 #include "EncodeDevicePage.h"
 #include "EncodeDeviceStore.h"
 #include "logical/Common/SecretStore.h"
+#include "logical/Common/StoreRefusal.h"
 #include "logical/Config/SystemConfig.h"
 #include "logical/Delegate/GroupInterfaces.h"
 #include "logical/Delegate/ServerInterfaces.h"
@@ -104,27 +105,19 @@ bool CEncodeDevicePlugin::Prepare()
     m_groupsImported = contents.groupsImported;
     // A device added from the client reports its channels at its first login.
     m_manager->SetElementsHook([store](std::vector<ChannelRow>& channels, std::vector<AlarmInputRow>& alarmInputs) {
-        std::string error;
-        if (store.InsertElements(channels, alarmInputs, error))
-            return true;
-        ORKA_LOG_ERROR(kLogger, "%s", error.c_str());
-        return false;
+        return static_cast<bool>(store.InsertElements(channels, alarmInputs));
+    });
+    // A refused linkage record reaches the page that wrote it only as a
+    // false: its refusal is left for that page's thread.
+    m_manager->SetLinkages(contents.linkages, [store](const LinkageRow& row) {
+        const StoreResult stored = store.SetLinkage(row);
+        if (!stored)
+            NoteStoreRefusal(store.Path(), stored.Failure());
+        return static_cast<bool>(stored);
     });
     // Arming and disarming are kept across logins and restarts.
-    m_manager->SetLinkages(contents.linkages, [store](const LinkageRow& row) {
-        std::string error;
-        if (store.SetLinkage(row, error))
-            return true;
-        ORKA_LOG_ERROR(kLogger, "%s", error.c_str());
-        return false;
-    });
-    m_manager->SetGuardHook([store](int deviceID, bool armed) {
-        std::string error;
-        if (store.SetAutoGuard(deviceID, armed, error))
-            return true;
-        ORKA_LOG_ERROR(kLogger, "%s", error.c_str());
-        return false;
-    });
+    m_manager->SetGuardHook(
+        [store](int deviceID, bool armed) { return static_cast<bool>(store.SetAutoGuard(deviceID, armed)); });
     // Channel pictures go to the picture folder of the system settings.
     if (ISystemManager* system = m_systemManager)
         m_manager->SetPictureFolder([system] {
@@ -154,9 +147,9 @@ void CEncodeDevicePlugin::ImportGroupsOnce()
     m_groupsImported = true;
     for (int deviceID : m_manager->GetDeviceIDs())
         m_importGroup->ImportGroup(deviceID, kPluginID, Device::EncodeDevice, false);
-    std::string error;
-    if (!CDeviceStore(DatabasePath()).MarkGroupsImported(error))
-        ORKA_LOG_WARN(kLogger, "%s", error.c_str());
+    // Refused (logged): the import runs again at the next start.
+    if (!CDeviceStore(DatabasePath()).MarkGroupsImported())
+        ORKA_LOG_WARN(kLogger, "%s", "The devices' import as groups is not marked done.");
 }
 
 void CEncodeDevicePlugin::Stop()

@@ -25,7 +25,7 @@ bool IsRegularFile(const std::string& path)
 }
 
 // One connection for one operation; nothing from SQLite leaves it as an
-// exception, a failure is false with Error().
+// exception, a failure is false with Failure() (the failing step's own error).
 class CDatabase
 {
 public:
@@ -33,7 +33,7 @@ public:
     {
         // Opening would create a missing file: a store that is not there stays so.
         if (!IsRegularFile(path)) {
-            m_error = "no such file";
+            m_failure = StoreFailure{kNotTheLibrary, 0, "no such file"};
             return;
         }
         Guard([&] {
@@ -45,7 +45,8 @@ public:
     CDatabase& operator=(const CDatabase&) = delete;
 
     bool IsOpen() const { return m_db.IsOpen(); }
-    const std::string& Error() const { return m_error; }
+    const std::string& Error() const { return m_failure.message; }
+    StoreResult Refused() const { return StoreResult::Refused(m_failure); }
 
     // Runs the statement with its values and calls `row` for every result
     // row; false (with Error()) on an error.
@@ -67,15 +68,17 @@ public:
     }
 
     // Runs `work` in one write transaction; rolled back when it fails (the
-    // connection would commit what is open when it closes).
+    // connection would commit what is open when it closes). The begin and the
+    // commit run as statements, so a refusal of theirs keeps its own error.
     template <class Work>
     bool Transaction(Work work)
     {
-        if (!m_db.BeginTransaction())
-            return LastError();
-        if (work() && (m_db.CommitTransaction() || LastError()))
+        if (!Exec("BEGIN IMMEDIATE"))
+            return false;
+        if (work() && Exec("COMMIT"))
             return true;
-        m_db.RollbackTransaction();
+        if (m_db.InTransaction())
+            m_db.RollbackTransaction();
         return false;
     }
 
@@ -86,21 +89,24 @@ private:
         try {
             return work();
         } catch (const Sqlite3DO::CSQlite3Error& e) {
-            m_error = e.what();
+            m_failure = StoreFailure{e.GetErrorCode(), e.GetSystemErrno(), e.what()};
+            // A write to a file opened to be read only: the system's reason is the open's.
+            if (e.IsReadOnlyFile() && m_failure.systemErrno == 0)
+                m_failure.systemErrno = m_db.ReadOnlyErrno();
             return false;
         }
     }
 
-    // Keeps the connection's last error text; always false.
+    // Keeps the connection's last error (a row that could not be read); always false.
     bool LastError()
     {
-        int code = 0;
-        m_db.GetLastError(code, m_error);
+        m_failure = StoreFailure();
+        m_db.GetLastError(m_failure.code, m_failure.message);
         return false;
     }
 
     Sqlite3DO::CSQLite3Database m_db;
-    std::string m_error;
+    StoreFailure m_failure;
 };
 
 const char kLinkageTable[] =
@@ -114,6 +120,18 @@ bool Fail(std::string& error, const std::string& what, const std::string& reason
 {
     error = what + (reason.empty() ? std::string() : ": " + reason);
     return false;
+}
+
+// A refusal that is no store's (a password that cannot be sealed).
+StoreResult NotStored(const char* why) { return StoreResult::Refused(StoreFailure{kNotTheLibrary, 0, why}); }
+
+// The answer of a write on db, logged when refused.
+StoreResult Answer(bool ok, const CDatabase& db, const std::string& what)
+{
+    if (ok)
+        return StoreResult();
+    ORKA_LOG_ERROR(kLogger, "%s: %s", what.c_str(), db.Error().c_str());
+    return db.Refused();
 }
 
 } // namespace
@@ -248,19 +266,18 @@ bool CDeviceStore::Read(StoreContents& contents, bool seal, bool openPasswords, 
     return true;
 }
 
-bool CDeviceStore::SetAutoGuard(int deviceID, bool armed, std::string& error) const
+StoreResult CDeviceStore::SetAutoGuard(int deviceID, bool armed) const
 {
     CDatabase db(m_path);
-    if (!db.IsOpen() || !db.Exec("UPDATE Device SET AutoGuard = ?1 WHERE ID = ?2", {armed ? 1 : 0, deviceID}))
-        return Fail(error, "Cannot keep the guard state of device " + std::to_string(deviceID), db.Error());
-    return true;
+    const bool ok = db.IsOpen() && db.Exec("UPDATE Device SET AutoGuard = ?1 WHERE ID = ?2", {armed ? 1 : 0, deviceID});
+    return Answer(ok, db, "Cannot keep the guard state of device " + std::to_string(deviceID) + " in " + m_path);
 }
 
-bool CDeviceStore::InsertDevice(DeviceRow& row, std::string& error) const
+StoreResult CDeviceStore::InsertDevice(DeviceRow& row) const
 {
     std::string sealed;
     if (!SecretStore::Seal(row.loginInfo.password, sealed))
-        return Fail(error, "Cannot seal the device password", std::string());
+        return NotStored("the device password cannot be sealed");
     CDatabase db(m_path);
     int id = -1;
     const bool ok = db.IsOpen() && db.Transaction([&] {
@@ -271,17 +288,17 @@ bool CDeviceStore::InsertDevice(DeviceRow& row, std::string& error) const
                        {id, row.name, row.loginInfo.loginMode, row.loginInfo.address, int(row.loginInfo.port),
                         row.loginInfo.userName, sealed, row.loginInfo.resolveID});
     });
-    if (!ok)
-        return Fail(error, "Cannot store the device in " + m_path, db.Error());
-    row.id = id;
-    return true;
+    const StoreResult answer = Answer(ok, db, "Cannot store the device in " + m_path);
+    if (answer)
+        row.id = id;
+    return answer;
 }
 
-bool CDeviceStore::UpdateDevice(const DeviceRow& row, bool withPassword, std::string& error) const
+StoreResult CDeviceStore::UpdateDevice(const DeviceRow& row, bool withPassword) const
 {
     std::string sealed;
     if (withPassword && !SecretStore::Seal(row.loginInfo.password, sealed))
-        return Fail(error, "Cannot seal the device password", std::string());
+        return NotStored("the device password cannot be sealed");
     CDatabase db(m_path);
     const bool ok = db.IsOpen() && db.Transaction([&] {
         const CSQLite3Params values = {row.id,
@@ -297,10 +314,10 @@ bool CDeviceStore::UpdateDevice(const DeviceRow& row, bool withPassword, std::st
             return false;
         return !withPassword || db.Exec("UPDATE Device SET Password = ?2 WHERE ID = ?1", {row.id, sealed});
     });
-    return ok || Fail(error, "Cannot store the device in " + m_path, db.Error());
+    return Answer(ok, db, "Cannot store the device in " + m_path);
 }
 
-bool CDeviceStore::DeleteDevice(int deviceID, std::string& error) const
+StoreResult CDeviceStore::DeleteDevice(int deviceID) const
 {
     CDatabase db(m_path);
     const bool ok = db.IsOpen() && db.Transaction([&] {
@@ -313,11 +330,11 @@ bool CDeviceStore::DeleteDevice(int deviceID, std::string& error) const
                db.Exec("DELETE FROM AlarmInput WHERE DeviceID = ?1", {deviceID}) &&
                db.Exec("DELETE FROM Device WHERE ID = ?1", {deviceID});
     });
-    return ok || Fail(error, "Cannot remove the device from " + m_path, db.Error());
+    return Answer(ok, db, "Cannot remove the device from " + m_path);
 }
 
-bool CDeviceStore::InsertElements(std::vector<ChannelRow>& channels, std::vector<AlarmInputRow>& alarmInputs,
-                                  std::string& error) const
+StoreResult CDeviceStore::InsertElements(std::vector<ChannelRow>& channels,
+                                         std::vector<AlarmInputRow>& alarmInputs) const
 {
     CDatabase db(m_path);
     const bool ok = db.IsOpen() && db.Transaction([&] {
@@ -344,10 +361,10 @@ bool CDeviceStore::InsertElements(std::vector<ChannelRow>& channels, std::vector
                 return false;
         return true;
     });
-    return ok || Fail(error, "Cannot store the channels in " + m_path, db.Error());
+    return Answer(ok, db, "Cannot store the channels in " + m_path);
 }
 
-bool CDeviceStore::SetLinkage(const LinkageRow& row, std::string& error) const
+StoreResult CDeviceStore::SetLinkage(const LinkageRow& row) const
 {
     CDatabase db(m_path);
     const ClientLinkageFlags& f = row.flags;
@@ -358,14 +375,14 @@ bool CDeviceStore::SetLinkage(const LinkageRow& row, std::string& error) const
                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
                 {int(row.owner), row.ownerID, row.kind, f.AudioWarning ? 1 : 0, f.EmailLinkage ? 1 : 0,
                  f.EMapAlarm ? 1 : 0, f.AlarmAutoPreview ? 1 : 0, f.WarningOnMonitor ? 1 : 0, int(f.LinkCameraID)});
-    return ok || Fail(error, "Cannot store the linkage in " + m_path, db.Error());
+    return Answer(ok, db, "Cannot store the linkage in " + m_path);
 }
 
-bool CDeviceStore::MarkGroupsImported(std::string& error) const
+StoreResult CDeviceStore::MarkGroupsImported() const
 {
     CDatabase db(m_path);
     const bool ok = db.IsOpen() && db.Exec("UPDATE Setting SET Value = '1' WHERE Name = 'GroupsImported'");
-    return ok || Fail(error, "Cannot update " + m_path, db.Error());
+    return Answer(ok, db, "Cannot update " + m_path);
 }
 
 } // namespace EncodeDevice

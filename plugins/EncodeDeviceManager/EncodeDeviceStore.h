@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EncodeDeviceManager.h"
+#include "logical/Common/StoreResult.h"
 
 namespace orka6300 {
 namespace EncodeDevice {
@@ -45,23 +46,25 @@ public:
     // that will open them may not be live yet) and writes nothing.
     bool Check(std::string& error) const;
 
+    // The writes answer with the store's own error when refused (logged);
+    // nothing of a refused one is kept.
     // Stores a new device and gives it the next free ID.
-    bool InsertDevice(DeviceRow& row, std::string& error) const;
+    [[nodiscard]] StoreResult InsertDevice(DeviceRow& row) const;
     // Stores the device's name and login; the stored password only when
     // `withPassword`.
-    bool UpdateDevice(const DeviceRow& row, bool withPassword, std::string& error) const;
+    [[nodiscard]] StoreResult UpdateDevice(const DeviceRow& row, bool withPassword) const;
     // Removes the device with its channels and alarm inputs.
-    bool DeleteDevice(int deviceID, std::string& error) const;
+    [[nodiscard]] StoreResult DeleteDevice(int deviceID) const;
     // Adds channels and alarm inputs a device reported, giving them the
     // next free IDs.
-    bool InsertElements(std::vector<ChannelRow>& channels, std::vector<AlarmInputRow>& alarmInputs,
-                        std::string& error) const;
+    [[nodiscard]] StoreResult InsertElements(std::vector<ChannelRow>& channels,
+                                             std::vector<AlarmInputRow>& alarmInputs) const;
     // Keeps whether the device is armed.
-    bool SetAutoGuard(int deviceID, bool armed, std::string& error) const;
+    [[nodiscard]] StoreResult SetAutoGuard(int deviceID, bool armed) const;
     // Stores one client linkage record in place of the earlier one.
-    bool SetLinkage(const LinkageRow& row, std::string& error) const;
+    [[nodiscard]] StoreResult SetLinkage(const LinkageRow& row) const;
     // Records that the devices were imported as groups.
-    bool MarkGroupsImported(std::string& error) const;
+    [[nodiscard]] StoreResult MarkGroupsImported() const;
 
 private:
     bool Read(StoreContents& contents, bool seal, bool openPasswords, std::string& error) const;

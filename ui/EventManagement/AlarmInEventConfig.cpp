@@ -502,8 +502,9 @@ bool CAlarmInEventConfig::SaveParameters()
     RunWorker(&CBaseEventConfig::DoSaveParameters);
     ShowPendingNotices();
 
-    if (!m_state.failures.Contains(m_state.cameraID) &&
-        !m_pAlarmInput->SetAlarmInputParam(m_state.linkage.data(), kClientLinkageKind))
+    if (!m_state.failures.Contains(m_state.cameraID) && !WriteClientRecord([this] {
+            return m_pAlarmInput->SetAlarmInputParam(m_state.linkage.data(), kClientLinkageKind);
+        }))
         m_state.failures.AddFirst(m_state.cameraID, m_strCurrentName);
     if (CopiesClientItems(m_state.copyItems))
         WriteCopyClientLinkage();
@@ -702,7 +703,7 @@ void CAlarmInEventConfig::WriteCopyClientLinkage()
         }
         EventBlocks::CopyClientLinkage(record, m_state.linkage, m_state.copyItems.bLocalLinkage,
                                        m_state.copyItems.bLinkCamera);
-        if (!element->SetAlarmInputParam(record.data(), kClientLinkageKind))
+        if (!WriteClientRecord([&] { return element->SetAlarmInputParam(record.data(), kClientLinkageKind); }))
             m_state.failures.Add(element->GetID(), name);
     }
 }

@@ -8,9 +8,11 @@
 #include "OrkaGUIToolkit/WaitDialog.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/PublicClientController.h"
+#include "UiDataController/StorageProblem.h"
 #include "UiDataController/Widgets/DeviceLoginWaitManager.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "VexNetSDK/VexNetSDK.h"
+#include "logical/Common/StoreRefusal.h"
 #include "logical/Config/Permission.h"
 #include "pictures/Dialog.h"
 #include "ui/MainWindow/Common/CopytoDlg.h"
@@ -161,9 +163,22 @@ bool CBaseEventConfig::CheckRightToSave()
 void CBaseEventConfig::SaveCollectingFailures(EventFailures& failures)
 {
     m_listFailedNames.clear();
+    m_storeRefusal = orka6300::StoreRefusal();
     failures.Clear();
     SaveParameters();
     m_listFailedNames = failures.Names();
+}
+
+bool CBaseEventConfig::WriteClientRecord(const std::function<bool()>& write)
+{
+    // One left from an earlier write is not this one's.
+    orka6300::TakeStoreRefusal();
+    if (write())
+        return true;
+    const orka6300::StoreRefusal refusal = orka6300::TakeStoreRefusal();
+    if (m_storeRefusal.file.empty())
+        m_storeRefusal = refusal;
+    return false;
 }
 
 void CBaseEventConfig::ShowSaveResult(const QString& configTitle)
@@ -172,6 +187,10 @@ void CBaseEventConfig::ShowSaveResult(const QString& configTitle)
     QString text = failed ? configTitle + QLatin1Char(' ') + tr("Save failed! Error item:") : tr("Save successful.");
     for (const QString& name : m_listFailedNames)
         text += QLatin1Char('\n') + name;
+    if (failed && !m_storeRefusal.file.empty())
+        text += QLatin1Char('\n') +
+                UiDataController::StorageFailureText(tr("The event settings could not be stored in"),
+                                                     m_storeRefusal.file, m_storeRefusal.failure, tr("save again"));
     if (m_bCopyWithoutTarget)
         text = CCopytoDlg::WithNothingCopied(text);
     m_bCopyWithoutTarget = false;

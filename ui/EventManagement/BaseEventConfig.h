@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "logical/Common/StoreResult.h"
 #include "ui/EventManagement/State/EventHelpers.h"
 
 class CTreeViewWidget;
@@ -103,9 +104,14 @@ protected:
     // SaveParameters with the last save's failures dropped; their names then
     // fill m_listFailedNames.
     void SaveCollectingFailures(EventFailures& failures);
+    // A client-side record of an element (its linkage, kept in the store of
+    // the element's plug-in) written by write: false when refused. A refusal
+    // of that store is kept for the save's notice (the first of a save).
+    bool WriteClientRecord(const std::function<bool()>& write);
     // "Save successful." or the configuration's failure notice naming
     // m_listFailedNames, followed in the same notice by "nothing was copied"
-    // when the copy choice held no target; an event either way.
+    // when the copy choice held no target; an event either way. A store's
+    // refusal met in the save follows the names, with its cause and what to do.
     void ShowSaveResult(const QString& configTitle);
     // The notice of a save with nothing to write: "Save successful.", or,
     // after a copy choice that held no target, that nothing was copied; an event.
@@ -150,6 +156,8 @@ protected:
     QStringList m_pendingNotices;
     // The last "Copy to..." was confirmed without a target; the next save tells it.
     bool m_bCopyWithoutTarget = false;
+    // The first store refusal of the save in progress (an empty file: none).
+    orka6300::StoreRefusal m_storeRefusal;
 
 private:
     Q_INVOKABLE void RunDeferred();

@@ -468,8 +468,9 @@ bool CCameraEventConfig::SaveParameters()
     RunWorker(&CBaseEventConfig::DoSaveParameters);
     ShowPendingNotices();
 
-    if (!m_state.failures.Contains(m_state.cameraID) &&
-        !m_pCurrentCamera->SetChannelParam(m_state.linkage.data(), m_spec.linkageKind))
+    if (!m_state.failures.Contains(m_state.cameraID) && !WriteClientRecord([this] {
+            return m_pCurrentCamera->SetChannelParam(m_state.linkage.data(), m_spec.linkageKind);
+        }))
         m_state.failures.AddFirst(m_state.cameraID, m_strCurrentName);
     if (CopiesClientItems(m_state.copyItems))
         CopyClientLinkage();
@@ -542,7 +543,7 @@ void CCameraEventConfig::CopyClientLinkage()
         }
         EventBlocks::CopyClientLinkage(record, m_state.linkage, m_state.copyItems.bLocalLinkage,
                                        m_state.copyItems.bLinkCamera);
-        if (!camera->SetChannelParam(record.data(), m_spec.linkageKind))
+        if (!WriteClientRecord([&] { return camera->SetChannelParam(record.data(), m_spec.linkageKind); }))
             m_state.failures.Add(camera->GetID(), name);
     }
 }

@@ -592,9 +592,12 @@ bool CDeviceEventConfig::SaveParameters()
             const int type = combo->itemData(i).toInt();
             if (type < 0 || type >= m_state.linkage.size())
                 continue;
-            if (!m_pDevice->SetRecordParam(ClientAlarmType(type, m_state.extended),
-                                           m_state.linkage[type].constData())) {
-                // A store that refused is named with its cause and what to do.
+            if (!WriteClientRecord([&] {
+                    return m_pDevice->SetRecordParam(ClientAlarmType(type, m_state.extended),
+                                                     m_state.linkage[type].constData());
+                })) {
+                // An Entity store that refused (a storage server's row) is
+                // named with its cause; the device store's is told below all.
                 const QString cause = CPublicClientController::GetStoreRefusalInfo();
                 m_state.failures.AddFirst(m_state.deviceID,
                                           cause.isEmpty() ? m_strCurrentName : m_strCurrentName + ": " + cause);
@@ -754,7 +757,7 @@ void CDeviceEventConfig::WriteCopyClientLinkage()
             bool ok = target->GetRecordParam(record.data(), key);
             if (ok) {
                 EventBlocks::CopyClientLinkage(record, m_state.linkage[type], m_state.copyItems.bLocalLinkage, false);
-                ok = target->SetRecordParam(key, record.constData());
+                ok = WriteClientRecord([&] { return target->SetRecordParam(key, record.constData()); });
             }
             if (!ok)
                 m_state.failures.Add(id, NameOf(target));

@@ -72,11 +72,11 @@ void CBaseAddUserDlg::InitUserType()
         pUserType->addItem(GetUserRoleText(role), role);
 }
 
-QString CBaseAddUserDlg::FailureText(int code, const QString& otherwise)
+QString CBaseAddUserDlg::FailureText(int code, const orka6300::StoreFailure& refusal, const QString& otherwise)
 {
     if (code != orka6300::UserError::StoreFailed)
         return otherwise;
-    return UiDataController::StoreFailureText(tr("The user could not be saved:"), "System", tr("save again"));
+    return UiDataController::StoreFailureText(tr("The user could not be saved:"), "System", refusal, tr("save again"));
 }
 
 int CBaseAddUserDlg::ChosenRole() const
@@ -191,6 +191,7 @@ bool CAddUserDlg::OnChangedUserInfo()
     const int createdID = created != nullptr ? created->GetID() : -1;
     int storedID = -1;
     int error = 0;
+    orka6300::StoreFailure refusal;
     const bool ran = RunStore([&] {
         if (createdID >= 0) {
             // The user stands from a save whose permissions failed: this save finishes it.
@@ -200,8 +201,10 @@ bool CAddUserDlg::OnChangedUserInfo()
             storedID = user->GetID();
         }
         // Read on the thread that stored.
-        if (storedID < 0)
+        if (storedID < 0) {
             error = Base::Error::GetLastError().code;
+            refusal = orka6300::GetUserRefusal();
+        }
     });
     if (!ran) {
         ORKA_LOG_ERROR(kLogger, "%s", "dbError: Create user failed.");
@@ -211,7 +214,7 @@ bool CAddUserDlg::OnChangedUserInfo()
         m_createdID = storedID;
         return true;
     }
-    ShowNotice(FailureText(error, tr("Create user failed.")));
+    ShowNotice(FailureText(error, refusal, tr("Create user failed.")));
     return false;
 }
 
@@ -259,17 +262,20 @@ bool CModifyUserDlg::OnChangedUserInfo()
     const int userID = m_userID;
     bool stored = false;
     int error = 0;
+    orka6300::StoreFailure refusal;
     // An empty password keeps the stored one.
     if (!RunStore([&] {
             stored = Users()->ModifyBasicInfo(userID, name, password, role);
-            if (!stored)
+            if (!stored) {
                 error = Base::Error::GetLastError().code;
+                refusal = orka6300::GetUserRefusal();
+            }
         })) {
         ORKA_LOG_ERROR(kLogger, "%s", "dbError: modify password failed.");
         return false;
     }
     if (stored)
         return true;
-    ShowNotice(FailureText(error, tr("Fail to save changes!")));
+    ShowNotice(FailureText(error, refusal, tr("Fail to save changes!")));
     return false;
 }

@@ -10,6 +10,8 @@
 
 #include <QObject>
 
+#include "logical/Common/StoreResult.h"
+
 class QComboBox;
 class QLineEdit;
 class QWidget;
@@ -53,9 +55,9 @@ public:
     // The role the type box names; -1 when it names none.
     int ChosenRole() const;
     // What a failed save tells: why the store refused it (a full disk, a
-    // read-only folder, ...) when the user error `code` says it was the store,
-    // else `otherwise`.
-    static QString FailureText(int code, const QString& otherwise);
+    // read-only folder, ...; refusal, the write's own error) when the user
+    // error `code` says it was the store, else `otherwise`.
+    static QString FailureText(int code, const orka6300::StoreFailure& refusal, const QString& otherwise);
 
 public slots:
     virtual bool OnChangedUserInfo() = 0;

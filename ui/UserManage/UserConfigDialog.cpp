@@ -287,8 +287,9 @@ void CUserConfigDlg::OnSaveBtnClicked()
         if (!m_source->SavePermissions(user)) {
             // The dialog stays open; a new user stands and the next save finishes it.
             UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
-                CBaseAddUserDlg::FailureText(Base::Error::GetLastError().code, tr("Fail to save changes!")), this,
-                false);
+                CBaseAddUserDlg::FailureText(Base::Error::GetLastError().code, orka6300::GetUserRefusal(),
+                                             tr("Fail to save changes!")),
+                this, false);
             return;
         }
         // The pages read the logged-in user's rights again.

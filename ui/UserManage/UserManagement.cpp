@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QPushButton>
 
+#include "Base/Error.h"
 #include "Base/Log.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "OrkaGUIToolkit/GuiUtil.h"
@@ -16,6 +17,8 @@
 #include "UiDataController/Models/DeviceManager.h"
 #include "UiDataController/Models/GroupMgr.h"
 #include "UiDataController/PublicClientController.h"
+#include "UiDataController/StorageProblem.h"
+#include "UiDataController/Widgets/InformationMgr.h"
 #include "UiDataController/UserCom.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/Permission.h"
@@ -243,6 +246,18 @@ void CUserManagement::OnDoubleClicked(const QModelIndex& index)
         OnModifyUser();
 }
 
+void CUserManagement::TellDeletionRefused(int count)
+{
+    if (Base::Error::GetLastError().code != orka6300::UserError::StoreFailed)
+        return;
+    const bool one = count == 1;
+    UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
+        UiDataController::StoreFailureText(
+            one ? tr("The user could not be deleted:") : tr("None of the selected users could be deleted:"), "System",
+            orka6300::GetUserRefusal(), one ? tr("delete it again") : tr("delete them again")),
+        this, false);
+}
+
 void CUserManagement::OnRemoveUser()
 {
     // The right is asked again here: a button is no guard.
@@ -272,7 +287,9 @@ void CUserManagement::OnRemoveUser()
         byRow.insert(index.row(), {index.data().toString(), index.data(CUserMgrModel::UserIDRole)});
     }
 
-    CPublicClientController* controller = CPublicClientController::Instance();
+    // Every deletable user in one write: all of them go, or (refused) none.
+    std::vector<int> ids;
+    QStringList names;
     for (int row : Orka6300::DeletionOrder(rows)) {
         const Selected& entry = byRow[row];
         if (entry.id.type() != QVariant::UInt)
@@ -284,17 +301,25 @@ void CUserManagement::OnRemoveUser()
         orka6300::CUser* user = Users()->GetUserByID(userID);
         if (user == nullptr || !orka6300::MayDeleteUser(caller, user->ToUserInfo()))
             continue;
+        ids.push_back(userID);
+        names << entry.name;
+    }
+    if (!ids.empty()) {
         bool deleted = false;
         try {
-            deleted = Users()->DeleteUser(userID);
+            deleted = Users()->DeleteUsers(ids);
         } catch (...) {
             ORKA_LOG_ERROR(kLogger, "%s", "dbError: remove user failed.");
             return;
         }
-        if (!deleted)
-            continue;
-        if (controller != nullptr)
-            controller->WriteUserManageLog(kUserRemoved, OrkaGUIToolkit::ConvertFromUnicode(entry.name).toStdString());
+        // Refused: nobody was deleted, and the list and selection stay.
+        if (!deleted) {
+            TellDeletionRefused(static_cast<int>(ids.size()));
+            return;
+        }
+        if (CPublicClientController* controller = CPublicClientController::Instance())
+            for (const QString& name : names)
+                controller->WriteUserManageLog(kUserRemoved, OrkaGUIToolkit::ConvertFromUnicode(name).toStdString());
         Refresh();
     }
     const int roleAbove = rows.size() == 1 && rows.first() > 0 ? RoleOfRow(rows.first() - 1) : -2;

@@ -78,6 +78,9 @@ private:
     int RoleOfRow(int row) const;
     bool IsOwnRow(int row, int ownID) const;
     bool MayManageUsers(int way);
+    // A deletion of count users the store refused (nobody deleted): told with
+    // its cause and what to do.
+    void TellDeletionRefused(int count);
 
     std::unique_ptr<Ui::pUserMgrWidget> m_ui;
     CUserMgrModel* m_model = nullptr;

@@ -450,17 +450,17 @@ void CLiveViewController::SetRecordFinishFileState(const OrkaPlayWindow::CLiveVi
         return;
     }
     CPublicClientController* controller = Controller();
-    bool listed = true;
+    orka6300::StoreResult listed;
     if (controller != nullptr) {
         const orka6300::CameraStruct info = camera->GetCameraInfo();
-        controller->WriteVideoLog(LogRecordStarted, m_recordStartTime, info, names.video, names.picture, begin, end);
+        controller->WriteVideoStartLog(LogRecordStarted, m_recordStartTime, info);
         listed = controller->WriteVideoLog(LogRecordStopped, Base::TimeUtil::Now(), info, names.video, names.picture,
                                            begin, end);
     }
     m_recordStartTime = Base::TimeUtil::Now();
     // Told as saved only once it is listed in the local files.
     QString text = listed ? OrkaGUIToolkit::ConvertToUnicode(names.video.c_str())
-                          : CPublicClientController::FileIndexFailureText(names.video);
+                          : CPublicClientController::FileIndexFailureText(names.video, listed.Failure());
     if (cutShort)
         text = RecordCutShortText(names.video) + (listed ? QString() : QLatin1Char(' ') + text);
     Notices()->ShowInformationAtScreenRightBottom(text, m_pParentWidget, true);
@@ -483,9 +483,10 @@ bool CLiveViewController::SnapshotCamera(ICamera* camera)
     }
     const std::string path = m_pPreview->GetLastSnapshotPath();
     // Told as saved only once it is listed in the local files.
-    if (!Controller()->WriteSnapshotLog(LogSnapshot, camera->GetCameraInfo(), path)) {
-        Notices()->ShowInfoAtRightBottomANDAddEvent(CPublicClientController::FileIndexFailureText(path),
-                                                    m_pParentWidget);
+    const orka6300::StoreResult listed = Controller()->WriteSnapshotLog(LogSnapshot, camera->GetCameraInfo(), path);
+    if (!listed) {
+        Notices()->ShowInfoAtRightBottomANDAddEvent(
+            CPublicClientController::FileIndexFailureText(path, listed.Failure()), m_pParentWidget);
         return false;
     }
     Notices()->ShowSnapshotAtScreenRightBottom(OrkaGUIToolkit::ConvertToUnicode(path.c_str()), m_pParentWidget);

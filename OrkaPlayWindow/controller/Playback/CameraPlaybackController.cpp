@@ -39,9 +39,13 @@ template <class Write>
 bool Listed(Write write, const std::string& path, QWidget* parent)
 {
     CPublicClientController* controller = CPublicClientController::Instance();
-    if (controller == nullptr || write(controller))
+    if (controller == nullptr)
         return true;
-    Notices()->ShowInfoAtRightBottomANDAddEvent(CPublicClientController::FileIndexFailureText(path), parent);
+    const orka6300::StoreResult listed = write(controller);
+    if (listed)
+        return true;
+    Notices()->ShowInfoAtRightBottomANDAddEvent(CPublicClientController::FileIndexFailureText(path, listed.Failure()),
+                                                parent);
     return false;
 }
 
@@ -417,8 +421,7 @@ void CBaseCameraPlaybackController::OnPlaybackEvent(const CPlaybackRemoteEvent& 
             m_pPlaybackMenu->SetRecordState(true);
         emit SignalRecordChanged(true);
         Log([&](CPublicClientController* c) {
-            c->WriteVideoLog(LogClipStarted, Base::TimeUtil::Now(), m_cameraInfo, event.GetFileName(), event.GetText(),
-                             event.GetBeginTime(), event.GetEndTime());
+            c->WriteVideoStartLog(LogClipStarted, Base::TimeUtil::Now(), m_cameraInfo);
         });
         break;
     case 19:

@@ -176,20 +176,26 @@ StoreResult UpdateLoginInfo(int loginTimes, std::int64_t lastLoginTime, int id)
                                     Params{loginTimes, Base::TimeUtil::TimeT2StrDatetime(lastLoginTime), id});
 }
 
-StoreResult Delete(int id)
+StoreResult Delete(int id) { return Delete(std::vector<int>{id}); }
+
+StoreResult Delete(const std::vector<int>& ids)
 {
     // The rights and the addresses it logged in from go with the account: a
     // later account that gets the same ID or name must not inherit them.
     CBaseDBConn* conn = GetSystemDBConn();
     return InSavepoint(conn, "UserDelete", [&] {
-        return ForgetAddressesOf(conn, "ID = ?", Params{id}) &&
-               conn->Execute("DELETE FROM UserPermission WHERE UserID = ? ", Params{id}) &&
-               conn->Execute("DELETE FROM User WHERE ID = ? ", Params{id}) &&
-               conn->Execute("CREATE TABLE IF NOT EXISTS UserIDMark (LastID INTEGER NOT NULL)") &&
-               conn->Execute("DELETE FROM UserIDMark WHERE LastID < ?", Params{id}) &&
-               conn->Execute("INSERT INTO UserIDMark (LastID) SELECT ? WHERE NOT EXISTS "
-                             "(SELECT 1 FROM UserIDMark WHERE LastID >= ?)",
-                             Params{id, id});
+        if (!conn->Execute("CREATE TABLE IF NOT EXISTS UserIDMark (LastID INTEGER NOT NULL)"))
+            return false;
+        for (int id : ids)
+            if (!ForgetAddressesOf(conn, "ID = ?", Params{id}) ||
+                !conn->Execute("DELETE FROM UserPermission WHERE UserID = ? ", Params{id}) ||
+                !conn->Execute("DELETE FROM User WHERE ID = ? ", Params{id}) ||
+                !conn->Execute("DELETE FROM UserIDMark WHERE LastID < ?", Params{id}) ||
+                !conn->Execute("INSERT INTO UserIDMark (LastID) SELECT ? WHERE NOT EXISTS "
+                               "(SELECT 1 FROM UserIDMark WHERE LastID >= ?)",
+                               Params{id, id}))
+                return false;
+        return true;
     });
 }
 

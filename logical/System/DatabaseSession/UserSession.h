@@ -34,6 +34,8 @@ bool GetLastGivenID(int& id, std::string& why);
 // Deletes the account together with its rights, and keeps its ID as given:
 // all of it or nothing.
 [[nodiscard]] StoreResult Delete(int id);
+// The same for every account of ids, in one savepoint: all of them or none.
+[[nodiscard]] StoreResult Delete(const std::vector<int>& ids);
 // True when password is the account's password. An account still stored in
 // the form of earlier versions is rewritten as a hash on a match.
 bool CheckPassword(int id, const std::string& password);

@@ -25,7 +25,7 @@ namespace {
 class CReports : public IAlarmStoreObserver
 {
 public:
-    void OnAlarmStoring(bool storing) override
+    void OnAlarmStoring(bool storing, const StoreFailure&) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_seen.push_back(storing);

@@ -118,6 +118,18 @@ protected:
     static std::string Local() { return s_folder->Path("Local"); }
     static CLocalLog* Log() { return GetLocalDataHolder()->GetLocalLog(); }
     static CLocalFile* Files() { return GetLocalDataHolder()->GetLocalFile(); }
+    // The new row's ID; -1 when refused.
+    static int AddPicture(int camera, const std::string& name, const std::string& path, std::int64_t at, int size)
+    {
+        int id = -1;
+        return Files()->AddPictureFile(camera, name, path, at, size, &id) ? id : -1;
+    }
+    static int AddClip(int camera, const std::string& name, const std::string& path, const std::string& picture,
+                       std::int64_t at, std::int64_t begin, std::int64_t end, int size)
+    {
+        int id = -1;
+        return Files()->AddVideoFile(camera, name, path, picture, at, begin, end, size, &id) ? id : -1;
+    }
 
     static CSystemLogRecord SystemLog(int n)
     {
@@ -457,12 +469,12 @@ TEST_F(LocalStoreTest, KeyedSearchesReadEveryRowOnceAcrossPagesOfOneSecond)
 
 TEST_F(LocalStoreTest, AddedFilesReturnTheirNewIDs)
 {
-    EXPECT_EQ(Files()->AddPictureFile(3, "a.jpg", "/p/a.jpg", 100, 10), 1);
-    EXPECT_EQ(Files()->AddPictureFile(3, "b.jpg", "/p/b.jpg", 101, 10), 2);
+    EXPECT_EQ(AddPicture(3, "a.jpg", "/p/a.jpg", 100, 10), 1);
+    EXPECT_EQ(AddPicture(3, "b.jpg", "/p/b.jpg", 101, 10), 2);
     PictureFileStruct picture;
     ASSERT_TRUE(Files()->GetPictureFileByPath(picture, "/p/b.jpg"));
     EXPECT_EQ(picture.ID, 2);
-    const int clip = Files()->AddVideoFile(3, "c.mp4", "/v/c.mp4", "", 100, 100, 200, 5);
+    const int clip = AddClip(3, "c.mp4", "/v/c.mp4", "", 100, 100, 200, 5);
     VideoFileInfo video;
     ASSERT_TRUE(Files()->GetVideoFile(video, clip));
     EXPECT_EQ(video.FilePath, "/v/c.mp4");
@@ -470,9 +482,9 @@ TEST_F(LocalStoreTest, AddedFilesReturnTheirNewIDs)
 
 TEST_F(LocalStoreTest, UpdateVideoFileRewritesOnlyTheClipOfThatPath)
 {
-    const int first = Files()->AddVideoFile(4, "1.mp4", "/v/1.mp4", "/p/1.jpg", 100, 100, 200, 10);
-    const int second = Files()->AddVideoFile(4, "2.mp4", "/v/2.mp4", "/p/2.jpg", 300, 300, 400, 20);
-    Files()->UpdateVideoFile("1.mp4", "/v/1.mp4", "/p/1b.jpg", 100, 100, 250, 15, 4);
+    const int first = AddClip(4, "1.mp4", "/v/1.mp4", "/p/1.jpg", 100, 100, 200, 10);
+    const int second = AddClip(4, "2.mp4", "/v/2.mp4", "/p/2.jpg", 300, 300, 400, 20);
+    ASSERT_TRUE(Files()->UpdateVideoFile("1.mp4", "/v/1.mp4", "/p/1b.jpg", 100, 100, 250, 15, 4));
 
     VideoFileInfo video;
     ASSERT_TRUE(Files()->GetVideoFile(video, first));
@@ -494,10 +506,10 @@ TEST_F(LocalStoreTest, LongClipPathsAreKeptWholeAndTellClipsApart)
     const std::string path = common + "-1.mp4";
     const std::string other = common + "-2.mp4";
     const std::string name = std::string(100, 'n') + ".mp4";
-    const int id = Files()->AddVideoFile(4, name, path, "", 100, 100, 200, 10);
-    const int otherID = Files()->AddVideoFile(4, name, other, "", 100, 100, 300, 10);
+    const int id = AddClip(4, name, path, "", 100, 100, 200, 10);
+    const int otherID = AddClip(4, name, other, "", 100, 100, 300, 10);
     ASSERT_NE(id, otherID);
-    Files()->UpdateVideoFile(name, path, "/p/new.jpg", 100, 100, 250, 15, 4);
+    ASSERT_TRUE(Files()->UpdateVideoFile(name, path, "/p/new.jpg", 100, 100, 250, 15, 4));
 
     VideoFileInfo video;
     ASSERT_TRUE(Files()->GetVideoFileByPath(video, path));
@@ -510,7 +522,7 @@ TEST_F(LocalStoreTest, LongClipPathsAreKeptWholeAndTellClipsApart)
     EXPECT_EQ(video.ID, otherID);
     EXPECT_EQ(video.EndTime, 300) << "the update went to its own clip only";
 
-    Files()->DeleteVideoFileByPath(path);
+    ASSERT_TRUE(Files()->DeleteVideoFileByPath(path));
     EXPECT_FALSE(Files()->GetVideoFileByPath(video, path));
     EXPECT_TRUE(Files()->GetVideoFileByPath(video, other));
     EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM VideoFile"), 1);
@@ -518,10 +530,10 @@ TEST_F(LocalStoreTest, LongClipPathsAreKeptWholeAndTellClipsApart)
 
 TEST_F(LocalStoreTest, GroupQueriesFollowTheGroupManager)
 {
-    Files()->AddPictureFile(7, "a.jpg", "/p/a.jpg", 100, 1);
-    Files()->AddPictureFile(8, "b.jpg", "/p/b.jpg", 110, 1);
-    Files()->AddPictureFile(9, "c.jpg", "/p/c.jpg", 120, 1);
-    Files()->AddVideoFile(8, "v.mp4", "/v/v.mp4", "", 100, 100, 200, 1);
+    AddPicture(7, "a.jpg", "/p/a.jpg", 100, 1);
+    AddPicture(8, "b.jpg", "/p/b.jpg", 110, 1);
+    AddPicture(9, "c.jpg", "/p/c.jpg", 120, 1);
+    AddClip(8, "v.mp4", "/v/v.mp4", "", 100, 100, 200, 1);
 
     std::vector<PictureFileStruct> pictures(1);
     EXPECT_TRUE(Files()->QueryGroupPictureFiles(pictures, 1, 0, 1000));
@@ -547,11 +559,11 @@ TEST_F(LocalStoreTest, CameraQueriesTakeTheirCameraWithinTheTimeRange)
     const std::int64_t t = 1700000000;
     for (std::int64_t at : {t, t + 100, t + 200}) {
         const std::string n = std::to_string(at - t);
-        Files()->AddPictureFile(5, n + ".jpg", "/p/" + n + ".jpg", at, 1);
-        Files()->AddVideoFile(5, n + ".mp4", "/v/" + n + ".mp4", "", at, at, at + 50, 1);
+        AddPicture(5, n + ".jpg", "/p/" + n + ".jpg", at, 1);
+        AddClip(5, n + ".mp4", "/v/" + n + ".mp4", "", at, at, at + 50, 1);
     }
-    Files()->AddPictureFile(6, "x.jpg", "/p/x.jpg", t + 100, 1);
-    Files()->AddVideoFile(6, "x.mp4", "/v/x.mp4", "", t + 100, t + 100, t + 150, 1);
+    AddPicture(6, "x.jpg", "/p/x.jpg", t + 100, 1);
+    AddClip(6, "x.mp4", "/v/x.mp4", "", t + 100, t + 100, t + 150, 1);
 
     struct Case
     {
@@ -593,17 +605,18 @@ TEST_F(LocalStoreTest, CameraQueriesTakeTheirCameraWithinTheTimeRange)
 // row's), false for a delete, and the index as it was.
 TEST_F(LocalStoreTest, AnAddOrDeleteTheIndexRefusesIsToldAndChangesNothing)
 {
-    const int picture = Files()->AddPictureFile(3, "a.jpg", "/p/a.jpg", 100, 1);
-    const int clip = Files()->AddVideoFile(3, "c.mp4", "/v/c.mp4", "", 100, 100, 200, 1);
+    const int picture = AddPicture(3, "a.jpg", "/p/a.jpg", 100, 1);
+    const int clip = AddClip(3, "c.mp4", "/v/c.mp4", "", 100, 100, 200, 1);
     ASSERT_GT(picture, 0);
     ASSERT_GT(clip, 0);
     const std::pair<const char*, std::function<bool()>> changes[] = {
-        {"add picture", [] { return Files()->AddPictureFile(3, "b.jpg", "/p/b.jpg", 100, 1) != -1; }},
-        {"add clip", [] { return Files()->AddVideoFile(3, "d.mp4", "/v/d.mp4", "", 100, 100, 200, 1) != -1; }},
-        {"update clip", [] { return Files()->UpdateVideoFile("c.mp4", "/v/c.mp4", "", 100, 100, 300, 2, 3); }},
-        {"delete picture", [picture] { return Files()->DeletePictureFile(picture); }},
-        {"delete clip", [clip] { return Files()->DeleteVideoFile(clip); }},
-        {"delete clip by path", [] { return Files()->DeleteVideoFileByPath("/v/c.mp4"); }},
+        {"add picture", [] { return AddPicture(3, "b.jpg", "/p/b.jpg", 100, 1) != -1; }},
+        {"add clip", [] { return AddClip(3, "d.mp4", "/v/d.mp4", "", 100, 100, 200, 1) != -1; }},
+        {"update clip",
+         [] { return static_cast<bool>(Files()->UpdateVideoFile("c.mp4", "/v/c.mp4", "", 100, 100, 300, 2, 3)); }},
+        {"delete picture", [picture] { return static_cast<bool>(Files()->DeletePictureFile(picture)); }},
+        {"delete clip", [clip] { return static_cast<bool>(Files()->DeleteVideoFile(clip)); }},
+        {"delete clip by path", [] { return static_cast<bool>(Files()->DeleteVideoFileByPath("/v/c.mp4")); }},
     };
     for (const testsupport::Refusal& c : testsupport::StoreWriteRefusals()) {
         for (const auto& change : changes) {
@@ -630,15 +643,15 @@ TEST_F(LocalStoreTest, AnAddOrDeleteTheIndexRefusesIsToldAndChangesNothing)
 // Deleting by ID takes that picture or clip only; an unknown ID changes nothing.
 TEST_F(LocalStoreTest, DeletesByIDTakeOnlyThatRow)
 {
-    const int a = Files()->AddPictureFile(3, "a.jpg", "/p/a.jpg", 100, 1);
-    const int b = Files()->AddPictureFile(3, "b.jpg", "/p/b.jpg", 100, 1);
-    const int c = Files()->AddVideoFile(3, "c.mp4", "/v/c.mp4", "", 100, 100, 200, 1);
-    const int d = Files()->AddVideoFile(3, "d.mp4", "/v/d.mp4", "", 100, 100, 200, 1);
+    const int a = AddPicture(3, "a.jpg", "/p/a.jpg", 100, 1);
+    const int b = AddPicture(3, "b.jpg", "/p/b.jpg", 100, 1);
+    const int c = AddClip(3, "c.mp4", "/v/c.mp4", "", 100, 100, 200, 1);
+    const int d = AddClip(3, "d.mp4", "/v/d.mp4", "", 100, 100, 200, 1);
 
-    Files()->DeletePictureFile(a);
-    Files()->DeleteVideoFile(d);
-    Files()->DeletePictureFile(12345);
-    Files()->DeleteVideoFile(12345);
+    EXPECT_TRUE(Files()->DeletePictureFile(a));
+    EXPECT_TRUE(Files()->DeleteVideoFile(d));
+    EXPECT_TRUE(Files()->DeletePictureFile(12345));
+    EXPECT_TRUE(Files()->DeleteVideoFile(12345));
 
     PictureFileStruct picture;
     VideoFileInfo video;

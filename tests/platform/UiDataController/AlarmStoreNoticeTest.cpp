@@ -45,7 +45,10 @@ TEST(AlarmStoreNoticeTest, TheOperatorIsToldOnceEachWayWhileTheControllerWatches
         ASSERT_TRUE(TestSupport::WaitFor([&] { return !sink.notices.empty(); }));
         TestSupport::RunEventsFor(200);
         ASSERT_EQ(sink.notices.size(), 1u);
-        EXPECT_EQ(sink.notices[0].text, CAlarmStoreNotice::NotStoredText());
+        EXPECT_TRUE(sink.notices[0].text.startsWith(
+            QString::fromStdString("Alarms are not being stored: the local log cannot be written: " + dir +
+                                   "Local. The volume holding it is full (")))
+            << sink.notices[0].text.toStdString();
     }
     ASSERT_TRUE(TestSupport::WaitFor([&] { return sink.notices.size() == 2; }, 30000));
     EXPECT_EQ(sink.notices[1].text, CAlarmStoreNotice::StoredAgainText());

@@ -70,7 +70,6 @@ TEST(AlarmStoreRefusedTest, KeptAlarmsAreToldWithTheCauseAndStoredOnceTheVolumeT
             }
             ASSERT_TRUE(TestSupport::WaitFor([&] { return !sink.notices.empty(); })) << c.label;
             EXPECT_EQ(QStringList{c.says}, Texts(sink)) << c.label;
-            EXPECT_EQ(CAlarmStoreNotice::NotStoredText(), c.says) << c.label;
         }
         ASSERT_TRUE(TestSupport::WaitFor([&] { return sink.notices.size() == 2; }, 30000)) << c.label;
         EXPECT_EQ(sink.notices[1].text, CAlarmStoreNotice::StoredAgainText()) << c.label;

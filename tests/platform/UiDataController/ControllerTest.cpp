@@ -176,9 +176,9 @@ TEST_F(ControllerTest, EveryWriteIsOneRowWithoutTheLoginPassword)
         {"OperationLog", [&] { c.WritePlaybackLog(802, camera); }, "LogType = 802 AND ElementID = 77"},
         {"OperationLog", [&] { c.WriteGroupCycleLog(202, "Entrance", 3); },
          "LogType = 202 AND GroupName = 'Entrance' AND ElementID = 3 AND ElementType = 13"},
-        {"OperationLog", [&] { c.WriteSnapshotLog(204, camera, ""); }, "LogType = 204 AND ElementID = 77"},
+        {"OperationLog", [&] { EXPECT_TRUE(c.WriteSnapshotLog(204, camera, "")); }, "LogType = 204 AND ElementID = 77"},
         // A recording's start row is written at its stop, with the second it started.
-        {"OperationLog", [&] { c.WriteVideoLog(205, 1600000000, camera, "", "", 1600000000, 1600000060); },
+        {"OperationLog", [&] { c.WriteVideoStartLog(205, 1600000000, camera); },
          "LogType = 205 AND ElementID = 77 AND OccurTime = '" + Base::TimeUtil::TimeT2StrDatetime(1600000000) + "'"},
         {"OperationLog", [&] { c.WriteOtherLog(1300); }, "LogType = 1300"},
         {"OperationLog", [&] { c.WriteStorageServerManageLog(4, "NVR East"); },
@@ -546,7 +546,7 @@ TEST_F(ControllerTest, SavedPicturesAndVideosEnterTheFileIndex)
     Base::TimeUtil::CTestClock clock(1700000000);
 
     const std::string picture = write("78_1.jpg", 3000);
-    m_controller->WriteSnapshotLog(204, camera, picture);
+    ASSERT_TRUE(m_controller->WriteSnapshotLog(204, camera, picture));
     PictureFileStruct found;
     ASSERT_TRUE(m_controller->FindPictureFileByPath(found, picture));
     EXPECT_EQ(found.CameraID, 78);
@@ -559,16 +559,17 @@ TEST_F(ControllerTest, SavedPicturesAndVideosEnterTheFileIndex)
     const std::string video = write("78_b_e_1.mp4", 2048);
     write("78_b_e_1.jpg", 10);
     const std::string where = "FilePath = '" + video + "'";
-    m_controller->WriteVideoLog(205, 1699999990, camera, video, "", 1699999990, 1700000000);
+    ASSERT_TRUE(m_controller->WriteVideoLog(205, 1699999990, camera, video, "", 1699999990, 1700000000));
     EXPECT_EQ(count("VideoFile", where), 0) << "a started recording is not a file yet";
-    m_controller->WriteVideoLog(206, 1700000000, camera, video, "", 1699999990, 1700000000);
+    ASSERT_TRUE(m_controller->WriteVideoLog(206, 1700000000, camera, video, "", 1699999990, 1700000000));
     ASSERT_EQ(count("VideoFile", where), 1);
     EXPECT_EQ(assembly::QueryLocal("SELECT PicturePath FROM VideoFile WHERE " + where),
               folder.toStdString() + "78_b_e_1.jpg")
         << "the picture beside it";
     EXPECT_EQ(assembly::QueryLocal("SELECT FileSize FROM VideoFile WHERE " + where), "2");
     EXPECT_EQ(assembly::QueryLocal("SELECT FileName FROM VideoFile WHERE " + where), "78_b_e_1.mp4");
-    m_controller->WriteVideoLog(808, 1700000001, camera, video, "/elsewhere/thumb.jpg", 1699999990, 1700000000);
+    ASSERT_TRUE(
+        m_controller->WriteVideoLog(808, 1700000001, camera, video, "/elsewhere/thumb.jpg", 1699999990, 1700000000));
     EXPECT_EQ(count("VideoFile", where), 1) << "updated, not added";
     EXPECT_EQ(assembly::QueryLocal("SELECT PicturePath FROM VideoFile WHERE " + where), "/elsewhere/thumb.jpg");
     QDir(folder).removeRecursively();

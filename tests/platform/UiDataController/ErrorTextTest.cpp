@@ -5,10 +5,12 @@
 
 #include "UiDataController/PublicClientController.h"
 #include <cerrno>
+#include <thread>
 
 #include "UiDataController/StorageProblem.h"
 #include "logical/Common/BaseDBConn.h"
 #include "logical/Entity/EntityServices.h"
+#include "logical/Local/LocalFile.h"
 #include "tests/support/FaultVfs.h"
 #include "tests/support/TestFolder.h"
 
@@ -75,6 +77,40 @@ TEST(StoreFailureTextTest, TheWritesOwnErrorNamesTheCause)
                               .toStdString())
             << c.label;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A picture the index refused is told with that write's own error, carried
+// from the thread that made it: a later, different failure of another thread
+// on the same connection does not change the text.
+TEST(StoreFailureTextTest, APictureIndexRefusalIsToldWithItsOwnWritesError)
+{
+    localdata_test::CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    orka6300::CLocalFile files;
+    orka6300::StoreResult refused, later;
+    {
+        testsupport::CRefusingVolume full(folder.Path(), ZUT_FAULT_FULL);
+        std::thread([&] { refused = files.AddPictureFile(3, "a.jpg", "/p/a.jpg", 100, 1); }).join();
+    }
+    {
+        testsupport::CRefusingVolume failing(folder.Path(), ZUT_FAULT_IO_ERROR, 1);
+        std::thread([&] { later = files.AddPictureFile(3, "b.jpg", "/p/b.jpg", 100, 1); }).join();
+    }
+    ASSERT_FALSE(refused);
+    ASSERT_FALSE(later);
+    ASSERT_EQ(later.Failure().systemErrno, EIO) << later.Failure().message;
+
+    // Made on this thread, which wrote nothing, while the volume shows no room.
+    testsupport::CRefusingVolume full(folder.Path(), ZUT_FAULT_FULL);
+    EXPECT_EQ(
+        CPublicClientController::FileIndexFailureText("/p/a.jpg", refused.Failure()).toStdString(),
+        "/p/a.jpg is saved but not listed in the local files: the index cannot be written: " + folder.Path("Local") +
+            ". The volume holding it is full (0 bytes free). Free space on it, then "
+            "try again.");
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include "logical/Config/Permission.h"
 #include "logical/Config/UserConfig.h"
 #include "logical/Delegate/ServerInterfaces.h"
+#include "tests/support/FaultVfs.h"
 #include "tests/support/TestFolder.h"
 #include "tests/support/Slowdown.h"
 
@@ -100,8 +101,7 @@ protected:
         m_manager.reset(new CManager("EncodeDeviceManager", contents.devices, contents.channels, contents.alarmInputs));
         const CDeviceStore store = *m_store;
         m_manager->SetElementsHook([store](std::vector<ChannelRow>& c, std::vector<AlarmInputRow>& a) {
-            std::string error;
-            return store.InsertElements(c, a, error);
+            return static_cast<bool>(store.InsertElements(c, a));
         });
         m_page.reset(new CEncodeDevicePage(m_manager.get(), *m_store, &m_system));
         m_widget = m_page->GetWidget();
@@ -395,6 +395,41 @@ TEST_F(EncodeDevicePageTest, DeleteAsksFirstAndRemovesTheDeviceWithItsChannels)
         0);
     EXPECT_EQ(VexSim::OpenLoginCount(), logins - 1) << "logged out";
     ASSERT_TRUE(QTest::qWaitFor([&] { return Row("Lobby") == nullptr; }));
+}
+
+// A write the volume refuses names the cause from the refused write's own
+// error (a full volume with its free bytes, a read-only one) and what to do,
+// as the program's other stores do; nothing changes in the store or the list.
+TEST_F(EncodeDevicePageTest, AStoreWriteTheVolumeRefusesNamesTheCause)
+{
+    const int id = AddLobby();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Row("Lobby") != nullptr; }));
+    const std::vector<std::string> before = Stored();
+    const std::string store = m_store->Path();
+    {
+        testsupport::CRefusingVolume full(m_folder.Path(), ZUT_FAULT_FULL, 4096);
+        const FormResult result = RunForm("m_pBtnAdd", Fill("Porch", "127.0.0.99", "8000", "admin", "Porch.Pw1"));
+        ASSERT_TRUE(result.opened);
+        EXPECT_FALSE(result.closedByOk) << "the form stays open";
+        EXPECT_EQ(result.reason.toStdString(), "The device could not be stored in " + store +
+                                                   ". The volume holding it is full (4096 bytes free). Free space "
+                                                   "on it, then save again.");
+    }
+    EXPECT_EQ(Stored(), before);
+    EXPECT_EQ(m_manager->GetDeviceIDs().size(), before.size());
+
+    Select(id);
+    m_notices.texts.clear();
+    {
+        testsupport::CRefusingVolume readOnly(m_folder.Path(), ZUT_FAULT_READ_ONLY);
+        OrkaGUIToolkit::CWarningDlgScript yes({1});
+        QTest::mouseClick(Button("m_pBtnDelete"), Qt::LeftButton);
+    }
+    EXPECT_EQ(m_notices.texts.join('|').toStdString(),
+              "The device Lobby could not be deleted from " + store +
+                  ". Its folder is on a read-only volume. Make the folder writable, then delete it again.");
+    EXPECT_EQ(Stored(), before);
+    EXPECT_NE(Row("Lobby"), nullptr);
 }
 
 // The demo's network holds an encoding device its store does not register:

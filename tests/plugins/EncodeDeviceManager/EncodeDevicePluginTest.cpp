@@ -112,16 +112,16 @@ TEST(EncodeDevicePluginTest, FailedStoreWriteChangesNothing)
                                "CREATE TRIGGER KeepDevice BEFORE DELETE ON Device WHEN old.ID = 900 "
                                "BEGIN SELECT RAISE(ABORT, 'device is kept'); END;");
 
-    std::string error;
-    EXPECT_FALSE(store.DeleteDevice(900, error));
-    EXPECT_NE(error.find("device is kept"), std::string::npos) << error;
+    const orka6300::StoreResult kept = store.DeleteDevice(900);
+    EXPECT_FALSE(kept);
+    EXPECT_NE(kept.Failure().message.find("device is kept"), std::string::npos) << kept.Failure().message;
     EXPECT_EQ(localdata_test::Scalar(path, "SELECT COUNT(*) FROM Channel WHERE DeviceID = 900"), 1);
     EXPECT_EQ(localdata_test::Scalar(path, "SELECT COUNT(*) FROM AlarmInput WHERE DeviceID = 900"), 1);
 
     const std::string missing = folder.Path("NoStore");
-    error.clear();
-    EXPECT_FALSE(CDeviceStore(missing).DeleteDevice(900, error));
-    EXPECT_NE(error.find("no such file"), std::string::npos) << error;
+    const orka6300::StoreResult none = CDeviceStore(missing).DeleteDevice(900);
+    EXPECT_FALSE(none);
+    EXPECT_NE(none.Failure().message.find("no such file"), std::string::npos) << none.Failure().message;
     EXPECT_FALSE(localdata_test::Exists(missing));
 }
 
@@ -258,8 +258,8 @@ TEST(EncodeDevicePluginTest, ClientLinkageIsStoredPerKindAndSurvivesARestart)
     EXPECT_FALSE(manager->GetLinkage(orka6300::EncodeDevice::LinkageOwner::Channel, 4242, 11, read));
     again.Release();
 
-    std::string error;
-    ASSERT_TRUE(CDeviceStore(path).DeleteDevice(900, error)) << error;
+    const orka6300::StoreResult deleted = CDeviceStore(path).DeleteDevice(900);
+    ASSERT_TRUE(deleted) << deleted.Failure().message;
     EXPECT_EQ(localdata_test::Scalar(path, "SELECT COUNT(*) FROM Linkage"), 0);
 }
 

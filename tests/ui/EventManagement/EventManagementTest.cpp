@@ -44,6 +44,7 @@
 #include "logical/Entity/Camera.h"
 #include "logical/Entity/GroupManager.h"
 #include "logical/Server/LinkageFlags.h"
+#include "tests/support/FaultVfs.h"
 #include "tests/support/ItemViewClicks.h"
 #include "tests/support/NoticeTestSupport.h"
 #include "tests/support/ScheduleEditorDriving.h"
@@ -116,7 +117,12 @@ class EventManagementTest : public EventPageFixture
 protected:
     EventManagementTest() : EventPageFixture(0) {}
 
-    void BeforeStart() override { VexSim::SetOnline(kYard, kPort, true); }
+    void BeforeStart() override
+    {
+        // Before the stores are first opened: their files then meet the planned faults.
+        testsupport::InstallFaultVfs();
+        VexSim::SetOnline(kYard, kPort, true);
+    }
     void BeforeLogin() override
     {
         // The shared encode group model the area pages' live video resolves cameras in.
@@ -953,6 +959,78 @@ TEST_F(EventManagementTest, CopyToThreeTargets)
     ASSERT_TRUE(failing->GetChannelParam(&flags, 13));
     EXPECT_FALSE(flags.EmailLinkage);
     VexSim::SetOnline(kYard, kPort, true);
+}
+
+// A save on a volume that refuses the store of the cameras' client linkage
+// (a full one, a read-only one) names the camera as before, then the store's
+// cause and what to do, from the refused write's own error: the device took
+// its part, the linkage stays as it was, and the page stays modified until a
+// save the store takes. A template the editor saves there is told the same
+// way, and stays unsaved in the editor.
+TEST_F(EventManagementTest, SavesTheVolumeRefusesNameTheCause)
+{
+    const scheduletest::CKeptTemplates kept(3);
+    const std::string dir = assembly::ProgramDir(), store = dir + "EncodeDevice", system = dir + "System";
+    CCamera* camera = Cameras(kRecorder).at(1);
+    Select(3, camera);
+    auto* enable = W<QCheckBox>("m_pcheckBox_VideoLoss");
+    if (!enable->isChecked()) {
+        enable->setChecked(true);
+        Save();
+    }
+    ASSERT_TRUE(W<QPushButton>("m_pBtnTemplate_VILost")->isEnabled());
+    ClientLinkageFlags before;
+    ASSERT_TRUE(camera->GetChannelParam(&before, 13));
+    struct Case
+    {
+        const char* label;
+        ZUT_Fault fault;
+        std::string cause;
+    } const cases[] = {
+        {"full volume", ZUT_FAULT_FULL,
+         "The volume holding it is full (4096 bytes free). Free space on it, then save again."},
+        {"read-only volume", ZUT_FAULT_READ_ONLY,
+         "Its folder is on a read-only volume. Make the folder writable, then save again."},
+    };
+    for (const Case& c : cases) {
+        m_sink.notices.clear();
+        bool stayed = false;
+        ASSERT_TRUE(
+            scheduletest::WithEditor(W<QPushButton>("m_pBtnTemplate_VILost"), [&](OrkaGUIToolkit::ScheduleWidget& e) {
+                scheduletest::DrawMondayNight(e, 1);
+                {
+                    testsupport::CRefusingVolume volume(dir, c.fault, 4096);
+                    QTest::mouseClick(e.GetConfirmBtn(), Qt::LeftButton);
+                }
+                stayed = e.isVisible();
+                e.reject();
+            }));
+        EXPECT_TRUE(stayed) << c.label;
+        EXPECT_EQ(m_sink.notices.join(" | ").toStdString(),
+                  "Save schedule template failed. The template store cannot be written: " + system + ". " + c.cause)
+            << c.label;
+    }
+    for (const Case& c : cases) {
+        Check(W<CCheckTableWidget>("m_pTableWidget_VILost_Other"), 1, !before.EmailLinkage);
+        ClearNotice();
+        {
+            testsupport::CRefusingVolume volume(dir, c.fault, 4096);
+            Save();
+        }
+        EXPECT_EQ(LastNotice().toStdString(), "Video Loss Event Configuration Save failed! Error item:\n" +
+                                                  camera->GetName() + "\nThe event settings could not be stored in " +
+                                                  store + ". " + c.cause)
+            << c.label;
+        ClientLinkageFlags after;
+        ASSERT_TRUE(camera->GetChannelParam(&after, 13));
+        EXPECT_EQ(after.EmailLinkage, before.EmailLinkage) << c.label;
+        EXPECT_TRUE(Page(3)->IsModified()) << c.label;
+    }
+    Save();
+    EXPECT_EQ(LastNotice(), QStringLiteral("Save successful."));
+    ClientLinkageFlags saved;
+    ASSERT_TRUE(camera->GetChannelParam(&saved, 13));
+    EXPECT_NE(saved.EmailLinkage, before.EmailLinkage);
 }
 
 // The folded alarm bar at the window's bottom shows the newest event: after

@@ -681,7 +681,7 @@ TEST_F(LocalLogWidgetTest, AClipRowOpensThePlayer)
     camera.cameraName = "Camera 05";
     const std::int64_t now = QDateTime::currentSecsSinceEpoch();
     // The clip enters the file index; an operation row names it, as a saved clip's row does.
-    Controller()->WriteVideoLog(808, now, camera, clip.toStdString(), std::string(), now - 10, now);
+    ASSERT_TRUE(Controller()->WriteVideoLog(808, now, camera, clip.toStdString(), std::string(), now - 10, now));
     orka6300::VideoFileInfo video;
     ASSERT_TRUE(Controller()->GetLocalFile()->GetVideoFileByPath(video, clip.toStdString()));
     orka6300::CLocalLog* store = orka6300::GetLocalDataHolder()->GetLocalLog();

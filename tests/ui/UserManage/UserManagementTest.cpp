@@ -457,6 +457,68 @@ TEST_F(UserManagementTest, DeletionRunsBottomUpWithALogRowEach)
     EXPECT_EQ(p.CurrentName(), "op5");
 }
 
+// A deletion the volume refuses is told with its true cause and what to do,
+// and deletes nobody: the selected users stay listed, with their rights, also
+// once the users are read again from the store, and no log row says they went.
+// Several selected users are deleted in one write: all of them or none.
+TEST_F(UserManagementTest, ADeletionTheVolumeRefusesIsToldAndDeletesNobody)
+{
+    const std::string dir = assembly::ProgramDir(), system = dir + "System";
+    const int op1 = MakeUser("op1", "op1", 2, {Right(Permission::SendEmail)})->GetID();
+    const int op2 = MakeUser("op2", "op2", 2, {Right(Permission::SendEmail), Right(1, 3)})->GetID();
+    const std::string rights1 = RightsOf(op1), rights2 = RightsOf(op2), logged = OperationLogs(1901);
+    ASSERT_FALSE(rights2.empty());
+    struct Case
+    {
+        const char* label;
+        std::vector<const char*> selected;
+        ZUT_Fault fault;
+        std::string says;
+    } const cases[] = {
+        {"two users on a full volume",
+         {"op1", "op2"},
+         ZUT_FAULT_FULL,
+         "None of the selected users could be deleted: " + system +
+             ". The volume holding it is full (4096 bytes free). Free space on it, then delete them again."},
+        {"one user on a read-only volume",
+         {"op2"},
+         ZUT_FAULT_READ_ONLY,
+         "The user could not be deleted: " + system +
+             ". Its folder is on a read-only volume. Make the folder writable, then delete it again."},
+    };
+    for (const Case& c : cases) {
+        CPageDriver p;
+        for (const char* name : c.selected)
+            p.Click(name, name == c.selected.front() ? Qt::NoModifier : Qt::ControlModifier);
+        ASSERT_TRUE(p.RemoveButton()->isEnabled()) << c.label;
+        ClearNotice();
+        {
+            testsupport::CRefusingVolume volume(dir, c.fault, 4096);
+            OrkaGUIToolkit::CWarningDlgScript answers({1});
+            QTest::mouseClick(p.RemoveButton(), Qt::LeftButton);
+        }
+        EXPECT_EQ(LastNotice().toStdString(), c.says) << c.label;
+        EXPECT_EQ(p.Shown(), QStringList({"root", "op1", "op2"})) << c.label;
+    }
+    EXPECT_EQ(OperationLogs(1901), logged);
+    Users()->UnLoad();
+    Users()->Load();
+    LoginAs("root", kRootPassword);
+    ASSERT_NE(Users()->GetUserByID(op1), nullptr);
+    ASSERT_NE(Users()->GetUserByID(op2), nullptr);
+    EXPECT_EQ(RightsOf(op1), rights1);
+    EXPECT_EQ(RightsOf(op2), rights2);
+
+    // Once the volume takes it, the same deletion goes through.
+    CPageDriver p;
+    p.Click("op1");
+    p.Click("op2", Qt::ControlModifier);
+    OrkaGUIToolkit::CWarningDlgScript answers({1});
+    QTest::mouseClick(p.RemoveButton(), Qt::LeftButton);
+    EXPECT_EQ(p.Shown(), QStringList({"root"}));
+    EXPECT_EQ(RightsOf(op2), "");
+}
+
 // Two users of one name, as an import of an earlier version left them: the
 // page tells the operator's own row by its ID, so the other one can be
 // removed and his own cannot.

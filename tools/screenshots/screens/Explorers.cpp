@@ -76,15 +76,19 @@ void EnterDemoFiles(bool clips)
                                      .arg(camera->GetID())
                                      .arg(time.toString(QStringLiteral("yyyyMMddhhmmss")));
             DrawPicture(base + QStringLiteral(".jpg"), name, time, (n * 37) % 360);
+            // A row the index refuses is missing from the screen (logged).
+            orka6300::StoreResult listed;
             if (clips) {
                 if (n < 5)
-                    controller->WriteVideoLog(808, now - 600 * n, icamera->GetCameraInfo(),
-                                              (base + QStringLiteral(".mp4")).toStdString(), std::string(),
-                                              now - 600 * n - 30, now - 600 * n);
+                    listed = controller->WriteVideoLog(808, now - 600 * n, icamera->GetCameraInfo(),
+                                                       (base + QStringLiteral(".mp4")).toStdString(), std::string(),
+                                                       now - 600 * n - 30, now - 600 * n);
             } else {
-                controller->WriteSnapshotLog(204, icamera->GetCameraInfo(),
-                                             (base + QStringLiteral(".jpg")).toStdString());
+                listed = controller->WriteSnapshotLog(204, icamera->GetCameraInfo(),
+                                                      (base + QStringLiteral(".jpg")).toStdString());
             }
+            if (!listed)
+                qWarning("The index of local files refused %s: %s", qPrintable(base), listed.Failure().message.c_str());
             ++n;
         }
     }

@@ -525,17 +525,17 @@ TEST_F(LiveViewControllerTest, APictureTheIndexRefusesIsToldWithTheCauseNotAsSav
     ASSERT_TRUE(WaitForPictures());
     const std::string mine = "CameraID = " + std::to_string(camera);
     const int rows = Count("PictureFile", mine);
-    QString told;
     std::string path;
     {
         testsupport::CRefusingVolume volume(assembly::ProgramDir() + "Local", ZUT_FAULT_READ_ONLY);
         volume.Add(assembly::ProgramDir() + "Local-wal", ZUT_FAULT_READ_ONLY);
         EXPECT_FALSE(m_controller->Snapshot());
         path = m_controller->GetPreviewEngine()->GetLastSnapshotPath();
-        told = CPublicClientController::FileIndexFailureText(path);
     }
+    const QString told = Notice();
+    EXPECT_TRUE(told.startsWith(QString::fromStdString(path) + " is saved but not listed in the local files"))
+        << told.toStdString();
     EXPECT_TRUE(told.contains("Its folder is on a read-only volume.")) << told.toStdString();
-    EXPECT_EQ(Notice().toStdString(), told.toStdString());
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path)));
     EXPECT_EQ(Count("PictureFile", mine), rows);
 }

@@ -65,18 +65,18 @@ public:
     bool InsertAlarmLog(const CAlarmLogRecord&) override { return true; }
     bool InsertSystemLog(const CSystemLogRecord&) override { return true; }
 
-    int AddVideoFile(int, const std::string&, const std::string&, const std::string&, std::int64_t, std::int64_t,
-                     std::int64_t, int) override
+    orka6300::StoreResult AddVideoFile(int, const std::string&, const std::string&, const std::string&, std::int64_t,
+                                       std::int64_t, std::int64_t, int, int*) override
     {
-        return -1;
+        return Refused();
     }
-    bool UpdateVideoFile(const std::string&, const std::string&, const std::string&, std::int64_t, std::int64_t,
-                         std::int64_t, int, int) override
+    orka6300::StoreResult UpdateVideoFile(const std::string&, const std::string&, const std::string&, std::int64_t,
+                                          std::int64_t, std::int64_t, int, int) override
     {
-        return false;
+        return Refused();
     }
-    bool DeleteVideoFile(int) override { return false; }
-    bool DeleteVideoFileByPath(const std::string&) override { return false; }
+    orka6300::StoreResult DeleteVideoFile(int) override { return Refused(); }
+    orka6300::StoreResult DeleteVideoFileByPath(const std::string&) override { return Refused(); }
     bool GetVideoFileByPath(orka6300::VideoFileInfo&, const std::string&) override { return false; }
     bool QueryCameraVideoFiles(std::vector<orka6300::VideoFileInfo>&, int, std::int64_t, std::int64_t) override
     {
@@ -86,8 +86,12 @@ public:
     {
         return false;
     }
-    int AddPictureFile(int, const std::string&, const std::string&, std::int64_t, int) override { return -1; }
-    bool DeletePictureFile(int) override { return false; }
+    orka6300::StoreResult AddPictureFile(int, const std::string&, const std::string&, std::int64_t, int, int*) override
+    {
+        return Refused();
+    }
+    orka6300::StoreResult DeletePictureFile(int) override { return Refused(); }
+    static orka6300::StoreResult Refused() { return orka6300::StoreResult::Refused({}); }
     bool GetPictureFileByPath(orka6300::PictureFileStruct&, const std::string&) override { return false; }
     bool QueryCameraPictureFiles(std::vector<orka6300::PictureFileStruct>&, int, std::int64_t, std::int64_t) override
     {

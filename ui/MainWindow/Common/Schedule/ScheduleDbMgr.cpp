@@ -7,6 +7,7 @@
 #include "Base/Log.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "UiDataController/InformationSink.h"
+#include "UiDataController/StorageProblem.h"
 #include "logical/Config/ConfigManager.h"
 #include "ui/MainWindow/Common/Schedule/State/TemplateConvert.h"
 
@@ -20,15 +21,22 @@ using TemplateList = std::vector<PlanTemplateInfo>;
 
 int DayCount(bool holiday) { return holiday ? 8 : 7; }
 
+QString Tr(const char* text) { return QCoreApplication::translate("CScheduleDbMgr", text); }
+
 // The store logs and tells a refused write, so that an unsaved template is
-// never taken for a saved one; the store has rolled it back.
+// never taken for a saved one; the store has rolled it back. A refusal of the
+// store names its cause from the write's own error.
 bool WriteTemplates(CPlanTemplateStore* store, const TemplateList& templates, int category, const char* what)
 {
-    if (store->ModifyTemplate(templates, category))
+    const orka6300::StoreResult written = store->ModifyTemplate(templates, category);
+    if (written)
         return true;
     ORKA_LOG_ERROR("hnw", "Saving the %s of schedule template category %d failed; nothing was saved.", what, category);
-    UiDataController::ShowInformation(QCoreApplication::translate("CScheduleDbMgr", "Save schedule template failed."),
-                                      nullptr, true);
+    QString text = Tr("Save schedule template failed.");
+    if (written.Failure().code != orka6300::kNotTheLibrary)
+        text += QLatin1Char(' ') + UiDataController::StoreFailureText(Tr("The template store cannot be written:"),
+                                                                      "System", written.Failure(), Tr("save again"));
+    UiDataController::ShowInformation(text, nullptr, true);
     return false;
 }
 

@@ -303,12 +303,21 @@ bool CBaseDisplayCtrl::RemoveSelected()
     orka6300::ILocalFile* files = LocalFiles();
     // Only what left the index leaves the list: a refused delete stays listed and is told.
     QList<unsigned> removed;
+    // The first refusal's own error names the cause.
+    orka6300::StoreResult refused;
     for (unsigned id : ids) {
         const int row = SelectedValue(id, FileIDRole).toInt();
-        if (files != nullptr && (kind.isPicture ? files->DeletePictureFile(row) : files->DeleteVideoFile(row)))
+        const orka6300::StoreResult deleted =
+            files == nullptr ? orka6300::StoreResult::Refused({orka6300::kNotTheLibrary, 0, "no index"})
+            : kind.isPicture ? files->DeletePictureFile(row)
+                             : files->DeleteVideoFile(row);
+        if (deleted) {
             removed << id;
-        else
-            ORKA_LOG_ERROR("Kelm", "[KELM]%s", QString::fromLatin1(kind.removeError).arg(id).toUtf8().constData());
+            continue;
+        }
+        if (refused)
+            refused = deleted;
+        ORKA_LOG_ERROR("Kelm", "[KELM]%s", QString::fromLatin1(kind.removeError).arg(id).toUtf8().constData());
     }
     if (!removed.isEmpty()) {
         unsigned next = m_pPicList->GetNextPicLsh(removed.last());
@@ -320,7 +329,7 @@ bool CBaseDisplayCtrl::RemoveSelected()
     }
     if (removed.size() != ids.size())
         ShowNotice(UiDataController::StoreFailureText(tr("Files could not be deleted: the index cannot be written:"),
-                                                      "Local", tr("delete them again")));
+                                                      "Local", refused.Failure(), tr("delete them again")));
     return true;
 }
 

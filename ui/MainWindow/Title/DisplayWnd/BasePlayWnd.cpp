@@ -445,9 +445,10 @@ int CBasePlayWnd::OnSnapshot()
         return -1;
     }
     // Told as saved only once it is listed in the local files.
-    if (!controller->WriteSnapshotLog(806, camera->GetCameraInfo(), stored)) {
+    const orka6300::StoreResult listed = controller->WriteSnapshotLog(806, camera->GetCameraInfo(), stored);
+    if (!listed) {
         UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
-            CPublicClientController::FileIndexFailureText(stored), this, true);
+            CPublicClientController::FileIndexFailureText(stored, listed.Failure()), this, true);
         return -1;
     }
     showSaved();

@@ -197,15 +197,20 @@ protected:
 
     int AddPicture(int camera, const QString& path, const char* time, int sizeKB = 4)
     {
-        return Index()->AddPictureFile(camera, QFileInfo(path).fileName().toStdString(), path.toStdString(),
-                                       At(time).toSecsSinceEpoch(), sizeKB);
+        int id = -1;
+        EXPECT_TRUE(Index()->AddPictureFile(camera, QFileInfo(path).fileName().toStdString(), path.toStdString(),
+                                            At(time).toSecsSinceEpoch(), sizeKB, &id));
+        return id;
     }
 
     int AddClip(int camera, const QString& path, const char* time, int sizeKB = 5)
     {
         const std::int64_t t = At(time).toSecsSinceEpoch();
-        return Index()->AddVideoFile(camera, QFileInfo(path).fileName().toStdString(), path.toStdString(),
-                                     QString(path).replace(".mp4", ".jpg").toStdString(), t, t - 10, t, sizeKB);
+        int id = -1;
+        EXPECT_TRUE(Index()->AddVideoFile(camera, QFileInfo(path).fileName().toStdString(), path.toStdString(),
+                                          QString(path).replace(".mp4", ".jpg").toStdString(), t, t - 10, t, sizeKB,
+                                          &id));
+        return id;
     }
 
     template <class Explorer>
@@ -475,7 +480,7 @@ TEST_F(ExplorerTest, ClipsTipsAndDoubleClicks)
     EXPECT_TRUE(List()->GetPicTip(LabelOf(QFileInfo(clip).fileName())).contains("\nSize(MB):0.01\n"));
     EXPECT_TRUE(List()->GetPicTip(LabelOf("nopic.mp4")).contains("\nSize(MB):1.50\n"));
 
-    Index()->DeleteVideoFile(deleted);
+    ASSERT_TRUE(Index()->DeleteVideoFile(deleted));
     emit List()->SignalLabelDbClicked(LabelOf("deleted.mp4"));
     EXPECT_EQ(LastNotice(), m_dir.filePath("deleted.mp4") + QStringLiteral(" is not exist."));
     auto* display = static_cast<CVedioDisplay*>(Control());
@@ -662,7 +667,7 @@ TEST_F(ExplorerTest, CancelPartWayListsTheFilesNotCopied)
         EXPECT_FALSE(QFile::exists(Out("c2.jpg")));
         EXPECT_EQ(OperationLogs(1100), saved + c.logged) << c.what;
         for (int row : rows)
-            Index()->DeletePictureFile(row);
+            EXPECT_TRUE(Index()->DeletePictureFile(row));
     }
 }
 
@@ -827,12 +832,13 @@ TEST_F(ExplorerTest, WhatLiveViewAndPlaybackSaveIsFoundAndOpens)
     orka6300::ICamera* camera = controller->GetICameraByID(m_entrance);
     ASSERT_NE(camera, nullptr);
     const QString snapshot = Picture(QStringLiteral("%1_live.jpg").arg(m_entrance));
-    controller->WriteSnapshotLog(204, camera->GetCameraInfo(), snapshot.toStdString());
+    ASSERT_TRUE(controller->WriteSnapshotLog(204, camera->GetCameraInfo(), snapshot.toStdString()));
     const QString clip = m_dir.filePath(QStringLiteral("%1_clip.mp4").arg(m_entrance));
     ASSERT_TRUE(QFile::copy(QString::fromStdString(TheSuite()->clip->path), clip));
     Picture(QStringLiteral("%1_clip.jpg").arg(m_entrance));
     const std::int64_t now = Base::TimeUtil::Now();
-    controller->WriteVideoLog(808, now, camera->GetCameraInfo(), clip.toStdString(), std::string(), now - 5, now);
+    ASSERT_TRUE(
+        controller->WriteVideoLog(808, now, camera->GetCameraInfo(), clip.toStdString(), std::string(), now - 5, now));
 
     const QDateTime today(QDate::currentDate(), QTime(0, 0));
     for (int kind = 0; kind < 2; ++kind) {
