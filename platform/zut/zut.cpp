@@ -287,6 +287,15 @@ void ZUT_ClearFaults()
     g_planned.store(false, std::memory_order_release);
 }
 
+unsigned long long ZUT_PlannedWrites()
+{
+    std::lock_guard<std::mutex> lock(g_planMutex);
+    unsigned long long most = 0;
+    for (const PlannedFault& planned : g_plan)
+        most = std::max(most, planned.writes);
+    return most;
+}
+
 int ZUT_PlannedError(const char* path, ZUT_FileOp op)
 {
     if (path == nullptr || !g_planned.load(std::memory_order_acquire))

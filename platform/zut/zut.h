@@ -252,6 +252,9 @@ enum ZUT_FileOp
 void ZUT_PlanFault(const char* path, ZUT_Fault fault, unsigned long long value = 0);
 // Back to the disk's own answers.
 void ZUT_ClearFaults();
+// The most writes one I/O error fault planned now has counted, met or not:
+// planned past the end, it tells how many writes a flow makes.
+unsigned long long ZUT_PlannedWrites();
 // The error (an errno value) the plan gives op on path; 0: none, the disk answers.
 int ZUT_PlannedError(const char* path, ZUT_FileOp op);
 

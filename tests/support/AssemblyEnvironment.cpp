@@ -8,9 +8,13 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <sqlite3.h>
 
 #include <netinet/in.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,6 +29,7 @@ namespace {
 
 std::string g_dir;
 QByteArray g_shippedPluginList;
+bool g_onTmpfs = false;
 
 bool CopyTree(const QString& from, const QString& to)
 {
@@ -62,6 +67,15 @@ public:
         ASSERT_TRUE(m_dir.isValid());
         const QString templateDir = qEnvironmentVariable("ORKA6300_PROGRAM_TEMPLATE");
         ASSERT_FALSE(templateDir.isEmpty());
+        // A run that fills the program folder's volume gets a volume of its own.
+        const QByteArray tmpfsSize = qgetenv("ORKA_TEST_PROGRAM_TMPFS");
+        if (!tmpfsSize.isEmpty()) {
+            const QByteArray options = "size=" + tmpfsSize + ",mode=0700";
+            g_onTmpfs = ::mount("tmpfs", m_dir.path().toLocal8Bit().constData(), "tmpfs", 0, options.constData()) == 0;
+            if (!g_onTmpfs)
+                std::printf("The program folder is not on a tmpfs of its own: mounting one was refused (%s)\n",
+                            std::strerror(errno));
+        }
         ASSERT_TRUE(CopyTree(templateDir, m_dir.path()));
         g_dir = m_dir.path().toStdString() + "/";
         Base::FileUtil::InitCurExeDirUtf8(g_dir);
@@ -81,6 +95,9 @@ public:
         Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Stop();
         Base::CSingleton<Base::CMessageLoopForCleanup>::Instance().Stop();
         Base::CSingleton<Base::CMessageLoopForNetSDK>::Instance().Stop();
+        // The stores stay open to the process's end: the volume goes with their last file.
+        if (g_onTmpfs)
+            ::umount2(m_dir.path().toLocal8Bit().constData(), MNT_DETACH);
     }
 
 private:
@@ -92,6 +109,8 @@ private:
 } // namespace
 
 std::string ProgramDir() { return g_dir; }
+
+bool ProgramOnTmpfs() { return g_onTmpfs; }
 
 void WritePluginList(const std::string& xml)
 {

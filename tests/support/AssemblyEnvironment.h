@@ -11,6 +11,9 @@ namespace assembly {
 
 // The program folder copy, ending with "/".
 std::string ProgramDir();
+// Whether the copy is on a tmpfs of its own (ORKA_TEST_PROGRAM_TMPFS names
+// its size, and this process may mount one).
+bool ProgramOnTmpfs();
 // Replaces the copy's "Plugin.xml".
 void WritePluginList(const std::string& xml);
 // The demo "Plugin.xml" as shipped, with the further manager plug-ins

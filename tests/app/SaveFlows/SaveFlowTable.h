@@ -1,0 +1,68 @@
+#pragma once
+
+// The operator's saves as rows of one table, each run on a volume that
+// refuses it in every way a volume does (SavesOnRefusingVolumeTest.cpp).
+// A row says how to make the save, what the operator was told and what the
+// stores and files hold; the table checks that a save told as done was
+// stored whole, one not stored was told with its cause, and that nothing
+// held before was lost.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QList>
+#include <QString>
+
+namespace saveflows {
+
+struct SaveFlow
+{
+    std::string name;
+    // The files the save writes (absolute paths; a store's journal is
+    // included by StoreFiles): the refusal is planned on each. An I/O error
+    // is planned at the first write and at the last one the save makes there.
+    std::function<std::vector<std::string>()> files;
+    // Puts in place the state the save starts from; every run starts from it.
+    std::function<void()> arrange;
+    // The operator's steps (clicks, keys); returns all the operator was told
+    // of them (boxes and notices, see Told).
+    std::function<QString()> save;
+    // What the stores and files hold, read afresh as the next start reads them.
+    std::function<std::string()> kept;
+    // What the operator sees of it now (lists, fields); empty when the page
+    // is gone with the save.
+    std::function<std::string()> shown;
+};
+
+// Each area's rows.
+std::vector<SaveFlow> ServerFlows();
+std::vector<SaveFlow> CameraFlows();
+std::vector<SaveFlow> SystemFlows();
+std::vector<SaveFlow> FileFlows();
+
+// A store of the program folder: its file and its journal.
+std::vector<std::string> StoreFiles(const std::string& store);
+
+// Answers the boxes a save asks with `answers` (1 confirms, 0 cancels) and
+// collects what it is told: each box's text and the notice shown at the end.
+class CTold
+{
+public:
+    explicit CTold(const QList<int>& answers = {});
+    ~CTold();
+    CTold(const CTold&) = delete;
+    CTold& operator=(const CTold&) = delete;
+    // The boxes' texts, then the notice, one a line.
+    QString Text() const;
+
+private:
+    struct Script;
+    Script* m_script;
+};
+
+// Processes events until every task posted so far to the logic layer's
+// loops has run and their notices reached the GUI thread.
+void Drain();
+
+} // namespace saveflows

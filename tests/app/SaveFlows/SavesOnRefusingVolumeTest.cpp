@@ -1,0 +1,261 @@
+// Every save of the table (SaveFlowTable.h) on a volume that refuses it:
+// full, read-only, a folder not writable, an I/O error at its first and at
+// its last write, through the file layer's seam; then, where this process
+// may mount one, on a real tmpfs filled to its last byte. After each, the
+// stores and files are read afresh as the next start reads them: a save told
+// as done is stored whole, one not stored was told with its cause and left
+// what the operator sees as it was, and nothing held before is lost.
+
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "Base/MessageLoop.h"
+#include "OrkaGUIToolkit/Core/TemporaryData.h"
+#include "OrkaGUIToolkit/WarningDlg.h"
+#include "SaveFlowTable.h"
+#include "logical/Server/LogicalWorkThread.h"
+#include "tests/support/ClientControllerFixture.h"
+#include "tests/support/FaultVfs.h"
+#include "tests/support/NoticeTestSupport.h"
+#include "tests/support/TestFolder.h"
+
+namespace saveflows {
+
+std::vector<std::string> StoreFiles(const std::string& store)
+{
+    const std::string path = assembly::ProgramDir() + store;
+    return {path, path + "-journal"};
+}
+
+struct CTold::Script
+{
+    explicit Script(const QList<int>& answers) : boxes(answers) {}
+    OrkaGUIToolkit::CWarningDlgScript boxes;
+};
+
+CTold::CTold(const QList<int>& answers) : m_script(new Script(answers)) { ClearNotice(); }
+
+CTold::~CTold() { delete m_script; }
+
+QString CTold::Text() const
+{
+    QStringList lines;
+    for (const auto& box : m_script->boxes.Asked())
+        lines << box.second;
+    lines << LastNotice();
+    return lines.join('\n');
+}
+
+namespace {
+
+// Runs after every task posted to the loop so far.
+bool PassLoop(Base::CMessageLoopWorkThread& loop)
+{
+    struct Marker : Base::CTask
+    {
+        explicit Marker(std::shared_ptr<std::atomic<bool>> ran) : ran(std::move(ran)) {}
+        void Run() override { *ran = true; }
+        std::shared_ptr<std::atomic<bool>> ran;
+    };
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    loop.PostTask(new Marker(ran));
+    return assembly::WaitFor([&] { return ran->load(); }, 20000);
+}
+
+} // namespace
+
+void Drain()
+{
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(PassLoop(*orka6300::GetLogicalWorkThread()));
+        ASSERT_TRUE(PassLoop(Base::CSingleton<Base::CMessageLoopForNotify>::Instance()));
+        QCoreApplication::processEvents();
+    }
+}
+
+namespace {
+
+const std::vector<SaveFlow>& AllFlows()
+{
+    static const std::vector<SaveFlow> flows = [] {
+        std::vector<SaveFlow> all;
+        for (auto area : {ServerFlows, CameraFlows, SystemFlows, FileFlows})
+            for (SaveFlow& flow : area())
+                all.push_back(std::move(flow));
+        return all;
+    }();
+    return flows;
+}
+
+std::vector<testsupport::Refusal> Refusals(unsigned long long writes)
+{
+    std::vector<testsupport::Refusal> refusals = {
+        {"full volume", ZUT_FAULT_FULL, 0, ENOSPC},
+        {"read-only volume", ZUT_FAULT_READ_ONLY, 0, EROFS},
+        {"folder not writable", ZUT_FAULT_NOT_WRITABLE, 0, EACCES},
+        {"I/O error at the first write", ZUT_FAULT_IO_ERROR, 1, EIO},
+    };
+    if (writes > 1)
+        refusals.push_back({"I/O error at the last write", ZUT_FAULT_IO_ERROR, writes, EIO});
+    return refusals;
+}
+
+// The words of each cause as the operator reads them.
+QString CauseWords(int systemErrno)
+{
+    switch (systemErrno) {
+    case ENOSPC:
+        return "The volume holding it is full";
+    case EROFS:
+        return "read-only volume";
+    case EACCES:
+        return "no permission to write";
+    default:
+        return "an I/O error";
+    }
+}
+
+bool ToldAFailure(const QString& told)
+{
+    for (int e : {ENOSPC, EROFS, EACCES, EIO})
+        if (told.contains(CauseWords(e)))
+            return true;
+    return told.contains("failed", Qt::CaseInsensitive);
+}
+
+class SavesOnRefusingVolumeTest : public ClientControllerFixture, public ::testing::WithParamInterface<std::size_t>
+{
+protected:
+    // Before the stores are opened: their files then meet the faults planned.
+    static void SetUpTestSuite() { testsupport::InstallFaultVfs(); }
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ClientControllerFixture::SetUp());
+        Login();
+    }
+
+    void Login()
+    {
+        EnsureUser("super", "Super.Pass1", 0);
+        ASSERT_TRUE(Users()->Login("super", "Super.Pass1"));
+        OrkaGUIToolkit::CTemporaryDataManager::Instance()->ForgetSessionValues();
+        ClearNotice();
+    }
+
+    void Restart()
+    {
+        m_session.Stop();
+        m_session.Start();
+        m_controller = m_session.m_controller;
+        Login();
+        Drain();
+    }
+
+    // One run of the save; `unrefuse` lifts the refusal once what the save
+    // posted to the logic layer has run under it too.
+    struct Run
+    {
+        QString told;
+        std::string kept;
+        std::string shown;
+    };
+    static Run Make(const SaveFlow& flow, const std::function<void()>& unrefuse)
+    {
+        Run run;
+        run.told = flow.save();
+        Drain();
+        unrefuse();
+        Drain();
+        run.kept = flow.kept();
+        run.shown = flow.shown ? flow.shown() : std::string();
+        return run;
+    }
+};
+
+TEST_P(SavesOnRefusingVolumeTest, ToldAsKept)
+{
+    const SaveFlow& flow = AllFlows()[GetParam()];
+    SCOPED_TRACE(flow.name);
+    const std::vector<std::string> files = flow.files();
+    ASSERT_FALSE(files.empty());
+    // The refusal planned on every file the save writes, for a scope.
+    const auto refuse = [&files](ZUT_Fault fault, unsigned long long value) {
+        auto volume = std::make_unique<testsupport::CRefusingVolume>(files.front(), fault, value);
+        for (std::size_t i = 1; i < files.size(); ++i)
+            volume->Add(files[i], fault, value);
+        return volume;
+    };
+
+    // On a sound volume: the save is stored and told without a failure. An
+    // I/O error planned past its end counts the writes it makes.
+    flow.arrange();
+    Drain();
+    const std::string before = flow.kept();
+    const std::string shownBefore = flow.shown ? flow.shown() : std::string();
+    unsigned long long writes = 0;
+    auto counting = refuse(ZUT_FAULT_IO_ERROR, ~0ULL);
+    const Run done = Make(flow, [&] {
+        writes = ZUT_PlannedWrites();
+        counting.reset();
+    });
+    ASSERT_NE(done.kept, before) << "the row's save changes nothing it reads";
+    ASSERT_GT(writes, 0u) << "the save writes none of the row's files";
+    EXPECT_FALSE(ToldAFailure(done.told)) << done.told.toStdString();
+
+    const auto check = [&](const char* label, const Run& refused, int systemErrno) {
+        SCOPED_TRACE(label);
+        if (refused.kept == done.kept) {
+            EXPECT_EQ(refused.told, done.told) << "stored whole, and told as done";
+            return;
+        }
+        EXPECT_EQ(refused.kept, before) << "a part of the save was stored, or something held before was lost";
+        EXPECT_TRUE(refused.told.contains(CauseWords(systemErrno)))
+            << "not stored, and told: \"" << refused.told.toStdString() << "\"";
+        if (flow.shown)
+            EXPECT_EQ(refused.shown, shownBefore) << "what the operator sees changed, the stores did not";
+    };
+
+    for (const testsupport::Refusal& refusal : Refusals(writes)) {
+        flow.arrange();
+        Drain();
+        ASSERT_EQ(flow.kept(), before) << "the row's arrange does not bring back the state it starts from";
+        auto volume = refuse(refusal.fault, refusal.value);
+        check(refusal.label, Make(flow, [&] { volume.reset(); }), refusal.systemErrno);
+    }
+
+    // What the last run stored is what the next start reads.
+    const std::string last = flow.kept();
+    const std::string shownLast = flow.shown ? flow.shown() : std::string();
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    EXPECT_EQ(flow.kept(), last);
+    if (flow.shown)
+        EXPECT_EQ(flow.shown(), shownLast) << "the next start shows what was stored";
+
+    // The same on a real volume filled to its last byte, where there is one.
+    if (!assembly::ProgramOnTmpfs())
+        return;
+    flow.arrange();
+    Drain();
+    ASSERT_EQ(flow.kept(), before);
+    auto filler = std::make_unique<localdata_test::CVolumeFiller>(assembly::ProgramDir() + "filler");
+    check("a tmpfs filled to its last byte", Make(flow, [&] { filler.reset(); }), ENOSPC);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flows, SavesOnRefusingVolumeTest, ::testing::Range<std::size_t>(0, AllFlows().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             std::string name;
+                             for (char c : AllFlows()[info.param].name)
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     name += c;
+                             return name;
+                         });
+
+} // namespace
+} // namespace saveflows
