@@ -103,9 +103,18 @@ bool CStorageServerDelegate::GetRecordParam(void* out, int eventType)
 
 bool CStorageServerDelegate::SetRecordParam(int eventType, const void* value)
 {
-    CameraConfigFlags flags;
-    std::memcpy(&flags, value, sizeof flags);
-    return m_entity->SetEventSetting(eventType, flags);
+    return SetRecordParams({{eventType, value}});
+}
+
+bool CStorageServerDelegate::SetRecordParams(const std::vector<std::pair<int, const void*>>& records)
+{
+    std::vector<std::pair<int, CameraConfigFlags>> settings;
+    for (const auto& record : records) {
+        CameraConfigFlags flags;
+        std::memcpy(&flags, record.second, sizeof flags);
+        settings.emplace_back(record.first, flags);
+    }
+    return m_entity->SetEventSettings(settings);
 }
 
 bool CStorageServerDelegate::IsAutoGuard() const { return m_entity->IsAutoGuard(); }

@@ -65,6 +65,7 @@ public:
     // `out` receives a CameraConfigFlags record; `value` is one.
     bool GetRecordParam(void* out, int eventType) override;
     bool SetRecordParam(int eventType, const void* value) override;
+    bool SetRecordParams(const std::vector<std::pair<int, const void*>>& records) override;
     bool IsAutoGuard() const override;
     bool SetAutoGuard(bool on) override;
     int GetDeviceTypeCode() const override;

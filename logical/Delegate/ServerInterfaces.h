@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "logical/Common/ElementStruct.h"
@@ -88,6 +89,17 @@ public:
     virtual bool SetAutoGuard(bool on) = 0;
     // The device's type code (203: a CVR storage server); 0 when unknown.
     virtual int GetDeviceTypeCode() const { return 0; }
+    // The records of several event types (type, record) as one write: all of
+    // them are kept, or (false, as SetRecordParam tells it) none. A device
+    // whose records have no store that writes them at once (a cascading
+    // server keeps them in memory) sets them one by one.
+    [[nodiscard]] virtual bool SetRecordParams(const std::vector<std::pair<int, const void*>>& records)
+    {
+        for (const auto& record : records)
+            if (!SetRecordParam(record.first, record.second))
+                return false;
+        return true;
+    }
 };
 
 class IStorageServer : public IAbstractDevice

@@ -25,40 +25,56 @@ CameraConfigFlags CStorageServerEventSettings::Get(int type) const
     return it == m_entries.end() ? CameraConfigFlags() : it->second.flags;
 }
 
-StoreResult CStorageServerEventSettings::Set(int type, const CameraConfigFlags& flags)
+StoreResult CStorageServerEventSettings::Set(const std::vector<std::pair<int, CameraConfigFlags>>& settings)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_entries.find(type);
-    const bool hasEntry = it != m_entries.end();
-    StorageServerEventEntry entry = hasEntry ? it->second : StorageServerEventEntry();
-    const bool differs =
-        entry.flags.AudioWarning != flags.AudioWarning || entry.flags.EmailLinkage != flags.EmailLinkage;
-    if (hasEntry && entry.rowID != -1 && !differs)
-        return StoreResult();
-    entry.flags.AudioWarning = flags.AudioWarning;
-    entry.flags.EmailLinkage = flags.EmailLinkage;
-
-    StorageServerEventInfo row;
-    row.ID = entry.rowID;
-    row.StorageServerID = m_serverID;
-    row.EventType = type;
-    row.TriggerAlarmSound = entry.flags.AudioWarning;
-    row.TriggerSendEmail = entry.flags.EmailLinkage;
-    // Stored first: a setting the store refuses is not taken.
-    if (entry.rowID != -1) {
-        if (const StoreResult refused = StorageServerEventSession::Update(row); !refused)
-            return refused;
-    } else {
-        // A type without a row gets one, so the setting survives a restart.
-        const int maxID = StorageServerEventSession::GetMaxID();
-        if (maxID < 0)
-            return StoreResult::Refused(GetEntityDBConn()->GetThreadFailure());
-        row.ID = maxID + 1;
-        if (const StoreResult refused = StorageServerEventSession::Insert({row}); !refused)
-            return refused;
-        entry.rowID = row.ID;
+    EntryMap changed;
+    for (const auto& setting : settings) {
+        auto it = m_entries.find(setting.first);
+        const bool hasEntry = it != m_entries.end();
+        StorageServerEventEntry entry = hasEntry ? it->second : StorageServerEventEntry();
+        const CameraConfigFlags& flags = setting.second;
+        const bool differs =
+            entry.flags.AudioWarning != flags.AudioWarning || entry.flags.EmailLinkage != flags.EmailLinkage;
+        if (hasEntry && entry.rowID != -1 && !differs)
+            continue;
+        entry.flags.AudioWarning = flags.AudioWarning;
+        entry.flags.EmailLinkage = flags.EmailLinkage;
+        changed[setting.first] = entry;
     }
-    m_entries[type] = entry;
+    if (changed.empty())
+        return StoreResult();
+    // Stored first, in one write: settings the store refuses are not taken,
+    // and none of them is in a row.
+    const StoreResult stored = StorageServerEventSession::InOneWrite([&] {
+        for (auto& typed : changed) {
+            StorageServerEventEntry& entry = typed.second;
+            StorageServerEventInfo row;
+            row.ID = entry.rowID;
+            row.StorageServerID = m_serverID;
+            row.EventType = typed.first;
+            row.TriggerAlarmSound = entry.flags.AudioWarning;
+            row.TriggerSendEmail = entry.flags.EmailLinkage;
+            if (entry.rowID != -1) {
+                if (const StoreResult refused = StorageServerEventSession::Update(row); !refused)
+                    return refused;
+                continue;
+            }
+            // A type without a row gets one, so the setting survives a restart.
+            const int maxID = StorageServerEventSession::GetMaxID();
+            if (maxID < 0)
+                return StoreResult::Refused(GetEntityDBConn()->GetThreadFailure());
+            row.ID = maxID + 1;
+            if (const StoreResult refused = StorageServerEventSession::Insert({row}); !refused)
+                return refused;
+            entry.rowID = row.ID;
+        }
+        return StoreResult();
+    });
+    if (!stored)
+        return stored;
+    for (const auto& typed : changed)
+        m_entries[typed.first] = typed.second;
     return StoreResult();
 }
 
@@ -314,15 +330,22 @@ bool CStorageServer::GetEventSetting(CameraConfigFlags& flags, int eventType) co
 
 bool CStorageServer::SetEventSetting(int eventType, const CameraConfigFlags& flags)
 {
+    return SetEventSettings({{eventType, flags}});
+}
+
+bool CStorageServer::SetEventSettings(const std::vector<std::pair<int, CameraConfigFlags>>& settings)
+{
     if (!IsValid()) {
         SetEntityError(2);
         return false;
     }
-    if (!CStorageServerEventSettings::IsEventType(eventType)) {
-        SetEntityError(3);
-        return false;
+    for (const auto& setting : settings) {
+        if (!CStorageServerEventSettings::IsEventType(setting.first)) {
+            SetEntityError(3);
+            return false;
+        }
     }
-    if (const StoreResult refused = m_events.Set(eventType, flags); !refused) {
+    if (const StoreResult refused = m_events.Set(settings); !refused) {
         SetEntityRefused(refused);
         return false;
     }

@@ -10,6 +10,8 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Base/Noncopyable.h"
 #include "Base/Task.h"
@@ -80,9 +82,10 @@ public:
 
     // A type without an entry answers every action off.
     CameraConfigFlags Get(int type) const;
-    // Takes the alarm sound and e-mail flags; a type without a row gets one.
-    // Stores the setting, then keeps it; refused, the setting stays as it was.
-    StoreResult Set(int type, const CameraConfigFlags& flags);
+    // Takes the alarm sound and e-mail flags of each type; a type without a
+    // row gets one. Stores the settings in one write, then keeps them;
+    // refused, none is stored and every setting stays as it was.
+    [[nodiscard]] StoreResult Set(const std::vector<std::pair<int, CameraConfigFlags>>& settings);
     // Deletes every event row of the server; false when the store refused.
     bool DeleteRows();
 
@@ -162,6 +165,9 @@ public:
     // and kEntityStoreRefused (the setting as it was) when the store refused it.
     bool GetEventSetting(CameraConfigFlags& flags, int eventType) const;
     bool SetEventSetting(int eventType, const CameraConfigFlags& flags);
+    // Several types as one write: all of them or, with the same errors (3
+    // when any type is outside 20..29), none.
+    bool SetEventSettings(const std::vector<std::pair<int, CameraConfigFlags>>& settings);
 
     bool IsAutoGuard() const { return m_guard.IsAutoGuard(); }
     // A deleted server neither writes the guard row its ID may now share nor guards.

@@ -32,13 +32,24 @@ bool ReadLinkage(const CManager* manager, LinkageOwner owner, int ownerID, void*
     return true;
 }
 
+// The records of several kinds, stored at once.
+bool WriteLinkages(CManager* manager, LinkageOwner owner, int ownerID,
+                   const std::vector<std::pair<int, const void*>>& buffers)
+{
+    std::vector<std::pair<int, ClientLinkageFlags>> records;
+    for (const auto& buffer : buffers) {
+        if (buffer.second == nullptr)
+            return false;
+        ClientLinkageFlags flags;
+        std::memcpy(&flags, buffer.second, sizeof flags);
+        records.emplace_back(buffer.first, flags);
+    }
+    return manager->SetLinkage(owner, ownerID, records);
+}
+
 bool WriteLinkage(CManager* manager, LinkageOwner owner, int ownerID, const void* buffer, int kind)
 {
-    if (buffer == nullptr)
-        return false;
-    ClientLinkageFlags flags;
-    std::memcpy(&flags, buffer, sizeof flags);
-    return manager->SetLinkage(owner, ownerID, kind, flags);
+    return WriteLinkages(manager, owner, ownerID, {{kind, buffer}});
 }
 
 // The device face every object of a device shares.
@@ -182,6 +193,10 @@ public:
     bool SetRecordParam(int kind, const void* buffer) override
     {
         return WriteLinkage(m_manager, LinkageOwner::Device, m_deviceID, buffer, kind);
+    }
+    bool SetRecordParams(const std::vector<std::pair<int, const void*>>& records) override
+    {
+        return WriteLinkages(m_manager, LinkageOwner::Device, m_deviceID, records);
     }
     bool IsAutoGuard() const override { return m_manager->IsAutoGuard(m_deviceID); }
     bool SetAutoGuard(bool on) override { return m_manager->SetAutoGuard(m_deviceID, on); }
@@ -582,24 +597,30 @@ bool CManager::GetLinkage(LinkageOwner owner, int ownerID, int kind, ClientLinka
     return true;
 }
 
-bool CManager::SetLinkage(LinkageOwner owner, int ownerID, int kind, const ClientLinkageFlags& flags)
+bool CManager::SetLinkage(LinkageOwner owner, int ownerID,
+                          const std::vector<std::pair<int, ClientLinkageFlags>>& records)
 {
-    if (!IsLinkageKind(owner, kind))
-        return false;
+    std::vector<LinkageRow> rows;
+    for (const auto& record : records) {
+        if (!IsLinkageKind(owner, record.first))
+            return false;
+        LinkageRow row;
+        row.owner = owner;
+        row.ownerID = ownerID;
+        row.kind = record.first;
+        row.flags = record.second;
+        // Only the five flags and the camera are the record.
+        std::memset(row.flags.Reserved, 0, sizeof row.flags.Reserved);
+        rows.push_back(row);
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!HasLinkageOwnerLocked(owner, ownerID))
         return false;
-    LinkageRow row;
-    row.owner = owner;
-    row.ownerID = ownerID;
-    row.kind = kind;
-    row.flags = flags;
-    // Only the five flags and the camera are the record.
-    std::memset(row.flags.Reserved, 0, sizeof row.flags.Reserved);
-    // Stored first: a record the store refused is not kept for the run.
-    if (m_linkageHook && !m_linkageHook(row))
+    // Stored first: records the store refused are not kept for the run.
+    if (m_linkageHook && !m_linkageHook(rows))
         return false;
-    m_linkages[std::make_tuple(int(owner), ownerID, kind)] = row.flags;
+    for (const LinkageRow& row : rows)
+        m_linkages[std::make_tuple(int(owner), ownerID, row.kind)] = row.flags;
     return true;
 }
 

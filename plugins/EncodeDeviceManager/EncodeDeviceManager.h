@@ -107,13 +107,16 @@ public:
     // the manager's lock.
     using GuardHook = std::function<bool(int deviceID, bool armed)>;
     void SetGuardHook(GuardHook hook);
-    // The stored linkage records, and where a change is stored first.
-    using LinkageHook = std::function<bool(const LinkageRow& row)>;
+    // The stored linkage records, and where a change (the records of one
+    // owner) is stored first, all of them or none.
+    using LinkageHook = std::function<bool(const std::vector<LinkageRow>& rows)>;
     void SetLinkages(const std::vector<LinkageRow>& rows, LinkageHook hook);
     // The record of an owner that exists; one never set reads cleared (no
     // action, no linked camera). False for an unknown owner or kind.
     bool GetLinkage(LinkageOwner owner, int ownerID, int kind, ClientLinkageFlags& flags) const;
-    bool SetLinkage(LinkageOwner owner, int ownerID, int kind, const ClientLinkageFlags& flags);
+    // The records of an owner's kinds as one write: all of them are kept, or
+    // (false: an unknown owner or kind, or the store refused) none.
+    bool SetLinkage(LinkageOwner owner, int ownerID, const std::vector<std::pair<int, ClientLinkageFlags>>& records);
 
     // A device the caller stored joins the list (logged in by LoginDevice
     // or the next relogin pass; when that first login fails the device list

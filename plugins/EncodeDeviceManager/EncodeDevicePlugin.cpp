@@ -109,8 +109,8 @@ bool CEncodeDevicePlugin::Prepare()
     });
     // A refused linkage record reaches the page that wrote it only as a
     // false: its refusal is left for that page's thread.
-    m_manager->SetLinkages(contents.linkages, [store](const LinkageRow& row) {
-        const StoreResult stored = store.SetLinkage(row);
+    m_manager->SetLinkages(contents.linkages, [store](const std::vector<LinkageRow>& rows) {
+        const StoreResult stored = store.SetLinkages(rows);
         if (!stored)
             NoteStoreRefusal(store.Path(), stored.Failure());
         return static_cast<bool>(stored);

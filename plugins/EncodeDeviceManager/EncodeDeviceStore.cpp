@@ -364,17 +364,24 @@ StoreResult CDeviceStore::InsertElements(std::vector<ChannelRow>& channels,
     return Answer(ok, db, "Cannot store the channels in " + m_path);
 }
 
-StoreResult CDeviceStore::SetLinkage(const LinkageRow& row) const
+StoreResult CDeviceStore::SetLinkages(const std::vector<LinkageRow>& rows) const
 {
     CDatabase db(m_path);
-    const ClientLinkageFlags& f = row.flags;
-    const bool ok =
-        db.IsOpen() && db.Exec(kLinkageTable) &&
-        db.Exec("INSERT OR REPLACE INTO Linkage (Owner, OwnerID, Kind, AudioWarning, EmailLinkage, "
-                "EMapAlarm, AlarmAutoPreview, WarningOnMonitor, LinkCameraID) "
-                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-                {int(row.owner), row.ownerID, row.kind, f.AudioWarning ? 1 : 0, f.EmailLinkage ? 1 : 0,
-                 f.EMapAlarm ? 1 : 0, f.AlarmAutoPreview ? 1 : 0, f.WarningOnMonitor ? 1 : 0, int(f.LinkCameraID)});
+    const bool ok = db.IsOpen() && db.Transaction([&] {
+        if (!db.Exec(kLinkageTable))
+            return false;
+        for (const LinkageRow& row : rows) {
+            const ClientLinkageFlags& f = row.flags;
+            if (!db.Exec("INSERT OR REPLACE INTO Linkage (Owner, OwnerID, Kind, AudioWarning, EmailLinkage, "
+                         "EMapAlarm, AlarmAutoPreview, WarningOnMonitor, LinkCameraID) "
+                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+                         {int(row.owner), row.ownerID, row.kind, f.AudioWarning ? 1 : 0, f.EmailLinkage ? 1 : 0,
+                          f.EMapAlarm ? 1 : 0, f.AlarmAutoPreview ? 1 : 0, f.WarningOnMonitor ? 1 : 0,
+                          int(f.LinkCameraID)}))
+                return false;
+        }
+        return true;
+    });
     return Answer(ok, db, "Cannot store the linkage in " + m_path);
 }
 

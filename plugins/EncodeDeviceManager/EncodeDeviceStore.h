@@ -61,8 +61,9 @@ public:
                                              std::vector<AlarmInputRow>& alarmInputs) const;
     // Keeps whether the device is armed.
     [[nodiscard]] StoreResult SetAutoGuard(int deviceID, bool armed) const;
-    // Stores one client linkage record in place of the earlier one.
-    [[nodiscard]] StoreResult SetLinkage(const LinkageRow& row) const;
+    // Stores client linkage records in place of the earlier ones, in one
+    // transaction: all of them or none.
+    [[nodiscard]] StoreResult SetLinkages(const std::vector<LinkageRow>& rows) const;
     // Records that the devices were imported as groups.
     [[nodiscard]] StoreResult MarkGroupsImported() const;
 

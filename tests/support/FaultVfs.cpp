@@ -105,7 +105,13 @@ int CheckReservedLock(sqlite3_file* file, int* out)
 }
 int FileControl(sqlite3_file* file, int op, void* arg)
 {
-    return Real(file)->pMethods->xFileControl(Real(file), op, arg);
+    const int rc = Real(file)->pMethods->xFileControl(Real(file), op, arg);
+    // The system's layer answers with the errno of the file's last failed
+    // call; a refusal of ours never reached it (SQLite asks this when the
+    // error came back through a step whose own errno it did not keep).
+    if (op == SQLITE_FCNTL_LAST_ERRNO && rc == SQLITE_OK && *static_cast<int*>(arg) == 0)
+        *static_cast<int*>(arg) = t_refused;
+    return rc;
 }
 int SectorSize(sqlite3_file* file) { return Real(file)->pMethods->xSectorSize(Real(file)); }
 int DeviceCharacteristics(sqlite3_file* file) { return Real(file)->pMethods->xDeviceCharacteristics(Real(file)); }

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 
+#include "Base/Error.h"
 #include "OrkaGUIToolkit/Core/Singleton.h"
 #include "OrkaGUIToolkit/WaitDialog.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
@@ -171,8 +172,10 @@ void CBaseEventConfig::SaveCollectingFailures(EventFailures& failures)
 
 bool CBaseEventConfig::WriteClientRecord(const std::function<bool()>& write)
 {
-    // One left from an earlier write is not this one's.
+    // One left from an earlier write is not this one's, nor an earlier
+    // refused Entity write's code (its cause would be told for this one).
     orka6300::TakeStoreRefusal();
+    Base::Error::ClearLastError();
     if (write())
         return true;
     const orka6300::StoreRefusal refusal = orka6300::TakeStoreRefusal();

@@ -1,5 +1,8 @@
 #include "ui/EventManagement/DeviceEventConfig.h"
 
+#include <utility>
+#include <vector>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -587,22 +590,16 @@ bool CDeviceEventConfig::SaveParameters()
     ShowPendingNotices();
 
     if (!m_state.failures.Contains(m_state.deviceID)) {
-        QComboBox* combo = m_pUi->m_pComboBoxType;
-        for (int i = 0; i < combo->count(); ++i) {
-            const int type = combo->itemData(i).toInt();
-            if (type < 0 || type >= m_state.linkage.size())
-                continue;
-            if (!WriteClientRecord([&] {
-                    return m_pDevice->SetRecordParam(ClientAlarmType(type, m_state.extended),
-                                                     m_state.linkage[type].constData());
-                })) {
-                // An Entity store that refused (a storage server's row) is
-                // named with its cause; the device store's is told below all.
-                const QString cause = CPublicClientController::GetStoreRefusalInfo();
-                m_state.failures.AddFirst(m_state.deviceID,
-                                          cause.isEmpty() ? m_strCurrentName : m_strCurrentName + ": " + cause);
-                break;
-            }
+        // Every type's record in one write: a store that refuses one keeps none.
+        std::vector<std::pair<int, const void*>> records;
+        for (int type : OfferedTypes())
+            records.emplace_back(ClientAlarmType(type, m_state.extended), m_state.linkage[type].constData());
+        if (!WriteClientRecord([&] { return m_pDevice->SetRecordParams(records); })) {
+            // An Entity store that refused (a storage server's row) is
+            // named with its cause; the device store's is told below all.
+            const QString cause = CPublicClientController::GetStoreRefusalInfo();
+            m_state.failures.AddFirst(m_state.deviceID,
+                                      cause.isEmpty() ? m_strCurrentName : m_strCurrentName + ": " + cause);
         }
     }
     if (m_state.copyItems.bLocalLinkage || m_state.copyItems.bLinkCamera)
@@ -742,25 +739,41 @@ void CDeviceEventConfig::WriteCopyTargets()
 
 void CDeviceEventConfig::WriteCopyClientLinkage()
 {
-    QComboBox* combo = m_pUi->m_pComboBoxType;
+    const QList<int> types = OfferedTypes();
     for (std::size_t i = 0; i < m_vecCopyTargets.size(); ++i) {
         const int id = m_state.copyTargetIDs.value(static_cast<int>(i), -1);
         if (m_state.failures.Contains(id))
             continue;
         orka6300::IAbstractDevice* target = m_vecCopyTargets[i];
-        for (int e = 0; e < combo->count(); ++e) {
-            const int type = combo->itemData(e).toInt();
-            if (type < 0 || type >= m_state.linkage.size())
-                continue;
+        // The target's records as it has them, the copied actions put in,
+        // written in one go: a target is changed whole or not at all.
+        std::vector<QByteArray> copied;
+        copied.reserve(static_cast<std::size_t>(types.size()));
+        std::vector<std::pair<int, const void*>> records;
+        bool ok = true;
+        for (int type : types) {
             const int key = ClientAlarmType(type, m_state.extended);
-            QByteArray record = EventBlocks::FreshClientLinkage();
-            bool ok = target->GetRecordParam(record.data(), key);
-            if (ok) {
-                EventBlocks::CopyClientLinkage(record, m_state.linkage[type], m_state.copyItems.bLocalLinkage, false);
-                ok = WriteClientRecord([&] { return target->SetRecordParam(key, record.constData()); });
-            }
+            copied.push_back(EventBlocks::FreshClientLinkage());
+            QByteArray& record = copied.back();
+            ok = target->GetRecordParam(record.data(), key);
             if (!ok)
-                m_state.failures.Add(id, NameOf(target));
+                break;
+            EventBlocks::CopyClientLinkage(record, m_state.linkage[type], m_state.copyItems.bLocalLinkage, false);
+            records.emplace_back(key, record.constData());
         }
+        if (!ok || !WriteClientRecord([&] { return target->SetRecordParams(records); }))
+            m_state.failures.Add(id, NameOf(target));
     }
+}
+
+QList<int> CDeviceEventConfig::OfferedTypes() const
+{
+    QList<int> types;
+    QComboBox* combo = m_pUi->m_pComboBoxType;
+    for (int i = 0; i < combo->count(); ++i) {
+        const int type = combo->itemData(i).toInt();
+        if (type >= 0 && type < m_state.linkage.size())
+            types.append(type);
+    }
+    return types;
 }

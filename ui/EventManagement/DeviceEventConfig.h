@@ -81,8 +81,10 @@ private:
     void RefreshScheduleCombo();
     // On the worker: each copy target's block read, changed and written.
     void WriteCopyTargets();
-    // On the GUI thread: each target's client actions.
+    // On the GUI thread: each target's client actions, one write a target.
     void WriteCopyClientLinkage();
+    // The exception types the type choice offers (those with a client record).
+    QList<int> OfferedTypes() const;
     void ClearCopyTargets();
     // The devices ticked in the copy dialog's model, the shown one left out.
     void CollectCopyTargets(QAbstractItemModel* targets);

@@ -211,6 +211,11 @@ StoreResult BeginTransaction() { return GetEntityDBConn()->Answer(GetEntityDBCon
 
 StoreResult CommitTransaction() { return GetEntityDBConn()->Answer(GetEntityDBConn()->CommitTransaction()); }
 
+StoreResult InOneWrite(const std::function<StoreResult()>& work)
+{
+    return InSavepoint(GetEntityDBConn(), "StorageServerEventWrite", work);
+}
+
 } // namespace StorageServerEventSession
 
 namespace StorageServerGuardSession {

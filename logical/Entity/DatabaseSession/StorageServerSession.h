@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ int GetMaxID();
 [[nodiscard]] StoreResult Delete(int id);
 [[nodiscard]] StoreResult BeginTransaction();
 [[nodiscard]] StoreResult CommitTransaction();
+// The rows of one save (a server's event types) as one write: work's writes
+// all stand, or none does (refused with the error of the write work was
+// refused with, or of the savepoint). Nests in a caller's transaction.
+[[nodiscard]] StoreResult InOneWrite(const std::function<StoreResult()>& work);
 
 } // namespace StorageServerEventSession
 

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <random>
 
 #include "Base/FileUtil.h"
@@ -661,6 +662,64 @@ TEST_F(StorageServerTest, EventSettings)
     ASSERT_TRUE(Manager()->GetStorageServer(1)->GetEventSetting(flags, 25));
     EXPECT_TRUE(flags.AudioWarning);
     EXPECT_FALSE(flags.EmailLinkage);
+}
+
+// The settings of several types are one write: with the store failing each
+// of its writes in turn (an I/O error at the first, the second, ... the
+// last), a refused save is told by the code of a refused store and leaves
+// every row and every setting as it was, the missing row of one type still
+// missing. Once the error lies past its last write, every type is stored
+// (the missing row made) and read back after a reload. A type outside
+// 20..29 among them writes none.
+TEST_F(StorageServerTest, SeveralEventSettingsAreStoredWholeOrNotAtAll)
+{
+    const std::string folder = Base::FileUtil::GetCurExeDirUtf8();
+    ASSERT_TRUE(Add("10.0.0.1"));
+    ASSERT_TRUE(EntityDB()->Execute("DELETE FROM StorageServerEvent WHERE EventType = 25"));
+    Reload();
+    CStorageServerManager::ServerRef server = Manager()->GetStorageServer(1);
+    ASSERT_TRUE(server);
+    const auto settings = [&] {
+        std::string text =
+            RowText("SELECT group_concat(EventType || ':' || TriggerAlarmSound || TriggerSendEmail, ' ') "
+                    "FROM (SELECT * FROM StorageServerEvent WHERE StorageServerID = 1 ORDER BY EventType)");
+        for (int type = 20; type <= 29; ++type) {
+            CameraConfigFlags flags;
+            EXPECT_TRUE(server->GetEventSetting(flags, type));
+            text += std::string(" ") + (flags.AudioWarning ? "1" : "0") + (flags.EmailLinkage ? "1" : "0");
+        }
+        return text;
+    };
+    const std::string before = settings();
+    ASSERT_EQ(before, "20:11 21:11 22:11 23:11 24:11 26:11 27:11 28:11 29:11 11 11 11 11 11 00 11 11 11 11");
+
+    std::vector<std::pair<int, CameraConfigFlags>> changed;
+    for (int type = 20; type <= 29; ++type)
+        changed.emplace_back(type, CameraConfigFlags(type % 2 == 0, false, false, false, false, -1));
+    EXPECT_FALSE(server->SetEventSettings({changed.front(), {30, CameraConfigFlags()}}));
+    EXPECT_EQ(3, LastCode());
+    EXPECT_EQ(settings(), before);
+
+    bool stored = false;
+    unsigned long long refused = 0;
+    for (unsigned long long write = 1; write <= 100 && !stored; ++write) {
+        testsupport::CRefusingStore volume(folder, "Entity", {"I/O error", ZUT_FAULT_IO_ERROR, write, EIO});
+        stored = server->SetEventSettings(changed);
+        if (stored)
+            break;
+        ++refused;
+        EXPECT_EQ(kEntityStoreRefused, LastCode()) << write;
+        ASSERT_EQ(settings(), before) << "I/O error at write " << write;
+    }
+    EXPECT_TRUE(stored);
+    EXPECT_GE(refused, 2u) << "the error met the write at its first write and at a later one";
+    const std::string after =
+        "20:10 21:00 22:10 23:00 24:10 25:00 26:10 27:00 28:10 29:00 10 00 10 00 10 00 10 00 10 00";
+    EXPECT_EQ(settings(), after);
+    Reload();
+    server = Manager()->GetStorageServer(1);
+    ASSERT_TRUE(server);
+    EXPECT_EQ(settings(), after);
 }
 
 TEST_F(StorageServerTest, ModifyChangesOnlyWhatDiffers)

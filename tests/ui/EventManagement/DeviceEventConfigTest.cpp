@@ -368,6 +368,97 @@ TEST_F(DeviceEventConfigTest, AStorageServerActionTheStoreRefusesIsToldAndKept)
     EXPECT_FALSE(emailLinkage());
 }
 
+// Save writes the client actions of every type a device offers as one
+// write. A storage server's (the Entity store) and an encoding device's (its
+// plug-in's store) with "Email Linkage" turned over on every type, saved
+// while the store fails each of the save's writes in turn (an I/O error at
+// the first, the second, ... the last): each refused save is told with the
+// device and the cause, and the store read again and the device both hold
+// every type as before, none written. Once the error lies past the save's
+// last write, every type is stored.
+TEST_F(DeviceEventConfigTest, AClientActionSaveTheStoreRefusesAtAnyWriteKeepsEveryType)
+{
+    const QString dir = QString::fromStdString(assembly::ProgramDir());
+    const struct
+    {
+        int kind;
+        const char* name;
+        const char* store;
+        const char* row; // the stored actions of a type, %1 the device, %2 the type
+        QString told;    // the notice after the device's name, %1 the cause
+    } cases[] = {
+        {17, "NVR A", "Entity",
+         "SELECT TriggerAlarmSound || TriggerSendEmail FROM StorageServerEvent WHERE StorageServerID = %1 AND "
+         "EventType = %2",
+         ": The change could not be saved: " + dir + "Entity. %1 (0-120)"},
+        {8, "Recorder-8CH", "EncodeDevice",
+         "SELECT AudioWarning || EmailLinkage FROM Linkage WHERE Owner = 3 AND OwnerID = %1 AND Kind = %2",
+         "\nThe event settings could not be stored in " + dir + "EncodeDevice. %1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(c.kind, c.name);
+        IAbstractDevice* device = Page()->CurrentDevice();
+        ASSERT_NE(device, nullptr);
+        QComboBox* types = W<QComboBox>("m_pComboBoxType");
+        std::vector<int> keys;
+        for (int i = 0; i < types->count(); ++i)
+            keys.push_back(20 + types->itemData(i).toInt());
+        ASSERT_GE(keys.size(), 2u);
+        // Each type's actions "key:stored/held", a type never stored held as cleared.
+        const auto linkage = [&] {
+            std::string text;
+            for (int key : keys) {
+                ClientLinkageFlags held;
+                EXPECT_TRUE(device->GetRecordParam(&held, key));
+                text += std::to_string(key) + ":" +
+                        assembly::QueryText(c.store,
+                                            QString::fromLatin1(c.row).arg(device->GetID()).arg(key).toStdString()) +
+                        "/" + (held.AudioWarning ? "1" : "0") + (held.EmailLinkage ? "1" : "0") + " ";
+            }
+            return text;
+        };
+        std::string turned;
+        for (int key : keys) {
+            ClientLinkageFlags held;
+            ASSERT_TRUE(device->GetRecordParam(&held, key));
+            const std::string flags = std::string(held.AudioWarning ? "1" : "0") + (held.EmailLinkage ? "0" : "1");
+            turned += std::to_string(key) + ":" + flags + "/" + flags + " ";
+        }
+        auto* client = W<CCheckTableWidget>("m_pTableWidget_Device_Other");
+        for (int i = 0; i < types->count(); ++i) {
+            ChooseType(types->itemData(i).toInt());
+            client->SetCheckState(1, 0, !Rows(client).value(1).endsWith('*'));
+        }
+        const std::string before = linkage();
+
+        bool saved = false;
+        unsigned long long refused = 0;
+        for (unsigned long long write = 1; write <= 200 && !saved; ++write) {
+            const testsupport::Refusal refusal{"I/O error", ZUT_FAULT_IO_ERROR, write, EIO};
+            const int events = Events().size();
+            {
+                testsupport::CRefusingStore volume(assembly::ProgramDir(), c.store, refusal);
+                Save();
+            }
+            ASSERT_GT(Events().size(), events);
+            saved = Events().last() == "Save successful.";
+            if (saved)
+                break;
+            ++refused;
+            SCOPED_TRACE("I/O error at write " + std::to_string(write));
+            const QString cause = testsupport::RefusalCauseText(refusal, c.kind == 17 ? "try again" : "save again");
+            EXPECT_EQ(Events().last().toStdString(),
+                      (QString("Device Event Configuration Save failed! Error item:\n") + c.name + c.told.arg(cause))
+                          .toStdString());
+            ASSERT_EQ(linkage(), before);
+        }
+        EXPECT_TRUE(saved);
+        EXPECT_GE(refused, 2u) << "the error met the save at its first write and at a later one";
+        EXPECT_EQ(linkage(), turned);
+    }
+}
+
 // "Copy to..." offers only the other encoding devices; a classic "Enable"
 // copy sets bit 2 of each type on the target and nothing else; an offline
 // target fails, is named and is not logged, while the source and the other
