@@ -2,18 +2,38 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include "OrkaGUIToolkit/BaseDialog.h"
+#include "OrkaGUIToolkit/Models/FilterModels.h"
+#include "OrkaGUIToolkit/Widgets.h"
 #include "SaveFlowTable.h"
+#include "UiDataController/Models/DeviceManager.h"
+#include "UiDataController/Widgets/InformationMgr.h"
+#include "logical/Entity/GroupManager.h"
+#include "logical/Server/LinkageFlags.h"
 #include "logical/Server/SMSManager.h"
+#include "logical/Server/StorageServerManager.h"
 #include "tests/support/AssemblyEnvironment.h"
+#include "tests/support/FindRow.h"
+#include "ui/EventManagement/CheckTableWidget.h"
+#include "ui/EventManagement/EventManagement.h"
+#include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
+#include "ui/MainWindow/Title/DeviceSetalarm.h"
 #include "ui/ServerManagement/AddServerDialogs.h"
+#include "ui/ServerManagement/NVRManage.h"
 #include "ui/ServerManagement/SMSManage.h"
 
 using namespace orka6300;
@@ -51,10 +71,50 @@ void Click(QObject* form, const char* name)
     QTest::mouseClick(widget, Qt::LeftButton);
 }
 
+// Makes the row of the server with that name the page's current and only selected one.
+void SelectServer(CServerManagePage& page, const QString& name)
+{
+    QTableView* table = page.findChild<QTableView*>(QStringLiteral("m_pTableViewNVR"));
+    ASSERT_NE(table, nullptr);
+    const QModelIndexList found =
+        page.Proxy()->match(page.Proxy()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << name.toStdString();
+    table->clearSelection();
+    table->selectionModel()->select(found.first(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    table->selectionModel()->setCurrentIndex(found.first(), QItemSelectionModel::NoUpdate);
+}
+
+// What the notices window listed while the save ran (a store's refusal of
+// an arming or an event setting is told there), after what CTold collected.
+class CToldWithEvents
+{
+public:
+    explicit CToldWithEvents(const QList<int>& answers = {})
+        : m_told(answers), m_events(UiDataController::CInformationMgr::Instance()->GetEvents().size())
+    {}
+    QString Text() const
+    {
+        const QStringList events = UiDataController::CInformationMgr::Instance()->GetEvents().mid(m_events);
+        return m_told.Text() + (events.isEmpty() ? QString() : '\n' + events.join('\n'));
+    }
+
+private:
+    CTold m_told;
+    int m_events;
+};
+
+// Every camera and the stream media server it goes through, by name (a
+// reference to a server that is gone shows as dangling).
+const char* const kCameraServers =
+    "SELECT group_concat(Ref, ' ') FROM (SELECT Camera.ID || ':' || CASE WHEN Camera.SMSID = -1 THEN '-' ELSE "
+    "COALESCE(SMS.Name, 'dangling ' || Camera.SMSID) END AS Ref FROM Camera LEFT JOIN SMS ON SMS.ID = Camera.SMSID "
+    "ORDER BY Camera.ID)";
+
 std::string MediaServersKept()
 {
     return assembly::QueryText("Entity", "SELECT group_concat(Name || '/' || Address || '/' || Port, ' ') FROM "
-                                         "(SELECT * FROM SMS ORDER BY ID)");
+                                         "(SELECT * FROM SMS ORDER BY ID)") +
+           " | " + assembly::QueryText("Entity", kCameraServers);
 }
 
 std::string MediaServersShown()
@@ -64,17 +124,142 @@ std::string MediaServersShown()
     std::string text;
     for (const auto& server : servers)
         text += server->GetName() + "/" + server->GetAddress() + "/" + std::to_string(server->GetPort()) + " ";
+    text += "|";
+    for (const auto& camera : GetGroupManager()->GetAllCameras()) {
+        const CSMSManager::ServerRef server = GetSMSManager()->GetStreamMediaServer(camera->GetSMSID());
+        text += " " + std::to_string(camera->GetID()) + ":" +
+                (camera->GetSMSID() == -1 ? std::string("-")
+                 : server                 ? server->GetName()
+                                          : "dangling " + std::to_string(camera->GetSMSID()));
+    }
     return text;
 }
 
-// One stream media server, "M1" at 10.9.0.1.
+// One stream media server, "M1" at 10.9.0.1, with the first camera going
+// through it and the others through none.
 void OneMediaServer()
 {
+    ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() >= 1; }));
     std::vector<CSMSManager::ServerRef> servers;
     GetSMSManager()->GetStreamMediaServerList(servers);
-    for (const auto& server : servers)
+    for (const auto& server : servers) {
         ASSERT_TRUE(GetSMSManager()->DeleteStreamMediaServer(server->GetID()));
-    ASSERT_TRUE(GetSMSManager()->AddStreamMediaServer("M1", "10.9.0.1", 554));
+        GetGroupManager()->ClearCamerasSMS(server->GetID());
+    }
+    const CSMSManager::ServerRef server = GetSMSManager()->AddStreamMediaServer("M1", "10.9.0.1", 554);
+    ASSERT_TRUE(server);
+    const std::vector<CGroup::CameraRef> cameras = GetGroupManager()->GetAllCameras();
+    for (std::size_t i = 0; i < cameras.size(); ++i) {
+        const int wanted = i == 0 ? server->GetID() : -1;
+        if (cameras[i]->GetSMSID() != wanted)
+            ASSERT_TRUE(cameras[i]->SetSMSID(wanted));
+    }
+}
+
+// The storage servers with their login (the account by its length: the store
+// holds it enciphered, with a salt of its own each write), the flags of each
+// event type (sound, email) and whether they are armed (no guard row is
+// disarmed).
+std::string StorageServersKept()
+{
+    return assembly::QueryText(
+        "Entity",
+        "SELECT group_concat(Row, ' ') FROM (SELECT S.Name || '/' || S.LoginAddress || ':' || S.LoginPort || '/' || "
+        "length(S.UserName) || '/' || length(S.UserPwd) || ' armed ' || COALESCE((SELECT AutoGuard FROM "
+        "StorageServerGuard G "
+        "WHERE G.StorageServerID = S.ID), 0) || ' events ' || COALESCE((SELECT group_concat(Flags, ',') FROM (SELECT "
+        "E.EventType || '=' || E.TriggerAlarmSound || E.TriggerSendEmail AS Flags FROM StorageServerEvent E WHERE "
+        "E.StorageServerID = S.ID ORDER BY E.EventType)), '') AS Row FROM StorageServer S ORDER BY S.ID)");
+}
+
+std::string StorageServersShown()
+{
+    std::vector<CStorageServerManager::ServerRef> servers;
+    GetStorageServerManager()->GetStorageServerList(servers);
+    std::string text;
+    for (const auto& server : servers) {
+        const DeviceLoginInfo login = server->GetLoginInfo();
+        text += server->GetName() + "/" + login.address + ":" + std::to_string(login.port) + "/" + login.userName +
+                "/" + std::to_string(login.password.size()) + " armed " + (server->IsAutoGuard() ? "1" : "0") +
+                " events ";
+        for (int type = CStorageServerEventSettings::kFirstEventType;
+             type <= CStorageServerEventSettings::kLastEventType; ++type) {
+            CameraConfigFlags flags;
+            if (server->GetEventSetting(flags, type))
+                text += std::to_string(type) + "=" + (flags.AudioWarning ? "1" : "0") +
+                        (flags.EmailLinkage ? "1" : "0") + ",";
+        }
+        text += " ";
+    }
+    return text;
+}
+
+DeviceLoginInfo StorageLogin(const std::string& address, const std::string& password)
+{
+    DeviceLoginInfo login;
+    login.address = address;
+    login.port = 8000;
+    login.userName = "admin";
+    login.password = password;
+    return login;
+}
+
+// The one storage server, named and reached as given, armed or not, every
+// event type with both client actions; kept from the last run when it is
+// already there (a new one would log in anew).
+CStorageServerManager::ServerRef OneStorageServer(const std::string& name, const DeviceLoginInfo& login, bool armed)
+{
+    CStorageServerManager::ServerRef kept;
+    std::vector<CStorageServerManager::ServerRef> servers;
+    GetStorageServerManager()->GetStorageServerList(servers);
+    for (const auto& server : servers) {
+        if (!kept && server->GetName() == name && server->GetLoginInfo() == login)
+            kept = server;
+        else
+            EXPECT_TRUE(GetStorageServerManager()->DeleteStorageServer(server->GetID()));
+    }
+    if (!kept)
+        kept = GetStorageServerManager()->AddStorageServer(name, login);
+    EXPECT_TRUE(kept);
+    if (!kept)
+        return kept;
+    EXPECT_TRUE(kept->SetAutoGuard(armed));
+    for (int type = CStorageServerEventSettings::kFirstEventType; type <= CStorageServerEventSettings::kLastEventType;
+         ++type)
+        EXPECT_TRUE(kept->SetEventSetting(type, CameraConfigFlags(true, true, false, false, false, -1)));
+    return kept;
+}
+
+void OneStorageServer() { OneStorageServer("S1", StorageLogin("10.9.0.1", "pw"), false); }
+
+// Ticks (or clears) the storage server's row of "Device Setalarm" and
+// presses OK.
+QString ArmStorageServer(bool arm)
+{
+    CToldWithEvents told;
+    {
+        CDeviceSetalarm dialog;
+        dialog.show();
+        auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("m_pTabWidget"));
+        auto* view = dialog.findChild<QTableView*>(QStringLiteral("m_pViewStorageServerSetalarm"));
+        EXPECT_TRUE(tabs && view);
+        if (tabs != nullptr && view != nullptr) {
+            const int tab = tabs->indexOf(dialog.findChild<QWidget*>(QStringLiteral("pStorageFrame")));
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tab).center());
+            const QList<QStandardItem*> found = dialog.GetModel(3)->findItems(QStringLiteral("S1"));
+            EXPECT_EQ(found.size(), 1);
+            if (found.size() == 1) {
+                EXPECT_EQ(found[0]->checkState() == Qt::Checked, !arm);
+                view->setFocus();
+                view->setCurrentIndex(found[0]->index());
+                QTest::keyClick(view, Qt::Key_Space);
+            }
+        }
+        QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
+    }
+    // Over the controller's models, which go with the logic layer's restart.
+    CDeviceManager::DeleteInstance();
+    return told.Text();
 }
 
 } // namespace
@@ -98,7 +283,133 @@ std::vector<SaveFlow> ServerFlows()
     };
     add.kept = MediaServersKept;
     add.shown = MediaServersShown;
-    return {add};
+
+    SaveFlow modify = add;
+    modify.name = "Stream media server modified";
+    modify.save = [] {
+        CTold told;
+        CSMSManage page;
+        SelectServer(page, "M1");
+        OnNextDialog<CAddStreamMediaServerDialog>([](CAddStreamMediaServerDialog& dialog) {
+            Type(&dialog, "m_pLineEditDevName", "M1 moved");
+            Type(&dialog, "m_pIpLEdit", "10.9.0.60");
+            QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
+        });
+        Click(&page, "m_pBtnModify");
+        return told.Text();
+    };
+
+    // The server goes with every camera's reference to it, in one write.
+    SaveFlow remove = add;
+    remove.name = "Stream media server deleted";
+    remove.save = [] {
+        CTold told({1});
+        CSMSManage page;
+        SelectServer(page, "M1");
+        Click(&page, "m_pBtnDel");
+        return told.Text();
+    };
+
+    SaveFlow storageAdd;
+    storageAdd.name = "Storage server added";
+    storageAdd.files = [] { return StoreFiles("Entity"); };
+    storageAdd.arrange = [] { OneStorageServer(); };
+    storageAdd.save = [] {
+        CTold told;
+        CNVRManage page;
+        OnNextDialog<CAddNvrServerDialog>([](CAddNvrServerDialog& dialog) {
+            Type(&dialog, "m_pLineEditDevName", "S2");
+            Type(&dialog, "m_pIpLEdit", "10.9.0.2");
+            Type(&dialog, "m_pUserNameLEdit", "keeper");
+            Type(&dialog, "m_pPasswordLEdit", "Keep.Pw");
+            QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
+        });
+        Click(&page, "m_pBtnAdd");
+        return told.Text();
+    };
+    storageAdd.kept = StorageServersKept;
+    storageAdd.shown = StorageServersShown;
+
+    SaveFlow storageModify = storageAdd;
+    storageModify.name = "Storage server modified";
+    storageModify.save = [] {
+        CTold told;
+        CNVRManage page;
+        SelectServer(page, "S1");
+        OnNextDialog<CAddNvrServerDialog>([](CAddNvrServerDialog& dialog) {
+            Type(&dialog, "m_pLineEditDevName", "S1 moved");
+            Type(&dialog, "m_pIpLEdit", "10.9.0.60");
+            Type(&dialog, "m_pPasswordLEdit", "Moved.Pw");
+            QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
+        });
+        Click(&page, "m_pBtnModify");
+        return told.Text();
+    };
+
+    // With its event rows and its guard row.
+    SaveFlow storageRemove = storageAdd;
+    storageRemove.name = "Storage server deleted";
+    storageRemove.save = [] {
+        CTold told({1});
+        CNVRManage page;
+        SelectServer(page, "S1");
+        Click(&page, "m_pBtnDel");
+        return told.Text();
+    };
+
+    SaveFlow arm = storageAdd;
+    arm.name = "Storage server armed";
+    arm.save = [] { return ArmStorageServer(true); };
+
+    SaveFlow disarm = storageAdd;
+    disarm.name = "Storage server disarmed";
+    disarm.arrange = [] { OneStorageServer("S1", StorageLogin("10.9.0.1", "pw"), true); };
+    disarm.save = [] { return ArmStorageServer(false); };
+
+    // Two event types changed: "Email Linkage" of the first, "Audio Warning"
+    // of the second, on the demo storage server (its page reads the device).
+    SaveFlow events = storageAdd;
+    events.name = "Storage server event settings saved";
+    events.arrange = [] {
+        const CStorageServerManager::ServerRef server =
+            OneStorageServer("NVR A", StorageLogin("127.0.0.31", "Demo.Store"), false);
+        ASSERT_TRUE(server);
+        if (!server->IsLogin())
+            server->Login(true);
+        ASSERT_TRUE(assembly::WaitFor([&] { return server->IsLogin(); }, 10000));
+    };
+    events.save = [] {
+        CToldWithEvents told;
+        {
+            Orka6300::CEventManagement module;
+            module.resize(1060, 648);
+            module.show();
+            module.findChild<QTabWidget*>(QStringLiteral("m_pTabWidget"))->setCurrentIndex(2);
+            auto* tree = module.findChild<CTreeViewWidget*>(QStringLiteral("m_pDeviceTreeViewWidget"));
+            EXPECT_NE(tree, nullptr);
+            if (tree == nullptr)
+                return told.Text();
+            QModelIndex row;
+            EXPECT_TRUE(assembly::WaitFor([&] {
+                row = FindRow(tree->GetModel(), [](const QModelIndex& index) {
+                    return index.data(433).toInt() == 17 && index.data(Qt::DisplayRole).toString() == "NVR A";
+                });
+                return row.isValid();
+            }));
+            tree->SetCurrentIndex(row);
+            auto* title = module.findChild<QLabel*>(QStringLiteral("m_pLabelTitle_Device"));
+            EXPECT_TRUE(assembly::WaitFor([&] { return title->text() == "NVR A Event Configuration"; }));
+            auto* type = module.findChild<QComboBox*>(QStringLiteral("m_pComboBoxType"));
+            auto* client = module.findChild<CCheckTableWidget*>(QStringLiteral("m_pTableWidget_Device_Other"));
+            for (int t : {0, 1}) {
+                type->setCurrentIndex(type->findData(t));
+                client->SetCheckState(t == 0 ? 1 : 0, 0, false);
+            }
+            QTest::mouseClick(module.findChild<QWidget*>(QStringLiteral("m_pBtnDeviceSave")), Qt::LeftButton);
+        }
+        return told.Text();
+    };
+    return {add, modify, remove, storageAdd, storageModify, storageRemove, arm, disarm, events};
 }
 
 } // namespace saveflows
