@@ -23,6 +23,8 @@
 #include "logical/Config/Permission.h"
 #include "logical/Config/SystemConfig.h"
 #include "logical/Config/UserConfig.h"
+#include "UiDataController/Models/DeviceManager.h"
+#include "UiDataController/Models/GroupMgr.h"
 #include "tests/support/AssemblyEnvironment.h"
 #include "tests/ui/UserManage/UserManageDriver.h"
 #include "logical/Config/EmailConfig.h"
@@ -60,6 +62,14 @@ void OnNextDialog(const std::function<void(T&)>& act)
 }
 
 CUserConfig* Users() { return GetConfigManager()->GetUserConfig(); }
+
+// The pages' group and device managers over the controller running now: the
+// table restarts the logic layer and its controller after each row.
+void OverCurrentController()
+{
+    CGroupMgr::DeleteInstance();
+    CDeviceManager::DeleteInstance();
+}
 
 // The users but the super users, by name (IDs and password hashes differ from
 // one arrange to the next), with their rights.
@@ -141,6 +151,7 @@ std::vector<SaveFlow> UserFlows()
     return {
         UserFlow("Add User",
                  [] {
+                     OverCurrentController();
                      CTold told;
                      CPageDriver p;
                      OnNextDialog<CUserConfigDlg>([](CUserConfigDlg& dialog) {
@@ -156,6 +167,7 @@ std::vector<SaveFlow> UserFlows()
                  }),
         UserFlow("Modify User rights",
                  [] {
+                     OverCurrentController();
                      CTold told;
                      CPageDriver p;
                      p.Click("op1");
@@ -170,6 +182,7 @@ std::vector<SaveFlow> UserFlows()
                  }),
         UserFlow("Remove two users",
                  [] {
+                     OverCurrentController();
                      CTold told({1});
                      CPageDriver p;
                      p.Click("op1");
@@ -295,6 +308,7 @@ std::vector<SaveFlow> OptionFlows()
 // The event management module on a tab, shown as the main window shows it.
 std::unique_ptr<Orka6300::CEventManagement> EventModule(int tab)
 {
+    OverCurrentController();
     auto module = std::make_unique<Orka6300::CEventManagement>();
     module->resize(1060, 648);
     module->show();
