@@ -276,8 +276,10 @@ StoreResult DeleteByUser(int userID)
 
 StoreResult Replace(const std::vector<UserPermissionInfo>& permissions, int userID)
 {
-    return InSavepoint(GetSystemDBConn(), "PermissionSave", [&] {
-        return static_cast<bool>(DeleteByUser(userID)) && static_cast<bool>(Insert(permissions, userID));
+    // The refused write's own answer is handed on: it holds the cause.
+    return InSavepoint(GetSystemDBConn(), "PermissionSave", [&]() -> StoreResult {
+        const StoreResult deleted = DeleteByUser(userID);
+        return deleted ? Insert(permissions, userID) : deleted;
     });
 }
 

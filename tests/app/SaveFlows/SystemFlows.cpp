@@ -1,9 +1,488 @@
-// The system saves of the table.
+// The system saves of the table: users, the system options, schedule
+// templates and an encoding device's events.
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
 
 #include "SaveFlowTable.h"
+#include "logical/Config/ConfigManager.h"
+#include "logical/Config/Permission.h"
+#include "logical/Config/SystemConfig.h"
+#include "logical/Config/UserConfig.h"
+#include "UiDataController/Models/DeviceManager.h"
+#include "UiDataController/Models/GroupMgr.h"
+#include "tests/support/AssemblyEnvironment.h"
+#include "tests/ui/UserManage/UserManageDriver.h"
+#include "logical/Config/EmailConfig.h"
+#include "logical/Config/KeyMapConfig.h"
+#include "logical/Delegate/ServerInterfaces.h"
+#include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
+#include "logical/Server/LinkageFlags.h"
+#include "tests/support/FindRow.h"
+#include "tests/support/ScheduleEditorDriving.h"
+#include "ui/EventManagement/CheckTableWidget.h"
+#include "ui/EventManagement/EventManagement.h"
+#include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
+#include "ui/MainWindow/Common/Schedule/ScheduleDbMgr.h"
+#include "ui/SystemOption/SystemOptionWidget.h"
+#include "ui_SysOptWidget.h"
+
+using namespace orka6300;
 
 namespace saveflows {
 
-std::vector<SaveFlow> SystemFlows() { return {}; }
+namespace {
+
+// Runs `act` on the next modal dialog of type T once it is shown (in the
+// click's nested loop); whatever stays open afterwards is closed.
+template <class T>
+void OnNextDialog(const std::function<void(T&)>& act)
+{
+    QTimer::singleShot(0, [act] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            act(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        }
+    });
+}
+
+CUserConfig* Users() { return GetConfigManager()->GetUserConfig(); }
+
+// The pages' group and device managers over the controller running now: the
+// table restarts the logic layer and its controller after each row.
+void OverCurrentController()
+{
+    CGroupMgr::DeleteInstance();
+    CDeviceManager::DeleteInstance();
+}
+
+// The users but the super users, by name (IDs and password hashes differ from
+// one arrange to the next), with their rights.
+std::string UsersKept()
+{
+    return assembly::QueryText("System", "SELECT group_concat(Name || ':' || Role, ' ') FROM (SELECT * FROM User "
+                                         "WHERE Role <> 0 ORDER BY Name)") +
+           " | " +
+           assembly::QueryText("System",
+                               "SELECT group_concat(r, ' ') FROM (SELECT u.Name || ':' || p.PermissionType || ':' || "
+                               "p.IParam || ':' || p.IParam2 || ':' || p.SParam AS r FROM UserPermission p JOIN User "
+                               "u ON u.ID = p.UserID WHERE u.Role <> 0 ORDER BY r)");
+}
+
+std::string UsersShown()
+{
+    std::vector<CUser*> users;
+    Users()->GetUserList(users);
+    std::vector<std::string> rows;
+    for (CUser* user : users) {
+        if (user->GetRole() == UserRole::SuperUser)
+            continue;
+        std::string row = user->GetName() + ":" + std::to_string(user->GetRole());
+        std::vector<UserPermissionInfo> rights;
+        user->GetPermissions(rights);
+        std::vector<std::string> texts;
+        for (const UserPermissionInfo& right : rights)
+            texts.push_back(std::to_string(right.PermissionType) + ":" + std::to_string(right.IParam) + ":" +
+                            std::to_string(right.IParam2) + ":" + right.SParam);
+        std::sort(texts.begin(), texts.end());
+        for (const std::string& text : texts)
+            row += " " + text;
+        rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    std::string text;
+    for (const std::string& row : rows)
+        text += row + "; ";
+    return text;
+}
+
+// Two operators, "op1" who may send e-mail and "op2" who may not; nobody else
+// but the super users. Users are made only when missing (each hashes its password).
+void TwoOperators()
+{
+    std::vector<CUser*> users;
+    Users()->GetUserList(users);
+    for (CUser* user : users)
+        if (user->GetRole() != UserRole::SuperUser && user->GetName() != "op1" && user->GetName() != "op2")
+            ASSERT_TRUE(Users()->DeleteUser(user->GetID())) << user->GetName();
+    for (const char* name : {"op1", "op2"}) {
+        CUser* user = Users()->GetUserByName(name);
+        if (user == nullptr)
+            user = Users()->AddUser(name, "Oper.Pass1", UserRole::Operator);
+        ASSERT_NE(user, nullptr) << name;
+        std::vector<UserPermissionInfo> rights;
+        if (std::string(name) == "op1")
+            rights.emplace_back(Permission::SendEmail, -1, -1, "");
+        ASSERT_TRUE(user->SetPermissions(rights)) << name;
+    }
+}
+
+SaveFlow UserFlow(const char* name, const std::function<QString()>& save)
+{
+    SaveFlow flow;
+    flow.name = name;
+    flow.files = [] { return StoreFiles("System"); };
+    flow.arrange = TwoOperators;
+    flow.save = save;
+    flow.kept = UsersKept;
+    flow.shown = UsersShown;
+    return flow;
+}
+
+std::vector<SaveFlow> UserFlows()
+{
+    using usertest::CDialogDriver;
+    using usertest::CPageDriver;
+    return {
+        UserFlow("Add User",
+                 [] {
+                     OverCurrentController();
+                     CTold told;
+                     CPageDriver p;
+                     OnNextDialog<CUserConfigDlg>([](CUserConfigDlg& dialog) {
+                         CDialogDriver d(&dialog);
+                         d.ChooseRole("Operator");
+                         d.Fill("newcomer", "New.Pass1", "New.Pass1");
+                         d.TickType("Send Email");
+                         d.TickType("Preview");
+                         d.Save();
+                     });
+                     QTest::mouseClick(p.AddButton(), Qt::LeftButton);
+                     return told.Text();
+                 }),
+        UserFlow("Modify User rights",
+                 [] {
+                     OverCurrentController();
+                     CTold told;
+                     CPageDriver p;
+                     p.Click("op1");
+                     OnNextDialog<CUserConfigDlg>([](CUserConfigDlg& dialog) {
+                         CDialogDriver d(&dialog);
+                         d.TickType("Send Email");
+                         d.TickType("Preview");
+                         d.Save();
+                     });
+                     QTest::mouseClick(p.ModifyButton(), Qt::LeftButton);
+                     return told.Text();
+                 }),
+        UserFlow("Remove two users",
+                 [] {
+                     OverCurrentController();
+                     CTold told({1});
+                     CPageDriver p;
+                     p.Click("op1");
+                     p.Click("op2", Qt::ControlModifier);
+                     QTest::mouseClick(p.RemoveButton(), Qt::LeftButton);
+                     return told.Text();
+                 }),
+    };
+}
+
+CSystemConfig* System() { return GetConfigManager()->GetSystemConfig(); }
+
+// A click on a check box's box.
+void ClickBox(QAbstractButton* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+
+// Picks the text in a key table cell through its list, as the cell's editor offers it.
+void ChooseKey(Ui::CSysOptWidget* ui, int row, int column, const QString& text)
+{
+    const QModelIndex index = ui->m_pTableView->model()->index(row, column);
+    ui->m_pTableView->setCurrentIndex(index);
+    ui->m_pTableView->edit(index);
+    auto* box = ui->m_pTableView->findChild<QComboBox*>("TableChoiceEditor");
+    ASSERT_NE(box, nullptr);
+    const int entry = box->findText(text);
+    ASSERT_GE(entry, 0) << text.toStdString();
+    box->setCurrentIndex(entry);
+    emit box->activated(entry);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+}
+
+// The settings stored in a table of the System store, every row, in order.
+std::string Rows(const char* table, const char* columns, const char* order)
+{
+    return assembly::QueryText("System", std::string("SELECT count(*) || ':' || ifnull(group_concat(r, ' '), '') FROM "
+                                                     "(SELECT ") +
+                                             columns + " AS r FROM " + table + " ORDER BY " + order + ")");
+}
+
+// Every settings table of the system options back at its defaults (no rows).
+void DefaultOptions()
+{
+    CConfigManager* config = GetConfigManager();
+    ASSERT_TRUE(config->GetSystemConfig()->RestoreDefault());
+    ASSERT_TRUE(config->GetEmailConfig()->RestoreDefault());
+    ASSERT_TRUE(config->GetKeyboardConfig()->RestoreDefault());
+    ASSERT_TRUE(config->GetJoystickConfig()->RestoreDefault());
+}
+
+// The system options dialog on a page: `edit` changes it, then "Save".
+QString SaveOptions(int page, const std::function<void(Ui::CSysOptWidget*)>& edit)
+{
+    CTold told;
+    CSystemOptionWidget dialog(nullptr, page);
+    dialog.show();
+    edit(dialog.GetUi());
+    QTest::mouseClick(dialog.GetUi()->m_pSaveBtn, Qt::LeftButton);
+    return told.Text();
+}
+
+std::vector<SaveFlow> OptionFlows()
+{
+    SaveFlow general;
+    general.name = "System Option general page";
+    general.files = [] { return StoreFiles("System"); };
+    general.arrange = DefaultOptions;
+    general.save = [] {
+        return SaveOptions(0, [](Ui::CSysOptWidget* ui) {
+            ClickBox(ui->m_pChkEnableToolbar);
+            ClickBox(ui->m_pChkPlaybackPriority);
+        });
+    };
+    general.kept = [] { return Rows("System", "EnableToolBar || '/' || PlaybackPriority", "rowid"); };
+    general.shown = [] {
+        return std::to_string(System()->GetEnableToolBar()) + "/" + std::to_string(System()->GetPlaybackPriority());
+    };
+
+    SaveFlow keys;
+    keys.name = "System Option keyboard page";
+    keys.files = [] { return StoreFiles("System"); };
+    keys.arrange = DefaultOptions;
+    keys.save = [] {
+        return SaveOptions(2, [](Ui::CSysOptWidget* ui) {
+            ChooseKey(ui, 1, 2, "Ctrl + 1");
+            ChooseKey(ui, 0, 3, "3");
+            ui->m_pCmbCOMJoystick2->setCurrentIndex(3);
+        });
+    };
+    keys.kept = [] {
+        return Rows("System", "COMJoystick", "rowid") + " | " +
+               Rows("Keyboard", "FunctionIndex || '=' || KeyCode", "FunctionIndex") + " | " +
+               Rows("Joystick", "FunctionIndex || '=' || KeyCode", "FunctionIndex");
+    };
+    keys.shown = [] {
+        CConfigManager* config = GetConfigManager();
+        std::string text = std::to_string(System()->GetCOMJoystick());
+        for (int i = 0; i < CKeyboardConfig::kCount; ++i)
+            text += " " + std::to_string(config->GetKeyboardConfig()->GetKey(i));
+        for (int i = 0; i < CJoystickConfig::kCount; ++i)
+            text += " " + std::to_string(config->GetJoystickConfig()->GetKey(i));
+        return text;
+    };
+
+    SaveFlow email;
+    email.name = "System Option email page";
+    email.files = [] { return StoreFiles("System"); };
+    email.arrange = DefaultOptions;
+    email.save = [] {
+        return SaveOptions(4, [](Ui::CSysOptWidget* ui) {
+            QTest::keyClicks(ui->m_pEditSmtpServer, "smtp.site.test");
+            QTest::keyClicks(ui->m_pEditEmailFrom, "cam@site.test");
+            QTest::keyClicks(ui->m_pEditEmailTo1, "ops@site.test");
+        });
+    };
+    email.kept = [] { return Rows("Email", "SMTPAddr || '/' || EmailFrom || '/' || EmailTo", "rowid"); };
+    email.shown = [] {
+        CEmailConfig* config = GetConfigManager()->GetEmailConfig();
+        return config->GetSMTPAddr() + "/" + config->GetEmailFrom() + "/" + config->GetEmailTo();
+    };
+    return {general, keys, email};
+}
+
+// The event management module on a tab, shown as the main window shows it.
+std::unique_ptr<Orka6300::CEventManagement> EventModule(int tab)
+{
+    OverCurrentController();
+    auto module = std::make_unique<Orka6300::CEventManagement>();
+    module->resize(1060, 648);
+    module->show();
+    module->findChild<QTabWidget*>("m_pTabWidget")->setCurrentIndex(tab);
+    return module;
+}
+
+template <class T>
+T* Find(QObject* in, const char* name)
+{
+    T* widget = in->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+// A tree row picked as the operator clicks it; false when it never shows.
+bool Pick(QObject* module, const char* tree, const std::function<bool(const QModelIndex&)>& match)
+{
+    auto* view = Find<CTreeViewWidget>(module, tree);
+    QModelIndex row;
+    if (!assembly::WaitFor([&] { return (row = FindRow(view->GetModel(), match)).isValid(); }, 10000))
+        return false;
+    view->SetCurrentIndex(row);
+    return true;
+}
+
+const int kVideoLossTemplates = 3;
+
+// The stored schedule templates, every period of every day.
+std::string TemplatesKept()
+{
+    return assembly::QueryText("System", "SELECT count(*) || ':' || group_concat(r, ' ') FROM (SELECT "
+                                         "TemplateDayID || '/' || BeginTime || '-' || EndTime || '/' || PeriodType "
+                                         "AS r FROM TemplatePeriod ORDER BY TemplateDayID, BeginTime, ID)");
+}
+
+std::string TemplatesShown()
+{
+    std::string text;
+    for (const OrkaGUIToolkit::ScheduleTemplate& schedule :
+         CScheduleDbMgrInstance()->GetScheduleTemplates(kVideoLossTemplates, false))
+        for (const OrkaGUIToolkit::ScheduleDay& day : schedule)
+            text += scheduletest::Times(day) + "; ";
+    return text;
+}
+
+// The video loss templates as the program folder copy holds them.
+void FirstTemplates()
+{
+    static const QList<OrkaGUIToolkit::ScheduleTemplate> first =
+        CScheduleDbMgrInstance()->GetScheduleTemplates(kVideoLossTemplates, false);
+    CScheduleDbMgr* store = CScheduleDbMgrInstance();
+    store->GetScheduleTemplates(kVideoLossTemplates, false);
+    QList<OrkaGUIToolkit::ScheduleTemplate> templates = first;
+    QList<bool> all;
+    for (int i = 0; i < templates.size(); ++i)
+        all << true;
+    templates << OrkaGUIToolkit::ScheduleTemplate(); // the editor's custom one, never stored
+    all << false;
+    ASSERT_TRUE(store->SaveModifiedTemplates(templates, all));
+}
+
+SaveFlow TemplateFlow()
+{
+    SaveFlow flow;
+    flow.name = "Schedule template saved";
+    flow.files = [] { return StoreFiles("System"); };
+    flow.arrange = FirstTemplates;
+    flow.save = [] {
+        CTold told;
+        auto module = EventModule(0);
+        Find<QComboBox>(module.get(), "m_pComboBoxCameraEventType")->setCurrentIndex(3);
+        EXPECT_TRUE(Pick(module.get(), "m_pCameraTreeViewWidget", [](const QModelIndex& index) {
+            return index.data(452).isValid() && index.data(452).toInt() > 0;
+        }));
+        auto* enable = Find<QCheckBox>(module.get(), "m_pcheckBox_VideoLoss");
+        EXPECT_TRUE(assembly::WaitFor([&] { return enable->isEnabled(); }, 10000));
+        if (!enable->isChecked())
+            ClickBox(enable);
+        EXPECT_TRUE(scheduletest::WithEditor(Find<QPushButton>(module.get(), "m_pBtnTemplate_VILost"),
+                                             [](OrkaGUIToolkit::ScheduleWidget& editor) {
+                                                 scheduletest::DrawMondayNight(editor, 1);
+                                                 QTest::mouseClick(editor.GetConfirmBtn(), Qt::LeftButton);
+                                                 if (editor.isVisible())
+                                                     editor.reject();
+                                             }));
+        return told.Text();
+    };
+    flow.kept = TemplatesKept;
+    flow.shown = TemplatesShown;
+    return flow;
+}
+
+const char kRecorderName[] = "Recorder-8CH";
+
+IAbstractDevice* Recorder()
+{
+    std::vector<IAbstractDevice*> devices;
+    GetDeviceManagerPluginRegistry()->GetEncodeDeviceManager()->GetDeviceList(devices);
+    for (IAbstractDevice* device : devices)
+        if (device->GetName() == kRecorderName)
+            return device;
+    return nullptr;
+}
+
+// The client actions of the recorder's exception types.
+const int kClientKeys[] = {20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
+
+void NoClientActions()
+{
+    IAbstractDevice* recorder = Recorder();
+    ASSERT_NE(recorder, nullptr);
+    for (int key : kClientKeys) {
+        ClientLinkageFlags none;
+        ASSERT_TRUE(recorder->SetRecordParam(key, &none)) << key;
+    }
+}
+
+SaveFlow DeviceEventFlow()
+{
+    SaveFlow flow;
+    flow.name = "Device event page of a recorder";
+    flow.files = [] { return StoreFiles("EncodeDevice"); };
+    flow.arrange = NoClientActions;
+    flow.save = [] {
+        CTold told;
+        auto module = EventModule(2);
+        EXPECT_TRUE(Pick(module.get(), "m_pDeviceTreeViewWidget", [](const QModelIndex& index) {
+            return index.data(433).toInt() == 8 && index.data(Qt::DisplayRole).toString() == kRecorderName;
+        }));
+        const QString title = QString::fromLatin1(kRecorderName) + QStringLiteral(" Event Configuration");
+        EXPECT_TRUE(
+            assembly::WaitFor([&] { return Find<QLabel>(module.get(), "m_pLabelTitle_Device")->text() == title; }));
+        auto* types = Find<QComboBox>(module.get(), "m_pComboBoxType");
+        auto* client = Find<CCheckTableWidget>(module.get(), "m_pTableWidget_Device_Other");
+        // "Email Linkage" on the first type, both actions on the last.
+        types->setCurrentIndex(0);
+        client->SetCheckState(1, 0, true);
+        types->setCurrentIndex(types->count() - 1);
+        client->SetCheckState(0, 0, true);
+        client->SetCheckState(1, 0, true);
+        QTest::mouseClick(Find<QPushButton>(module.get(), "m_pBtnDeviceSave"), Qt::LeftButton);
+        return told.Text();
+    };
+    flow.kept = [] {
+        return assembly::QueryText("EncodeDevice",
+                                   "SELECT group_concat(r, ' ') FROM (SELECT Owner || ':' || OwnerID || ':' || Kind || "
+                                   "':' || AudioWarning || EmailLinkage || EMapAlarm || AlarmAutoPreview || "
+                                   "WarningOnMonitor || ':' || LinkCameraID AS r FROM Linkage ORDER BY Owner, "
+                                   "OwnerID, Kind)");
+    };
+    flow.shown = [] {
+        std::string text;
+        IAbstractDevice* recorder = Recorder();
+        for (int key : kClientKeys) {
+            ClientLinkageFlags flags;
+            if (recorder != nullptr && recorder->GetRecordParam(&flags, key))
+                text += std::to_string(key) + ":" + std::to_string(flags.AudioWarning) +
+                        std::to_string(flags.EmailLinkage) + " ";
+        }
+        return text;
+    };
+    return flow;
+}
+
+} // namespace
+
+std::vector<SaveFlow> SystemFlows()
+{
+    std::vector<SaveFlow> flows = UserFlows();
+    for (std::vector<SaveFlow> area : {OptionFlows(), std::vector<SaveFlow>{TemplateFlow(), DeviceEventFlow()}})
+        for (SaveFlow& flow : area)
+            flows.push_back(std::move(flow));
+    return flows;
+}
 
 } // namespace saveflows
