@@ -89,10 +89,10 @@ std::string CopyForZip(const std::string& name, const std::string& source, const
 
 } // namespace
 
-void CDBExportImpl::Fail(const std::string& zip, const std::string& failure)
+void CDBExportImpl::Fail(const std::string& zip, const std::string& failure, int systemErrno)
 {
-    m_error = UiDataController::StorageFailureText(Tr("Failed to export the configuration to"), zip, failure,
-                                                   Tr("export again"));
+    m_error = UiDataController::StorageFailureText(Tr("Failed to export the configuration to"), zip,
+                                                   orka6300::StoreFailure{0, systemErrno, failure}, Tr("export again"));
 }
 
 void CDBExportImpl::SetStepHook(std::function<void(Step)> hook) { StepHook() = std::move(hook); }
@@ -141,10 +141,10 @@ bool CDBExportImpl::Export()
     // The copies wait in the program folder, never beside the zip.
     const std::string maintain = Maintain();
     const auto noWorkingFolder = [&](int error) {
-        m_error = UiDataController::StorageFailureText(Tr("Failed to export the configuration, no working folder "
-                                                          "could be made in"),
-                                                       maintain.substr(0, maintain.size() - 1), std::strerror(error),
-                                                       Tr("export again"));
+        m_error = UiDataController::StorageFailureText(
+            Tr("Failed to export the configuration, no working folder could be made in"),
+            maintain.substr(0, maintain.size() - 1), orka6300::StoreFailure{0, error, std::strerror(error)},
+            Tr("export again"));
     };
     std::string folder = PendingImport::NewFolder(maintain + "export.");
     if (folder.empty()) {
@@ -182,7 +182,7 @@ bool CDBExportImpl::Export()
                       Tr("The volume holding it has too little free space for the zip: free space on it or choose "
                          "another folder, then export again.");
         else
-            Fail(zip, zipper.GetLastErrorMsg());
+            Fail(zip, zipper.GetLastErrorMsg(), written);
         ok = false;
     }
     if (ok) {
@@ -190,7 +190,8 @@ bool CDBExportImpl::Export()
         // The earlier zip goes only now, for a whole one.
         const std::string dir = zip.substr(0, zip.rfind('/') + 1);
         if (ZUT_RenameFile(own.c_str(), zip.c_str()) != 0) {
-            Fail(zip, "cannot replace it: " + std::string(std::strerror(ZUT_GetLastError())));
+            const int error = ZUT_GetLastError();
+            Fail(zip, "cannot replace it: " + std::string(std::strerror(error)), error);
             ZUT_DeleteFile(own.c_str());
             ok = false;
         } else {

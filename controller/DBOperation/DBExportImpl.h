@@ -42,8 +42,9 @@ public:
     static void ClearLeftovers();
 
 private:
-    // The error for a failure to write the zip, with the cause at its volume.
-    void Fail(const std::string& zip, const std::string& failure);
+    // The error for a failure to write the zip, with the cause the write met
+    // (systemErrno) or, without one, the cause at its volume.
+    void Fail(const std::string& zip, const std::string& failure, int systemErrno = 0);
     // Copies the exported files into folder; false with m_error set.
     bool CopyFiles(const std::string& zip, const std::string& folder, std::vector<std::string>& copies);
 

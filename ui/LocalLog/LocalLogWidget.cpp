@@ -540,9 +540,11 @@ void CLocalLogWidget::OnWriteOver(int result)
         // Why, and what to do: as the disk tells it now, else its own error.
         const QString path = m_pWriter != nullptr ? m_pWriter->Path() : m_backupPath;
         const int error = m_pWriter != nullptr ? m_pWriter->Error() : m_backupError;
-        text += QLatin1Char(' ') +
-                UiDataController::StorageFailureText(tr("File:"), QFile::encodeName(path).toStdString(),
-                                                     std::strerror(error != 0 ? error : EIO), tr("back up again"));
+        // The cause the write met; without one, the cause the volume shows now.
+        text += QLatin1Char(' ') + UiDataController::StorageFailureText(
+                                       tr("File:"), QFile::encodeName(path).toStdString(),
+                                       orka6300::StoreFailure{0, error, std::strerror(error != 0 ? error : EIO)},
+                                       tr("back up again"));
     }
     Notice(text);
 }

@@ -82,9 +82,11 @@ bool CClientRestoreMgr::SaveAtExit(const QString& path, QWidget* parent)
     const char* failure = std::strerror(error != 0 ? error : EIO);
     ORKA_LOG_ERROR("Kelm", "The window layout is not saved in %s: %s", file.c_str(), failure);
     const auto tr = [](const char* text) { return QCoreApplication::translate("CClientRestoreMgr", text); };
-    const QString text = UiDataController::StorageFailureText(tr("The window layout is not saved:"), file, failure,
-                                                              tr("the next exit saves it")) +
-                         QLatin1Char(' ') + tr("The next start shows the layout saved before.");
+    // The cause the write met; without one, the cause the volume shows now.
+    const QString text =
+        UiDataController::StorageFailureText(tr("The window layout is not saved:"), file,
+                                             orka6300::StoreFailure{0, error, failure}, tr("the next exit saves it")) +
+        QLatin1Char(' ') + tr("The next start shows the layout saved before.");
     OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(tr("Exit"), text, parent, QStringList{path});
     return false;
 }

@@ -30,7 +30,8 @@ QString FailedWriteText(const QString& file, int error)
 {
     return UiDataController::StorageFailureText(
         QCoreApplication::translate("CConfigUpgradeManager", "The client configuration could not be written:"),
-        QFile::encodeName(file).toStdString(), std::strerror(error != 0 ? error : EIO),
+        QFile::encodeName(file).toStdString(),
+        orka6300::StoreFailure{0, error, std::strerror(error != 0 ? error : EIO)},
         QCoreApplication::translate("CConfigUpgradeManager", "start the program again"));
 }
 

@@ -163,9 +163,11 @@ TEST_F(ConfigUpgradeFiles, ARefusingVolumeKeepsTheLiveProfileWhole)
          "Its folder is on a read-only volume. Make the folder writable, then start the program again.", false},
         // The working copy is the plain benchmark until the operator's values are merged in.
         {"upgrade, the merge refused", kOperator1, ZUT_FAULT_IO_ERROR, 2, true, "maintain/Setup.xml",
-         "(Input/output error)", false},
+         "The disk failed to write it (an I/O error). Check the disk and its connection, then start the program again.",
+         false},
         {"upgrade, the replacement refused", kOperator1, ZUT_FAULT_IO_ERROR, 3, false, "Setup.xml",
-         "(Input/output error)", true},
+         "The disk failed to write it (an I/O error). Check the disk and its connection, then start the program again.",
+         true},
         {"first start, full", kMissing, ZUT_FAULT_FULL, 0, false, "Setup.xml",
          "The volume holding it is full (0 bytes free).", false},
     };
