@@ -146,9 +146,14 @@ bool CDBExportImpl::Export()
             maintain.substr(0, maintain.size() - 1), orka6300::StoreFailure{0, error, std::strerror(error)},
             Tr("export again"));
     };
+    const auto earlierKept = [&] {
+        if (earlier)
+            m_error += " " + Tr("The earlier file %1 is kept as it was.").arg(m_path);
+    };
     std::string folder = PendingImport::NewFolder(maintain + "export.");
     if (folder.empty()) {
         noWorkingFolder(errno);
+        earlierKept();
         return false;
     }
     folder += "/";
@@ -199,8 +204,8 @@ bool CDBExportImpl::Export()
         }
     }
     Base::FileUtil::DeleteDir(folder);
-    if (!ok && earlier)
-        m_error += " " + Tr("The earlier file %1 is kept as it was.").arg(m_path);
+    if (!ok)
+        earlierKept();
     return ok;
 }
 
