@@ -19,6 +19,7 @@
 #include "OrkaGUIToolkit/Core/TemporaryData.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "SaveFlowTable.h"
+#include "UiDataController/InformationSink.h"
 #include "logical/Server/LogicalWorkThread.h"
 #include "tests/support/ClientControllerFixture.h"
 #include "tests/support/FaultVfs.h"
@@ -33,10 +34,24 @@ std::vector<std::string> StoreFiles(const std::string& store)
     return {path, path + "-journal"};
 }
 
-struct CTold::Script
+// The notices the logic's models show through the information sink are
+// collected too, and passed on to the sink installed before.
+struct CTold::Script : UiDataController::IInformationSink
 {
-    explicit Script(const QList<int>& answers) : boxes(answers) {}
+    explicit Script(const QList<int>& answers) : boxes(answers), before(UiDataController::GetInformationSink())
+    {
+        UiDataController::InstallInformationSink(this);
+    }
+    ~Script() { UiDataController::InstallInformationSink(before); }
+    void ShowInformation(const QString& text, QWidget* parent, bool addEvent) override
+    {
+        notices << text;
+        if (before != nullptr)
+            before->ShowInformation(text, parent, addEvent);
+    }
     OrkaGUIToolkit::CWarningDlgScript boxes;
+    UiDataController::IInformationSink* before;
+    QStringList notices;
 };
 
 CTold::CTold(const QList<int>& answers) : m_script(new Script(answers)) { ClearNotice(); }
@@ -48,6 +63,7 @@ QString CTold::Text() const
     QStringList lines;
     for (const auto& box : m_script->boxes.Asked())
         lines << box.second;
+    lines << m_script->notices;
     lines << LastNotice();
     return lines.join('\n');
 }
