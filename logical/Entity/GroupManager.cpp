@@ -284,10 +284,20 @@ bool CGroupManager::SetGroupSequence(int groupID, int position)
     GroupRef group = *it;
     if (group->GetSequence() == position)
         return true;
-    m_inOrder.erase(it);
-    auto at = m_inOrder.begin();
-    std::advance(at, ClampPosition(position, m_inOrder.size()));
-    m_inOrder.insert(at, group);
+    // The new order is stored first: a move the store refuses leaves the order as it was.
+    std::list<GroupRef> moved(m_inOrder);
+    moved.remove(group);
+    auto at = moved.begin();
+    std::advance(at, ClampPosition(position, moved.size()));
+    moved.insert(at, group);
+    std::vector<int> order;
+    for (const GroupRef& each : moved)
+        order.push_back(each->GetID());
+    if (const StoreResult refused = GroupingSession::UpdateOrder(order); !refused) {
+        SetEntityRefused(refused);
+        return false;
+    }
+    m_inOrder.swap(moved);
     RenumberGroups(m_inOrder);
     IGroupManagerObserver::Param param(IGroupManagerObserver::GroupMoved);
     param.groupID = groupID;

@@ -52,6 +52,17 @@ StoreResult UpdateSequence(int sequence, int id)
     return GetEntityDBConn()->Write("UPDATE Grouping Set Sequence = ? WHERE ID = ? ", Params{sequence, id});
 }
 
+StoreResult UpdateOrder(const std::vector<int>& order)
+{
+    CBaseDBConn* conn = GetEntityDBConn();
+    return InSavepoint(conn, "MoveGroup", [&] {
+        for (std::size_t i = 0; i < order.size(); ++i)
+            if (!conn->Execute("UPDATE Grouping Set Sequence = ? WHERE ID = ? ", Params{static_cast<int>(i), order[i]}))
+                return false;
+        return true;
+    });
+}
+
 StoreResult Delete(int id)
 {
     CBaseDBConn* conn = GetEntityDBConn();

@@ -19,6 +19,8 @@ int GetMaxID();
 [[nodiscard]] StoreResult Insert(const GroupingInfo& group, const std::vector<int>& order);
 [[nodiscard]] StoreResult UpdateName(const std::string& name, int id);
 [[nodiscard]] StoreResult UpdateSequence(int sequence, int id);
+// Every group's position (order: the groups' IDs in their order), in one write.
+[[nodiscard]] StoreResult UpdateOrder(const std::vector<int>& order);
 // The group's row with its elements' rows: all of them go, or none.
 [[nodiscard]] StoreResult Delete(int id);
 [[nodiscard]] StoreResult BeginTransaction();

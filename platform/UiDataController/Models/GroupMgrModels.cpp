@@ -147,7 +147,14 @@ bool CGroupMgrInterface::ModifyGroup(int groupID, const QString& name)
 
 bool CGroupMgrInterface::SetGroupSequence(int groupID, int position)
 {
-    return GetGroupManager()->SetGroupSequence(groupID, position);
+    GroupRef group = GetGroupManager()->GetGroup(groupID);
+    if (!group)
+        return false;
+    if (!GetGroupManager()->SetGroupSequence(groupID, position)) {
+        ShowFailure(FromEntityText(group->GetName()), "move group failed!");
+        return false;
+    }
+    return true;
 }
 
 bool CGroupMgrInterface::FindGroupByName(const QString& name, int& groupID)

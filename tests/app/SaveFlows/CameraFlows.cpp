@@ -1,9 +1,353 @@
-// The camera saves of the table.
+// The camera saves of the table: the groups of the Device Management page,
+// their cameras and alarm inputs, from the page and from the import dialog.
 
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "OrkaGUIToolkit/BasicWidgets.h"
 #include "SaveFlowTable.h"
+#include "UiDataController/ItemRoles.h"
+#include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
+#include "logical/Entity/AlarmInputNode.h"
+#include "logical/Entity/Camera.h"
+#include "logical/Entity/GroupManager.h"
+#include "logical/Plugin/AbstractDeviceManager.h"
+#include "logical/Server/SMSManager.h"
+#include "tests/support/AssemblyEnvironment.h"
+#include "ui/DeviceManagement/GroupResourceMgr.h"
+#include "ui/DeviceManagement/Import/ImportGroupWidget.h"
+#include "ui/DeviceManagement/Import/ImportResource.h"
+#include "ui/DeviceManagement/ResourceMgr.h"
+#include "ui/DeviceManagement/Widgets/AddGroup.h"
+#include "ui/DeviceManagement/Widgets/ModifyCameraDlg.h"
+#include "ui/MainWindow/Common/GroupTree/GroupTreeView.h"
+#include "ui/MainWindow/Common/InputInfoDlg.h"
+
+using namespace orka6300;
+using namespace UiDataController;
+using Orka6300::CResourceMgr;
 
 namespace saveflows {
 
-std::vector<SaveFlow> CameraFlows() { return {}; }
+namespace {
+
+// Runs `act` on the next modal dialog of type T once it is shown (in the
+// click's nested loop); whatever stays open afterwards is closed.
+template <class T>
+void OnNextDialog(const std::function<void(T&)>& act)
+{
+    QTimer::singleShot(0, [act] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            act(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        }
+    });
+}
+
+void Click(QAbstractItemView* view, const QModelIndex& index, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    ASSERT_TRUE(index.isValid());
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, view->visualRect(index).center());
+}
+
+QModelIndex Row(const QAbstractItemModel* model, const QString& text, const QModelIndex& parent = QModelIndex())
+{
+    for (int row = 0; row < model->rowCount(parent); ++row)
+        if (model->index(row, 0, parent).data().toString() == text)
+            return model->index(row, 0, parent);
+    return QModelIndex();
+}
+
+void Retype(QLineEdit* edit, const QString& text)
+{
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+// The groups in their order, each with its cameras (name, channel, stream
+// media server) and alarm inputs in theirs.
+std::string GroupsKept()
+{
+    return assembly::QueryText(
+        "Entity",
+        "SELECT group_concat(line, ' | ') FROM (SELECT g.Name || ': ' || "
+        "IFNULL((SELECT group_concat(n, ', ') FROM (SELECT c.Name || '/' || c.ChannelID || '/' || "
+        "IFNULL((SELECT s.Name FROM SMS s WHERE s.ID = c.SMSID), '-') AS n FROM Camera c WHERE c.GroupID = g.ID "
+        "ORDER BY c.Sequence, c.ID)), '') || '; ' || "
+        "IFNULL((SELECT group_concat(n, ', ') FROM (SELECT a.Name || '/' || a.AbsAlarmInputID AS n "
+        "FROM AlarmInputNode a WHERE a.GroupID = g.ID ORDER BY a.Sequence, a.ID)), '') AS line "
+        "FROM Grouping g ORDER BY g.Sequence, g.ID)");
+}
+
+std::string GroupsShown()
+{
+    std::vector<CGroupManager::GroupRef> groups;
+    GetGroupManager()->GetGroupList(groups);
+    std::string text;
+    for (const auto& group : groups) {
+        text += (text.empty() ? "" : " | ") + group->GetName() + ": ";
+        std::vector<CGroup::CameraRef> cameras;
+        group->GetCameraList(cameras);
+        std::string list;
+        for (const auto& camera : cameras) {
+            const auto server = GetSMSManager()->GetStreamMediaServer(camera->GetSMSID());
+            list += (list.empty() ? "" : ", ") + camera->GetName() + "/" + std::to_string(camera->GetChannelID()) +
+                    "/" + (server ? server->GetName() : std::string("-"));
+        }
+        std::vector<CGroup::AlarmInputRef> inputs;
+        group->GetAlarmInputList(inputs);
+        std::string alarms;
+        for (const auto& input : inputs)
+            alarms +=
+                (alarms.empty() ? "" : ", ") + input->GetName() + "/" + std::to_string(input->GetAbsAlarmInputID());
+        text += list + "; " + alarms;
+    }
+    return text;
+}
+
+// The demo's groups, then "Flow A" with the recorder's first two channels and
+// its first alarm input and an empty "Flow B"; one stream media server "M1".
+void FlowGroups()
+{
+    // The demo's devices are put into groups of their own at the first start.
+    ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() >= 11; }, 15000));
+    std::vector<CGroupManager::GroupRef> groups;
+    GetGroupManager()->GetGroupList(groups);
+    for (const auto& group : groups)
+        if (group->GetName().rfind("Flow", 0) == 0)
+            ASSERT_TRUE(GetGroupManager()->DeleteGroup(group->GetID())) << group->GetName();
+    std::vector<CSMSManager::ServerRef> servers;
+    GetSMSManager()->GetStreamMediaServerList(servers);
+    if (servers.size() != 1 || servers.front()->GetName() != "M1") {
+        for (const auto& server : servers)
+            ASSERT_TRUE(GetSMSManager()->DeleteStreamMediaServer(server->GetID()));
+        ASSERT_TRUE(GetSMSManager()->AddStreamMediaServer("M1", "10.9.0.1", 554));
+    }
+    const auto a = GetGroupManager()->AddGroup("Flow A", 1 << 30);
+    ASSERT_TRUE(a);
+    IAbstractEncodeDeviceManager* devices = GetDeviceManagerPluginRegistry()->GetEncodeDeviceManager();
+    for (int channelID : {1, 2}) {
+        IAbstractChannel* channel = devices->GetChannel(channelID);
+        ASSERT_NE(channel, nullptr);
+        if (!a->AddCamera(channel, 1 << 30)) {
+            devices->ReleaseChannel(channel);
+            FAIL() << "channel " << channelID;
+        }
+    }
+    IAbstractAlarmInput* input = devices->GetAlarmInput(1);
+    ASSERT_NE(input, nullptr);
+    if (!a->AddAlarmInput(input, 1 << 30)) {
+        devices->ReleaseAlarmInput(input);
+        FAIL() << "alarm input 1";
+    }
+    ASSERT_TRUE(GetGroupManager()->AddGroup("Flow B", 1 << 30));
+}
+
+int GroupID(const std::string& name)
+{
+    const auto group = GetGroupManager()->FindGroupByName(name);
+    return group ? group->GetID() : -1;
+}
+
+// The import dialog as the page opens it, on the list view.
+struct ImportDialog
+{
+    ImportDialog() : dialog(nullptr, 0)
+    {
+        dialog.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(dialog.GetPage()->GetListViewBtn(), Qt::LeftButton);
+        EXPECT_TRUE(assembly::WaitFor([this] { return Group("Flow B").isValid(); }));
+    }
+    CGroupTreeView* Groups() const { return dialog.GetPage()->GetGroupWidget()->GetGroupView(); }
+    QModelIndex Group(const QString& name) const
+    {
+        QAbstractItemModel* model = Groups()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, 0).data(GroupNameRole).toString() == name)
+                return model->index(row, 0);
+        return QModelIndex();
+    }
+    // The first camera of "Flow A", selected in the group tree.
+    void SelectFirstOfA()
+    {
+        Groups()->expand(Group("Flow A"));
+        Click(Groups(), Groups()->model()->index(0, 0, Group("Flow A")));
+    }
+    CImportResourceDialog dialog;
+};
+
+// The Device Management page on its group tab.
+struct Page
+{
+    Page()
+    {
+        module.resize(945, 556);
+        module.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&module));
+        module.SetCurrentTab(1);
+        EXPECT_TRUE(assembly::WaitFor([this] { return Group("Flow B").isValid(); }));
+    }
+    CGroupTreeView* Groups() const { return module.GroupResourceMgr()->GroupTree(); }
+    QModelIndex Group(const QString& name) const { return Row(Groups()->model(), name); }
+    // The group's resources of the kind (0 cameras, 1 alarm inputs) in the table.
+    void Show(const QString& group, int kind)
+    {
+        Groups()->expand(Group(group));
+        Click(Groups(), Group(group));
+        Click(Groups(), Groups()->model()->index(kind, 0, Group(group)));
+        const QString title = (kind == 0 ? "Encode Channel" : "Alarm Input") + QString(" Resources of Group ") + group;
+        ASSERT_TRUE(assembly::WaitFor([&] { return module.TitleLabel()->text() == title; }));
+        ASSERT_TRUE(assembly::WaitFor([&] { return module.ResourceTable()->model()->rowCount() > 0; }));
+    }
+    void Menu(const QString& group, const char* action)
+    {
+        Click(Groups(), Group(group));
+        QMenu* menu = module.GroupResourceMgr()->Menu();
+        QTimer::singleShot(0, menu, &QMenu::close);
+        emit Groups()->SignalItemRightClicked(Group(group));
+        for (QAction* entry : menu->actions())
+            if (entry->text() == QLatin1String(action)) {
+                entry->trigger();
+            }
+    }
+    CResourceMgr module;
+};
+
+} // namespace
+
+std::vector<SaveFlow> CameraFlows()
+{
+    std::vector<SaveFlow> flows;
+    const auto flow = [&flows](const char* name, std::function<QString()> save) {
+        SaveFlow f;
+        f.name = name;
+        f.files = [] { return StoreFiles("Entity"); };
+        f.arrange = FlowGroups;
+        f.save = std::move(save);
+        f.kept = GroupsKept;
+        f.shown = GroupsShown;
+        flows.push_back(std::move(f));
+    };
+
+    flow("Channel imported into a group", [] {
+        CTold told;
+        ImportDialog import;
+        import.dialog.SelectGroup(static_cast<unsigned>(GroupID("Flow B")));
+        CGroupTreeView* devices = import.dialog.GetPage()->GetDeviceTree();
+        const QModelIndex recorder = Row(devices->model(), "Recorder-8CH");
+        devices->expand(recorder);
+        Click(devices, devices->model()->index(2, 0, recorder));
+        QTest::mouseClick(import.dialog.GetPage()->GetImportSelectBtn(), Qt::LeftButton);
+        return told.Text();
+    });
+
+    flow("Camera deleted from its group in the import tree", [] {
+        CTold told;
+        ImportDialog import;
+        import.SelectFirstOfA();
+        import.dialog.GetPage()->GetGroupWidget()->OnDelSelectedRows();
+        return told.Text();
+    });
+
+    flow("Camera dragged into another group", [] {
+        CTold told;
+        ImportDialog import;
+        import.SelectFirstOfA();
+        const QModelIndex b = import.Group("Flow B");
+        emit import.Groups()->SignalDrop(import.Groups()->model()->rowCount(b), b.row());
+        return told.Text();
+    });
+
+    flow("Camera renamed and given a stream media server", [] {
+        CTold told;
+        Page page;
+        page.Show("Flow A", 0);
+        QTableView* table = page.module.ResourceTable();
+        Click(table, table->model()->index(0, 0));
+        OnNextDialog<CModifyCameraDlg>([](CModifyCameraDlg& dialog) {
+            Retype(dialog.GetEdit(), "Flow Gate");
+            QTest::mouseClick(dialog.GetUseSMSBox(), Qt::LeftButton);
+            dialog.GetSMSBox()->setCurrentIndex(dialog.GetSMSBox()->findText("M1"));
+            QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
+        });
+        QTest::mouseClick(page.module.ModifyButton(), Qt::LeftButton);
+        return told.Text();
+    });
+
+    flow("Camera deleted on the group page", [] {
+        CTold told;
+        Page page;
+        page.Show("Flow A", 0);
+        QTableView* table = page.module.ResourceTable();
+        Click(table, table->model()->index(0, 0));
+        QTest::mouseClick(page.module.DeleteButton(), Qt::LeftButton);
+        return told.Text();
+    });
+
+    flow("Alarm input renamed on the group page", [] {
+        CTold told;
+        Page page;
+        page.Show("Flow A", 1);
+        QTableView* table = page.module.ResourceTable();
+        Click(table, table->model()->index(0, 0));
+        OnNextDialog<CInputInfoDlg>([](CInputInfoDlg& dialog) {
+            Retype(dialog.GetEdit(), "Flow Door");
+            QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
+        });
+        QTest::mouseClick(page.module.ModifyButton(), Qt::LeftButton);
+        return told.Text();
+    });
+
+    flow("Group added", [] {
+        CTold told;
+        Page page;
+        OnNextDialog<CAddGroup>([](CAddGroup& dialog) {
+            QTest::keyClicks(dialog.GetEdit(), "Flow C");
+            QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
+        });
+        QTest::mouseClick(page.module.GroupResourceMgr()->AddGroupButton(), Qt::LeftButton);
+        return told.Text();
+    });
+
+    flow("Group renamed", [] {
+        CTold told;
+        Page page;
+        OnNextDialog<CAddGroup>([](CAddGroup& dialog) {
+            Retype(dialog.GetEdit(), "Flow Hall");
+            QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
+        });
+        emit page.Groups()->SignalItemDoubleClicked(page.Group("Flow A"));
+        return told.Text();
+    });
+
+    flow("Group deleted", [] {
+        CTold told({1});
+        Page page;
+        Click(page.Groups(), page.Group("Flow A"));
+        QTest::mouseClick(page.module.GroupResourceMgr()->DeleteGroupButton(), Qt::LeftButton);
+        return told.Text();
+    });
+
+    flow("Group moved up", [] {
+        CTold told;
+        Page page;
+        page.Menu("Flow B", "Move Up");
+        return told.Text();
+    });
+
+    return flows;
+}
 
 } // namespace saveflows
