@@ -72,7 +72,9 @@ public:
         if (!tmpfsSize.isEmpty()) {
             const QByteArray options = "size=" + tmpfsSize + ",mode=0700";
             g_onTmpfs = ::mount("tmpfs", m_dir.path().toLocal8Bit().constData(), "tmpfs", 0, options.constData()) == 0;
-            if (!g_onTmpfs)
+            if (g_onTmpfs)
+                std::printf("The program folder is on a tmpfs of its own (%s)\n", tmpfsSize.constData());
+            else
                 std::printf("The program folder is not on a tmpfs of its own: mounting one was refused (%s)\n",
                             std::strerror(errno));
         }

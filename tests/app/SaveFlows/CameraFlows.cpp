@@ -40,20 +40,6 @@ namespace saveflows {
 
 namespace {
 
-// Runs `act` on the next modal dialog of type T once it is shown (in the
-// click's nested loop); whatever stays open afterwards is closed.
-template <class T>
-void OnNextDialog(const std::function<void(T&)>& act)
-{
-    QTimer::singleShot(0, [act] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            act(*dialog);
-            if (dialog->isVisible())
-                dialog->reject();
-        }
-    });
-}
-
 void Click(QAbstractItemView* view, const QModelIndex& index, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     ASSERT_TRUE(index.isValid());

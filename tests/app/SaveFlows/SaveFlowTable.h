@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QList>
 #include <QString>
+#include <QTimer>
+#include <QWidget>
 
 namespace saveflows {
 
@@ -45,7 +48,8 @@ std::vector<SaveFlow> FileFlows();
 std::vector<std::string> StoreFiles(const std::string& store);
 
 // Answers the boxes a save asks with `answers` (1 confirms, 0 cancels) and
-// collects what it is told: each box's text and the notice shown at the end.
+// collects what it is told: each box's text, the notices and events shown,
+// and the notice shown at the end.
 class CTold
 {
 public:
@@ -60,6 +64,20 @@ private:
     struct Script;
     Script* m_script;
 };
+
+// Runs `act` on the next modal dialog of type T once it is shown (in the
+// click's nested loop); whatever stays open afterwards is closed.
+template <class T>
+void OnNextDialog(const std::function<void(T&)>& act)
+{
+    QTimer::singleShot(0, [act] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            act(*dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        }
+    });
+}
 
 // Processes events until every task posted so far to the logic layer's
 // loops has run and their notices reached the GUI thread.

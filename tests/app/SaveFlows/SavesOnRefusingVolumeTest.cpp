@@ -20,6 +20,7 @@
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "SaveFlowTable.h"
 #include "UiDataController/InformationSink.h"
+#include "UiDataController/Widgets/InformationMgr.h"
 #include "logical/Server/LogicalWorkThread.h"
 #include "tests/support/ClientControllerFixture.h"
 #include "tests/support/FaultVfs.h"
@@ -52,6 +53,8 @@ struct CTold::Script : UiDataController::IInformationSink
     OrkaGUIToolkit::CWarningDlgScript boxes;
     UiDataController::IInformationSink* next;
     QStringList notices;
+    // The notices window's list (an arming or event setting refused is told there).
+    const int events = UiDataController::CInformationMgr::Instance()->GetEvents().size();
 };
 
 CTold::CTold(const QList<int>& answers) : m_script(new Script(answers)) { ClearNotice(); }
@@ -65,6 +68,9 @@ QString CTold::Text() const
         lines << box.second;
     lines << m_script->notices;
     lines << LastNotice();
+    const QStringList events = UiDataController::CInformationMgr::Instance()->GetEvents().mid(m_script->events);
+    if (!events.isEmpty())
+        lines << events;
     return lines.join('\n');
 }
 

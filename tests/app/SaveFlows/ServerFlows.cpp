@@ -42,20 +42,6 @@ namespace saveflows {
 
 namespace {
 
-// Runs `act` on the next modal dialog of type T once it is shown (in the
-// click's nested loop); whatever stays open afterwards is closed.
-template <class T>
-void OnNextDialog(const std::function<void(T&)>& act)
-{
-    QTimer::singleShot(0, [act] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            act(*dialog);
-            if (dialog->isVisible())
-                dialog->reject();
-        }
-    });
-}
-
 void Type(QObject* form, const char* name, const QString& text)
 {
     auto* edit = form->findChild<QLineEdit*>(QString::fromLatin1(name));
@@ -83,25 +69,6 @@ void SelectServer(CServerManagePage& page, const QString& name)
     table->selectionModel()->select(found.first(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     table->selectionModel()->setCurrentIndex(found.first(), QItemSelectionModel::NoUpdate);
 }
-
-// What the notices window listed while the save ran (a store's refusal of
-// an arming or an event setting is told there), after what CTold collected.
-class CToldWithEvents
-{
-public:
-    explicit CToldWithEvents(const QList<int>& answers = {})
-        : m_told(answers), m_events(UiDataController::CInformationMgr::Instance()->GetEvents().size())
-    {}
-    QString Text() const
-    {
-        const QStringList events = UiDataController::CInformationMgr::Instance()->GetEvents().mid(m_events);
-        return m_told.Text() + (events.isEmpty() ? QString() : '\n' + events.join('\n'));
-    }
-
-private:
-    CTold m_told;
-    int m_events;
-};
 
 // Every camera and the stream media server it goes through, by name (a
 // reference to a server that is gone shows as dangling).
@@ -236,7 +203,7 @@ void OneStorageServer() { OneStorageServer("S1", StorageLogin("10.9.0.1", "pw"),
 // presses OK.
 QString ArmStorageServer(bool arm)
 {
-    CToldWithEvents told;
+    CTold told;
     {
         CDeviceSetalarm dialog;
         dialog.show();
@@ -379,7 +346,7 @@ std::vector<SaveFlow> ServerFlows()
         ASSERT_TRUE(assembly::WaitFor([&] { return server->IsLogin(); }, 10000));
     };
     events.save = [] {
-        CToldWithEvents told;
+        CTold told;
         {
             Orka6300::CEventManagement module;
             module.resize(1060, 648);

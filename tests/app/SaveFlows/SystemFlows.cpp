@@ -47,20 +47,6 @@ namespace saveflows {
 
 namespace {
 
-// Runs `act` on the next modal dialog of type T once it is shown (in the
-// click's nested loop); whatever stays open afterwards is closed.
-template <class T>
-void OnNextDialog(const std::function<void(T&)>& act)
-{
-    QTimer::singleShot(0, [act] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            act(*dialog);
-            if (dialog->isVisible())
-                dialog->reject();
-        }
-    });
-}
-
 CUserConfig* Users() { return GetConfigManager()->GetUserConfig(); }
 
 // The pages' group and device managers over the controller running now: the
