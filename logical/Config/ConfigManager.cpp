@@ -48,11 +48,16 @@ void CConfigManager::UnInit()
 
 CConfigManager* GetConfigManager() { return &Base::CSingleton<CConfigManager>::Instance(); }
 
-bool CConfigManager::SaveTogether(const std::function<bool()>& saves)
+orka6300::StoreResult CConfigManager::SaveTogether(const std::function<orka6300::StoreResult()>& saves)
 {
-    if (orka6300::SessionUtil::InSavepoint(orka6300::GetSystemDBConn(), "SaveTogether", saves))
-        return true;
+    m_systemConfig->BeginTogether();
+    const orka6300::StoreResult stored =
+        orka6300::SessionUtil::InSavepoint(orka6300::GetSystemDBConn(), "SaveTogether", saves);
     // A save that passed before the store refused the rest is not stored.
-    m_systemConfig->ForgetUnstoredSave();
-    return false;
+    m_systemConfig->EndTogether(static_cast<bool>(stored));
+    if (!stored) {
+        m_keyboardConfig->Load();
+        m_joystickConfig->Load();
+    }
+    return stored;
 }

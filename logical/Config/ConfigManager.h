@@ -31,9 +31,9 @@ public:
     CPlanTemplateStore* GetPlanTemplateStore() const { return m_planTemplateStore; }
 
     // Runs saves of the system settings and the key maps as one write of
-    // the System store: all of them are stored, or none is and the edits
-    // wait for the next save (false).
-    bool SaveTogether(const std::function<bool()>& saves);
+    // the System store: all of them are stored, or none is and they hold what
+    // the store holds (refused with the refused write's own error).
+    orka6300::StoreResult SaveTogether(const std::function<orka6300::StoreResult()>& saves);
 
 private:
     orka6300::CUserConfig* m_userConfig;

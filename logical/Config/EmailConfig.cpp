@@ -46,35 +46,42 @@ bool CEmailConfig::Load()
     EmailParamStruct stored;
     const bool ok = EmailSession::Query(stored);
     // A row whose account cannot be opened gives no half-read settings.
-    m_param.Set(ok ? stored : EmailParamStruct());
+    m_saved = ok ? stored : EmailParamStruct();
+    m_param.Set(m_saved);
     return ok;
 }
 
 bool CEmailConfig::Save()
 {
     const EmailParamStruct param = m_param.Get();
+    bool written = false;
     if (param == EmailParamStruct()) {
         // An older row (with its account) must not come back at the next load.
-        if (EmailSession::Clear())
-            return true;
+        written = static_cast<bool>(EmailSession::Clear());
+    } else {
+        written = static_cast<bool>(EmailSession::BeginTransaction());
+        written = written && EmailSession::ClearAndInsert(param);
+        // Only a commit the file took stores them.
+        written = written && EmailSession::CommitTransaction();
+        if (!written)
+            SystemSession::RollbackTransaction();
+    }
+    if (!written) {
         ORKA_LOG_ERROR("jw", "%s", "Saving the e-mail settings failed.");
+        m_param.Set(m_saved);
         return false;
     }
-    bool written = static_cast<bool>(EmailSession::BeginTransaction());
-    written = written && EmailSession::ClearAndInsert(param);
-    // Only a commit the file took stores them.
-    written = written && EmailSession::CommitTransaction();
-    if (!written)
-        SystemSession::RollbackTransaction();
-    if (!written)
-        ORKA_LOG_ERROR("jw", "%s", "Saving the e-mail settings failed.");
-    return written;
+    m_saved = param;
+    return true;
 }
 
 bool CEmailConfig::RestoreDefault()
 {
-    m_param.Set(EmailParamStruct());
-    return static_cast<bool>(EmailSession::Clear());
+    if (!EmailSession::Clear())
+        return false;
+    m_saved = EmailParamStruct();
+    m_param.Set(m_saved);
+    return true;
 }
 
 } // namespace orka6300

@@ -59,17 +59,21 @@ public:
     bool SetEnableSSL(bool value);
     bool SetEnableSmtpServerVerify(bool value);
 
-    // False when there is no row or it cannot be read; the defaults are then in place.
+    // False when there is no row or it cannot be read; the defaults are then
+    // in place. Takes what the store holds after a refused write.
     bool Load();
     // Settings equal to the defaults empty the table; others replace the row.
-    // False when the write failed.
+    // False when the write failed: the settings go back to the saved ones.
     bool Save();
-    // False when the stored settings could not be removed.
+    // False when the stored settings could not be removed: they stay.
     bool RestoreDefault();
+    // The defaults as the edit, not stored (see Load).
+    void EditDefaults() { m_param.Set(EmailParamStruct()); }
     void UnLoad() {}
 
 private:
     CGuardedRecord<EmailParamStruct> m_param;
+    EmailParamStruct m_saved; // what the store holds; used on the GUI thread only
 };
 
 } // namespace orka6300

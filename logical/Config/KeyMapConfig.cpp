@@ -7,31 +7,29 @@
 namespace orka6300 {
 
 template <class Interface, class Traits>
-bool CKeyMapConfig<Interface, Traits>::Save()
+StoreResult CKeyMapConfig<Interface, Traits>::Save()
 {
     const Map& defaults = DefaultMap();
     bool isDefault = true;
     for (int i = 0; i < kCount && isDefault; ++i)
         isDefault = m_map.KeyCode[i] == defaults.KeyCode[i];
-    if (isDefault ? Traits::Clear() : Traits::ClearAndInsert(m_map))
-        return true;
+    const StoreResult stored = isDefault ? Traits::Clear() : Traits::ClearAndInsert(m_map);
+    if (stored) {
+        m_saved = m_map;
+        return stored;
+    }
     ORKA_LOG_ERROR("jw", "Saving the %s key map failed.", Traits::Name());
-    return false;
+    m_map = m_saved;
+    return stored;
 }
 
 bool JoystickMapTraits::Query(Map& map) { return JoystickSession::Query(map); }
-bool JoystickMapTraits::ClearAndInsert(const Map& map)
-{
-    return static_cast<bool>(JoystickSession::ClearAndInsert(map));
-}
-bool JoystickMapTraits::Clear() { return static_cast<bool>(JoystickSession::Clear()); }
+StoreResult JoystickMapTraits::ClearAndInsert(const Map& map) { return JoystickSession::ClearAndInsert(map); }
+StoreResult JoystickMapTraits::Clear() { return JoystickSession::Clear(); }
 
 bool KeyboardMapTraits::Query(Map& map) { return KeyboardSession::Query(map); }
-bool KeyboardMapTraits::ClearAndInsert(const Map& map)
-{
-    return static_cast<bool>(KeyboardSession::ClearAndInsert(map));
-}
-bool KeyboardMapTraits::Clear() { return static_cast<bool>(KeyboardSession::Clear()); }
+StoreResult KeyboardMapTraits::ClearAndInsert(const Map& map) { return KeyboardSession::ClearAndInsert(map); }
+StoreResult KeyboardMapTraits::Clear() { return KeyboardSession::Clear(); }
 
 template class CKeyMapConfig<IJoystickConfig, JoystickMapTraits>;
 template class CKeyMapConfig<IKeyboardConfig, KeyboardMapTraits>;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "logical/Common/StoreResult.h"
 #include "logical/Common/SystemDBStruct.h"
 
 namespace orka6300 {
@@ -83,31 +84,39 @@ public:
         return true;
     }
 
-    // True when the table held at least one row; else the default map is in place.
+    // True when the table held at least one row; else the default map is in
+    // place. Takes what the store holds after a write around a Save that the
+    // store refused.
     bool Load()
     {
         const bool found = Traits::Query(m_map);
         if (!found)
             m_map = DefaultMap();
+        m_saved = m_map;
         return found;
     }
 
     // A map equal to the default empties the table, so an older map cannot
-    // come back; any other map replaces the rows. False when the write failed.
-    bool Save();
+    // come back; any other map replaces the rows. Refused, with the write's
+    // own error: the map goes back to the saved one.
+    StoreResult Save();
 
-    // False when the stored map could not be removed (it comes back at the
-    // next load unless a save removes it).
+    // False when the stored map could not be removed: it stays.
     bool RestoreDefault()
     {
-        m_map = DefaultMap();
-        return Traits::Clear();
+        if (!Traits::Clear())
+            return false;
+        m_map = m_saved = DefaultMap();
+        return true;
     }
+    // The default map as the edit, not stored (see Load).
+    void EditDefaults() { m_map = DefaultMap(); }
 
     void UnLoad() {}
 
 private:
     Map m_map;
+    Map m_saved; // what the store holds
 };
 
 struct JoystickMapTraits
@@ -115,8 +124,8 @@ struct JoystickMapTraits
     typedef JoystickKeyMap Map;
     static constexpr int kFixedCount = 8;
     static bool Query(Map& map);
-    static bool ClearAndInsert(const Map& map);
-    static bool Clear();
+    static StoreResult ClearAndInsert(const Map& map);
+    static StoreResult Clear();
     static const char* Name() { return "joystick"; }
 };
 
@@ -125,8 +134,8 @@ struct KeyboardMapTraits
     typedef KeyboardKeyMap Map;
     static constexpr int kFixedCount = 4;
     static bool Query(Map& map);
-    static bool ClearAndInsert(const Map& map);
-    static bool Clear();
+    static StoreResult ClearAndInsert(const Map& map);
+    static StoreResult Clear();
     static const char* Name() { return "keyboard"; }
 };
 

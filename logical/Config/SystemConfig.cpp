@@ -154,20 +154,24 @@ bool CSystemConfig::Load()
     return found;
 }
 
-bool CSystemConfig::Save()
+StoreResult CSystemConfig::Save()
 {
     const SystemParamStruct edited = Edited();
     if (edited == m_saved)
-        return true;
-    Announce(m_saved, edited);
+        return StoreResult();
     // Its own savepoint: the write nests in a caller's, and alone only a
     // commit the file took stores it.
-    if (!SystemSession::ClearAndInsert(edited)) {
+    const StoreResult stored = SystemSession::ClearAndInsert(edited);
+    if (!stored) {
         ORKA_LOG_ERROR("jw", "%s", "Saving the system settings failed.");
-        return false;
+        m_edited.Set(m_saved);
+        return stored;
     }
+    const SystemParamStruct before = m_saved;
     m_saved = edited;
-    return true;
+    if (!m_together)
+        Announce(before, edited);
+    return stored;
 }
 
 void CSystemConfig::ForgetUnstoredSave()
@@ -175,19 +179,35 @@ void CSystemConfig::ForgetUnstoredSave()
     SystemParamStruct stored = Defaults();
     SystemSession::Query(stored);
     m_saved = stored;
+    m_edited.Set(stored);
+}
+
+void CSystemConfig::BeginTogether()
+{
+    m_together = true;
+    m_announced = m_saved;
+}
+
+void CSystemConfig::EndTogether(bool stored)
+{
+    m_together = false;
+    if (stored)
+        Announce(m_announced, m_saved);
+    else
+        ForgetUnstoredSave();
 }
 
 bool CSystemConfig::RestoreDefault()
 {
     const SystemParamStruct defaults = Defaults();
-    m_edited.Set(defaults);
-    Announce(m_saved, defaults);
-    // Refused, the stored settings stay, and a later save writes the defaults.
     if (!SystemSession::Clear()) {
         ORKA_LOG_ERROR("jw", "%s", "Restoring the default system settings failed.");
         return false;
     }
+    m_edited.Set(defaults);
+    const SystemParamStruct before = m_saved;
     m_saved = defaults;
+    Announce(before, defaults);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Base/Task.h"
+#include "logical/Common/StoreResult.h"
 #include "logical/Common/SystemDBStruct.h"
 #include "logical/Config/GuardedRecord.h"
 #include "logical/Config/SystemConfigInterface.h"
@@ -98,15 +99,23 @@ public:
 
     // Reads the row; without one the defaults stay. False when there was no row.
     bool Load();
-    // Writes the edited record when it differs from the saved one. False when
-    // the write failed: the saved record then stays as it was.
-    bool Save();
-    // Takes what the store holds (the defaults without a row) as saved and
-    // keeps the edit: after Save, a write around it that the store refused
-    // leaves the edit to the next Save.
+    // Writes the edited record when it differs from the saved one, then
+    // announces the changes. Refused, with the write's own error: the edited
+    // record goes back to the saved one and nothing is announced.
+    StoreResult Save();
+    // Takes what the store holds (the defaults without a row) as saved and as
+    // the edit: after Save, a write around it that the store refused.
     void ForgetUnstoredSave();
-    // Back to the defaults; the table is emptied (false when it could not be).
+    // The saves until EndTogether are nested in one write of the caller's
+    // (CConfigManager::SaveTogether): their notices wait for its end, and are
+    // sent when it was stored; refused, see ForgetUnstoredSave.
+    void BeginTogether();
+    void EndTogether(bool stored);
+    // Back to the defaults once the table is emptied; false when it could not
+    // be, and the stored settings stay.
     bool RestoreDefault();
+    // The defaults as the edit, not stored (see ForgetUnstoredSave).
+    void EditDefaults() { m_edited.Set(Defaults()); }
     void UnLoad() {}
 
 private:
@@ -118,6 +127,9 @@ private:
 
     CGuardedRecord<SystemParamStruct> m_edited;
     SystemParamStruct m_saved;
+    // Between BeginTogether and EndTogether: the saved record announced last.
+    bool m_together = false;
+    SystemParamStruct m_announced;
     CObserverList<ISystemConfigObserver> m_observers;
     // Destroyed first: a notice still queued on the notification loop then does nothing.
     Base::CScopedRunnableMethodFactory<CSystemConfig> m_factory;

@@ -431,7 +431,8 @@ CUser* CUserConfig::GetCurrentUser()
     return m_currentUser;
 }
 
-CUser* CUserConfig::AddUser(const std::string& name, const std::string& password, int role)
+CUser* CUserConfig::AddUser(const std::string& name, const std::string& password, int role,
+                            const std::vector<UserPermissionInfo>& rights)
 {
     const std::string storedName = StoredName(name);
     CUser* user = nullptr;
@@ -477,7 +478,8 @@ CUser* CUserConfig::AddUser(const std::string& name, const std::string& password
             return nullptr;
         }
         const StoreResult inserted =
-            UserSession::Insert(UserInfo(id, storedName, password, static_cast<UserRole::Type>(role), 0, 0));
+            UserSession::Insert(UserInfo(id, storedName, password, static_cast<UserRole::Type>(role), 0, 0),
+                                role == UserRole::SuperUser ? std::vector<UserPermissionInfo>() : rights);
         if (!inserted || UserSession::GetMaxID() != id) {
             ORKA_LOG_ERROR("jw", "AddUser: the User row %d was not written.", id);
             SetStoreRefused(inserted ? StoreResult::Refused(GetSystemDBConn()->Answer(false).Failure()) : inserted);

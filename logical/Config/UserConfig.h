@@ -172,8 +172,11 @@ public:
     bool Logout();
     CUser* GetCurrentUser();
 
-    // Null with 527, 529, 528, 1 or 523 (see UserError); the password is stored hashed.
-    CUser* AddUser(const std::string& name, const std::string& password, int role);
+    // Null with 527, 529, 528, 1 or 523 (see UserError); the password is stored
+    // hashed. The rights (none for the super user) are stored with the user in
+    // one write: refused, nothing is stored and the list stays.
+    CUser* AddUser(const std::string& name, const std::string& password, int role,
+                   const std::vector<UserPermissionInfo>& rights = {});
     // The user's rights go with it. 525 when no user has the ID, 523 for the super user.
     bool DeleteUser(int userID);
     // The users with the IDs and their rights in one write: all of them or,

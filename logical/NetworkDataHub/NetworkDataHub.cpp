@@ -437,17 +437,11 @@ void CNetworkDataHub::OnCreateUser(const Ref<CCreateUserInterrupted>& request)
 {
     Perform(request, [](CCreateUserInterrupted& r) {
         CUserConfig* users = GetConfigManager()->GetUserConfig();
-        CUser* user = users->AddUser(r.name, r.password, r.role);
+        // The account and its rights in one write: told it failed, the caller finds neither.
+        CUser* user = users->AddUser(r.name, r.password, r.role, r.permissions);
         if (user == nullptr)
             return FailWithLastError(r);
-        const int id = user->GetID();
-        if (!user->SetPermissions(r.permissions)) {
-            // Told it failed, the caller must not find the account anyway.
-            FailWithLastError(r);
-            users->DeleteUser(id);
-            return;
-        }
-        r.SetNewID(id);
+        r.SetNewID(user->GetID());
     });
 }
 

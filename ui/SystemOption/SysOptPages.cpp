@@ -65,10 +65,18 @@ orka6300::SystemParamStruct StoredSystem()
     return s;
 }
 
-void SaveSystem()
+// Refused, the result carries the write's own error.
+void ThrowIfRefused(const orka6300::StoreResult& stored, SysOptSaveResult* result, const char* what)
 {
-    if (!System()->Save())
-        throw std::runtime_error("the system settings were not stored");
+    if (!stored) {
+        result->Refusal = stored.Failure();
+        throw std::runtime_error(what);
+    }
+}
+
+void SaveSystem(SysOptSaveResult* result)
+{
+    ThrowIfRefused(System()->Save(), result, "the system settings were not stored");
 }
 
 orka6300::CEmailConfig* Email()
@@ -222,7 +230,7 @@ bool CSysOptSysInfo::Save(SysOptSaveResult* result)
         system->SetSyncTime(s.SyncTime);
     result->PlayPerformanceChanged = save.playChanged;
     result->NetworkPerformanceChanged = save.networkChanged;
-    SaveSystem();
+    SaveSystem(result);
     if (save.networkChanged)
         VEX_SetConnectTime(static_cast<unsigned int>(SysOpt::ConnectTimeMsOfNetwork(s.NetworkPerformance)), 0);
     CSyncTimeMgr* sync = CSyncTimeMgr::Instance();
@@ -295,7 +303,7 @@ bool CSysOptFileSettings::Save(SysOptSaveResult* result)
     system->SetProfileSavedPath(Bytes(m_pUi->m_pCmbConfigFileSavePath->currentText()));
     result->Status = outcome.status;
     result->VideoPathChanged = outcome.status == 1 && videoStored;
-    SaveSystem();
+    SaveSystem(result);
     return true;
 }
 
@@ -356,8 +364,15 @@ bool CSysOptKeyboardJoystick::Save(SysOptSaveResult* result)
     SetKeyMap(keyboard, keyboardBefore, keyboardAfter);
     SetKeyMap(joystick, joystickBefore, joystickAfter);
     // The page is stored whole or not at all.
-    if (!GetConfigManager()->SaveTogether([&] { return System()->Save() && keyboard->Save() && joystick->Save(); }))
-        throw std::runtime_error("the keyboard and joystick settings were not stored");
+    const orka6300::StoreResult stored = GetConfigManager()->SaveTogether([&] {
+        orka6300::StoreResult saved = System()->Save();
+        if (saved)
+            saved = keyboard->Save();
+        if (saved)
+            saved = joystick->Save();
+        return saved;
+    });
+    ThrowIfRefused(stored, result, "the keyboard and joystick settings were not stored");
     result->Status = 1;
     return true;
 }
@@ -404,7 +419,7 @@ bool CSysOptAlarmSound::Save(SysOptSaveResult* result)
     system->SetVideoAbnormalSoundFile(Bytes(m_pUi->m_pCmbVideoAbnormalSound->currentText()));
     system->SetAlarmInputSoundFile(Bytes(m_pUi->m_pCmbAlarmInputSound->currentText()));
     system->SetDeviceAbnormalSoundFile(Bytes(m_pUi->m_pCmbDveAbnormalSound->currentText()));
-    SaveSystem();
+    SaveSystem(result);
     result->Status = 1;
     return true;
 }

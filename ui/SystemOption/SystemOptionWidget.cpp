@@ -271,7 +271,10 @@ bool CSystemOptionWidget::SaveAndPrompt(Orka6300::CBaseSysOpt* page)
     } catch (...) {
         ORKA_LOG_ERROR("kelm", "%s", "dbError: local param saving failed.");
         // Told even while closing: the page keeps what was not stored.
-        Notice(UiDataController::StoreFailureText(tr("The settings could not be saved:"), "System", tr("save again")),
+        const QString what = tr("The settings could not be saved:");
+        Notice(result.Refusal.code != 0
+                   ? UiDataController::StoreFailureText(what, "System", result.Refusal, tr("save again"))
+                   : UiDataController::StoreFailureText(what, "System", tr("save again")),
                this);
         m_failedSaves.insert(page);
         return false;
@@ -313,13 +316,25 @@ void CSystemOptionWidget::OnDefault()
         stored = config->GetKeyboardConfig()->RestoreDefault() && stored;
         stored = config->GetJoystickConfig()->RestoreDefault() && stored;
         const std::string after = config->GetSystemConfig()->GetVideoSavedPath();
-        // The pages show the defaults, in force; the next save stores them.
-        if (!stored)
+        if (!stored) {
             Notice(UiDataController::StoreFailureText(tr("The default settings could not be saved:"), "System",
                                                       tr("save them again")),
                    this);
+            // The pages show the defaults as an edit, which the next save
+            // stores; what is stored stays in force.
+            config->GetSystemConfig()->EditDefaults();
+            config->GetEmailConfig()->EditDefaults();
+            config->GetKeyboardConfig()->EditDefaults();
+            config->GetJoystickConfig()->EditDefaults();
+        }
         for (Orka6300::CBaseSysOpt* page : m_vecSysOptPages)
             page->Load();
+        if (!stored) {
+            config->GetSystemConfig()->ForgetUnstoredSave();
+            config->GetEmailConfig()->Load();
+            config->GetKeyboardConfig()->Load();
+            config->GetJoystickConfig()->Load();
+        }
         if (after != before)
             OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(tr("Information"), Orka6300::SysOpt::VideoPathRestartText(),
                                                          this);

@@ -166,7 +166,9 @@ void CBaseAddUserDlg::ShowNotice(const QString& text)
 
 // ---- CAddUserDlg ----
 
-CAddUserDlg::CAddUserDlg(Ui::CUserConfigWidget* form, QObject* parent) : CBaseAddUserDlg(form, parent)
+CAddUserDlg::CAddUserDlg(Ui::CUserConfigWidget* form, std::function<std::vector<orka6300::UserPermissionInfo>()> rights,
+                         QObject* parent)
+    : CBaseAddUserDlg(form, parent), m_rights(std::move(rights))
 {
     InitControlState();
 }
@@ -189,15 +191,19 @@ bool CAddUserDlg::OnChangedUserInfo()
     const std::string name = Local8(pUserName->text());
     const std::string password = Local8(pPassword->text());
     const int createdID = created != nullptr ? created->GetID() : -1;
+    // Read here, on the GUI thread; the store runs off it.
+    const std::vector<orka6300::UserPermissionInfo> rights =
+        createdID < 0 && m_rights ? m_rights() : std::vector<orka6300::UserPermissionInfo>();
+    m_rightsStored = false;
     int storedID = -1;
     int error = 0;
     orka6300::StoreFailure refusal;
     const bool ran = RunStore([&] {
         if (createdID >= 0) {
-            // The user stands from a save whose permissions failed: this save finishes it.
+            // The user stands from a save whose later steps failed: this save finishes it.
             if (Users()->ModifyBasicInfo(createdID, name, password, role))
                 storedID = createdID;
-        } else if (orka6300::CUser* user = Users()->AddUser(name, password, role)) {
+        } else if (orka6300::CUser* user = Users()->AddUser(name, password, role, rights)) {
             storedID = user->GetID();
         }
         // Read on the thread that stored.
@@ -211,6 +217,7 @@ bool CAddUserDlg::OnChangedUserInfo()
         return false;
     }
     if (storedID >= 0) {
+        m_rightsStored = createdID < 0;
         m_createdID = storedID;
         return true;
     }

@@ -7,10 +7,12 @@
 // are held by ID, so a user deleted meanwhile is found gone, not freed.
 
 #include <functional>
+#include <vector>
 
 #include <QObject>
 
 #include "logical/Common/StoreResult.h"
+#include "logical/Common/SystemDBStruct.h"
 
 class QComboBox;
 class QLineEdit;
@@ -54,6 +56,9 @@ public:
     void SetStoreRunner(std::function<void(const std::function<void()>&)> run) { m_storeRunner = std::move(run); }
     // The role the type box names; -1 when it names none.
     int ChosenRole() const;
+    // True when the last save stored the rights with the user (an add in one
+    // write): there are none left to store.
+    bool RightsStored() const { return m_rightsStored; }
     // What a failed save tells: why the store refused it (a full disk, a
     // read-only folder, ...; refusal, the write's own error) when the user
     // error `code` says it was the store, else `otherwise`.
@@ -79,6 +84,7 @@ protected:
     QLineEdit* const pUserName;
     QLineEdit* const pPassword;
     QLineEdit* const pVerifyPassword;
+    bool m_rightsStored = false;
 
 private:
     std::function<bool(int role)> m_storeCheck;
@@ -90,7 +96,9 @@ class CAddUserDlg : public CBaseAddUserDlg
     Q_OBJECT
 
 public:
-    CAddUserDlg(Ui::CUserConfigWidget* form, QObject* parent);
+    // rights: the rights the new user is stored with, read when it is saved.
+    CAddUserDlg(Ui::CUserConfigWidget* form, std::function<std::vector<orka6300::UserPermissionInfo>()> rights,
+                QObject* parent);
 
     orka6300::CUser* GetCurrentConfigUser() override;
     void InitControlState() override;
@@ -100,6 +108,7 @@ public slots:
     bool OnChangedUserInfo() override;
 
 private:
+    const std::function<std::vector<orka6300::UserPermissionInfo>()> m_rights;
     int m_createdID = -1;
 };
 

@@ -82,7 +82,8 @@ CUserConfigDlg::CUserConfigDlg(int mode, orka6300::CUser* user, QWidget* parent)
         m_source->LoadUserPermissions(user);
         m_strategy = new CModifyUserDlg(m_ui.get(), user, this);
     } else {
-        m_strategy = new CAddUserDlg(m_ui.get(), this);
+        m_strategy = new CAddUserDlg(
+            m_ui.get(), [this] { return m_source->GetEditedPermissions(); }, this);
     }
     m_strategy->SetStoreCheck([this](int role) { return MayStore(role); });
     m_strategy->SetStoreRunner([this](const std::function<void()>& store) { RunSaving(store); });
@@ -284,8 +285,9 @@ void CUserConfigDlg::OnSaveBtnClicked()
         orka6300::CUser* user = m_strategy->GetCurrentConfigUser();
         if (user == nullptr)
             return;
-        if (!m_source->SavePermissions(user)) {
-            // The dialog stays open; a new user stands and the next save finishes it.
+        // An added user's rights were stored with it.
+        if (!m_strategy->RightsStored() && !m_source->SavePermissions(user)) {
+            // The dialog stays open; the stored rights stay as they were.
             UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
                 CBaseAddUserDlg::FailureText(Base::Error::GetLastError().code, orka6300::GetUserRefusal(),
                                              tr("Fail to save changes!")),

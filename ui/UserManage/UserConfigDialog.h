@@ -4,9 +4,9 @@
 // changes one (any other mode): the user information at the top, handled by
 // its strategy (CAddUserDlg, CModifyUserDlg), and the permissions as two
 // trees below, the types on the left and, for the chosen type, the objects
-// on the right. Save stores the user information, then the permissions,
-// each only as far as the logged-in user may; exec() is Accepted when both
-// were stored.
+// on the right. Save stores the user information, then the permissions (a
+// new user's in the same write), each only as far as the logged-in user may;
+// exec() is Accepted when both were stored.
 
 #include <functional>
 #include <memory>

@@ -387,7 +387,9 @@ void CUserLoginDialog::OnLogin()
     orka6300::CSystemConfig* system = GetConfigManager()->GetSystemConfig();
     if (checked != system->GetEnableAutoLogin()) {
         system->SetEnableAutoLogin(checked);
-        system->Save();
+        // Refused, the stored choice stays: the login goes on.
+        if (!system->Save())
+            ORKA_LOG_WARN("kelm", "%s", "The automatic login choice could not be stored.");
     }
 }
 

@@ -136,15 +136,20 @@ bool GetLastGivenID(int& id, std::string& why)
     return true;
 }
 
-StoreResult Insert(const UserInfo& user)
+StoreResult Insert(const UserInfo& user, const std::vector<UserPermissionInfo>& rights)
 {
     std::string hash;
     if (!HashOrLog(user.Password, user.ID, hash))
         return Refused("the password could not be hashed");
-    return GetSystemDBConn()->Write(
-        "INSERT INTO User (ID, Name, Password, Role, LoginTimes, LastLoginTime) VALUES (?, ?, ?, ?, ?, ?) ",
-        Params{user.ID, EncodedName(FieldText(user.Name)), hash, static_cast<int>(user.Role), user.LoginTimes,
-               Base::TimeUtil::TimeT2StrDatetime(user.LastLoginTime)});
+    CBaseDBConn* conn = GetSystemDBConn();
+    // The refused write's own answer is handed on: it holds the cause.
+    return InSavepoint(conn, "UserInsert", [&]() -> StoreResult {
+        const StoreResult inserted = conn->Write(
+            "INSERT INTO User (ID, Name, Password, Role, LoginTimes, LastLoginTime) VALUES (?, ?, ?, ?, ?, ?) ",
+            Params{user.ID, EncodedName(FieldText(user.Name)), hash, static_cast<int>(user.Role), user.LoginTimes,
+                   Base::TimeUtil::TimeT2StrDatetime(user.LastLoginTime)});
+        return inserted ? UserPermissionSession::Insert(rights, user.ID) : inserted;
+    });
 }
 
 StoreResult UpdateBasicInfo(const std::string& name, const std::string& password, UserRole::Type role, unsigned int id)

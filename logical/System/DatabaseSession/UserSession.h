@@ -23,8 +23,9 @@ int GetMaxID();
 // that mark is no ID.
 bool GetLastGivenID(int& id, std::string& why);
 // The writes: refused with the store's error.
-// user.Password is the new clear password; it is stored hashed.
-[[nodiscard]] StoreResult Insert(const UserInfo& user);
+// user.Password is the new clear password; it is stored hashed. The user's
+// rights are stored with it in one savepoint: all of it or nothing.
+[[nodiscard]] StoreResult Insert(const UserInfo& user, const std::vector<UserPermissionInfo>& rights = {});
 // password is the new clear password; it is stored hashed.
 [[nodiscard]] StoreResult UpdateBasicInfo(const std::string& name, const std::string& password, UserRole::Type role,
                                           unsigned int id);

@@ -189,7 +189,7 @@ TEST_F(SystemConfigTest, UnchangedSaveWritesAndAnnouncesNothing)
     EXPECT_TRUE(m_config.Save());
     EXPECT_EQ(0, Count("System"));
     m_config.SetDisplayScale(0); // the value it already has
-    m_config.Save();
+    EXPECT_TRUE(m_config.Save());
     EXPECT_EQ(0, Count("System"));
     EXPECT_TRUE(Notices().empty());
 }
@@ -212,6 +212,8 @@ TEST_F(SystemConfigTest, EachAnnouncedFieldPostsItsOwnKind)
 TEST_F(SystemConfigTest, FailedWriteIsNotCountedAsSaved)
 {
     m_config.Load();
+    const int stored = m_config.GetLogRetentionTime();
+    m_config.SetDisplayScale(1);
     m_config.SetLogRetentionTime(5);
     ASSERT_TRUE(Db()->Execute("ALTER TABLE System RENAME TO SystemAway"));
     Base::details::CLogCapture log;
@@ -219,7 +221,12 @@ TEST_F(SystemConfigTest, FailedWriteIsNotCountedAsSaved)
     ASSERT_TRUE(Db()->Execute("ALTER TABLE SystemAway RENAME TO System"));
     EXPECT_TRUE(log.Contains("Saving the system settings failed."));
 
-    // Still unsaved, so the next save writes it.
+    // What is in force is what is stored, and nobody was told of a change;
+    // the page that made the edit saves it again.
+    EXPECT_EQ(stored, m_config.GetLogRetentionTime());
+    EXPECT_EQ(0, m_config.GetDisplayScale());
+    EXPECT_TRUE(Notices().empty());
+    m_config.SetLogRetentionTime(5);
     EXPECT_TRUE(m_config.Save());
     CSystemConfig reloaded;
     ASSERT_TRUE(reloaded.Load());
@@ -233,7 +240,7 @@ TEST_F(SystemConfigTest, QueuedNoticeOfADestroyedConfigDoesNothing)
         CSystemConfig config;
         config.AddObserver(&recorder);
         config.SetDisplayScale(4);
-        config.Save();
+        EXPECT_TRUE(config.Save());
     }
     configtest::DrainNotices();
     // Either delivered before destruction or dropped; never delivered late

@@ -300,7 +300,7 @@ TEST_F(UserLoginDialogTest, TheAutomaticLoginChoiceIsStored)
     EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(system->GetEnableAutoLogin());
     system->SetEnableAutoLogin(false);
-    system->Save();
+    ASSERT_TRUE(system->Save());
 }
 
 TEST_F(UserLoginDialogTest, UnlockOffersTheCurrentUserAndTheSuperUsers)
