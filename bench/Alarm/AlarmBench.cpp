@@ -17,8 +17,9 @@
 // 2. Unpaced: records fired as fast as they are taken, with at most an
 //    eighth of the intake's bound in flight (fired and not yet parsed), so
 //    that neither the simulator's buffer nor the intake drops one; the rate
-//    the intake takes in, beside the baseline: the simulator's own delivery rate to a
-//    callback that does nothing, measured the same way in the same run; and
+//    the intake takes in, beside the baseline: the simulator's own delivery
+//    rate to a callback that does nothing, measured the same way in the same
+//    run; and
 //    the CPU time each spent per record, the benchmark's own threads left
 //    out (steadier than the rates on a shared machine).
 // 3. Overload: the asked number of records fired within one second, paced

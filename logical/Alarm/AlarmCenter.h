@@ -67,8 +67,8 @@ public:
     // being parsed).
     static constexpr int kStopDrainMs = 3000;
     // A quarter of a second of 250,000 records a second (about 21 MB of
-    // copies when full): the parse thread of a loaded machine waits that long
-    // for a core, or for a lock whose holder waits for one, now and then.
+    // copies when full): on a loaded machine the parse thread waits 100-200
+    // ms for a core, or for a lock whose holder waits for one, now and then.
     static constexpr int kIntakeBound = 65536;
     static constexpr int kIntakeWaitMs = 2;
     // Once this many records have waited at a time, the quiet passes after

@@ -178,8 +178,9 @@ public:
 
     // Alarm messages waiting for the callback at most; beyond, a message is
     // dropped and counted, as a device SDK's bounded buffer drops. Half a
-    // second of 250,000 a second: on a loaded machine the callback thread
-    // waits that long for a core now and then (about 88 MB of blocks when full).
+    // second of 250,000 a second (about 88 MB of blocks when full): on a
+    // loaded machine the callback thread waits 100-200 ms for a core or a
+    // lock now and then.
     static constexpr std::size_t kMessageBound = 131072;
 
     void Start(std::function<void()> tick);
