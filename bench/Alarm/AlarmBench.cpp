@@ -14,11 +14,12 @@
 //    from the moment it was fired to the pass that hands it to the listeners
 //    (median, 99th percentile, maximum; from counters sampled every
 //    millisecond).
-// 2. Unpaced: records fired as fast as they are taken, with at most half the
-//    intake's bound in flight (fired and not yet parsed), so that neither the
-//    simulator's buffer nor the intake drops one; the rate the intake takes
-//    in, beside the baseline: the simulator's own delivery rate to a
-//    callback that does nothing, measured the same way in the same run; and
+// 2. Unpaced: records fired as fast as they are taken, with at most an
+//    eighth of the intake's bound in flight (fired and not yet parsed), so
+//    that neither the simulator's buffer nor the intake drops one; the rate
+//    the intake takes in, beside the baseline: the simulator's own delivery
+//    rate to a callback that does nothing, measured the same way in the same
+//    run; and
 //    the CPU time each spent per record, the benchmark's own threads left
 //    out (steadier than the rates on a shared machine).
 // 3. Overload: the asked number of records fired within one second, paced
@@ -311,9 +312,11 @@ std::uint64_t CenterTaken()
     return c.parsed + c.dropped;
 }
 
-// Half the intake's bound (and a quarter of the simulator's buffer): room for
-// the firing threads' jitter, so that neither drops a record.
-constexpr std::uint64_t kWindow = CAlarmCenter::kIntakeBound / 2;
+// An eighth of the intake's bound (and a sixteenth of the simulator's
+// buffer): room for the firing threads' jitter, so that neither drops a
+// record, and as many records in flight as before the bounds grew, so that
+// the rates compare with the earlier ones.
+constexpr std::uint64_t kWindow = CAlarmCenter::kIntakeBound / 8;
 
 // The operator's Clear Alarm at once and then every `period`, on a thread of
 // its own, until stopped: every active alarm ends; the records, which keep

@@ -544,6 +544,7 @@ bool CAlarmCenter::Run()
     const std::uint64_t received = m_received.load();
     const bool quiet = m_queued.load() == 0 && received - m_receivedAtPass < kQuietRecords;
     m_receivedAtPass = received;
+    m_quietPasses = quiet ? m_quietPasses + 1 : 0;
     if (m_burst.load() && quiet) {
         // The burst has passed. Its records' memory goes back to the system
         // instead of staying with the heap, as the pools let go of it, over
@@ -551,7 +552,7 @@ bool CAlarmCenter::Run()
         m_burst = false;
         m_heapTrimPasses = kHeapTrimPasses;
     }
-    if (m_heapTrimPasses > 0 && quiet) {
+    if (m_heapTrimPasses > 0 && m_quietPasses > kQuietPassesBeforeTrim) {
         --m_heapTrimPasses;
         ReturnFreedMemory();
     }

@@ -66,7 +66,10 @@ public:
     // Longest wait of a stop for the records still waiting (not for the one
     // being parsed).
     static constexpr int kStopDrainMs = 3000;
-    static constexpr int kIntakeBound = 16384;
+    // A quarter of a second of 250,000 records a second (about 21 MB of
+    // copies when full): on a loaded machine the parse thread waits 100-200
+    // ms for a core, or for a lock whose holder waits for one, now and then.
+    static constexpr int kIntakeBound = 65536;
     static constexpr int kIntakeWaitMs = 2;
     // Once this many records have waited at a time, the quiet passes after
     // it give the burst's freed memory back to the system, this many of them
@@ -75,6 +78,12 @@ public:
     static constexpr int kHeapTrimPasses = 16;
     // A pass with fewer records since the last one, and none waiting, is quiet.
     static constexpr std::uint64_t kQuietRecords = 1024;
+    // The heap is trimmed only at a pass after this many quiet passes in a
+    // row: a trim holds each malloc arena's lock while it gives pages back, so
+    // one during a stall of a loaded machine's SDK thread (no records for a
+    // pass, a backlog in the SDK's buffer) stalled every thread that
+    // allocates, the SDK's with it, and the next pass found it quiet again.
+    static constexpr int kQuietPassesBeforeTrim = 2;
 
     // Since program start: records offered to the intake, parsed, dropped
     // at the bound; passes that merged the pushed alarms.
@@ -240,6 +249,7 @@ private:
     int m_alarmCounter;                 // touched by the passes only, under the alarm mutex
     int m_heapTrimPasses = 0;           // touched by the passes only
     std::uint64_t m_receivedAtPass = 0; // touched by the passes only
+    int m_quietPasses = 0;              // in a row; touched by the passes only
 
     std::atomic<std::uint64_t> m_received{0};
     std::atomic<std::uint64_t> m_parsed{0};

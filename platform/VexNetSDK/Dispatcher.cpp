@@ -16,6 +16,9 @@ constexpr auto kTickPeriod = std::chrono::milliseconds(250);
 constexpr std::size_t kDeliveredPerHold = 256;
 // Where a message's record starts in its block, after the alarmer.
 constexpr std::size_t kRecordOffset = (sizeof(VEX_ALARMER) + 15) / 16 * 16;
+// A tick with fewer messages delivered since the last one is quiet: the kept
+// blocks are trimmed only then.
+constexpr std::size_t kQuietMessages = 1024;
 } // namespace
 
 Dispatcher& Dispatcher::Instance()
@@ -74,6 +77,8 @@ void Dispatcher::Stop()
     m_keptBlocks.clear();
     m_keptCount = 0;
     m_keptLimit = 0;
+    m_takenHighWater = 0;
+    m_deliveredSinceTick = 0;
 }
 
 void Dispatcher::PostMessage(int command, const VEX_ALARMER& alarmer, const void* record, unsigned int length)
@@ -139,6 +144,10 @@ std::size_t Dispatcher::KeptBlocks()
 
 void Dispatcher::TrimKeptBlocks()
 {
+    const bool quiet = m_deliveredSinceTick < kQuietMessages;
+    m_deliveredSinceTick = 0;
+    if (!quiet)
+        return;
     std::vector<std::unique_ptr<char[]>> surplus;
     {
         std::lock_guard<std::mutex> lock(m_blockMutex);
@@ -246,6 +255,7 @@ void Dispatcher::Run()
             // Once a hold: the count is shared with every sender, and a write
             // a message took its line from them each time.
             m_undelivered -= messages;
+            m_deliveredSinceTick += messages;
         }
         KeepBlocks(taken);
         taken.clear();

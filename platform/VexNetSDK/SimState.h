@@ -177,8 +177,11 @@ public:
     ~Dispatcher();
 
     // Alarm messages waiting for the callback at most; beyond, a message is
-    // dropped and counted, as a device SDK's bounded buffer drops.
-    static constexpr std::size_t kMessageBound = 32768;
+    // dropped and counted, as a device SDK's bounded buffer drops. Half a
+    // second of 250,000 a second (about 88 MB of blocks when full): on a
+    // loaded machine the callback thread waits 100-200 ms for a core or a
+    // lock now and then.
+    static constexpr std::size_t kMessageBound = 131072;
 
     void Start(std::function<void()> tick);
     void Stop();
@@ -209,8 +212,11 @@ private:
     std::unique_ptr<char[]> TakeBlock(std::size_t size);
     // Keeps the delivered messages' blocks for reuse (see m_keptBlocks).
     void KeepBlocks(std::deque<Event>& delivered);
-    // At each tick: frees the kept blocks beyond the most taken at once since
-    // the last tick, or half of those kept, whichever is more.
+    // At a tick after which few messages came: frees the kept blocks beyond
+    // the most taken at once since the last trim, or half of those kept,
+    // whichever is more. While messages flow the blocks stay: freed into the
+    // senders' arenas they would be taken from the heap again at once, each
+    // time under the arenas' locks the senders hold.
     void TrimKeptBlocks();
     void Run();
     // Under m_callbackMutex.
@@ -252,7 +258,8 @@ private:
     std::vector<SizedBlocks> m_keptBlocks;
     std::size_t m_keptCount = 0;
     std::size_t m_keptLimit = 0;
-    std::size_t m_takenHighWater = 0; // this thread's: most events taken at once since the last trim
+    std::size_t m_takenHighWater = 0;     // this thread's: most events taken at once since the last trim
+    std::size_t m_deliveredSinceTick = 0; // this thread's: messages delivered since the last tick
 };
 
 // Command table and device defaults (Blocks.cpp).

@@ -163,7 +163,7 @@ bool FireAlarmToLogin(int loginID, int command, const void* record, unsigned int
 bool FireException(int loginID, unsigned long type, long handle);
 // Waits until every fired record and exception has been delivered.
 bool WaitIdle(int timeoutMs = 5000);
-// At most 32768 records wait for the message callback; a record fired
+// At most 131072 records wait for the message callback; a record fired
 // beyond is dropped, as a device SDK's full buffer drops, and counted here
 // (since the process started).
 unsigned long long DroppedRecords();

@@ -477,7 +477,7 @@ TEST_F(VexNetSDKTest, RecordsBeyondTheCallbackBufferAreDroppedAndCounted)
         ASSERT_TRUE(
             TestSupport::WaitOn(gate.changed, lock, std::chrono::seconds(10), [&gate] { return gate.entered; }));
     }
-    constexpr unsigned kBound = 32768;
+    constexpr unsigned kBound = 131072;
     for (unsigned i = 0; i < kBound + 99; ++i)
         VexSim::FireAlarmToLogin(id, VEX_COMM_ALARM_V30, &info, sizeof(info));
     EXPECT_EQ(VexSim::DroppedRecords() - droppedBefore, 100u);
