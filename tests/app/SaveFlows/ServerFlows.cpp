@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include <QApplication>
@@ -229,6 +231,36 @@ QString ArmStorageServer(bool arm)
     return told.Text();
 }
 
+// The page's dialog opened by `button` (on the row of `server` when one is
+// named), with `fields` typed in and confirmed.
+using Fields = std::vector<std::pair<const char*, QString>>;
+template <class Page, class Dialog>
+QString DialogSave(const char* server, const char* button, const Fields& fields)
+{
+    CTold told;
+    Page page;
+    if (server != nullptr)
+        SelectServer(page, server);
+    OnNextDialog<Dialog>([fields](Dialog& dialog) {
+        for (const auto& field : fields)
+            Type(&dialog, field.first, field.second);
+        QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
+    });
+    Click(&page, button);
+    return told.Text();
+}
+
+// The server's row removed on the page, the question confirmed.
+template <class Page>
+QString RemoveSave(const char* server)
+{
+    CTold told({1});
+    Page page;
+    SelectServer(page, server);
+    Click(&page, "m_pBtnDel");
+    return told.Text();
+}
+
 } // namespace
 
 std::vector<SaveFlow> ServerFlows()
@@ -238,15 +270,8 @@ std::vector<SaveFlow> ServerFlows()
     add.files = [] { return StoreFiles("Entity"); };
     add.arrange = OneMediaServer;
     add.save = [] {
-        CTold told;
-        CSMSManage page;
-        OnNextDialog<CAddStreamMediaServerDialog>([](CAddStreamMediaServerDialog& dialog) {
-            Type(&dialog, "m_pLineEditDevName", "SMS-Full");
-            Type(&dialog, "m_pIpLEdit", "10.9.0.50");
-            QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
-        });
-        Click(&page, "m_pBtnAdd");
-        return told.Text();
+        return DialogSave<CSMSManage, CAddStreamMediaServerDialog>(
+            nullptr, "m_pBtnAdd", {{"m_pLineEditDevName", "SMS-Full"}, {"m_pIpLEdit", "10.9.0.50"}});
     };
     add.kept = MediaServersKept;
     add.shown = MediaServersShown;
@@ -254,45 +279,25 @@ std::vector<SaveFlow> ServerFlows()
     SaveFlow modify = add;
     modify.name = "Stream media server modified";
     modify.save = [] {
-        CTold told;
-        CSMSManage page;
-        SelectServer(page, "M1");
-        OnNextDialog<CAddStreamMediaServerDialog>([](CAddStreamMediaServerDialog& dialog) {
-            Type(&dialog, "m_pLineEditDevName", "M1 moved");
-            Type(&dialog, "m_pIpLEdit", "10.9.0.60");
-            QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
-        });
-        Click(&page, "m_pBtnModify");
-        return told.Text();
+        return DialogSave<CSMSManage, CAddStreamMediaServerDialog>(
+            "M1", "m_pBtnModify", {{"m_pLineEditDevName", "M1 moved"}, {"m_pIpLEdit", "10.9.0.60"}});
     };
 
     // The server goes with every camera's reference to it, in one write.
     SaveFlow remove = add;
     remove.name = "Stream media server deleted";
-    remove.save = [] {
-        CTold told({1});
-        CSMSManage page;
-        SelectServer(page, "M1");
-        Click(&page, "m_pBtnDel");
-        return told.Text();
-    };
+    remove.save = [] { return RemoveSave<CSMSManage>("M1"); };
 
     SaveFlow storageAdd;
     storageAdd.name = "Storage server added";
     storageAdd.files = [] { return StoreFiles("Entity"); };
     storageAdd.arrange = [] { OneStorageServer(); };
     storageAdd.save = [] {
-        CTold told;
-        CNVRManage page;
-        OnNextDialog<CAddNvrServerDialog>([](CAddNvrServerDialog& dialog) {
-            Type(&dialog, "m_pLineEditDevName", "S2");
-            Type(&dialog, "m_pIpLEdit", "10.9.0.2");
-            Type(&dialog, "m_pUserNameLEdit", "keeper");
-            Type(&dialog, "m_pPasswordLEdit", "Keep.Pw");
-            QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
-        });
-        Click(&page, "m_pBtnAdd");
-        return told.Text();
+        return DialogSave<CNVRManage, CAddNvrServerDialog>(nullptr, "m_pBtnAdd",
+                                                           {{"m_pLineEditDevName", "S2"},
+                                                            {"m_pIpLEdit", "10.9.0.2"},
+                                                            {"m_pUserNameLEdit", "keeper"},
+                                                            {"m_pPasswordLEdit", "Keep.Pw"}});
     };
     storageAdd.kept = StorageServersKept;
     storageAdd.shown = StorageServersShown;
@@ -300,29 +305,15 @@ std::vector<SaveFlow> ServerFlows()
     SaveFlow storageModify = storageAdd;
     storageModify.name = "Storage server modified";
     storageModify.save = [] {
-        CTold told;
-        CNVRManage page;
-        SelectServer(page, "S1");
-        OnNextDialog<CAddNvrServerDialog>([](CAddNvrServerDialog& dialog) {
-            Type(&dialog, "m_pLineEditDevName", "S1 moved");
-            Type(&dialog, "m_pIpLEdit", "10.9.0.60");
-            Type(&dialog, "m_pPasswordLEdit", "Moved.Pw");
-            QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
-        });
-        Click(&page, "m_pBtnModify");
-        return told.Text();
+        return DialogSave<CNVRManage, CAddNvrServerDialog>(
+            "S1", "m_pBtnModify",
+            {{"m_pLineEditDevName", "S1 moved"}, {"m_pIpLEdit", "10.9.0.60"}, {"m_pPasswordLEdit", "Moved.Pw"}});
     };
 
     // With its event rows and its guard row.
     SaveFlow storageRemove = storageAdd;
     storageRemove.name = "Storage server deleted";
-    storageRemove.save = [] {
-        CTold told({1});
-        CNVRManage page;
-        SelectServer(page, "S1");
-        Click(&page, "m_pBtnDel");
-        return told.Text();
-    };
+    storageRemove.save = [] { return RemoveSave<CNVRManage>("S1"); };
 
     SaveFlow arm = storageAdd;
     arm.name = "Storage server armed";
