@@ -29,6 +29,7 @@
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
 #include "tests/support/AssemblyEnvironment.h"
+#include "tests/support/WhenShown.h"
 #include "ui/LocalLog/LocalLogWidget.h"
 #include "ui/LocalLog/Widgets/LogDisplayCtrl.h"
 #include "ui/MainWindow/ClientRestoreMgr.h"
@@ -81,23 +82,6 @@ std::string FileKept(const std::string& path)
     return kept + Beside(path);
 }
 
-// Runs `act` on the next modal dialog once it is shown (in the nested loop
-// of the step that opens it).
-void OnNextModal(const std::function<void(QWidget*)>& act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(modal);
-    });
-    timer->start();
-}
-
 // ---- Export Log ------------------------------------------------------------
 
 // A day of its own, ahead of the retention's reach.
@@ -131,7 +115,7 @@ QString ExportLog()
     page.findChild<QDateTimeEdit*>("pEndTime")->setDateTime(kLogDay.addSecs(86399));
     QTest::mouseClick(page.findChild<QPushButton*>("pSearchBtn"), Qt::LeftButton);
     EXPECT_EQ(page.findChild<CLogDisplayCtrl*>("m_pClientDispArea")->TopLevelItemCount(), 20);
-    OnNextModal([](QWidget* modal) {
+    WhenShown<QWidget>([](QWidget* modal) {
         auto* dialog = qobject_cast<CLogBackup*>(modal);
         ASSERT_NE(dialog, nullptr);
         dialog->GetPathBox()->setEditText(QString::fromStdString(LogBackup()));
@@ -178,14 +162,14 @@ QString ExportDatabases()
         return told.Text();
     // The file dialog: the name typed, and the question whether to replace
     // the earlier file answered yes.
-    OnNextModal([](QWidget* modal) {
+    WhenShown<QWidget>([](QWidget* modal) {
         auto* files = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(files, nullptr);
         auto* edit = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(edit, nullptr);
         edit->clear();
         QTest::keyClicks(edit, QString::fromStdString(ExportZip()));
-        OnNextModal([](QWidget* question) {
+        WhenShown<QWidget>([](QWidget* question) {
             if (auto* box = qobject_cast<QMessageBox*>(question))
                 QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
         });
