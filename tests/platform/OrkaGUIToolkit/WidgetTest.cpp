@@ -11,7 +11,10 @@
 #include <QToolButton>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -36,9 +39,20 @@ public:
     void Work()
     {
         emit SignalAsk();
-        while (!release.load())
-            QThread::msleep(5);
+        {
+            // Until the test lets it end (a bound far past a busy machine aside).
+            std::unique_lock<std::mutex> lock(m_releaseMutex);
+            m_released.wait_for(lock, std::chrono::minutes(2), [this] { return m_release; });
+        }
         done = true;
+    }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_releaseMutex);
+            m_release = true;
+        }
+        m_released.notify_all();
     }
 
     int WorkWithResult()
@@ -47,7 +61,6 @@ public:
         return 7;
     }
 
-    std::atomic<bool> release{false};
     std::atomic<bool> done{false};
     bool askedOnGuiThread = false;
 
@@ -56,6 +69,11 @@ signals:
 
 private slots:
     void OnAsk() { askedOnGuiThread = QThread::currentThread() == qApp->thread(); }
+
+private:
+    std::mutex m_releaseMutex;
+    std::condition_variable m_released;
+    bool m_release = false;
 };
 
 ChaseDialog* OpenWaitDialog() { return qobject_cast<ChaseDialog*>(QApplication::activeModalWidget()); }
@@ -92,7 +110,7 @@ TEST(WaitRunner, ReturnsOnlyAfterTheWorkAndRefusesToCloseMeanwhile)
         cancelSeen = watcher->IsCancelRequested();
         QApplication::processEvents();
         stayedOpen = dialog->isVisible() && !page.done;
-        page.release = true;
+        page.Release();
     });
 
     watcher->RunPageWorkerInWaitDialog(&page, &CPage::Work, nullptr, ":/missing.gif", "Processing...", false);

@@ -2,7 +2,9 @@
 // offscreen platform, over a small fake device manager.
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <thread>
 
 #include <QApplication>
@@ -45,6 +47,7 @@
 #include "logical/Delegate/ServerInterfaces.h"
 #include "tests/support/SmtpTestServer.h"
 #include "tests/support/Slowdown.h"
+#include "tests/support/WhenShown.h"
 
 using namespace UiDataController;
 
@@ -74,9 +77,26 @@ public:
     int GetStartChannel() const override { return 1; }
     bool Login() override
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Held, a login ends only once the test lets it (a bound far past a busy machine aside).
+        std::unique_lock<std::mutex> lock(m_gateMutex);
+        m_gate.wait_for(lock, std::chrono::minutes(2), [this] { return !m_holdLogins || m_permits > 0; });
+        if (m_permits > 0)
+            --m_permits;
         m_loginID = m_failLogin ? -1 : 42;
         return !m_failLogin;
+    }
+    void HoldLogins()
+    {
+        std::lock_guard<std::mutex> lock(m_gateMutex);
+        m_holdLogins = true;
+    }
+    void LetALoginEnd()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_gateMutex);
+            ++m_permits;
+        }
+        m_gate.notify_all();
     }
     void Logout() override { m_loginID = -1; }
     bool IsLogin() const override { return m_loginID != -1; }
@@ -97,6 +117,10 @@ public:
 
 private:
     const int m_id;
+    std::mutex m_gateMutex;
+    std::condition_variable m_gate;
+    bool m_holdLogins = false;
+    int m_permits = 0;
 };
 
 class CFakeManager : public orka6300::IAbstractEncodeDeviceManager
@@ -228,9 +252,8 @@ TEST_F(WidgetsTest, RemoteConfigShowsTheDeviceAndRefreshesOnlyWhenOnline)
     EXPECT_EQ(m_manager.device.refreshes, 1);
     const QPointer<CRemoteConfigDialog> guard(dialog);
     Controller()->UninitRemoteConfig();
-    QTest::qWait(0);
     // The window is closed, and may already be deleted.
-    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }, TestSupport::ScaledMs(5000)));
 }
 
 TEST_F(WidgetsTest, MailsWaitInTheQueueWindow)
@@ -565,17 +588,30 @@ TEST_F(WidgetsTest, LoginWaitReturnsTheLoginIDAfterTheLogin)
     EXPECT_EQ(unknown.LoginWithWaitDialog(99, 0, &unknown, &CDeviceLoginWaitManager::EmptyWaiteFunction, nullptr,
                                           QString(), "Processing..."),
               -1);
+    // Each login ends once its wait dialog shows.
+    m_manager.device.HoldLogins();
+    int shown = 0;
+    const auto endLoginOnceShown = [&] {
+        WhenShown<QDialog>([&](QDialog*) {
+            ++shown;
+            m_manager.device.LetALoginEnd();
+        });
+    };
     CDeviceLoginWaitManager wait;
+    endLoginOnceShown();
     EXPECT_EQ(wait.LoginWithWaitDialog(7, 0, &wait, &CDeviceLoginWaitManager::EmptyWaiteFunction, nullptr, QString(),
                                        "Processing..."),
               42);
+    EXPECT_EQ(shown, 1);
     EXPECT_FALSE(wait.IsLoginInProgress());
     m_manager.device.m_loginID = -1;
     m_manager.device.m_failLogin = true;
+    endLoginOnceShown();
     CDeviceLoginWaitManager failing;
     EXPECT_EQ(failing.LoginWithWaitDialog(7, 0, &failing, &CDeviceLoginWaitManager::EmptyWaiteFunction, nullptr,
                                           QString(), "Processing..."),
               -1);
+    EXPECT_EQ(shown, 2);
 }
 
 TEST(SystemStatusMonitorTest, ReadsAvailableMemoryAndFreeSpace)

@@ -21,6 +21,18 @@
 #include "zut/zut.h"
 
 namespace {
+
+// Opens the FIFO to write once a reader waits in its open: until then the
+// open fails (ENXIO). -1 past a bound far beyond a busy machine.
+int OpenOnceReaderWaits(const std::string& fifo)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    int fd = -1;
+    while ((fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return fd;
+}
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -203,9 +215,7 @@ TEST_F(ZutFiles, CopyRefusesAFifoWithoutOpeningIt)
     const int r = open(source.c_str(), O_RDONLY | O_NONBLOCK);
     writer.join();
     // Without a reader yet the open fails (ENXIO): wait until the reader thread is in its open.
-    int w = -1;
-    while ((w = open(target.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int w = OpenOnceReaderWaits(target);
     reader.join();
     if (r >= 0)
         close(r);
@@ -515,9 +525,7 @@ TEST_F(ZutFiles, AppendLandsWholeOrNotAtAll)
     EXPECT_EQ(-1, ZUT_AppendFileSynced(fifo.c_str(), "x", 1, 0600));
     EXPECT_FALSE(readerMet.load());
     // Let the reader go once it is in its open.
-    int w = -1;
-    while ((w = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int w = OpenOnceReaderWaits(fifo);
     reader.join();
     if (w >= 0)
         close(w);

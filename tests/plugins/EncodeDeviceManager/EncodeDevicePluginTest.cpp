@@ -20,6 +20,7 @@
 #include "logical/Common/SecretStore.h"
 #include "logical/Delegate/ServerInterfaces.h"
 #include "tests/support/FaultVfs.h"
+#include "zut/zut.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
@@ -178,8 +179,7 @@ TEST(EncodeDevicePluginTest, AStoreCopyTheVolumeRefusesKeepsTheEarlierStore)
     localdata_test::CSmallVolume volume("1m");
     if (!volume.Mounted())
         GTEST_SKIP() << "not tried on a real volume: " << volume.Why();
-    ASSERT_TRUE(QFile::copy(QString::fromStdString(folder.Path("EncodeDevice")),
-                            QString::fromStdString(volume.Path() + "/EncodeDevice")));
+    ASSERT_EQ(0, ZUT_CopyFile(folder.Path("EncodeDevice").c_str(), (volume.Path() + "/EncodeDevice").c_str(), 0));
     for (const bool make : {false, true})
         expectRefused(
             volume.Path(), make, ENOSPC,
