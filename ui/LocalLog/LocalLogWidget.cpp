@@ -511,20 +511,20 @@ void CLocalLogWidget::OnBackUp(const QString& chosen)
     OrkaGUIToolkit::CFilterTreeView* view = client ? m_pClientView : m_pServerView;
     OrkaGUIToolkit::ChaseDialog dialog(this, QString::fromLatin1(kLoadingPicture), tr("Writing..."), false);
     dialog.SetCancleBtnBehavior(false);
-    connect(this, &CLocalLogWidget::SignalStopChase, &dialog, &OrkaGUIToolkit::ChaseDialog::OnImmediatelyStopChase);
     std::unique_ptr<CLogWriteThread> writer(client ? new CLogWriteThread : new CRemoteLogWriteThread);
     writer->SetWriteParam(path, view->GetSourceModel(), ViewOrder(*view->GetModelNoPageInfo()));
-    connect(writer.get(), &CLogWriteThread::SignalSendWriteOver, this, &CLocalLogWidget::OnWriteOver);
+    // The end only closes the wait dialog: a writer done before the dialog
+    // would show leaves its signal for a dialog that is gone.
+    connect(writer.get(), &CLogWriteThread::SignalSendWriteOver, &dialog,
+            &OrkaGUIToolkit::ChaseDialog::OnImmediatelyStopChase);
     m_pWriter = writer.get();
     writer->start(QThread::InheritPriority);
     if (writer->isRunning())
         dialog.exec();
     writer->wait();
     m_pWriter = nullptr;
-    m_backupPath = writer->Path();
-    m_backupError = writer->Error();
     const int result = writer->Result();
-    writer.reset();
+    TellBackupResult(result, writer->Path(), writer->Error());
     // Only a backup made is an operation done.
     if (result != LogBackupWritten)
         return;
@@ -532,15 +532,11 @@ void CLocalLogWidget::OnBackUp(const QString& chosen)
         controller->WriteOtherLog(LogBackupLog);
 }
 
-void CLocalLogWidget::OnWriteOver(int result)
+void CLocalLogWidget::TellBackupResult(int result, const QString& path, int error)
 {
-    emit SignalStopChase();
     QString text = BackupResultText(result);
     if (result != LogBackupWritten) {
-        // Why, and what to do: as the disk tells it now, else its own error.
-        const QString path = m_pWriter != nullptr ? m_pWriter->Path() : m_backupPath;
-        const int error = m_pWriter != nullptr ? m_pWriter->Error() : m_backupError;
-        // The cause the write met; without one, the cause the volume shows now.
+        // Why, and what to do: the cause the write met.
         text += QLatin1Char(' ') + UiDataController::StorageFailureText(
                                        tr("File:"), QFile::encodeName(path).toStdString(),
                                        orka6300::StoreFailure{0, error, std::strerror(error != 0 ? error : EIO)},

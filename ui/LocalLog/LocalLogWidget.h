@@ -70,7 +70,6 @@ public:
 
 signals:
     void SignalSetProgressChanged(float progress);
-    void SignalStopChase();
     void SignalInitClientPageCtrl(int pageCount, int total, bool reset);
     void SignalInitServerPageCtrl(int pageCount, int total, bool reset);
     void SignalMemError();
@@ -93,7 +92,6 @@ public slots:
     // The seconds whose records the searched device may have held back.
     void OnIncompleteSeconds(const QStringList& seconds);
     void OnBackUp(const QString& path);
-    void OnWriteOver(int result);
     void OnClickAction(const QModelIndex& index);
 
 private slots:
@@ -127,6 +125,8 @@ private:
     void RunSearch(LocalLogState::LogSearcher searcher);
     CLogSearchThreadBase* ThreadOf(LocalLogState::LogSearcher searcher);
     void Notice(const QString& text);
+    // The backup's outcome in the page's corner, a failure with its cause.
+    void TellBackupResult(int result, const QString& path, int error);
     // Above the device rows: the seconds the searched device may lack, or
     // that the search was cancelled; empty: none.
     void ShowSearchNote(const QString& text);
@@ -142,10 +142,6 @@ private:
     OrkaGUIToolkit::CTreeViewModel* m_pServerModel = nullptr;
     // The backup writer while it runs.
     CLogWriteThread* m_pWriter = nullptr;
-    // The last backup's file and the errno of its failure, for a notice that
-    // arrives after its writer went.
-    QString m_backupPath;
-    int m_backupError = 0;
     // The device the last device or matrix search asked, as its row shows
     // it (that search's notice of seconds it may lack is m_pLblIncomplete's).
     QString m_searchedDevice;

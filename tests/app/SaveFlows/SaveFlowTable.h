@@ -79,8 +79,4 @@ void OnNextDialog(const std::function<void(T&)>& act)
     });
 }
 
-// Processes events until every task posted so far to the logic layer's
-// loops has run and their notices reached the GUI thread.
-void Drain();
-
 } // namespace saveflows

@@ -24,6 +24,7 @@
 #include "logical/Server/LogicalWorkThread.h"
 #include "tests/support/ClientControllerFixture.h"
 #include "tests/support/FaultVfs.h"
+#include "tests/support/LogicDrain.h"
 #include "tests/support/NoticeTestSupport.h"
 #include "tests/support/TestFolder.h"
 
@@ -72,33 +73,6 @@ QString CTold::Text() const
     if (!events.isEmpty())
         lines << events;
     return lines.join('\n');
-}
-
-namespace {
-
-// Runs after every task posted to the loop so far.
-bool PassLoop(Base::CMessageLoopWorkThread& loop)
-{
-    struct Marker : Base::CTask
-    {
-        explicit Marker(std::shared_ptr<std::atomic<bool>> ran) : ran(std::move(ran)) {}
-        void Run() override { *ran = true; }
-        std::shared_ptr<std::atomic<bool>> ran;
-    };
-    auto ran = std::make_shared<std::atomic<bool>>(false);
-    loop.PostTask(new Marker(ran));
-    return assembly::WaitFor([&] { return ran->load(); }, 20000);
-}
-
-} // namespace
-
-void Drain()
-{
-    for (int round = 0; round < 2; ++round) {
-        ASSERT_TRUE(PassLoop(*orka6300::GetLogicalWorkThread()));
-        ASSERT_TRUE(PassLoop(Base::CSingleton<Base::CMessageLoopForNotify>::Instance()));
-        QCoreApplication::processEvents();
-    }
 }
 
 namespace {
@@ -177,7 +151,7 @@ protected:
         m_session.Start();
         m_controller = m_session.m_controller;
         Login();
-        Drain();
+        assembly::DrainLogic();
     }
 
     // One run of the save; `unrefuse` lifts the refusal once what the save
@@ -192,9 +166,9 @@ protected:
     {
         Run run;
         run.told = flow.save();
-        Drain();
+        assembly::DrainLogic();
         unrefuse();
-        Drain();
+        assembly::DrainLogic();
         run.kept = flow.kept();
         run.shown = flow.shown ? flow.shown() : std::string();
         return run;
@@ -218,7 +192,7 @@ TEST_P(SavesOnRefusingVolumeTest, ToldAsKept)
     // On a sound volume: the save is stored and told without a failure. An
     // I/O error planned past its end counts the writes it makes.
     flow.arrange();
-    Drain();
+    assembly::DrainLogic();
     const std::string before = flow.kept();
     const std::string shownBefore = flow.shown ? flow.shown() : std::string();
     unsigned long long writes = 0;
@@ -246,7 +220,7 @@ TEST_P(SavesOnRefusingVolumeTest, ToldAsKept)
 
     for (const testsupport::Refusal& refusal : Refusals(writes)) {
         flow.arrange();
-        Drain();
+        assembly::DrainLogic();
         ASSERT_EQ(flow.kept(), before) << "the row's arrange does not bring back the state it starts from";
         auto volume = refuse(refusal.fault, refusal.value);
         check(refusal.label, Make(flow, [&] { volume.reset(); }), refusal.systemErrno);
@@ -264,7 +238,7 @@ TEST_P(SavesOnRefusingVolumeTest, ToldAsKept)
     if (!assembly::ProgramOnTmpfs())
         return;
     flow.arrange();
-    Drain();
+    assembly::DrainLogic();
     ASSERT_EQ(flow.kept(), before);
     auto filler = std::make_unique<localdata_test::CVolumeFiller>(assembly::ProgramDir() + "filler");
     check("a tmpfs filled to its last byte", Make(flow, [&] { filler.reset(); }), ENOSPC);

@@ -41,6 +41,7 @@
 #include "tests/support/Contrast.h"
 #include "tests/support/ClientControllerFixture.h"
 #include "tests/support/FaultVfs.h"
+#include "tests/support/LogicDrain.h"
 #include "tests/support/NoticeTestSupport.h"
 #include "tests/support/StoreRefusalText.h"
 #include "ui/ServerManagement/AddServerDialogs.h"
@@ -121,30 +122,6 @@ void Type(QLineEdit* edit, const QString& text)
     QTest::keyClicks(edit, text);
 }
 
-// Runs after every task posted to the loop so far (its delayed tasks aside).
-bool PassLoop(Base::CMessageLoopWorkThread& loop)
-{
-    struct Marker : Base::CTask
-    {
-        explicit Marker(std::shared_ptr<std::atomic<bool>> ran) : ran(std::move(ran)) {}
-        void Run() override { *ran = true; }
-        std::shared_ptr<std::atomic<bool>> ran;
-    };
-    auto ran = std::make_shared<std::atomic<bool>>(false);
-    loop.PostTask(new Marker(ran));
-    return assembly::WaitFor([&] { return ran->load(); }, 20000);
-}
-
-// The logins asked for so far have ended and every notice has reached the GUI thread.
-void Drain()
-{
-    for (int round = 0; round < 2; ++round) {
-        ASSERT_TRUE(PassLoop(*GetLogicalWorkThread()));
-        ASSERT_TRUE(PassLoop(Base::CSingleton<Base::CMessageLoopForNotify>::Instance()));
-        QCoreApplication::processEvents();
-    }
-}
-
 void Confirm(OrkaGUIToolkit::CBaseDialog& dialog) { QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton); }
 
 class ServerPagesTest : public ClientControllerFixture
@@ -179,7 +156,7 @@ protected:
         GetSMSManager()->GetStreamMediaServerList(media);
         for (const auto& server : media)
             GetSMSManager()->DeleteStreamMediaServer(server->GetID());
-        Drain();
+        assembly::DrainLogic();
     }
 
     // `count` servers of the kind (addresses 10.9.0.1 on), through the managers.
@@ -192,7 +169,7 @@ protected:
             else
                 ASSERT_TRUE(GetSMSManager()->AddStreamMediaServer("M" + std::to_string(i), address, 554));
         }
-        Drain();
+        assembly::DrainLogic();
     }
 
     static int ServerCount(bool storage)
@@ -851,7 +828,7 @@ TEST_F(ServerPagesTest, StreamMediaServerChangesTheStoreRefusesAreToldAndChangeN
     const int logs[] = {LogRows(8), LogRows(9), LogRows(10)};
     // What the operator and the store hold: the one server, its row and the camera on it.
     const auto unchanged = [&](CSMSManage& page) {
-        Drain();
+        assembly::DrainLogic();
         ASSERT_EQ(ServerCount(false), 1);
         const CSMSManager::ServerRef server = GetSMSManager()->GetStreamMediaServer(id);
         ASSERT_TRUE(server);
