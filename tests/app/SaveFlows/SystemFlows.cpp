@@ -390,14 +390,20 @@ SaveFlow TemplateFlow()
 
 const char kRecorderName[] = "Recorder-8CH";
 
-IAbstractDevice* Recorder()
+// The recorder's device object, given back to its manager when let go.
+std::shared_ptr<IAbstractDevice> Recorder()
 {
+    auto* manager = GetDeviceManagerPluginRegistry()->GetEncodeDeviceManager();
     std::vector<IAbstractDevice*> devices;
-    GetDeviceManagerPluginRegistry()->GetEncodeDeviceManager()->GetDeviceList(devices);
-    for (IAbstractDevice* device : devices)
-        if (device->GetName() == kRecorderName)
-            return device;
-    return nullptr;
+    manager->GetDeviceList(devices);
+    std::shared_ptr<IAbstractDevice> recorder;
+    for (IAbstractDevice* device : devices) {
+        if (recorder == nullptr && device->GetName() == kRecorderName)
+            recorder.reset(device, [manager](IAbstractDevice* held) { manager->ReleaseAbstractDevice(held); });
+        else
+            manager->ReleaseAbstractDevice(device);
+    }
+    return recorder;
 }
 
 // The client actions of the recorder's exception types.
@@ -405,7 +411,7 @@ const int kClientKeys[] = {20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
 
 void NoClientActions()
 {
-    IAbstractDevice* recorder = Recorder();
+    const std::shared_ptr<IAbstractDevice> recorder = Recorder();
     ASSERT_NE(recorder, nullptr);
     for (int key : kClientKeys) {
         ClientLinkageFlags none;
@@ -448,7 +454,7 @@ SaveFlow DeviceEventFlow()
     };
     flow.shown = [] {
         std::string text;
-        IAbstractDevice* recorder = Recorder();
+        const std::shared_ptr<IAbstractDevice> recorder = Recorder();
         for (int key : kClientKeys) {
             ClientLinkageFlags flags;
             if (recorder != nullptr && recorder->GetRecordParam(&flags, key))
