@@ -24,6 +24,7 @@
 #include "Base/TimeUtil.h"
 #include "bench/common/ProcessStats.h"
 #include "bench/common/RawLogPage.h"
+#include "bench/common/Stored.h"
 #include "bench/common/Timing.h"
 #include "logical/Local/DatabaseSession/LogSession.h"
 
@@ -181,10 +182,10 @@ int Run(int argc, char** argv)
         [&](int round) {
             int from = 0, to = 0;
             roundRows(round, from, to);
-            AlarmLogSession::BeginTransaction();
+            bench::Stored(AlarmLogSession::BeginTransaction(), "The transaction");
             for (int i = from; i < to; ++i)
-                AlarmLogSession::Insert(row(i));
-            AlarmLogSession::CommitTransaction();
+                bench::Stored(AlarmLogSession::Insert(row(i)), "A row");
+            bench::Stored(AlarmLogSession::CommitTransaction(), "The commit");
         },
         [&](int round) {
             int from = 0, to = 0;

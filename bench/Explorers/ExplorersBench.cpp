@@ -28,6 +28,7 @@
 #include "bench/common/BenchController.h"
 #include "bench/common/BenchLogic.h"
 #include "bench/common/ProcessStats.h"
+#include "bench/common/Stored.h"
 #include "bench/common/Timing.h"
 #include "logical/Entity/GroupManager.h"
 #include "logical/Local/DatabaseSession/FileSession.h"
@@ -65,21 +66,24 @@ void FillIndex(const std::vector<int>& cameras, const QString& folder, std::int6
         picture.save(QStringLiteral("%1/shot%2.jpg").arg(folder).arg(i), "JPG", 80);
     }
     const std::int64_t span = 60LL * 86400;
-    PictureFileSession::BeginTransaction();
+    bench::Stored(PictureFileSession::BeginTransaction(), "The transaction");
     for (int i = 0; i < kPictures; ++i) {
         const std::string path = QStringLiteral("%1/shot%2.jpg").arg(folder).arg(i / 7 % kPictureFiles).toStdString();
-        PictureFileSession::Insert(cameras[std::size_t(i) % cameras.size()], "shot.jpg", path,
-                                   start + span * i / kPictures, 40);
+        bench::Stored(PictureFileSession::Insert(cameras[std::size_t(i) % cameras.size()], "shot.jpg", path,
+                                                 start + span * i / kPictures, 40),
+                      "A picture");
     }
-    PictureFileSession::CommitTransaction();
-    VideoFileSession::BeginTransaction();
+    bench::Stored(PictureFileSession::CommitTransaction(), "The commit");
+    bench::Stored(VideoFileSession::BeginTransaction(), "The transaction");
     for (int i = 0; i < kClips; ++i) {
         const QString base = QStringLiteral("%1/shot%2").arg(folder).arg(i / 7 % kPictureFiles);
         const std::int64_t t = start + span * i / kClips;
-        VideoFileSession::Insert(cameras[std::size_t(i) % cameras.size()], "shot.mp4", (base + ".mp4").toStdString(),
-                                 (base + ".jpg").toStdString(), t, t - 30, t, 2048);
+        bench::Stored(VideoFileSession::Insert(cameras[std::size_t(i) % cameras.size()], "shot.mp4",
+                                               (base + ".mp4").toStdString(), (base + ".jpg").toStdString(), t, t - 30,
+                                               t, 2048),
+                      "A clip");
     }
-    VideoFileSession::CommitTransaction();
+    bench::Stored(VideoFileSession::CommitTransaction(), "The commit");
 }
 
 template <class Explorer>

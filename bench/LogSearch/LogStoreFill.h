@@ -13,6 +13,7 @@
 #include "Base/FileUtil.h"
 #include "bench/common/Installation.h"
 #include "bench/common/ProcessStats.h"
+#include "bench/common/Stored.h"
 #include "bench/common/Timing.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Local/DatabaseSession/LogSession.h"
@@ -25,7 +26,7 @@ inline void FillLogStore(int rows, std::int64_t start)
 {
     using namespace orka6300;
     const std::int64_t year = 365LL * 86400;
-    AlarmLogSession::BeginTransaction();
+    bench::Stored(AlarmLogSession::BeginTransaction(), "The transaction");
     for (int i = 0; i < rows; ++i) {
         const std::int64_t t = start + year * i / rows;
         const int user = 1 + i % 10;
@@ -33,22 +34,24 @@ inline void FillLogStore(int rows, std::int64_t start)
         switch (i % 5) {
         case 0:
         case 1:
-            AlarmLogSession::Insert(CAlarmLogRecord(-1, i % 14, t, "Entrance NVR", 12, 0, "Building A",
-                                                    "Camera 07 Lobby", 0, 7, name, user, "Camera 07 Lobby", "",
-                                                    i % 7 ? "" : "checked"));
+            bench::Stored(AlarmLogSession::Insert(CAlarmLogRecord(-1, i % 14, t, "Entrance NVR", 12, 0, "Building A",
+                                                                  "Camera 07 Lobby", 0, 7, name, user,
+                                                                  "Camera 07 Lobby", "", i % 7 ? "" : "checked")),
+                          "A row");
             break;
         case 2:
         case 3:
-            OperationLogSession::Insert(COperationLogRecord(-1, 200 + i % 17, t, "Entrance NVR", 0, "Building A",
-                                                            "Camera 07 Lobby", 0, 7, name, user, i % 11 ? -1 : i,
-                                                            i % 13 ? -1 : i));
+            bench::Stored(OperationLogSession::Insert(COperationLogRecord(-1, 200 + i % 17, t, "Entrance NVR", 0,
+                                                                          "Building A", "Camera 07 Lobby", 0, 7, name,
+                                                                          user, i % 11 ? -1 : i, i % 13 ? -1 : i)),
+                          "A row");
             break;
         default:
-            SystemLogSession::Insert(CSystemLogRecord(-1, i % 4, t, name, user));
+            bench::Stored(SystemLogSession::Insert(CSystemLogRecord(-1, i % 4, t, name, user)), "A row");
             break;
         }
     }
-    AlarmLogSession::CommitTransaction();
+    bench::Stored(AlarmLogSession::CommitTransaction(), "The commit");
 }
 
 // The Local store of a fresh copy of the program folder (a folder of the
