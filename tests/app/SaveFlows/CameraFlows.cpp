@@ -197,6 +197,13 @@ struct Page
         ASSERT_TRUE(assembly::WaitFor([&] { return module.TitleLabel()->text() == title; }));
         ASSERT_TRUE(assembly::WaitFor([&] { return module.ResourceTable()->model()->rowCount() > 0; }));
     }
+    // The first of the group's resources of the kind chosen in the table.
+    void ChooseFirst(const QString& group, int kind)
+    {
+        Show(group, kind);
+        QTableView* table = module.ResourceTable();
+        Click(table, table->model()->index(0, 0));
+    }
     void Menu(const QString& group, const char* action)
     {
         Click(Groups(), Group(group));
@@ -259,9 +266,7 @@ std::vector<SaveFlow> CameraFlows()
     flow("Camera renamed and given a stream media server", [] {
         CTold told;
         Page page;
-        page.Show("Flow A", 0);
-        QTableView* table = page.module.ResourceTable();
-        Click(table, table->model()->index(0, 0));
+        page.ChooseFirst("Flow A", 0);
         OnNextDialog<CModifyCameraDlg>([](CModifyCameraDlg& dialog) {
             Retype(dialog.GetEdit(), "Flow Gate");
             QTest::mouseClick(dialog.GetUseSMSBox(), Qt::LeftButton);
@@ -275,9 +280,7 @@ std::vector<SaveFlow> CameraFlows()
     flow("Camera deleted on the group page", [] {
         CTold told;
         Page page;
-        page.Show("Flow A", 0);
-        QTableView* table = page.module.ResourceTable();
-        Click(table, table->model()->index(0, 0));
+        page.ChooseFirst("Flow A", 0);
         QTest::mouseClick(page.module.DeleteButton(), Qt::LeftButton);
         return told.Text();
     });
@@ -285,9 +288,7 @@ std::vector<SaveFlow> CameraFlows()
     flow("Alarm input renamed on the group page", [] {
         CTold told;
         Page page;
-        page.Show("Flow A", 1);
-        QTableView* table = page.module.ResourceTable();
-        Click(table, table->model()->index(0, 0));
+        page.ChooseFirst("Flow A", 1);
         OnNextDialog<CInputInfoDlg>([](CInputInfoDlg& dialog) {
             Retype(dialog.GetEdit(), "Flow Door");
             QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,17 +23,23 @@
 
 namespace {
 
-// Opens the FIFO to write once a reader waits in its open: until then the
-// open fails (ENXIO). -1 past a bound far beyond a busy machine.
+// Opens the FIFO to write once a reader waits in its open (a blocking open
+// for writing returns then). -1 past a bound far beyond a busy machine.
 int OpenOnceReaderWaits(const std::string& fifo)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    int fd = -1;
-    while ((fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return fd;
+    auto opened = std::async(std::launch::async, [fifo] { return open(fifo.c_str(), O_WRONLY); });
+    if (opened.wait_for(std::chrono::minutes(2)) == std::future_status::ready)
+        return opened.get();
+    // No reader came: be one, so that the open returns, and fail.
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    const int fd = opened.get();
+    if (fd >= 0)
+        close(fd);
+    if (reader >= 0)
+        close(reader);
+    return -1;
 }
+
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -214,7 +221,7 @@ TEST_F(ZutFiles, CopyRefusesAFifoWithoutOpeningIt)
     // Let the peers go.
     const int r = open(source.c_str(), O_RDONLY | O_NONBLOCK);
     writer.join();
-    // Without a reader yet the open fails (ENXIO): wait until the reader thread is in its open.
+    // The reader thread's open returns once a writer opens.
     const int w = OpenOnceReaderWaits(target);
     reader.join();
     if (r >= 0)
