@@ -60,6 +60,8 @@ const CodeText kDeviceTexts[] = {
     {12, "The call is out of order."},
     {17, "Parameter error."},
     {23, "The device does not support this function."},
+    {29, "The device could not carry out the operation; a setting it could not keep is not in force. Check the "
+         "device's storage, then try again."},
     {43, "The buffer is too small."},
     {47, "The device is not logged in."},
     {91, "The device is not registered on the server."},

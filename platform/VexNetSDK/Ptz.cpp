@@ -252,14 +252,42 @@ PtzState* ReachHead(Network& net, const char* function, int loginID, int channel
     return &s;
 }
 
-// Success, with the changed presets, patrols or pattern kept in the device's
-// settings file (which reads the heads: their lock is let go first).
-bool SucceedKept(Network& net, int loginID, std::unique_lock<std::mutex>& headsLock)
+// What the settings file keeps of a head.
+struct KeptHead
+{
+    explicit KeptHead(const PtzState& s)
+        : presets(s.presets), patternStart(s.patternStart), pattern(s.pattern), patternLength(s.patternLength)
+    {
+        std::copy(std::begin(s.patrols), std::end(s.patrols), std::begin(patrols));
+    }
+    void PutBack(PtzState& s) const
+    {
+        s.presets = presets;
+        std::copy(std::begin(patrols), std::end(patrols), std::begin(s.patrols));
+        s.patternStart = patternStart;
+        s.pattern = pattern;
+        s.patternLength = patternLength;
+    }
+    std::array<std::optional<Position>, kPresets + 1> presets;
+    VEX_CRUISE_RET patrols[kPatrols] = {};
+    Position patternStart{};
+    std::vector<PatternStep> pattern;
+    int64_t patternLength = 0;
+};
+
+// Success once the changed presets, patrols or pattern are kept in the
+// device's settings file (which reads the heads: their lock is let go
+// first); a change the file refuses is undone and the call fails.
+bool SucceedKept(Network& net, int loginID, std::unique_lock<std::mutex>& headsLock, PtzState& s,
+                 const KeptHead& before)
 {
     headsLock.unlock();
-    if (DeviceState* device = Reach(net, loginID))
-        SaveSettings(*device);
-    return Succeed();
+    DeviceState* device = Reach(net, loginID);
+    if (device == nullptr || SaveSettings(*device))
+        return Succeed();
+    headsLock.lock();
+    before.PutBack(s);
+    return Fail(VEX_OPERATE_FAILED);
 }
 
 } // namespace
@@ -451,6 +479,7 @@ bool VEX_PtzPreset(int lUserID, int lChannel, unsigned int dwCommand, unsigned i
     PtzState* s = ReachHead(net, "VEX_PtzPreset", lUserID, lChannel, headsLock, dwCommand);
     if (!s)
         return false;
+    const KeptHead before(*s);
     if (dwPreset < 1 || dwPreset > static_cast<unsigned int>(kPresets))
         return Fail(VEX_PARAMETER_ERROR);
     switch (dwCommand) {
@@ -472,7 +501,7 @@ bool VEX_PtzPreset(int lUserID, int lChannel, unsigned int dwCommand, unsigned i
         return Fail(VEX_PARAMETER_ERROR);
     }
     if (dwCommand != VEX_PTZ_GOTO_PRESET)
-        return SucceedKept(net, lUserID, headsLock);
+        return SucceedKept(net, lUserID, headsLock, *s, before);
     return Succeed();
 }
 
@@ -484,6 +513,7 @@ bool VEX_PtzPattern(int lUserID, int lChannel, unsigned int dwCommand)
     PtzState* s = ReachHead(net, "VEX_PtzPattern", lUserID, lChannel, headsLock, dwCommand);
     if (!s)
         return false;
+    const KeptHead before(*s); // a pattern the file refuses is not kept: none is left
     const int64_t now = Base::TimeUtil::SteadyMs();
     switch (dwCommand) {
     case VEX_PTZ_PATTERN_RECORD:
@@ -499,7 +529,7 @@ bool VEX_PtzPattern(int lUserID, int lChannel, unsigned int dwCommand)
             s->patternRecording = false;
             s->patternLength = now - s->patternRecordStart;
             s->moveCode = 0;
-            return SucceedKept(net, lUserID, headsLock);
+            return SucceedKept(net, lUserID, headsLock, *s, before);
         }
         if (s->patternRunning) {
             s->patternRunning = false;
@@ -532,6 +562,7 @@ bool VEX_PtzPatrol(int lUserID, int lChannel, unsigned int dwCommand, uint8_t by
     PtzState* s = ReachHead(net, "VEX_PtzPatrol", lUserID, lChannel, headsLock, dwCommand);
     if (!s)
         return false;
+    const KeptHead before(*s);
     if (byPatrol < 1 || byPatrol > kPatrols)
         return Fail(VEX_PARAMETER_ERROR);
     VEX_CRUISE_RET& patrol = s->patrols[byPatrol - 1];
@@ -579,7 +610,7 @@ bool VEX_PtzPatrol(int lUserID, int lChannel, unsigned int dwCommand, uint8_t by
         return Fail(VEX_PARAMETER_ERROR);
     }
     if (pointCommand)
-        return SucceedKept(net, lUserID, headsLock);
+        return SucceedKept(net, lUserID, headsLock, *s, before);
     return Succeed();
 }
 

@@ -57,10 +57,10 @@ void LoadSettings(DeviceState& device)
     LoadPtzSettings(DeviceKey(device.cfg.address, device.cfg.port), root.value("ptz").toArray());
 }
 
-void SaveSettings(const DeviceState& device)
+bool SaveSettings(const DeviceState& device)
 {
     if (device.settingsPath.empty())
-        return;
+        return true;
     QJsonArray blocks;
     for (const auto& block : device.blocks) {
         const QByteArray data(reinterpret_cast<const char*>(block.second.data()),
@@ -78,10 +78,28 @@ void SaveSettings(const DeviceState& device)
                            {"ptz", PtzSettings(DeviceKey(device.cfg.address, device.cfg.port))}};
     // Whole or not at all: a refused write keeps the settings written before.
     const QByteArray text = QJsonDocument(root).toJson(QJsonDocument::Indented);
-    if (ZUT_WriteFileWhole(device.settingsPath.c_str(), text.constData(), std::size_t(text.size()), ZUT_MODE_OF_FILE) !=
+    if (ZUT_WriteFileWhole(device.settingsPath.c_str(), text.constData(), std::size_t(text.size()), ZUT_MODE_OF_FILE) ==
         0)
-        std::fprintf(stderr, "VexNetSDK: cannot write the settings file %s: %s\n", device.settingsPath.c_str(),
-                     std::strerror(ZUT_GetLastError()));
+        return true;
+    std::fprintf(stderr, "VexNetSDK: cannot write the settings file %s: %s\n", device.settingsPath.c_str(),
+                 std::strerror(ZUT_GetLastError()));
+    return false;
+}
+
+bool KeepBlock(DeviceState& device, const std::pair<unsigned int, int>& key, std::vector<unsigned char> bytes)
+{
+    auto& blocks = device.blocks;
+    const auto earlier = blocks.find(key);
+    const bool had = earlier != blocks.end();
+    std::vector<unsigned char> before = had ? earlier->second : std::vector<unsigned char>();
+    blocks[key] = std::move(bytes);
+    if (SaveSettings(device))
+        return Succeed();
+    if (had)
+        blocks[key] = std::move(before);
+    else
+        blocks.erase(key);
+    return Fail(VEX_OPERATE_FAILED);
 }
 
 } // namespace detail

@@ -287,8 +287,13 @@ bool LoadDevicesFileImpl(const std::string& path);
 // own beside the devices file, read when the device is loaded.
 std::string SettingsFileName(const Device& device);
 void LoadSettings(DeviceState& device);
-// Writes the device's settings file; nothing for a device without one.
-void SaveSettings(const DeviceState& device);
+// Writes the device's settings file; true for a device without one, false
+// when the volume refused it (the file written before stays whole).
+[[nodiscard]] bool SaveSettings(const DeviceState& device);
+// Puts the block in place and keeps it; one the device cannot keep is not
+// taken, and the call fails with VEX_OPERATE_FAILED as a device
+// answers a setting it could not store.
+bool KeepBlock(DeviceState& device, const std::pair<unsigned int, int>& key, std::vector<unsigned char> bytes);
 
 // The alarmer record of a login, as sent with its alarm messages.
 VEX_ALARMER MakeAlarmer(const DeviceState& device, int loginID);

@@ -375,9 +375,7 @@ bool SetFixedBlock(const char* function, int loginID, unsigned int key, const Re
     if (!in || size < sizeof(Record))
         return Fail(VEX_PARAMETER_ERROR);
     const auto* bytes = reinterpret_cast<const unsigned char*>(in);
-    device->blocks[{key, 0}] = std::vector<unsigned char>(bytes, bytes + sizeof(Record));
-    SaveSettings(*device);
-    return Succeed();
+    return KeepBlock(*device, {key, 0}, std::vector<unsigned char>(bytes, bytes + sizeof(Record)));
 }
 
 // Lists whose caller states the record size in the first word.
@@ -748,9 +746,7 @@ bool VEX_SetDVRConfig(int lUserID, unsigned int dwCommand, int lChannel, const v
             return Fail(VEX_PARAMETER_ERROR);
     }
     const auto* bytes = static_cast<const unsigned char*>(lpInBuffer);
-    device->blocks[{BlockKey(*spec), lChannel}] = std::vector<unsigned char>(bytes, bytes + spec->size);
-    SaveSettings(*device);
-    return Succeed();
+    return KeepBlock(*device, {BlockKey(*spec), lChannel}, std::vector<unsigned char>(bytes, bytes + spec->size));
 }
 
 bool VEX_GetRtspConfig(int lUserID, unsigned int dwCommand, VEX_RTSPCFG* lpOutBuffer, unsigned int dwOutBufferSize)
@@ -880,9 +876,13 @@ bool VEX_RestoreConfig(int lUserID)
     DeviceState* device = EnterDevice(net, "VEX_RestoreConfig", lUserID);
     if (!device)
         return false;
+    // The defaults are in force only once the device has kept them.
+    auto earlier = std::move(device->blocks);
     device->blocks.clear();
-    SaveSettings(*device);
-    return Succeed();
+    if (SaveSettings(*device))
+        return Succeed();
+    device->blocks = std::move(earlier);
+    return Fail(VEX_OPERATE_FAILED);
 }
 
 // ---------------------------------------------------------------- alarms
@@ -954,9 +954,12 @@ bool VEX_SetAlarmOut(int lUserID, int lAlarmOutPort, int lAlarmOutStatic)
         return Fail(VEX_PARAMETER_ERROR);
     if (!AlarmOutputExists(*device, lAlarmOutPort))
         return Fail(VEX_CHANNEL_ERROR);
+    const unsigned char earlier = device->alarmOut[lAlarmOutPort];
     device->alarmOut[lAlarmOutPort] = static_cast<unsigned char>(lAlarmOutStatic);
-    SaveSettings(*device);
-    return Succeed();
+    if (SaveSettings(*device))
+        return Succeed();
+    device->alarmOut[lAlarmOutPort] = earlier;
+    return Fail(VEX_OPERATE_FAILED);
 }
 
 // ---------------------------------------------------------------- voice broadcast

@@ -21,6 +21,7 @@ constexpr unsigned int VEX_NETWORK_FAIL_CONNECT = 7; // unknown address or devic
 constexpr unsigned int VEX_ORDER_ERROR = 12;         // call out of order
 constexpr unsigned int VEX_PARAMETER_ERROR = 17;     // null or bad argument, unknown handle
 constexpr unsigned int VEX_NOSUPPORT = 23;           // command or ability not supported
+constexpr unsigned int VEX_OPERATE_FAILED = 29;      // the device could not carry it out (keep a setting)
 constexpr unsigned int VEX_WRITEFILE_ERROR = 34;     // a file of the caller's could not be written
 constexpr unsigned int VEX_NOENOUGH_BUF = 43;        // caller's buffer too small
 constexpr unsigned int VEX_USERNOTEXIST = 47;        // unknown login ID

@@ -78,7 +78,11 @@ void CNoticeWidget::ShowPicture(const QString& title, const QString& text, const
     m_title->setText(title);
     m_plainText = text;
     m_text->setText(Breakable(text));
-    adjustSize();
+    // As high as the text needs at the notice's own width: adjustSize
+    // measures at the text's preferred width, wider than the notice, and
+    // cut off the last lines of a long text.
+    layout()->activate();
+    resize(kWidth, layout()->totalHeightForWidth(kWidth));
     QScreen* screen =
         anchor != nullptr && anchor->screen() != nullptr ? anchor->screen() : QGuiApplication::primaryScreen();
     if (screen != nullptr) {

@@ -207,26 +207,37 @@ TEST_F(WidgetsTest, NoticesShowAtTheBottomRightAndCloseOnClick)
     EXPECT_FALSE(notice->isVisible());
 }
 
-// A record's long file path wraps within the notice: every part of it is
+// A record's long file path, alone or in the text telling that the volume
+// cut the recording short, wraps within the notice: every line of it is
 // inside the window, and the text reads as given.
 TEST_F(WidgetsTest, NoticeWrapsALongPathWithinItsWidth)
 {
     const QString path = QStringLiteral("/home/operator/Orka6300/video/Recorder-8CH_Camera01/"
                                         "Recorder-8CH_Camera01_20261214_221530_20261214_221612.mp4");
+    const QString texts[] = {
+        path,
+        "The disk free space is not enough for recording. The recording " + path +
+            " ends early: its volume has 18446744073709551615 bytes free. Free space on it, then record again.",
+    };
     CInformationMgr* info = CInformationMgr::Instance();
-    info->ShowInformationAtScreenRightBottom(path, nullptr, false);
-    CNoticeWidget* notice = info->GetNoticeWidget();
-    ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(notice->GetText(), path);
-    QLabel* text = nullptr;
-    for (QLabel* label : notice->findChildren<QLabel*>())
-        if (label->text().contains(QStringLiteral("Recorder-8CH")))
-            text = label;
-    ASSERT_NE(text, nullptr);
-    EXPECT_LE(text->minimumSizeHint().width(), text->width()) << "the path is wider than its label";
-    EXPECT_TRUE(notice->rect().contains(text->geometry()));
-    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
-    notice->hide();
+    for (const QString& shown : texts) {
+        SCOPED_TRACE(shown.toStdString());
+        info->ShowInformationAtScreenRightBottom(shown, nullptr, false);
+        CNoticeWidget* notice = info->GetNoticeWidget();
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->GetText(), shown);
+        QLabel* text = nullptr;
+        for (QLabel* label : notice->findChildren<QLabel*>())
+            if (label->text().contains(QStringLiteral("Recorder-8CH")))
+                text = label;
+        ASSERT_NE(text, nullptr);
+        EXPECT_LE(text->minimumSizeHint().width(), text->width()) << "a word is wider than its label";
+        EXPECT_TRUE(notice->contentsRect().contains(text->geometry()));
+        EXPECT_GE(text->height(), text->heightForWidth(text->width())) << "the last lines are cut off";
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_TRUE(area.contains(notice->frameGeometry()));
+        notice->hide();
+    }
 }
 
 TEST_F(WidgetsTest, RemoteConfigShowsTheDeviceAndRefreshesOnlyWhenOnline)

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -1222,12 +1223,17 @@ TEST_F(VexNetSDKTest, DeviceSettingsSurviveARestart)
 
 // A settings write the volume refuses (planned in the file layer, and on a
 // real full tmpfs where one can be mounted) keeps the file written before
-// byte for byte, with nothing beside it.
+// byte for byte, with nothing beside it; the call that changed the setting
+// fails as a device answers one it could not keep, and the device goes on
+// answering what it held. Each call of the table changes its setting when
+// the volume takes it.
 TEST_F(VexNetSDKTest, DeviceSettingsTheVolumeRefusesKeepTheEarlierFile)
 {
+    Base::TimeUtil::CTestClock clock;
     const auto settingsIn = [](const QString& folder) {
         WriteFile(folder + "/devices.json", R"({"devices": [
-            {"name": "A", "address": "127.0.0.74", "password": "p", "channels": 2, "alarmOutputs": 2}]})");
+            {"name": "A", "address": "127.0.0.74", "password": "p", "channels": 2, "alarmOutputs": 2,
+             "ptzChannels": [1]}]})");
         VexSim::Reset();
         EXPECT_TRUE(VEX_Init());
         EXPECT_TRUE(VexSim::LoadDevicesFile((folder + "/devices.json").toStdString()));
@@ -1241,23 +1247,108 @@ TEST_F(VexNetSDKTest, DeviceSettingsTheVolumeRefusesKeepTheEarlierFile)
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     };
+    const auto block = [](int id) {
+        std::vector<unsigned char> out(64 * 1024);
+        unsigned int size = 0;
+        EXPECT_TRUE(VEX_GetDVRConfig(id, 1034, 2, out.data(), unsigned(out.size()), &size));
+        out.resize(size);
+        return out;
+    };
+    const auto flipped = [](std::vector<unsigned char> b) {
+        for (size_t i = 8; i < b.size(); i += 7)
+            b[i] ^= 0x5a;
+        return b;
+    };
+    const auto rtsp = [](int id) {
+        VEX_RTSPCFG cfg{};
+        EXPECT_TRUE(VEX_GetRtspConfig(id, 0, &cfg, sizeof cfg));
+        return std::vector<unsigned char>(cfg.byRes, cfg.byRes + sizeof cfg.byRes);
+    };
+    const struct
+    {
+        const char* what;
+        std::function<bool(int)> change;
+        std::function<std::vector<unsigned char>(int)> held; // as the device answers it
+    } calls[] = {
+        {"configuration block",
+         [&](int id) {
+             const std::vector<unsigned char> b = flipped(block(id));
+             return VEX_SetDVRConfig(id, 1035, 2, b.data(), unsigned(b.size()));
+         },
+         block},
+        {"fixed block",
+         [&](int id) {
+             VEX_RTSPCFG cfg{};
+             cfg.dwSize = sizeof cfg;
+             const std::vector<unsigned char> was = rtsp(id);
+             std::copy(was.begin(), was.end(), cfg.byRes);
+             cfg.byRes[3] ^= 0x5a;
+             return VEX_SetRtspConfig(id, 0, &cfg, sizeof cfg);
+         },
+         rtsp},
+        {"defaults restored", [](int id) { return VEX_RestoreConfig(id); }, block}, // the block set above
+        {"alarm output",
+         [](int id) {
+             VEX_ALARMOUTSTATUS_V30 out{};
+             EXPECT_TRUE(VEX_GetAlarmOut_V30(id, &out));
+             return VEX_SetAlarmOut(id, 1, out.Output[1] ? 0 : 1);
+         },
+         [](int id) {
+             VEX_ALARMOUTSTATUS_V30 out{};
+             EXPECT_TRUE(VEX_GetAlarmOut_V30(id, &out));
+             return std::vector<unsigned char>(out.Output, out.Output + 2);
+         }},
+        {"PTZ preset",
+         [](int id) {
+             const bool set = VEX_PtzPreset(id, 1, VEX_PTZ_GOTO_PRESET, 7);
+             return VEX_PtzPreset(id, 1, set ? VEX_PTZ_CLEAR_PRESET : VEX_PTZ_SET_PRESET, 7);
+         },
+         [](int id) { return std::vector<unsigned char>{VEX_PtzPreset(id, 1, VEX_PTZ_GOTO_PRESET, 7)}; }},
+        {"PTZ patrol point",
+         [](int id) {
+             VEX_CRUISE_RET patrol{};
+             EXPECT_TRUE(VEX_PtzGetPatrol(id, 1, 2, &patrol));
+             const uint16_t preset = patrol.struCruisePoint[0].PresetNum == 7 ? 9 : 7;
+             return VEX_PtzPatrol(id, 1, VEX_PTZ_PATROL_PRESET, 2, 1, preset);
+         },
+         [](int id) {
+             VEX_CRUISE_RET patrol{};
+             EXPECT_TRUE(VEX_PtzGetPatrol(id, 1, 2, &patrol));
+             return std::vector<unsigned char>{patrol.struCruisePoint[0].PresetNum};
+         }},
+        {"PTZ pattern",
+         [&](int id) {
+             EXPECT_TRUE(VEX_PtzPattern(id, 1, VEX_PTZ_PATTERN_RECORD));
+             clock.AdvanceMs(2000);
+             return VEX_PtzPattern(id, 1, VEX_PTZ_PATTERN_STOP);
+         },
+         [](int id) { return std::vector<unsigned char>{VEX_PtzPattern(id, 1, VEX_PTZ_PATTERN_RUN)}; }},
+    };
     QTemporaryDir dir;
     const QString settings = dir.filePath("settings-127.0.0.74-8000.json");
     const int id = settingsIn(dir.path());
-    const QByteArray earlier = bytes(settings);
-    ASSERT_TRUE(earlier.contains("alarmOutputs"));
-    for (ZUT_Fault fault : {ZUT_FAULT_FULL, ZUT_FAULT_READ_ONLY, ZUT_FAULT_IO_ERROR}) {
-        ZUT_PlanFault(dir.path().toUtf8().constData(), fault, 1);
-        ::testing::internal::CaptureStderr();
-        EXPECT_TRUE(VEX_SetAlarmOut(id, 1, 1));
-        const std::string told = ::testing::internal::GetCapturedStderr();
-        ZUT_ClearFaults();
-        EXPECT_NE(told.find("cannot write the settings file"), std::string::npos) << fault;
-        EXPECT_EQ(bytes(settings), earlier) << fault;
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
-                  (QStringList{"devices.json", QFileInfo(settings).fileName()}))
-            << fault;
-        ASSERT_TRUE(VEX_SetAlarmOut(id, 1, 0));
+    for (const auto& call : calls) {
+        for (ZUT_Fault fault : {ZUT_FAULT_FULL, ZUT_FAULT_READ_ONLY, ZUT_FAULT_IO_ERROR}) {
+            SCOPED_TRACE(std::string(call.what) + " " + std::to_string(fault));
+            const QByteArray earlier = bytes(settings);
+            const std::vector<unsigned char> held = call.held(id);
+            ZUT_PlanFault(dir.path().toUtf8().constData(), fault, 1);
+            ::testing::internal::CaptureStderr();
+            EXPECT_FALSE(call.change(id));
+            EXPECT_EQ(VEX_GetLastError(), VEX_OPERATE_FAILED);
+            const std::string told = ::testing::internal::GetCapturedStderr();
+            ZUT_ClearFaults();
+            EXPECT_NE(told.find("cannot write the settings file"), std::string::npos);
+            EXPECT_EQ(bytes(settings), earlier);
+            EXPECT_EQ(call.held(id), held) << "the device answers a setting it did not keep";
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+                      (QStringList{"devices.json", QFileInfo(settings).fileName()}));
+        }
+        const QByteArray earlier = bytes(settings);
+        const std::vector<unsigned char> held = call.held(id);
+        EXPECT_TRUE(call.change(id)) << call.what;
+        EXPECT_NE(call.held(id), held) << call.what;
+        EXPECT_NE(bytes(settings), earlier) << call.what;
     }
 
     localdata_test::CSmallVolume volume("1m");
@@ -1270,7 +1361,8 @@ TEST_F(VexNetSDKTest, DeviceSettingsTheVolumeRefusesKeepTheEarlierFile)
     {
         localdata_test::CVolumeFiller filler(volume.Path() + "/filler");
         ::testing::internal::CaptureStderr();
-        EXPECT_TRUE(VEX_SetAlarmOut(onVolume, 1, 1));
+        EXPECT_FALSE(VEX_SetAlarmOut(onVolume, 1, 1));
+        EXPECT_EQ(VEX_GetLastError(), VEX_OPERATE_FAILED);
         ::testing::internal::GetCapturedStderr();
     }
     EXPECT_EQ(bytes(real), before);
