@@ -23,8 +23,8 @@ void CAlarmStoreNotice::OnAlarmStoring(bool storing, const orka6300::StoreFailur
 
 QString CAlarmStoreNotice::NotStoredText(const orka6300::StoreFailure& refusal)
 {
-    return StoreFailureText(tr("Alarms are not being stored: the local log cannot be written:"), "Local", refusal,
-                            tr("the kept alarms are stored"));
+    return StoreAnswerText(tr("Alarms are not being stored: the local log cannot be written:"), "Local",
+                           orka6300::StoreResult::Refused(refusal), tr("the kept alarms are stored"));
 }
 
 QString CAlarmStoreNotice::StoredAgainText() { return tr("Alarms are being stored again."); }
@@ -33,8 +33,8 @@ QString CAlarmStoreNotice::KeptAtExitText(int count, const orka6300::StoreFailur
 {
     return tr("Alarms the local log could not store: %1. They are lost if the program exits now.").arg(count) +
            QLatin1Char(' ') +
-           StoreFailureText(tr("The local log cannot be written:"), "Local", refusal,
-                            tr("choose OK to store them, or Cancel to exit without them"));
+           StoreAnswerText(tr("The local log cannot be written:"), "Local", orka6300::StoreResult::Refused(refusal),
+                           tr("choose OK to store them, or Cancel to exit without them"));
 }
 
 bool CAlarmStoreNotice::StoreKeptAtExit(orka6300::ILogcalLog* store, const std::function<bool(const QString&)>& retry)

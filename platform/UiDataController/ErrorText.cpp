@@ -110,8 +110,9 @@ QString CPublicClientController::GetErrorInfoByCode(int kind, int code, const or
     QString text;
     // A change the Entity store refused: told with the cause its own error gives.
     if (kind == 0 && code == orka6300::kEntityStoreRefused)
-        text = UiDataController::StoreFailureText(
-            QCoreApplication::translate("CPublicClientController", "The change could not be saved:"), "Entity", refusal,
+        text = UiDataController::StoreAnswerText(
+            QCoreApplication::translate("CPublicClientController", "The change could not be saved:"), "Entity",
+            orka6300::StoreResult::Refused(refusal),
             QCoreApplication::translate("CPublicClientController", "try again"));
     else if (kind == 0)
         text = Lookup(std::begin(kSystemTexts), std::end(kSystemTexts), code);

@@ -862,10 +862,10 @@ void CPublicClientController::WriteVideoStartLog(int logType, std::int64_t time,
 
 QString CPublicClientController::FileIndexFailureText(const std::string& path, const orka6300::StoreFailure& refusal)
 {
-    return UiDataController::StoreFailureText(
+    return UiDataController::StoreAnswerText(
         tr("%1 is saved but not listed in the local files: the index cannot be written:")
             .arg(QString::fromLocal8Bit(path.c_str())),
-        "Local", refusal, tr("try again"));
+        "Local", orka6300::StoreResult::Refused(refusal), tr("try again"));
 }
 
 orka6300::ILocalFile* CPublicClientController::GetLocalFile() const { return LocalFiles(m_localDataManager); }

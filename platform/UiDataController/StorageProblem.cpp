@@ -34,13 +34,6 @@ QString FailureText(const QString& what, const std::string& file, const QString&
            QStringLiteral("). ") + Tr("Check the disk and the rights on the file and its folder, then %1.").arg(then);
 }
 
-orka6300::CBaseDBConn* StoreNamed(const std::string& name)
-{
-    return name == "Entity"   ? orka6300::GetEntityDBConn()
-           : name == "System" ? orka6300::GetSystemDBConn()
-                              : orka6300::GetLocalDBConn();
-}
-
 } // namespace
 
 QString StorageCauseText(const std::string& file, int systemErrno, const QString& then)
@@ -98,10 +91,12 @@ QString StorageCauseText(const std::string& file, const QString& then)
 QString StorageFailureText(const QString& what, const std::string& file, const orka6300::StoreFailure& failure,
                            const QString& then)
 {
-    // SQLite keeps no errno for some failures (a write-ahead log's): the
-    // volume's state is all there is to tell then.
-    const QString cause =
-        failure.systemErrno != 0 ? StorageCauseText(file, failure.systemErrno, then) : StorageCauseText(file, then);
+    // SQLite keeps no errno for some failures (a write-ahead log's), and a
+    // journal it cannot make on a read-only volume leaves the errno of its
+    // read-only retry (no such file): the volume's state tells the cause then.
+    QString cause = failure.systemErrno != 0 ? StorageCauseText(file, failure.systemErrno, then) : QString();
+    if (cause.isEmpty())
+        cause = StorageCauseText(file, then);
     return FailureText(what, file, cause, failure.message, then);
 }
 
@@ -111,15 +106,27 @@ QString StorageFailureText(const QString& what, const std::string& file, const s
     return FailureText(what, file, StorageCauseText(file, then), failure, then);
 }
 
+QString StoreAnswerText(const QString& what, const std::string& store, const orka6300::StoreResult& answer,
+                        const QString& then)
+{
+    if (answer)
+        return QString();
+    const bool named = store.find('/') == std::string::npos;
+    return StorageFailureText(what, named ? Base::FileUtil::GetCurExeDirUtf8() + store : store, answer.Failure(), then);
+}
+
 QString StoreFailureText(const QString& what, const std::string& name, const orka6300::StoreFailure& failure,
                          const QString& then)
 {
-    return StorageFailureText(what, Base::FileUtil::GetCurExeDirUtf8() + name, failure, then);
+    return StoreAnswerText(what, name, orka6300::StoreResult::Refused(failure), then);
 }
 
 QString StoreFailureText(const QString& what, const std::string& name, const QString& then)
 {
-    return StoreFailureText(what, name, StoreNamed(name)->GetThreadFailure(), then);
+    orka6300::CBaseDBConn* store = name == "Entity"   ? orka6300::GetEntityDBConn()
+                                   : name == "System" ? orka6300::GetSystemDBConn()
+                                                      : orka6300::GetLocalDBConn();
+    return StoreFailureText(what, name, store->GetThreadFailure(), then);
 }
 
 } // namespace UiDataController

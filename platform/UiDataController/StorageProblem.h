@@ -25,7 +25,7 @@ QString StorageCauseText(const std::string& file, int systemErrno, const QString
 QString StorageCauseText(const std::string& file, const QString& then);
 
 // "<what> <file>. <cause>" for the failure of a write to file (the cause its
-// errno names; without one, the cause the volume shows now), or, when none is
+// errno names; else the cause the volume shows now), or, when none is
 // found, "<what> <file> (<failure's text>). Check the disk and
 // the rights on the file and its folder, then <then>."
 QString StorageFailureText(const QString& what, const std::string& file, const orka6300::StoreFailure& failure,
@@ -35,13 +35,18 @@ QString StorageFailureText(const QString& what, const std::string& file, const o
 QString StorageFailureText(const QString& what, const std::string& file, const std::string& failure,
                            const QString& then);
 
-// The same for a write to the store `name` of the program folder ("Entity",
-// "System", "Local") that failed with failure (the write's answer).
+// The operator's words for the answer of a store write, made here alone:
+// empty for a write taken; for a refusal "<what> <file>. <cause>" as
+// StorageFailureText tells it. `store` is a store of the program folder by its
+// name ("Entity", "System", "Local") or any other store's file by its path;
+// `then` is what to do once the cause is mended ("save again").
+QString StoreAnswerText(const QString& what, const std::string& store, const orka6300::StoreResult& answer,
+                        const QString& then);
+
+// Going, for StoreAnswerText: a refusal's error alone, and the calling
+// thread's last failure on the store.
 QString StoreFailureText(const QString& what, const std::string& name, const orka6300::StoreFailure& failure,
                          const QString& then);
-// The same for a write the calling thread made and was told of by a code:
-// that thread's last failure on the store. A refusal met on another thread
-// is told with the answer carried from there (the form above).
 QString StoreFailureText(const QString& what, const std::string& name, const QString& then);
 
 } // namespace UiDataController

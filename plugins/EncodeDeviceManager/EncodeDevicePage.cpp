@@ -207,7 +207,7 @@ QString CEncodeDevicePage::StateText(int deviceID) const
 
 QString CEncodeDevicePage::StoreRefusalText(const QString& what, const StoreResult& refused, const QString& then) const
 {
-    return UiDataController::StorageFailureText(what, m_store.Path(), refused.Failure(), then);
+    return UiDataController::StoreAnswerText(what, m_store.Path(), refused, then);
 }
 
 QString CEncodeDevicePage::CheckText(int check)

@@ -46,8 +46,10 @@ namespace {
 
 // The cause told is the failed write's own, not the volume's state when the
 // text is made: an I/O error on a volume with room, a read-only refusal on a
-// volume with under 1 MiB free.
-TEST(StoreFailureTextTest, TheWritesOwnErrorNamesTheCause)
+// volume with under 1 MiB free. An errno that names no cause (the read-only
+// retry of a journal SQLite could not make) leaves it to the volume's state.
+// A store is named by its name in the program folder, or by its file.
+TEST(StoreAnswerTextTest, TheWritesOwnErrorNamesTheCause)
 {
     localdata_test::CProgramFolder folder;
     ASSERT_TRUE(folder.IsValid());
@@ -68,15 +70,22 @@ TEST(StoreFailureTextTest, TheWritesOwnErrorNamesTheCause)
         {"EACCES", ZUT_FAULT_FULL, EACCES,
          head + "The program has no permission to write it or to make files in its folder. Give the user the "
                 "program runs as the right to write it and its folder, then try again."},
+        {"ENOENT on a read-only volume", ZUT_FAULT_READ_ONLY, ENOENT,
+         head + "Its folder is on a read-only volume. Make the folder writable, then try again."},
     };
     for (const Case& c : cases) {
         testsupport::CRefusingVolume volume(folder.Path(), c.volume, c.volume == ZUT_FAULT_IO_ERROR ? 1000 : 0);
-        const orka6300::StoreFailure failure{10, c.systemErrno, "disk I/O error"};
-        EXPECT_EQ(c.says, UiDataController::StoreFailureText(QStringLiteral("The change could not be saved:"), "Entity",
-                                                             failure, QStringLiteral("try again"))
-                              .toStdString())
-            << c.label;
+        const auto refused = orka6300::StoreResult::Refused({14, c.systemErrno, "unable to open database file"});
+        for (const std::string& store : {std::string("Entity"), folder.Path("Entity")})
+            EXPECT_EQ(c.says, UiDataController::StoreAnswerText(QStringLiteral("The change could not be saved:"), store,
+                                                                refused, QStringLiteral("try again"))
+                                  .toStdString())
+                << c.label << " as " << store;
     }
+    EXPECT_TRUE(UiDataController::StoreAnswerText(QStringLiteral("The change could not be saved:"), "Entity",
+                                                  orka6300::StoreResult(), QStringLiteral("try again"))
+                    .isEmpty())
+        << "a write taken is told nothing";
 }
 
 } // namespace

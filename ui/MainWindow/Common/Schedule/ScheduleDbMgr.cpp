@@ -34,8 +34,8 @@ bool WriteTemplates(CPlanTemplateStore* store, const TemplateList& templates, in
     ORKA_LOG_ERROR("hnw", "Saving the %s of schedule template category %d failed; nothing was saved.", what, category);
     QString text = Tr("Save schedule template failed.");
     if (written.Failure().code != orka6300::kNotTheLibrary)
-        text += QLatin1Char(' ') + UiDataController::StoreFailureText(Tr("The template store cannot be written:"),
-                                                                      "System", written.Failure(), Tr("save again"));
+        text += QLatin1Char(' ') + UiDataController::StoreAnswerText(Tr("The template store cannot be written:"),
+                                                                     "System", written, Tr("save again"));
     UiDataController::ShowInformation(text, nullptr, true);
     return false;
 }

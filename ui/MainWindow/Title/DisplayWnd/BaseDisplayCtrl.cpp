@@ -328,8 +328,8 @@ bool CBaseDisplayCtrl::RemoveSelected()
             m_pPicList->SetPicSelected(next);
     }
     if (removed.size() != ids.size())
-        ShowNotice(UiDataController::StoreFailureText(tr("Files could not be deleted: the index cannot be written:"),
-                                                      "Local", refused.Failure(), tr("delete them again")));
+        ShowNotice(UiDataController::StoreAnswerText(tr("Files could not be deleted: the index cannot be written:"),
+                                                     "Local", refused, tr("delete them again")));
     return true;
 }
 
