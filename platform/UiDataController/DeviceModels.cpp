@@ -1,5 +1,7 @@
 #include "DeviceModels.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QMetaObject>
 
@@ -87,10 +89,76 @@ void GetSubsystemElements(orka6300::IAbstractCascadingServerManager* manager, in
     }
 }
 
+// Device list rows
+
+CDeviceListRow::CDeviceListRow(const QString& text, int kind)
+{
+    // The text, the kind and the two IDs and the login most rows take.
+    m_values.reserve(4);
+    m_values.emplace_back(Qt::DisplayRole, text);
+    m_values.emplace_back(ItemKindRole, kind);
+}
+
+QVariant CDeviceListRow::Data(int role) const
+{
+    if (role == Qt::EditRole)
+        role = Qt::DisplayRole;
+    for (const auto& value : m_values)
+        if (value.first == role)
+            return value.second;
+    return QVariant();
+}
+
+bool CDeviceListRow::SetData(int role, const QVariant& value)
+{
+    if (role == Qt::EditRole)
+        role = Qt::DisplayRole;
+    for (auto it = m_values.begin(); it != m_values.end(); ++it) {
+        if (it->first != role)
+            continue;
+        if (!value.isValid()) {
+            m_values.erase(it);
+            return true;
+        }
+        if (it->second.userType() == value.userType() && it->second == value)
+            return false;
+        it->second = value;
+        return true;
+    }
+    m_values.emplace_back(role, value);
+    return true;
+}
+
+QMap<int, QVariant> CDeviceListRow::ItemData() const
+{
+    QMap<int, QVariant> roles;
+    for (const auto& value : m_values)
+        roles.insert(value.first, value.second);
+    return roles;
+}
+
 // Device list models
 
+namespace {
+
+// The internal ID of a top-level index; a child row's is its device's ID
+// plus one, which stays right while rows come and go around it.
+constexpr quintptr kTopLevel = 0;
+
+quintptr ChildKey(int deviceID) { return static_cast<quintptr>(static_cast<quint32>(deviceID)) + 1; }
+
+int DeviceOfKey(quintptr key) { return static_cast<int>(static_cast<quint32>(key - 1)); }
+
+QVector<int> ChangedRoles(int role)
+{
+    return role == Qt::DisplayRole || role == Qt::EditRole ? QVector<int>{Qt::DisplayRole, Qt::EditRole}
+                                                           : QVector<int>{role};
+}
+
+} // namespace
+
 CIDeviceListModel::CIDeviceListModel(orka6300::IAbstractDeviceList* list, int itemKind, int idRole, QObject* parent)
-    : QStandardItemModel(parent), m_list(list), m_itemKind(itemKind), m_idRole(idRole)
+    : QAbstractItemModel(parent), m_list(list), m_itemKind(itemKind), m_idRole(idRole)
 {}
 
 CIDeviceListModel::~CIDeviceListModel()
@@ -98,8 +166,44 @@ CIDeviceListModel::~CIDeviceListModel()
     if (m_list == nullptr)
         return;
     StopNotices();
-    for (auto& entry : m_devices)
-        m_list->ReleaseAbstractDevice(entry.second.model->GetDevice());
+    for (Entry& entry : m_devices)
+        m_list->ReleaseAbstractDevice(entry.model->GetDevice());
+}
+
+CIDeviceListModel::Entry CIDeviceListModel::MakeEntry(orka6300::IAbstractDevice* device) const
+{
+    Entry entry;
+    entry.id = device->GetID();
+    entry.model = std::make_unique<CDeviceModel>(device, entry.id);
+    entry.row = CDeviceListRow(Text(device->GetName()), m_itemKind);
+    entry.row.SetData(m_idRole, entry.id);
+    entry.row.SetData(LoginIDRole, device->GetLoginID());
+    // Rows of their own have to be there to be counted.
+    if (m_childRowsOnly)
+        MakeChildren(entry);
+    return entry;
+}
+
+void CIDeviceListModel::MakeChildren(Entry& entry) const
+{
+    entry.children.clear();
+    const_cast<CIDeviceListModel*>(this)->FillChildren(entry.children, entry.id, entry.row.Data(LoginIDRole).toInt());
+    if (m_childRowsOnly)
+        for (CDeviceListRow& child : entry.children)
+            child.SetData(m_idRole, entry.id);
+    // Pictures taken before anybody asked for the rows.
+    if (entry.picturesTaken)
+        for (CDeviceListRow& child : entry.children)
+            const_cast<CIDeviceListModel*>(this)->UpdatePicture(child);
+    entry.childrenMade = true;
+}
+
+std::vector<CDeviceListRow>& CIDeviceListModel::Children(const Entry& entry) const
+{
+    Entry& made = const_cast<Entry&>(entry);
+    if (!made.childrenMade)
+        MakeChildren(made);
+    return made.children;
 }
 
 void CIDeviceListModel::Load()
@@ -109,32 +213,26 @@ void CIDeviceListModel::Load()
     m_list->AddDeviceListObserver(this);
     std::vector<orka6300::IAbstractDevice*> devices;
     m_list->GetDeviceList(devices);
+    std::sort(devices.begin(), devices.end(),
+              [](orka6300::IAbstractDevice* a, orka6300::IAbstractDevice* b) { return a->GetID() < b->GetID(); });
+    std::vector<Entry> entries;
+    entries.reserve(devices.size());
+    int rows = 0;
+    for (orka6300::IAbstractDevice* device : devices) {
+        if (!entries.empty() && entries.back().id == device->GetID())
+            continue;
+        entries.push_back(MakeEntry(device));
+        rows += m_childRowsOnly ? static_cast<int>(entries.back().children.size()) : 1;
+    }
     // Every row in one insertion, in ID order: a row at a time costs a
     // notice each, thousands at a start.
-    for (orka6300::IAbstractDevice* device : devices) {
-        Entry& entry = m_devices[device->GetID()];
-        if (entry.model == nullptr)
-            entry.model = std::make_unique<CDeviceModel>(device, device->GetID());
-    }
-    QList<QStandardItem*> items;
-    items.reserve(static_cast<int>(m_devices.size()));
-    for (auto& [id, entry] : m_devices) {
-        QStandardItem* item = MakeDeviceItem(entry.model->GetDevice(), id);
-        if (!m_childRowsOnly) {
-            entry.rows = {item};
-            items.append(item);
-            continue;
-        }
-        const QList<QStandardItem*> children = TakeChildRows(item, id);
-        entry.rows.assign(children.begin(), children.end());
-        items.append(children);
-    }
-    if (items.isEmpty())
+    if (rows == 0) {
+        m_devices = std::move(entries);
         return;
-    // The column first, as a single insert makes it, not inside the rows' signals.
-    if (columnCount() == 0)
-        setColumnCount(1);
-    invisibleRootItem()->insertRows(rowCount(), items);
+    }
+    beginInsertRows(QModelIndex(), 0, rows - 1);
+    m_devices = std::move(entries);
+    endInsertRows();
 }
 
 void CIDeviceListModel::StopNotices()
@@ -156,7 +254,7 @@ void CIDeviceListModel::Apply(int kind, int deviceID)
 {
     switch (kind) {
     case DeviceAdded:
-        if (!m_devices.count(deviceID)) {
+        if (Find(deviceID) == nullptr) {
             if (orka6300::IAbstractDevice* device = m_list->GetAbstractDevice(deviceID))
                 AddRow(device);
         }
@@ -170,142 +268,142 @@ void CIDeviceListModel::Apply(int kind, int deviceID)
     case ChannelsChanged:
         UpdateRow(deviceID, true);
         break;
-    case PicturesTaken: {
-        const QModelIndex index = GetDeviceIndex(deviceID);
-        if (index.isValid())
-            UpdatePictures(itemFromIndex(index));
+    case PicturesTaken:
+        UpdatePictures(deviceID);
         break;
-    }
     default:
         break;
     }
 }
 
+std::size_t CIDeviceListModel::PositionOf(int deviceID) const
+{
+    return static_cast<std::size_t>(std::lower_bound(m_devices.begin(), m_devices.end(), deviceID,
+                                                     [](const Entry& entry, int id) { return entry.id < id; }) -
+                                    m_devices.begin());
+}
+
+const CIDeviceListModel::Entry* CIDeviceListModel::Find(int deviceID) const
+{
+    const std::size_t position = PositionOf(deviceID);
+    return position < m_devices.size() && m_devices[position].id == deviceID ? &m_devices[position] : nullptr;
+}
+
+int CIDeviceListModel::FirstRowOf(std::size_t position) const
+{
+    int row = 0;
+    for (std::size_t i = 0; i < position && i < m_devices.size(); ++i)
+        row += static_cast<int>(m_devices[i].children.size());
+    return row;
+}
+
 void CIDeviceListModel::AddRow(orka6300::IAbstractDevice* device)
 {
-    const int id = device->GetID();
     // Rows in ascending ID order, as the manager lists them.
-    const int row = InsertPosition(id);
-    m_devices[id].model = std::make_unique<CDeviceModel>(device, id);
-    InsertRows(row, id, MakeDeviceItem(device, id));
-}
-
-QStandardItem* CIDeviceListModel::MakeDeviceItem(orka6300::IAbstractDevice* device, int deviceID)
-{
-    QStandardItem* item = MakeItem(Text(device->GetName()), m_itemKind);
-    item->setData(deviceID, m_idRole);
-    item->setData(device->GetLoginID(), LoginIDRole);
-    FillChildren(item, deviceID);
-    return item;
-}
-
-QList<QStandardItem*> CIDeviceListModel::TakeChildRows(QStandardItem* item, int deviceID)
-{
-    const QList<QStandardItem*> children = item->takeColumn(0);
-    delete item;
-    for (QStandardItem* child : children)
-        child->setData(deviceID, m_idRole);
-    return children;
-}
-
-void CIDeviceListModel::InsertRows(int row, int deviceID, QStandardItem* item)
-{
-    // Known before the insert signals, so that their slots find the rows.
-    std::vector<QStandardItem*>& rows = m_devices[deviceID].rows;
-    if (!m_childRowsOnly) {
-        rows = {item};
-        insertRow(row, item);
+    Entry entry = MakeEntry(device);
+    const std::size_t position = PositionOf(entry.id);
+    const int first = m_childRowsOnly ? FirstRowOf(position) : static_cast<int>(position);
+    const int count = m_childRowsOnly ? static_cast<int>(entry.children.size()) : 1;
+    if (count == 0) {
+        m_devices.insert(m_devices.begin() + static_cast<std::ptrdiff_t>(position), std::move(entry));
         return;
     }
-    const QList<QStandardItem*> children = TakeChildRows(item, deviceID);
-    rows.assign(children.begin(), children.end());
-    if (children.isEmpty())
-        return;
-    // The column first, as a single insert makes it, not inside the rows' signals.
-    if (columnCount() == 0)
-        setColumnCount(1);
-    invisibleRootItem()->insertRows(row, children);
-}
-
-void CIDeviceListModel::RemoveRows(int deviceID)
-{
-    auto it = m_devices.find(deviceID);
-    if (it == m_devices.end() || it->second.rows.empty())
-        return;
-    const int first = it->second.rows.front()->row();
-    const int count = static_cast<int>(it->second.rows.size());
-    // Forgotten first: the items are gone once the removal signals end.
-    it->second.rows.clear();
-    removeRows(first, count);
-}
-
-QList<int> CIDeviceListModel::RowsOf(int deviceID) const
-{
-    QList<int> rows;
-    auto it = m_devices.find(deviceID);
-    if (it == m_devices.end())
-        return rows;
-    for (auto item = it->second.rows.rbegin(); item != it->second.rows.rend(); ++item)
-        rows.append((*item)->row());
-    return rows;
-}
-
-int CIDeviceListModel::InsertPosition(int deviceID) const
-{
-    // The first row of the next device in ID order that has rows.
-    for (auto it = m_devices.upper_bound(deviceID); it != m_devices.end(); ++it)
-        if (!it->second.rows.empty())
-            return it->second.rows.front()->row();
-    return rowCount();
+    beginInsertRows(QModelIndex(), first, first + count - 1);
+    m_devices.insert(m_devices.begin() + static_cast<std::ptrdiff_t>(position), std::move(entry));
+    endInsertRows();
 }
 
 void CIDeviceListModel::RemoveRow(int deviceID)
 {
-    auto it = m_devices.find(deviceID);
-    if (it == m_devices.end())
+    if (Find(deviceID) == nullptr)
         return;
-    RemoveRows(deviceID);
-    m_list->ReleaseAbstractDevice(it->second.model->GetDevice());
-    m_devices.erase(it);
+    const std::size_t position = PositionOf(deviceID);
+    orka6300::IAbstractDevice* device = m_devices[position].model->GetDevice();
+    const int first = m_childRowsOnly ? FirstRowOf(position) : static_cast<int>(position);
+    const int count = m_childRowsOnly ? static_cast<int>(m_devices[position].children.size()) : 1;
+    // The device is still there while the removal is announced.
+    if (count > 0)
+        beginRemoveRows(QModelIndex(), first, first + count - 1);
+    std::unique_ptr<CDeviceModel> model = std::move(m_devices[position].model);
+    m_devices.erase(m_devices.begin() + static_cast<std::ptrdiff_t>(position));
+    if (count > 0)
+        endRemoveRows();
+    m_list->ReleaseAbstractDevice(device);
+}
+
+void CIDeviceListModel::RefillChildren(std::size_t position)
+{
+    Entry& entry = m_devices[position];
+    const QModelIndex parent = m_childRowsOnly ? QModelIndex() : index(static_cast<int>(position), 0);
+    const int first = m_childRowsOnly ? FirstRowOf(position) : 0;
+    const int old = static_cast<int>(entry.children.size());
+    if (old > 0) {
+        beginRemoveRows(parent, first, first + old - 1);
+        entry.children.clear();
+        endRemoveRows();
+    }
+    std::vector<CDeviceListRow> rows;
+    FillChildren(rows, entry.id, entry.row.Data(LoginIDRole).toInt());
+    if (m_childRowsOnly)
+        for (CDeviceListRow& child : rows)
+            child.SetData(m_idRole, entry.id);
+    if (rows.empty())
+        return;
+    beginInsertRows(parent, first, first + static_cast<int>(rows.size()) - 1);
+    entry.children = std::move(rows);
+    endInsertRows();
 }
 
 void CIDeviceListModel::UpdateRow(int deviceID, bool children)
 {
-    auto it = m_devices.find(deviceID);
-    if (m_childRowsOnly) {
-        // No row of its own to rename: the login goes to its rows, and new
-        // children replace them.
-        if (it != m_devices.end()) {
-            const int loginID = LoginIDOf(deviceID);
-            const std::vector<QStandardItem*> rows = it->second.rows;
-            for (QStandardItem* row : rows)
-                row->setData(loginID, LoginIDRole);
-            if (children) {
-                RemoveRows(deviceID);
-                QStandardItem* item = MakeItem(QString(), m_itemKind);
-                FillChildren(item, deviceID);
-                InsertRows(InsertPosition(deviceID), deviceID, item);
-            }
-        }
-        emit SignalDeviceStateChanged(deviceID);
+    const Entry* found = Find(deviceID);
+    if (found == nullptr) {
+        // No row of its own: the notice still tells the device's change.
+        if (m_childRowsOnly)
+            emit SignalDeviceStateChanged(deviceID);
         return;
     }
-    if (it == m_devices.end() || it->second.rows.empty())
-        return;
-    QStandardItem* item = it->second.rows.front();
-    // A device renamed in its plug-in reports it as a state change.
-    const QString name = Text(it->second.model->GetDevice()->GetName());
-    if (item->text() != name)
-        item->setText(name);
+    const std::size_t position = PositionOf(deviceID);
+    Entry& entry = m_devices[position];
     const int loginID = LoginIDOf(deviceID);
-    item->setData(loginID, LoginIDRole);
-    for (int row = 0; row < item->rowCount(); ++row)
-        item->child(row)->setData(loginID, LoginIDRole);
+    if (!m_childRowsOnly) {
+        const QModelIndex row = index(static_cast<int>(position), 0);
+        // A device renamed in its plug-in reports it as a state change.
+        if (entry.row.SetData(Qt::DisplayRole, Text(entry.model->GetDevice()->GetName())))
+            emit dataChanged(row, row, ChangedRoles(Qt::DisplayRole));
+        if (entry.row.SetData(LoginIDRole, loginID))
+            emit dataChanged(row, row, ChangedRoles(LoginIDRole));
+    }
+    for (std::size_t child = 0; child < entry.children.size(); ++child) {
+        if (!entry.children[child].SetData(LoginIDRole, loginID))
+            continue;
+        const QModelIndex changed = ChildIndex(entry, static_cast<int>(child));
+        emit dataChanged(changed, changed, ChangedRoles(LoginIDRole));
+    }
     if (children) {
-        item->removeRows(0, item->rowCount());
-        FillChildren(item, deviceID);
+        // Pictures of the channels reported now are awaited again.
+        entry.picturesTaken = false;
+        if (entry.childrenMade)
+            RefillChildren(position);
     }
     emit SignalDeviceStateChanged(deviceID);
+}
+
+void CIDeviceListModel::UpdatePictures(int deviceID)
+{
+    if (m_childRowsOnly || Find(deviceID) == nullptr)
+        return;
+    Entry& entry = m_devices[PositionOf(deviceID)];
+    if (!entry.childrenMade) {
+        entry.picturesTaken = true;
+        return;
+    }
+    for (std::size_t child = 0; child < entry.children.size(); ++child) {
+        if (!UpdatePicture(entry.children[child]))
+            continue;
+        const QModelIndex changed = ChildIndex(entry, static_cast<int>(child));
+        emit dataChanged(changed, changed, ChangedRoles(SnapshotPathRole));
+    }
 }
 
 int CIDeviceListModel::LoginIDOf(int deviceID) const
@@ -316,16 +414,15 @@ int CIDeviceListModel::LoginIDOf(int deviceID) const
 
 orka6300::IAbstractDevice* CIDeviceListModel::GetDevice(int deviceID) const
 {
-    auto it = m_devices.find(deviceID);
-    return it == m_devices.end() ? nullptr : it->second.model->GetDevice();
+    const Entry* entry = Find(deviceID);
+    return entry == nullptr ? nullptr : entry->model->GetDevice();
 }
 
 QModelIndex CIDeviceListModel::GetDeviceIndex(int deviceID) const
 {
-    if (m_childRowsOnly)
+    if (m_childRowsOnly || Find(deviceID) == nullptr)
         return QModelIndex();
-    auto it = m_devices.find(deviceID);
-    return it == m_devices.end() || it->second.rows.empty() ? QModelIndex() : it->second.rows.front()->index();
+    return index(static_cast<int>(PositionOf(deviceID)), 0);
 }
 
 QList<CDeviceModel*> CIDeviceListModel::GetAllDeviceModels() const
@@ -333,8 +430,8 @@ QList<CDeviceModel*> CIDeviceListModel::GetAllDeviceModels() const
     // In ID order, which is row order where each device has its row.
     QList<CDeviceModel*> models;
     models.reserve(static_cast<int>(m_devices.size()));
-    for (const auto& entry : m_devices)
-        models.append(entry.second.model.get());
+    for (const Entry& entry : m_devices)
+        models.append(entry.model.get());
     return models;
 }
 
@@ -342,14 +439,121 @@ CDeviceModel* CIDeviceListModel::GetDeviceModel(const QModelIndex& index) const
 {
     if (!index.isValid() || index.parent().isValid() || index.data(ItemKindRole).toInt() != m_itemKind)
         return nullptr;
-    auto it = m_devices.find(index.data(m_idRole).toInt());
-    return it == m_devices.end() ? nullptr : it->second.model.get();
+    const Entry* entry = Find(index.data(m_idRole).toInt());
+    return entry == nullptr ? nullptr : entry->model.get();
 }
 
 bool CIDeviceListModel::RefreshDevice(int deviceID)
 {
     orka6300::IAbstractDevice* device = GetDevice(deviceID);
     return device != nullptr && device->Refresh();
+}
+
+QModelIndex CIDeviceListModel::ChildIndex(const Entry& entry, int row) const
+{
+    return createIndex(row, 0, m_childRowsOnly ? kTopLevel : ChildKey(entry.id));
+}
+
+QModelIndex CIDeviceListModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (row < 0 || column != 0)
+        return QModelIndex();
+    if (!parent.isValid())
+        return row < rowCount() ? createIndex(row, 0, kTopLevel) : QModelIndex();
+    if (m_childRowsOnly || parent.internalId() != kTopLevel || parent.column() != 0 || parent.model() != this)
+        return QModelIndex();
+    const std::size_t position = static_cast<std::size_t>(parent.row());
+    if (position >= m_devices.size() || row >= static_cast<int>(Children(m_devices[position]).size()))
+        return QModelIndex();
+    return ChildIndex(m_devices[position], row);
+}
+
+QModelIndex CIDeviceListModel::parent(const QModelIndex& child) const
+{
+    if (!child.isValid() || child.internalId() == kTopLevel)
+        return QModelIndex();
+    const int deviceID = DeviceOfKey(child.internalId());
+    return Find(deviceID) == nullptr ? QModelIndex()
+                                     : createIndex(static_cast<int>(PositionOf(deviceID)), 0, kTopLevel);
+}
+
+int CIDeviceListModel::rowCount(const QModelIndex& parent) const
+{
+    if (!parent.isValid())
+        return m_childRowsOnly ? FirstRowOf(m_devices.size()) : static_cast<int>(m_devices.size());
+    if (m_childRowsOnly || parent.internalId() != kTopLevel || parent.column() != 0 ||
+        static_cast<std::size_t>(parent.row()) >= m_devices.size())
+        return 0;
+    return static_cast<int>(Children(m_devices[static_cast<std::size_t>(parent.row())]).size());
+}
+
+int CIDeviceListModel::columnCount(const QModelIndex&) const { return 1; }
+
+CDeviceListRow* CIDeviceListModel::RowAt(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != this || index.column() != 0)
+        return nullptr;
+    const std::size_t row = static_cast<std::size_t>(index.row());
+    if (index.internalId() != kTopLevel) {
+        const Entry* entry = Find(DeviceOfKey(index.internalId()));
+        if (entry == nullptr)
+            return nullptr;
+        std::vector<CDeviceListRow>& children = Children(*entry);
+        return row < children.size() ? &children[row] : nullptr;
+    }
+    if (!m_childRowsOnly)
+        return row < m_devices.size() ? &m_devices[row].row : nullptr;
+    std::size_t first = 0;
+    for (Entry& entry : m_devices) {
+        if (row < first + entry.children.size())
+            return &entry.children[row - first];
+        first += entry.children.size();
+    }
+    return nullptr;
+}
+
+QVariant CIDeviceListModel::data(const QModelIndex& index, int role) const
+{
+    const CDeviceListRow* row = RowAt(index);
+    return row == nullptr ? QVariant() : row->Data(role);
+}
+
+bool CIDeviceListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    CDeviceListRow* row = RowAt(index);
+    if (row == nullptr)
+        return false;
+    if (row->SetData(role, value))
+        emit dataChanged(index, index, ChangedRoles(role));
+    return true;
+}
+
+QMap<int, QVariant> CIDeviceListModel::itemData(const QModelIndex& index) const
+{
+    const CDeviceListRow* row = RowAt(index);
+    return row == nullptr ? QMap<int, QVariant>() : row->ItemData();
+}
+
+bool CIDeviceListModel::setItemData(const QModelIndex& index, const QMap<int, QVariant>& roles)
+{
+    CDeviceListRow* row = RowAt(index);
+    if (row == nullptr)
+        return false;
+    QVector<int> changed;
+    for (auto it = roles.begin(); it != roles.end(); ++it)
+        if (row->SetData(it.key(), it.value()))
+            changed += ChangedRoles(it.key());
+    if (!changed.isEmpty())
+        emit dataChanged(index, index, changed);
+    return true;
+}
+
+Qt::ItemFlags CIDeviceListModel::flags(const QModelIndex& index) const
+{
+    // As a standard item's that is not editable; the root takes drops.
+    if (RowAt(index) == nullptr)
+        return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
 }
 
 // Encoding devices
@@ -361,20 +565,19 @@ CIEncodeDeviceMgrModel::CIEncodeDeviceMgrModel(const EncodeDeviceParam& param,
     Load();
 }
 
-void CIEncodeDeviceMgrModel::FillChildren(QStandardItem* deviceItem, int deviceID)
+void CIEncodeDeviceMgrModel::FillChildren(std::vector<CDeviceListRow>& rows, int deviceID, int loginID)
 {
-    const int loginID = deviceItem->data(LoginIDRole).toInt();
     if (m_param.showChannel) {
         std::vector<orka6300::IAbstractChannel*> channels;
         if (m_manager->GetChannels(channels, deviceID)) {
             for (orka6300::IAbstractChannel* channel : channels) {
-                QStandardItem* item = MakeItem(Text(channel->GetChannelName()), DeviceChannelKind);
-                item->setData(channel->GetChannelID(), ChannelIDRole);
-                item->setData(loginID, LoginIDRole);
+                CDeviceListRow row(Text(channel->GetChannelName()), DeviceChannelKind);
+                row.SetData(ChannelIDRole, channel->GetChannelID());
+                row.SetData(LoginIDRole, loginID);
                 // No picture will come; otherwise the role waits for PicturesTaken.
                 if (!(channel->IsOnline() && channel->IsPictureTaken()))
-                    item->setData(QString(""), SnapshotPathRole);
-                deviceItem->appendRow(item);
+                    row.SetData(SnapshotPathRole, QString(""));
+                rows.push_back(std::move(row));
                 m_manager->ReleaseChannel(channel);
             }
         }
@@ -383,32 +586,31 @@ void CIEncodeDeviceMgrModel::FillChildren(QStandardItem* deviceItem, int deviceI
         std::vector<orka6300::IAbstractAlarmInput*> inputs;
         if (m_manager->GetAlarmInputs(inputs, deviceID)) {
             for (orka6300::IAbstractAlarmInput* input : inputs) {
-                QStandardItem* item = MakeItem(Text(input->GetAlarmInputName()), AlarmInputKind);
-                item->setData(input->GetAlarmInputID(), DeviceAlarmInputIDRole);
-                item->setData(loginID, LoginIDRole);
-                deviceItem->appendRow(item);
+                CDeviceListRow row(Text(input->GetAlarmInputName()), AlarmInputKind);
+                row.SetData(DeviceAlarmInputIDRole, input->GetAlarmInputID());
+                row.SetData(LoginIDRole, loginID);
+                rows.push_back(std::move(row));
                 m_manager->ReleaseAlarmInput(input);
             }
         }
     }
 }
 
-void CIEncodeDeviceMgrModel::UpdatePictures(QStandardItem* deviceItem)
+bool CIEncodeDeviceMgrModel::UpdatePicture(CDeviceListRow& row)
 {
-    for (int row = 0; row < deviceItem->rowCount(); ++row) {
-        QStandardItem* item = deviceItem->child(row);
-        if (item->data(ItemKindRole).toInt() != DeviceChannelKind)
-            continue;
-        orka6300::IAbstractChannel* channel = m_manager->GetChannel(item->data(ChannelIDRole).toInt());
-        if (channel == nullptr)
-            continue;
-        const QString path = Text(channel->GetPicturePath());
-        if (!path.isEmpty() && QFileInfo(path).isFile())
-            item->setData(path, SnapshotPathRole);
-        else if (!(channel->IsOnline() && channel->IsPictureTaken()))
-            item->setData(QString(""), SnapshotPathRole);
-        m_manager->ReleaseChannel(channel);
-    }
+    if (row.Data(ItemKindRole).toInt() != DeviceChannelKind)
+        return false;
+    orka6300::IAbstractChannel* channel = m_manager->GetChannel(row.Data(ChannelIDRole).toInt());
+    if (channel == nullptr)
+        return false;
+    bool changed = false;
+    const QString path = Text(channel->GetPicturePath());
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        changed = row.SetData(SnapshotPathRole, path);
+    else if (!(channel->IsOnline() && channel->IsPictureTaken()))
+        changed = row.SetData(SnapshotPathRole, QString(""));
+    m_manager->ReleaseChannel(channel);
+    return changed;
 }
 
 orka6300::IAbstractChannel* CIEncodeDeviceMgrModel::CreateChannelCopy(int channelID)
@@ -442,7 +644,7 @@ CIDecodeDeviceMgrModel::CIDecodeDeviceMgrModel(const DecodeDeviceParam& param,
     Load();
 }
 
-void CIDecodeDeviceMgrModel::FillChildren(QStandardItem* deviceItem, int deviceID)
+void CIDecodeDeviceMgrModel::FillChildren(std::vector<CDeviceListRow>& rows, int deviceID, int)
 {
     if (!m_param.showDecodeOutput)
         return;
@@ -450,9 +652,9 @@ void CIDecodeDeviceMgrModel::FillChildren(QStandardItem* deviceItem, int deviceI
     if (!m_manager->GetDecodeOutputs(outputs, deviceID))
         return;
     for (orka6300::IAbstractDecodeOutput* output : outputs) {
-        QStandardItem* item = MakeItem(Text(output->GetDecodeOutputName()), DecodeOutputKind);
-        item->setData(output->GetDecodeOutputID(), DecodeOutputIDRole);
-        deviceItem->appendRow(item);
+        CDeviceListRow row(Text(output->GetDecodeOutputName()), DecodeOutputKind);
+        row.SetData(DecodeOutputIDRole, output->GetDecodeOutputID());
+        rows.push_back(std::move(row));
         m_manager->ReleaseDecodeOutput(output);
     }
 }
@@ -509,7 +711,7 @@ orka6300::IAbstractDevice* CICascadeServerManagerModel::GetSubsystem(int subsyst
     return found->second->GetDeviceType() == category ? found->second : nullptr;
 }
 
-void CICascadeServerManagerModel::FillChildren(QStandardItem* deviceItem, int deviceID)
+void CICascadeServerManagerModel::FillChildren(std::vector<CDeviceListRow>& rows, int deviceID, int)
 {
     const bool boardsOnly = !m_param.showServer;
     if (!m_param.boardRows && !boardsOnly)
@@ -520,10 +722,10 @@ void CICascadeServerManagerModel::FillChildren(QStandardItem* deviceItem, int de
         const bool encode = board.deviceCategory == orka6300::Device::EncodeSubsystem;
         if (!(encode ? m_param.showEncodeSubsystem : m_param.showDecodeSubsystem))
             continue;
-        QStandardItem* item = MakeItem(Text(board.deviceName), encode ? EncodeSubsystemKind : DecodeSubsystemKind);
-        item->setData(board.deviceID, DeviceIDRole);
-        item->setData(board.loginID, LoginIDRole);
-        deviceItem->appendRow(item);
+        CDeviceListRow row(Text(board.deviceName), encode ? EncodeSubsystemKind : DecodeSubsystemKind);
+        row.SetData(DeviceIDRole, board.deviceID);
+        row.SetData(LoginIDRole, board.loginID);
+        rows.push_back(std::move(row));
     }
 }
 

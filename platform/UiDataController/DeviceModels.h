@@ -8,8 +8,10 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include <QAbstractItemModel>
 #include <QStandardItemModel>
 
 #include "logical/Plugin/AbstractDeviceManager.h"
@@ -76,8 +78,29 @@ private:
     const int m_deviceID;
 };
 
-// The device rows over a manager's device list.
-class CIDeviceListModel : public QStandardItemModel, private orka6300::IDeviceListObserver
+// One row of a device list model: its values by role, as a standard item
+// keeps them (the display text under Qt::DisplayRole, which Qt::EditRole
+// names too). Pages write their own roles into the rows (check states,
+// buttons), so any role is kept.
+class CDeviceListRow
+{
+public:
+    CDeviceListRow() = default;
+    CDeviceListRow(const QString& text, int kind);
+    QVariant Data(int role) const;
+    // An invalid value takes the role out; false when nothing changed.
+    bool SetData(int role, const QVariant& value);
+    QMap<int, QVariant> ItemData() const;
+
+private:
+    std::vector<std::pair<int, QVariant>> m_values;
+};
+
+// The device rows over a manager's device list: a row per device in ID
+// order, its child rows (channels, alarm inputs, outputs, boards) made when
+// a view first asks for them, so that a start with thousands of devices makes
+// no row objects nobody reads.
+class CIDeviceListModel : public QAbstractItemModel, private orka6300::IDeviceListObserver
 {
     Q_OBJECT
 
@@ -92,6 +115,17 @@ public:
     // Asks the device to report its channels again; false when it cannot.
     bool RefreshDevice(int deviceID);
 
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QMap<int, QVariant> itemData(const QModelIndex& index) const override;
+    // The roles merged into the row's, in one change.
+    bool setItemData(const QModelIndex& index, const QMap<int, QVariant>& roles) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
 signals:
     void SignalDeviceStateChanged(int deviceID);
 
@@ -99,10 +133,11 @@ protected:
     CIDeviceListModel(orka6300::IAbstractDeviceList* list, int itemKind, int idRole, QObject* parent);
     // Fills the rows, all in one insertion; called once by the derived constructor.
     void Load();
-    // The child rows under a device row (channels, alarm inputs, outputs).
-    virtual void FillChildren(QStandardItem* deviceItem, int deviceID) {}
-    // The device took pictures of its channels.
-    virtual void UpdatePictures(QStandardItem* deviceItem) {}
+    // The child rows of a device (channels, alarm inputs, outputs), which
+    // take the device row's login ID.
+    virtual void FillChildren(std::vector<CDeviceListRow>& rows, int deviceID, int loginID) {}
+    // The device took pictures of its channels: the child row's picture; true when it changed.
+    virtual bool UpdatePicture(CDeviceListRow& row) { return false; }
 
     int LoginIDOf(int deviceID) const;
     // Before Load: a device gets no row of its own; the rows FillChildren
@@ -114,40 +149,48 @@ protected:
     void StopNotices();
 
 private:
+    // A device with its row and child rows.
+    struct Entry
+    {
+        int id = 0;
+        std::unique_ptr<CDeviceModel> model;
+        CDeviceListRow row;
+        std::vector<CDeviceListRow> children;
+        // The children are made when first asked for; before that the
+        // device's notices only say what making them must catch up with.
+        bool childrenMade = false;
+        bool picturesTaken = false;
+    };
+
     void OnDeviceListChanged(const Param& param) override;
     // The notices come on other threads; these are invoked by name, so that
     // nothing written there is read here but the arguments, which Qt copies.
     Q_INVOKABLE void Apply(int kind, int deviceID);
+    Entry MakeEntry(orka6300::IAbstractDevice* device) const;
+    void MakeChildren(Entry& entry) const;
+    // The entry's child rows, made now if not yet.
+    std::vector<CDeviceListRow>& Children(const Entry& entry) const;
     void AddRow(orka6300::IAbstractDevice* device);
-    // The device's item with its child rows, not yet in the model.
-    QStandardItem* MakeDeviceItem(orka6300::IAbstractDevice* device, int deviceID);
-    // The child rows of the device's item, standing for the device at the top level; the item goes.
-    QList<QStandardItem*> TakeChildRows(QStandardItem* item, int deviceID);
     void RemoveRow(int deviceID);
     void UpdateRow(int deviceID, bool children);
-    // Top-level rows made for the device, from the last.
-    QList<int> RowsOf(int deviceID) const;
-    // Where the rows of a device with this ID go: before the first row of a
-    // higher ID.
-    int InsertPosition(int deviceID) const;
-    // The device's item (with its children) as it is shown: itself, or its
-    // children at the top level, inserted in one block.
-    void InsertRows(int row, int deviceID, QStandardItem* item);
-    // Takes the device's top-level rows out, in one block.
-    void RemoveRows(int deviceID);
-
-    // A device and its top-level items: rows follow their items as rows
-    // come and go around them, so a look-up needs no walk over the rows.
-    struct Entry
-    {
-        std::unique_ptr<CDeviceModel> model;
-        std::vector<QStandardItem*> rows; // in row order, adjacent
-    };
+    void UpdatePictures(int deviceID);
+    // Replaces the entry's made child rows by those the device reports now.
+    void RefillChildren(std::size_t position);
+    // Where the device's entry is, or where it goes.
+    std::size_t PositionOf(int deviceID) const;
+    const Entry* Find(int deviceID) const;
+    // Child rows only: the top-level row of the entry's first child row.
+    int FirstRowOf(std::size_t position) const;
+    // The row behind an index of this model, or null.
+    CDeviceListRow* RowAt(const QModelIndex& index) const;
+    // The index of a device's child row.
+    QModelIndex ChildIndex(const Entry& entry, int row) const;
 
     orka6300::IAbstractDeviceList* const m_list;
     const int m_itemKind;
     const int m_idRole;
-    std::map<int, Entry> m_devices; // by ID, which is row order
+    // In ID order, which is row order. Mutable: child rows are made when read.
+    mutable std::vector<Entry> m_devices;
     bool m_observing = true;
     bool m_childRowsOnly = false;
 };
@@ -171,10 +214,10 @@ public:
     void DestroyAlarmInputCopy(orka6300::IAbstractAlarmInput* alarmInput);
 
 protected:
-    void FillChildren(QStandardItem* deviceItem, int deviceID) override;
-    // Role 496 of each channel row: its picture file once there, empty when
+    void FillChildren(std::vector<CDeviceListRow>& rows, int deviceID, int loginID) override;
+    // Role 496 of a channel row: its picture file once there, empty when
     // none will come; left as it is while one is awaited.
-    void UpdatePictures(QStandardItem* deviceItem) override;
+    bool UpdatePicture(CDeviceListRow& row) override;
 
 private:
     const EncodeDeviceParam m_param;
@@ -195,7 +238,7 @@ public:
     void DestroyDecodeOutputCopy(orka6300::IAbstractDecodeOutput* output);
 
 protected:
-    void FillChildren(QStandardItem* deviceItem, int deviceID) override;
+    void FillChildren(std::vector<CDeviceListRow>& rows, int deviceID, int loginID) override;
 
 private:
     const DecodeDeviceParam m_param;
@@ -234,7 +277,7 @@ public:
     QList<CDeviceModel*> GetAllCascadeServerModels() const { return GetAllDeviceModels(); }
 
 protected:
-    void FillChildren(QStandardItem* deviceItem, int deviceID) override;
+    void FillChildren(std::vector<CDeviceListRow>& rows, int deviceID, int loginID) override;
 
 private:
     orka6300::IAbstractDevice* GetSubsystem(int subsystemID, int category);

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 
 #include "UiDataController/DeviceModels.h"
@@ -276,6 +278,86 @@ TEST(DeviceModelsTest, NoticesChangeTheRowOfTheirDevice)
     for (int id = 1; id <= 50; ++id)
         EXPECT_EQ(model.rowCount(model.GetDeviceIndex(id)), id == 20 ? 3 : 2) << id;
     EXPECT_EQ(model.index(2, 0, model.GetDeviceIndex(20)).data(ChannelIDRole).toInt(), 20 * 1000 + 2);
+}
+
+// What pages write into the rows (check states, buttons) stays with its
+// device and channel while other devices come and go around them.
+TEST(DeviceModelsTest, WrittenRolesStayWithTheirRowsAsDevicesComeAndGo)
+{
+    CEncodeManager manager;
+    for (int id : {2, 5, 9})
+        manager.Add(id, 2);
+    CIEncodeDeviceMgrModel model(EncodeDeviceParam{true, true, false}, &manager);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ASSERT_TRUE(model.setData(model.GetDeviceIndex(5), Qt::Checked, CheckStateStoreRole));
+    const QPersistentModelIndex channel = model.index(1, 0, model.GetDeviceIndex(9));
+    ASSERT_TRUE(model.setData(channel, Qt::Checked, CheckStateStoreRole));
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    const QMap<int, QVariant> buttons{{FirstButtonToolTipRole, "Refresh"}, {SecondButtonToolTipRole, "Import"}};
+    ASSERT_TRUE(model.setItemData(model.GetDeviceIndex(9), buttons));
+    ASSERT_TRUE(model.setItemData(model.GetDeviceIndex(9), buttons));
+    EXPECT_EQ(changed.count(), 1) << "one change for the roles written together, none for the same again";
+
+    for (int id : {7, 1}) {
+        manager.Add(id, 2);
+        manager.Notify(Kind::DeviceAdded, id);
+    }
+    manager.Remove(2);
+    manager.Notify(Kind::DeviceRemoved, 2);
+    manager.listed[9]->loginID = 4;
+    manager.Notify(Kind::DeviceStateChanged, 9);
+
+    EXPECT_EQ(Column(model, DeviceIDRole), (std::vector<int>{1, 5, 7, 9}));
+    EXPECT_EQ(Column(model, CheckStateStoreRole), (std::vector<int>{0, Qt::Checked, 0, 0}));
+    const QModelIndex nine = model.GetDeviceIndex(9);
+    EXPECT_EQ(nine.data(FirstButtonToolTipRole).toString(), "Refresh");
+    EXPECT_EQ(nine.data(DeviceIDRole).toInt(), 9) << "kept beside the roles written";
+    EXPECT_EQ(nine.data().toString(), "Recorder 9");
+    ASSERT_TRUE(channel.isValid());
+    EXPECT_EQ(channel.parent(), nine);
+    EXPECT_EQ(channel.data(ChannelIDRole).toInt(), 9 * 1000 + 1);
+    EXPECT_EQ(channel.data(CheckStateStoreRole).toInt(), Qt::Checked);
+    EXPECT_EQ(channel.data(LoginIDRole).toInt(), 4);
+    // Writing nothing takes the role out.
+    ASSERT_TRUE(model.setData(model.GetDeviceIndex(5), QVariant(), CheckStateStoreRole));
+    EXPECT_FALSE(model.GetDeviceIndex(5).data(CheckStateStoreRole).isValid());
+}
+
+// A device's channel rows read for the first time after its notices show
+// what those notices told: a picture taken is there, channels reported
+// again await theirs.
+TEST(DeviceModelsTest, ChannelRowsReadLateShowTheNoticesBeforeThem)
+{
+    QTemporaryFile picture;
+    ASSERT_TRUE(picture.open());
+    const struct
+    {
+        const char* name;
+        std::vector<Kind> notices;
+        bool shown;
+    } cases[] = {
+        {"pictures taken", {Kind::PicturesTaken}, true},
+        {"channels reported after the pictures", {Kind::PicturesTaken, Kind::ChannelsChanged}, false},
+        {"pictures taken after the channels reported", {Kind::ChannelsChanged, Kind::PicturesTaken}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CEncodeManager manager;
+        manager.Add(3, 2);
+        CIEncodeDeviceMgrModel model(EncodeDeviceParam{true, true, false}, &manager);
+        for (auto& channel : manager.Find(3)->channels)
+            channel->pictureTaken = true;
+        manager.Find(3)->channels[0]->picturePath = picture.fileName().toStdString();
+        for (Kind notice : c.notices)
+            manager.Notify(notice, 3);
+        const QModelIndex device = model.GetDeviceIndex(3);
+        ASSERT_EQ(model.rowCount(device), 2);
+        const QVariant shown = model.index(0, 0, device).data(SnapshotPathRole);
+        EXPECT_EQ(shown.isValid(), c.shown);
+        if (c.shown)
+            EXPECT_EQ(shown.toString(), picture.fileName());
+        EXPECT_FALSE(model.index(1, 0, device).data(SnapshotPathRole).isValid()) << "no file yet: awaited";
+    }
 }
 
 TEST(DeviceModelsTest, BoardRowsOfAServerStayTogetherInServerOrder)

@@ -76,6 +76,14 @@ QList<QStandardItem*> DeviceRows(const std::vector<int>& ids)
     return rows;
 }
 
+// One notice of the model's rows first to last, as a model sends it for rows
+// it took in or is about to give up together.
+void Announce(QAbstractItemModel* model, const char* signal, int first, int last)
+{
+    ASSERT_TRUE(QMetaObject::invokeMethod(model, signal, Qt::DirectConnection, Q_ARG(QModelIndex, QModelIndex()),
+                                          Q_ARG(int, first), Q_ARG(int, last)));
+}
+
 // Every row of an insertion or removal grants or revokes its device's rights
 // and gets its signal, also when one notification carries several rows.
 TEST_F(DeviceModelsTest, DeviceRightsFollowEveryRowOfANotification)
@@ -88,28 +96,30 @@ TEST_F(DeviceModelsTest, DeviceRightsFollowEveryRowOfANotification)
     const struct
     {
         const char* name;
-        std::vector<int> rows;
+        int first, last;
     } cases[] = {
-        {"one row", {ids[0]}},
-        {"several rows", {ids[0], ids[1], ids[2]}},
+        {"one row", 0, 0},
+        {"several rows", 0, 2},
     };
     CIEncodeDeviceMgrModel* model = m_controller->GetEncoderMgrModel();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (int id : c.rows)
+        std::vector<int> rows;
+        for (int row = c.first; row <= c.last; ++row)
+            rows.push_back(model->index(row, 0).data(DeviceIDRole).toInt());
+        for (int id : rows)
             Users()->RevokeDevicePermissions(id, Device::EncodeDevice, model->GetDevice(id)->GetPID());
         QSignalSpy inserted(&manager, &CDeviceManager::SignalInsertEncode);
         QSignalSpy removed(&manager, &CDeviceManager::SignalRemoveEncode);
-        const int row = model->rowCount();
-        model->invisibleRootItem()->insertRows(row, DeviceRows(c.rows));
-        EXPECT_EQ(inserted.count(), static_cast<int>(c.rows.size()));
-        for (int id : c.rows) {
+        Announce(model, "rowsInserted", c.first, c.last);
+        EXPECT_EQ(inserted.count(), static_cast<int>(rows.size()));
+        for (int id : rows) {
             EXPECT_GE(Rights(100, id), 1) << id;
             EXPECT_GE(Rights(101, id), 1) << id;
         }
-        model->removeRows(row, static_cast<int>(c.rows.size()));
-        EXPECT_EQ(removed.count(), static_cast<int>(c.rows.size()));
-        for (int id : c.rows)
+        Announce(model, "rowsAboutToBeRemoved", c.first, c.last);
+        EXPECT_EQ(removed.count(), static_cast<int>(rows.size()));
+        for (int id : rows)
             EXPECT_EQ(Rights(100, id), 0) << id;
     }
     // The devices keep their rights in the end.
@@ -213,9 +223,8 @@ TEST_F(DeviceModelsTest, CombinationModelsShowTheDemoDevices)
 TEST_F(DeviceModelsTest, EveryInsertedDeviceRowGetsItsButtons)
 {
     CEncodeDeviceCombinationModel encode;
-    CIEncodeDeviceMgrModel* source = encode.GetEncodeDeviceMgrModel();
-    ASSERT_NE(source, nullptr);
-    source->invisibleRootItem()->insertRows(source->rowCount(), DeviceRows({901, 902}));
+    ASSERT_EQ(encode.rowCount(), 3);
+    encode.invisibleRootItem()->insertRows(encode.rowCount(), DeviceRows({901, 902}));
     ASSERT_EQ(encode.rowCount(), 5);
     EXPECT_EQ(encode.index(3, 0).data(FirstButtonToolTipRole).toString(), "Refresh");
     EXPECT_EQ(encode.index(4, 0).data(FirstButtonToolTipRole).toString(), "Refresh");

@@ -10,7 +10,7 @@
 #include "OrkaGUIToolkit/BaseDialog.h"
 
 class QSortFilterProxyModel;
-class QStandardItemModel;
+class QAbstractItemModel;
 class CAlarmControlModel;
 
 namespace OrkaGUIToolkit {
@@ -44,5 +44,5 @@ private:
     QSortFilterProxyModel* m_pProxyModel = nullptr;
     CAlarmControlModel* m_pModel = nullptr;
     OrkaGUIToolkit::CComboBoxModel* m_pComboModel = nullptr;
-    QStandardItemModel* m_pEncodeDeviceModel = nullptr; // the device manager's
+    QAbstractItemModel* m_pEncodeDeviceModel = nullptr; // the device manager's
 };
