@@ -7,6 +7,7 @@
 #include "OrkaGUIToolkit/Core/Singleton.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "OrkaGUIToolkit/Views.h"
+#include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/Models/DeviceManager.h"
 #include "UiDataController/PublicClientController.h"
 #include "UiDataController/Widgets/InformationMgr.h"
@@ -286,5 +287,9 @@ void CDeviceSetalarm::OnClickOk()
     UiDataController::CInformationMgr* notices = UiDataController::CInformationMgr::Instance();
     for (const QString& failure : failures)
         notices->ShowEventInformation(failure);
+    // A guard not set must not be missed: the next alarm soon replaces the
+    // event strip's line, so the refusals are told in a box as well.
+    if (!failures.isEmpty())
+        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(tr("Device Setalarm"), failures.join(QLatin1Char('\n')), this);
     accept();
 }

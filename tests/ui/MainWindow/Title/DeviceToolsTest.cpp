@@ -417,9 +417,15 @@ TEST_F(DeviceToolsTest, ArmDialogAppliesTheChangedRows)
                 Tick(view, found[0]->index());
             EXPECT_EQ(found[0]->checkState() == Qt::Checked, row.tick) << step.what;
         }
+        OrkaGUIToolkit::CWarningDlgScript boxes({});
         dialog.GetConfirmBtn()->click();
         EXPECT_EQ(dialog.result(), QDialog::Accepted) << step.what;
         EXPECT_EQ(Events().mid(events), step.notices) << step.what;
+        // Told in a box too, where it stays until the operator closes it.
+        QList<QPair<QString, QString>> box;
+        if (!step.notices.isEmpty())
+            box.append({"Device Setalarm", step.notices.join('\n')});
+        EXPECT_EQ(boxes.Asked(), box) << step.what;
         const char* names[] = {"Recorder-8CH", "IPCam-Entrance", "IPCam-Yard"};
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(Encoder(names[i])->IsAutoGuard(), step.armedAfter[i]) << step.what << " " << names[i];
@@ -552,8 +558,11 @@ TEST_F(DeviceToolsTest, StorageServerArmingTheStoreRefusesIsToldAndKept)
     const QString entity = QString::fromStdString(assembly::ProgramDir() + "Entity");
     const QImage openShield =
         QIcon(QStringLiteral(":/Orka6300/Alarm/Images/Alarm/AlarmClear.png")).pixmap(16).toImage();
-    // Ticks the server's row and presses OK, on a store that refuses when one is given.
-    const auto arm = [](const testsupport::Refusal* refusal) {
+    // Ticks the server's row and presses OK, on a store that refuses when one
+    // is given; the texts of the boxes it showed.
+    QStringList boxes;
+    const auto arm = [&boxes](const testsupport::Refusal* refusal) {
+        boxes.clear();
         CDeviceSetalarm dialog;
         dialog.show();
         auto* view = dialog.findChild<QTableView*>(QStringLiteral("m_pViewStorageServerSetalarm"));
@@ -570,17 +579,21 @@ TEST_F(DeviceToolsTest, StorageServerArmingTheStoreRefusesIsToldAndKept)
         std::unique_ptr<testsupport::CRefusingStore> volume;
         if (refusal != nullptr)
             volume.reset(new testsupport::CRefusingStore(assembly::ProgramDir(), "Entity", *refusal));
+        OrkaGUIToolkit::CWarningDlgScript script({});
         dialog.GetConfirmBtn()->click();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        for (const auto& box : script.Asked())
+            boxes << box.second;
     };
     const int arms = Rows("OperationLog", "LogType = 2100");
     for (const testsupport::Refusal& refusal : testsupport::StoreWriteRefusals()) {
         SCOPED_TRACE(refusal.label);
         const int events = Events().size();
         ASSERT_NO_FATAL_FAILURE(arm(&refusal));
-        EXPECT_EQ(Events().mid(events),
-                  QStringList("NVR A set armed failed. The change could not be saved: " + entity + ". " +
-                              testsupport::RefusalCauseText(refusal, "try again") + " (0-120)"));
+        const QStringList told("NVR A set armed failed. The change could not be saved: " + entity + ". " +
+                               testsupport::RefusalCauseText(refusal, "try again") + " (0-120)");
+        EXPECT_EQ(Events().mid(events), told);
+        EXPECT_EQ(boxes, told) << "told where it stays, not only in the event strip";
         EXPECT_FALSE(storage().front()->IsAutoGuard());
         EXPECT_EQ(assembly::QueryText("Entity", guard), "0");
         EXPECT_EQ(Rows("OperationLog", "LogType = 2100"), arms);
@@ -594,6 +607,7 @@ TEST_F(DeviceToolsTest, StorageServerArmingTheStoreRefusesIsToldAndKept)
     const int events = Events().size();
     ASSERT_NO_FATAL_FAILURE(arm(nullptr));
     EXPECT_EQ(Events().mid(events), QStringList());
+    EXPECT_EQ(boxes, QStringList());
     EXPECT_TRUE(storage().front()->IsAutoGuard());
     EXPECT_EQ(assembly::QueryText("Entity", guard), "1");
     EXPECT_EQ(Rows("OperationLog", "LogType = 2100"), arms + 1);
