@@ -59,6 +59,8 @@ public:
     CTold& operator=(const CTold&) = delete;
     // The boxes' texts, then the notice, one a line.
     QString Text() const;
+    // The boxes' texts alone: what stays until the operator closes it.
+    QString Boxes() const;
 
 private:
     struct Script;

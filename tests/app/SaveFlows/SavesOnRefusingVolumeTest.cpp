@@ -19,7 +19,9 @@
 #include "OrkaGUIToolkit/Core/TemporaryData.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "SaveFlowTable.h"
+#include "VexNetSDK/VexNetSDK.h"
 #include "UiDataController/InformationSink.h"
+#include "UiDataController/PublicClientController.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "logical/Server/LogicalWorkThread.h"
 #include "tests/support/ClientControllerFixture.h"
@@ -38,7 +40,7 @@ std::vector<std::string> StoreFiles(const std::string& store)
 
 // Notices shown through the information sink (by code without widgets) are
 // told too: kept, and passed on to the sink installed before.
-struct CTold::Script : UiDataController::IInformationSink
+struct CTold::Script final : UiDataController::IInformationSink
 {
     explicit Script(const QList<int>& answers) : boxes(answers), next(UiDataController::GetInformationSink())
     {
@@ -65,13 +67,21 @@ CTold::~CTold() { delete m_script; }
 QString CTold::Text() const
 {
     QStringList lines;
-    for (const auto& box : m_script->boxes.Asked())
-        lines << box.second;
+    if (!m_script->boxes.Asked().isEmpty())
+        lines << Boxes();
     lines << m_script->notices;
     lines << LastNotice();
     const QStringList events = UiDataController::CInformationMgr::Instance()->GetEvents().mid(m_script->events);
     if (!events.isEmpty())
         lines << events;
+    return lines.join('\n');
+}
+
+QString CTold::Boxes() const
+{
+    QStringList lines;
+    for (const auto& box : m_script->boxes.Asked())
+        lines << box.second;
     return lines.join('\n');
 }
 
@@ -115,6 +125,15 @@ QString CauseWords(int systemErrno)
     default:
         return "an I/O error";
     }
+}
+
+// A refusal told with its cause: the volume's, or a simulated device's
+// answer for a setting it could not keep (its settings file lies on the
+// program folder's volume too).
+bool ToldTheCause(const QString& told, int systemErrno)
+{
+    return told.contains(CauseWords(systemErrno)) ||
+           told.contains(CPublicClientController::GetErrorInfoByCode(1, VEX_OPERATE_FAILED));
 }
 
 bool ToldAFailure(const QString& told)
@@ -212,7 +231,7 @@ TEST_P(SavesOnRefusingVolumeTest, ToldAsKept)
             return;
         }
         EXPECT_EQ(refused.kept, before) << "a part of the save was stored, or something held before was lost";
-        EXPECT_TRUE(refused.told.contains(CauseWords(systemErrno)))
+        EXPECT_TRUE(ToldTheCause(refused.told, systemErrno))
             << "not stored, and told: \"" << refused.told.toStdString() << "\"";
         if (flow.shown)
             EXPECT_EQ(refused.shown, shownBefore) << "what the operator sees changed, the stores did not";

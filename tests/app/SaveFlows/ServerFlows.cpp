@@ -202,11 +202,10 @@ CStorageServerManager::ServerRef OneStorageServer(const std::string& name, const
 
 void OneStorageServer() { OneStorageServer("S1", StorageLogin("10.9.0.1", "pw"), false); }
 
-// Ticks (or clears) the storage server's row of "Device Setalarm" and
+// Ticks (or clears) the named storage server's row of "Device Setalarm" and
 // presses OK.
-QString ArmStorageServer(bool arm)
+void TickStorageServer(const QString& name, bool arm)
 {
-    CTold told;
     {
         CDeviceSetalarm dialog;
         dialog.show();
@@ -216,7 +215,7 @@ QString ArmStorageServer(bool arm)
         if (tabs != nullptr && view != nullptr) {
             const int tab = tabs->indexOf(dialog.findChild<QWidget*>(QStringLiteral("pStorageFrame")));
             QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tab).center());
-            const QList<QStandardItem*> found = dialog.GetModel(3)->findItems(QStringLiteral("S1"));
+            const QList<QStandardItem*> found = dialog.GetModel(3)->findItems(name);
             EXPECT_EQ(found.size(), 1);
             if (found.size() == 1) {
                 EXPECT_EQ(found[0]->checkState() == Qt::Checked, !arm);
@@ -229,7 +228,40 @@ QString ArmStorageServer(bool arm)
     }
     // Over the controller's models, which go with the logic layer's restart.
     CDeviceManager::DeleteInstance();
+}
+
+QString ArmStorageServer(bool arm)
+{
+    CTold told;
+    TickStorageServer(QStringLiteral("S1"), arm);
     return told.Text();
+}
+
+// The demo storage server, logged in, so that arming it also opens its
+// alarm channel.
+void DemoStorageServer(bool armed)
+{
+    const CStorageServerManager::ServerRef server =
+        OneStorageServer("NVR A", StorageLogin("127.0.0.31", "Demo.Store"), armed);
+    ASSERT_TRUE(server);
+    if (!server->IsLogin())
+        server->Login(true);
+    ASSERT_TRUE(assembly::WaitFor([&] { return server->IsLogin(); }, 10000));
+}
+
+// The demo storage server armed, its refusal told where it stays until the
+// operator closes it (the event strip's line goes with the next alarm).
+SaveFlow DemoArmFlow(const SaveFlow& storage)
+{
+    SaveFlow flow = storage;
+    flow.name = "Demo storage server armed, told in a box";
+    flow.arrange = [] { DemoStorageServer(false); };
+    flow.save = [] {
+        CTold told;
+        TickStorageServer(QStringLiteral("NVR A"), true);
+        return told.Boxes();
+    };
+    return flow;
 }
 
 // The page's dialog opened by `button` (on the row of `server` when one is
@@ -329,14 +361,7 @@ std::vector<SaveFlow> ServerFlows()
     // of the second, on the demo storage server (its page reads the device).
     SaveFlow events = storageAdd;
     events.name = "Storage server event settings saved";
-    events.arrange = [] {
-        const CStorageServerManager::ServerRef server =
-            OneStorageServer("NVR A", StorageLogin("127.0.0.31", "Demo.Store"), false);
-        ASSERT_TRUE(server);
-        if (!server->IsLogin())
-            server->Login(true);
-        ASSERT_TRUE(assembly::WaitFor([&] { return server->IsLogin(); }, 10000));
-    };
+    events.arrange = [] { DemoStorageServer(false); };
     events.save = [] {
         CTold told;
         {
@@ -368,7 +393,8 @@ std::vector<SaveFlow> ServerFlows()
         }
         return told.Text();
     };
-    return {add, modify, remove, storageAdd, storageModify, storageRemove, arm, disarm, events};
+    return {add,           modify, remove, storageAdd, storageModify,
+            storageRemove, arm,    disarm, events,     DemoArmFlow(storageAdd)};
 }
 
 } // namespace saveflows

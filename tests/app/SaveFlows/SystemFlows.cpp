@@ -10,6 +10,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -19,6 +23,10 @@
 #include <gtest/gtest.h>
 
 #include "SaveFlowTable.h"
+#include "VexNetSDK/VexNetSDK.h"
+#include "VexNetSDK/VexSim.h"
+#include "logical/Entity/GroupManager.h"
+#include "ui/RecordSchedule/RecordSchedule.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/Permission.h"
 #include "logical/Config/SystemConfig.h"
@@ -466,12 +474,105 @@ SaveFlow DeviceEventFlow()
     return flow;
 }
 
+const char kRecorderAddress[] = "127.0.0.11";
+const unsigned short kDevicePort = 8000;
+const unsigned int kGetRecord = 1004;
+const unsigned int kSetRecord = 1005;
+
+// The recorder's camera on its first channel.
+CGroup::CameraRef RecorderCamera()
+{
+    CGroup::CameraRef first;
+    for (const auto& camera : GetGroupManager()->GetAllCameras())
+        if (camera->GetLoginInfo().address == kRecorderAddress &&
+            (!first || camera->GetChannelNo() < first->GetChannelNo()))
+            first = camera;
+    EXPECT_TRUE(first);
+    return first;
+}
+
+std::string RecorderSettingsFile() { return assembly::ProgramDir() + "devices/settings-127.0.0.11-8000.json"; }
+
+// The camera's record schedule as the recorder's settings file keeps it (the
+// next start of the recorder reads it).
+std::string RecordScheduleKept()
+{
+    const CGroup::CameraRef camera = RecorderCamera();
+    QFile file(QString::fromStdString(RecorderSettingsFile()));
+    if (!camera || !file.open(QIODevice::ReadOnly))
+        return "no settings file";
+    for (const QJsonValue& v : QJsonDocument::fromJson(file.readAll()).object().value("blocks").toArray()) {
+        const QJsonObject block = v.toObject();
+        if (block.value("command").toInt() == int(kGetRecord) &&
+            block.value("channel").toInt() == camera->GetChannelNo())
+            return block.value("data").toString().toStdString();
+    }
+    return "the default";
+}
+
+// As the recorder answers it.
+std::string RecordScheduleShown()
+{
+    const CGroup::CameraRef camera = RecorderCamera();
+    if (!camera)
+        return std::string();
+    const std::vector<unsigned char> block =
+        VexSim::GetBlock(kRecorderAddress, kDevicePort, kGetRecord, camera->GetChannelNo());
+    return QByteArray(reinterpret_cast<const char*>(block.data()), int(block.size())).toHex().toStdString();
+}
+
+// The camera records on the recorder's default schedule, as the recorder keeps it.
+void RecordingByDefault()
+{
+    const CGroup::CameraRef camera = RecorderCamera();
+    ASSERT_TRUE(camera);
+    ASSERT_TRUE(assembly::WaitFor([&] { return camera->GetLoginID() != -1; }, 10000));
+    ASSERT_TRUE(VexSim::SetBlock(kRecorderAddress, kDevicePort, kGetRecord, camera->GetChannelNo(), {}));
+    std::vector<unsigned char> record =
+        VexSim::GetBlock(kRecorderAddress, kDevicePort, kGetRecord, camera->GetChannelNo());
+    ASSERT_GT(record.size(), 4u);
+    record[4] = 1; // recording on
+    ASSERT_TRUE(VEX_SetDVRConfig(camera->GetLoginID(), kSetRecord, camera->GetChannelNo(), record.data(),
+                                 unsigned(record.size())))
+        << VEX_GetLastError();
+}
+
+// Record Schedule: the recorder's camera stops recording, saved to the
+// recorder, which answers an error for a setting it could not keep.
+SaveFlow RecordScheduleFlow()
+{
+    SaveFlow flow;
+    flow.name = "Record schedule of a camera of the demo recorder";
+    flow.files = [] { return std::vector<std::string>{RecorderSettingsFile(), assembly::ProgramDir() + "devices/"}; };
+    flow.arrange = RecordingByDefault;
+    flow.save = [] {
+        CTold told;
+        OverCurrentController();
+        Orka6300::CRecordSchedule page;
+        page.resize(985, 679);
+        page.show();
+        const CGroup::CameraRef camera = RecorderCamera();
+        EXPECT_TRUE(camera && Pick(&page, "m_pTreeViewWidget", [&](const QModelIndex& index) {
+                        return index.data(452).isValid() && index.data(452).toInt() == camera->GetID();
+                    }));
+        auto* record = Find<QCheckBox>(&page, "m_pCheckBoxDVR");
+        EXPECT_TRUE(record->isChecked());
+        QTest::mouseClick(record, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(&page, "m_pBtnSave"), Qt::LeftButton);
+        return told.Text();
+    };
+    flow.kept = RecordScheduleKept;
+    flow.shown = RecordScheduleShown;
+    return flow;
+}
+
 } // namespace
 
 std::vector<SaveFlow> SystemFlows()
 {
     std::vector<SaveFlow> flows = UserFlows();
-    for (std::vector<SaveFlow> area : {OptionFlows(), std::vector<SaveFlow>{TemplateFlow(), DeviceEventFlow()}})
+    for (std::vector<SaveFlow> area :
+         {OptionFlows(), std::vector<SaveFlow>{TemplateFlow(), DeviceEventFlow()}, {RecordScheduleFlow()}})
         for (SaveFlow& flow : area)
             flows.push_back(std::move(flow));
     return flows;
