@@ -9,6 +9,8 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
+#include "Base/FileUtil.h"
+#include "OrkaGUIToolkit/WarningDlg.h"
 #include "ScreenRegistry.h"
 #include "ScreenSessions.h"
 #include "UiDataController/Models/DeviceManager.h"
@@ -87,6 +89,16 @@ ORKA_SCREEN("device-setalarm")
     if (IAbstractDevice* camera = Device("IPCam-Yard"))
         camera->SetAutoGuard(false);
     return WithSession(session, new CDeviceSetalarm);
+}
+
+// An arming the store refused, told in a box that stays until it is closed.
+ORKA_SCREEN("device-setalarm-refused")
+{
+    const QString store = QString::fromStdString(Base::FileUtil::GetCurExeDirUtf8() + "Entity");
+    return new OrkaGUIToolkit::CWarningDlg(
+        OrkaGUIToolkit::CWarningDlg::Information, QStringLiteral("Device Setalarm"),
+        "NVR A set armed failed. The change could not be saved: " + store +
+            ". The volume holding it is full (0 bytes free). Free space on it, then try again. (0-120)");
 }
 
 ORKA_SCREEN("broadcast")

@@ -5,6 +5,7 @@
 #include "ScreenSessions.h"
 #include "screens/LiveWindow.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QLabel>
@@ -74,6 +75,28 @@ ORKA_SCREEN("snapshot-notice")
     const QString path = DemoSnapshot();
     auto* notice = new UiDataController::CNoticeWidget;
     notice->ShowPicture(QStringLiteral("Snapshot"), path, QPixmap(path), nullptr);
+    notice->hide();
+    return notice;
+}
+
+// A recording the volume ended early, told once naming the clip: the whole
+// text inside the notice.
+ORKA_SCREEN("record-cut-short-notice")
+{
+    CControllerSession session(nullptr);
+    CLiveWindow live;
+    PreviewLogical::PreviewStateInfo info;
+    info.state = PreviewLogical::RecordFileFinished;
+    info.text = Base::FileUtil::GetCurExeDirUtf8() + "video/Recorder-8CH_Camera01_20261217_194512_20261217_194812.mp4";
+    info.value1 = 1; // the room ran out
+    PreviewSim::InjectNotice(*live.controller->GetPreviewEngine(), info);
+    PreviewSim::WaitNotices();
+    QCoreApplication::processEvents();
+    UiDataController::CNoticeWidget* shown = UiDataController::CInformationMgr::Instance()->GetNoticeWidget();
+    auto* notice = new UiDataController::CNoticeWidget;
+    notice->ShowText(QStringLiteral("Information"), shown != nullptr ? shown->GetText() : QString(), nullptr);
+    if (shown != nullptr)
+        shown->hide();
     notice->hide();
     return notice;
 }
