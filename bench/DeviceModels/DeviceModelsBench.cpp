@@ -6,7 +6,8 @@
 // up to 64 a group): the time to build each model, to apply a filter text to it, and for the device
 // tree the time a "logged in" notice of a device takes on the GUI thread, each beside the same work on
 // plain item models of the same rows and texts (so that a filter text matches the same rows), measured
-// in turn within the same run. A filter change is timed on the model alone and as an operator's key
+// in turn within the same run, who goes first alternating from round to round (a build's time moved
+// with its place in the round). A filter change is timed on the model alone and as an operator's key
 // costs it: typed into the filter box of a pop-up over the tree (the toolkit's filter container and tree
 // view, as the group combo box's drop-down has them), where each key filters, expands every row found
 // (or collapses the tree when the box is emptied) and paints; the plain trees get the same pop-up. The
@@ -277,6 +278,28 @@ QAbstractItemModel* PlainGroupTree(const Installation::Shape& shape, bool catego
     return model;
 }
 
+// The client's model and the plain one in turn, who goes first alternating
+// from round to round, so that neither always runs on what the other left.
+void InTurn(int round, const std::function<void()>& model, const std::function<void()>& plain)
+{
+    if (round % 2 == 0) {
+        model();
+        plain();
+    } else {
+        plain();
+        model();
+    }
+}
+
+// The median over the rounds the client's model went first (even) or second (odd).
+double MedianOfRounds(const std::vector<double>& v, int parity)
+{
+    std::vector<double> some;
+    for (std::size_t i = parity; i < v.size(); i += 2)
+        some.push_back(v[i]);
+    return some.empty() ? 0 : Median(some);
+}
+
 void PrintLine(const char* name, const char* what, const Sample& model, const Sample& plain, const char* unit,
                int precision)
 {
@@ -288,6 +311,16 @@ void PrintLine(const char* name, const char* what, const Sample& model, const Sa
 void Print(const char* name, const Figures& model, const Figures& plain)
 {
     PrintLine(name, "build", model.build, plain.build, "ms", 1);
+    if (model.build.cpu.size() < 2) {
+        std::printf("    %-28s one round: who goes first does not alternate, the build ratio cannot be judged\n", "");
+    } else {
+        const auto ratio = [&](int parity) {
+            const double p = MedianOfRounds(plain.build.cpu, parity);
+            return p > 0 ? MedianOfRounds(model.build.cpu, parity) / p : 0.0;
+        };
+        std::printf("    %-28s build x%.1f in the rounds the model went first, x%.1f where the plain one did\n", "",
+                    ratio(0), ratio(1));
+    }
     PrintLine("", "filter change", model.filter, plain.filter, "ms", 2);
     PrintLine("", "a key, pop-up", model.key, plain.key, "ms", 2);
     if (!model.notice.cpu.empty())
@@ -379,29 +412,39 @@ int RunSize(int argc, char** argv, int recorders, int channels, int rounds)
     for (int r = 0; r < recorders; ++r)
         ids.push_back(Installation::DeviceID(r));
     for (int round = 0; round < rounds; ++round) {
-        MeasureRound(devices, [] { return new CEncodeDeviceCombinationModel; });
-        MeasureRound(plainDevices, [&] { return MakePlainDeviceTree(shape); });
-        {
-            CEncodeDeviceCombinationModel tree;
-            MeasureNotices(devices.notice, tree.GetEncodeDeviceMgrModel(), &tree, ids);
-        }
-        {
-            std::unique_ptr<PlainDeviceTree> tree(MakePlainDeviceTree(shape));
-            CPlainNotices notices(*tree);
-            MeasureNotices(plainDevices.notice, &notices, tree.get(), ids);
-        }
+        InTurn(
+            round, [&] { MeasureRound(devices, [] { return new CEncodeDeviceCombinationModel; }); },
+            [&] { MeasureRound(plainDevices, [&] { return MakePlainDeviceTree(shape); }); });
+        InTurn(
+            round,
+            [&] {
+                CEncodeDeviceCombinationModel tree;
+                MeasureNotices(devices.notice, tree.GetEncodeDeviceMgrModel(), &tree, ids);
+            },
+            [&] {
+                std::unique_ptr<PlainDeviceTree> tree(MakePlainDeviceTree(shape));
+                CPlainNotices notices(*tree);
+                MeasureNotices(plainDevices.notice, &notices, tree.get(), ids);
+            });
     }
     Print("device tree with channels", devices, plainDevices);
 
     if (shape.groups > 0) {
         Figures whole, encode, plainWhole, plainEncode;
         for (int round = 0; round < rounds; ++round) {
-            MeasureRound(whole, [] { return new CGroupMgrModel; });
-            MeasureRound(plainWhole, [&] { return PlainGroupTree(shape, true); });
-            MeasureRound(
-                encode, [] { return new CEncodeGroupMgrModel; }, BehindClearRow);
-            MeasureRound(
-                plainEncode, [&] { return PlainGroupTree(shape, false); }, PlainClearRow);
+            InTurn(
+                round, [&] { MeasureRound(whole, [] { return new CGroupMgrModel; }); },
+                [&] { MeasureRound(plainWhole, [&] { return PlainGroupTree(shape, true); }); });
+            InTurn(
+                round,
+                [&] {
+                    MeasureRound(
+                        encode, [] { return new CEncodeGroupMgrModel; }, BehindClearRow);
+                },
+                [&] {
+                    MeasureRound(
+                        plainEncode, [&] { return PlainGroupTree(shape, false); }, PlainClearRow);
+                });
         }
         Print("group tree, both categories", whole, plainWhole);
         Print("groups with their cameras", encode, plainEncode);
@@ -427,7 +470,8 @@ int main(int argc, char** argv)
     const int channels = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
     std::printf("GUI-thread CPU time (medians over %d rounds; wall time beside it), each model beside the same "
-                "trees as plain item models, measured in turn; a filter change is one of %zu texts set on the "
+                "trees as plain item models, measured in turn, who goes first alternating; a filter change is one of "
+                "%zu texts set on the "
                 "model's filter proxy alone; a key, pop-up, one key of those texts typed into the filter box of a "
                 "pop-up over the tree, with the view's work it causes (the filter, the tree's expand-all, the "
                 "paint; the mean of a round's keys); a notice a device's \"logged in\" taken with a filter proxy "
