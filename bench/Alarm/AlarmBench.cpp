@@ -7,7 +7,10 @@
 // center's pass to the listeners and the AlarmLog table.
 //
 // After a warm-up (200,000 records as fast as they are taken):
-// 1. Sustained: the asked rate for the asked time, while the operator's
+// 1. Sustained, `rounds` times with the stand-in SDK's default buffer and
+//    with `buffer` (its former 32,768), who goes first alternating (how many
+//    the SDK drops depends on its buffer, the client's intake does not): the
+//    asked rate for the asked time, while the operator's
 //    Clear Alarm ends every active alarm as often as it takes for the
 //    records, which raise them again, to write the asked AlarmLog rows a
 //    second: throughput, drops, the rows written, the delay of every record
@@ -22,12 +25,15 @@
 //    run; and
 //    the CPU time each spent per record, the benchmark's own threads left
 //    out (steadier than the rates on a shared machine).
-// 3. Overload: the asked number of records fired within one second, paced
-//    (the rate reached is printed), drops, resident memory before, at the
-//    peak and 10 s after, and whether intake goes on at once.
+// 3. Overload, with each of the two buffers: the asked number of records
+//    fired within one second, paced (the rate reached is printed), drops,
+//    resident memory before, at the peak and 10 s after, and whether intake
+//    goes on at once.
+// Drops are printed apart: at the SDK (its buffer full) and at the client's
+// intake.
 //
-//   AlarmBench [records/s] [seconds] [firing threads] [overload records/s] [recorders] [log rows/s]
-//              (250000 5 8 1000000 64 5000; 256 recorders give 4096 cameras)
+//   AlarmBench [records/s] [seconds] [firing threads] [overload records/s] [recorders] [log rows/s] [rounds] [buffer]
+//              (250000 5 8 1000000 64 5000 2 32768; 256 recorders give 4096 cameras)
 
 #include <algorithm>
 #include <atomic>
@@ -371,6 +377,25 @@ struct Counts
 
 Counts Now() { return Counts{Center().GetIntakeCounters(), VexSim::DroppedRecords()}; }
 
+// Records dropped in a phase: at the SDK, its buffer full, and at the client's intake.
+struct Drops
+{
+    unsigned long long sdk;
+    unsigned long long intake;
+};
+
+// The stand-in SDK's buffer before it grew: the drops at the SDK depend on it.
+constexpr std::size_t kFormerBuffer = 32768;
+// The stand-in SDK's buffer as it was when the process started is its default.
+const std::size_t g_defaultBuffer = VexSim::RecordBuffer();
+
+std::string BufferName(std::size_t buffer)
+{
+    return std::to_string(buffer) + (buffer == g_defaultBuffer ? " (the default)"
+                                     : buffer == kFormerBuffer ? " (the former)"
+                                                               : "");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -388,6 +413,9 @@ int main(int argc, char** argv)
     const int threads = argc > 3 ? std::max(1, std::atoi(argv[3])) : 8;
     const long overload = argc > 4 ? std::max(1L, std::atol(argv[4])) : 1000000L;
     const int logRate = argc > 6 ? std::max(0, std::atoi(argv[6])) : 5000;
+    const int rounds = argc > 7 ? std::max(1, std::atoi(argv[7])) : 2;
+    const std::size_t otherBuffer =
+        argc > 8 ? static_cast<std::size_t>(std::max(1L, std::atol(argv[8]))) : kFormerBuffer;
 
     Installation::Shape shape; // recorders of 16 channels, 256 groups
     shape.recorders = argc > 5 ? std::max(1, std::atoi(argv[5])) : 64;
@@ -424,56 +452,74 @@ int main(int argc, char** argv)
     WaitDrained(60000);
     std::this_thread::sleep_for(std::chrono::seconds(1));
 
-    // 1. Sustained, with alarms ended and raised again for the log rows.
+    // 1. Sustained, with alarms ended and raised again for the log rows,
+    // with each SDK buffer in turn.
     const long sustained = static_cast<long>(rate) * seconds;
-    // Each Clear Alarm brings back as many rows as there are active alarms:
-    // enough of them in the asked seconds for the asked rows a second.
-    const std::size_t active = Center().GetActiveAlarmCount();
-    const double clears = active > 0 ? std::ceil(static_cast<double>(seconds) * logRate / active) : 0;
-    const auto clearPeriod =
-        std::chrono::microseconds(clears > 0 ? static_cast<std::int64_t>(1e6 * seconds / clears) : 0);
-    const long long rowsBefore = FlushedAlarmLogRows(localFile);
-    const long startsBefore = counter.starts.load();
-    const Counts before = Now();
-    const std::int64_t start = NowUs();
-    CClearer clearer(clearPeriod);
-    Fire(records, sustained, rate, threads);
-    clearer.Stop();
-    const std::int64_t fired = NowUs();
-    const Counts atLastFire = Now();
-    const long long rowsAtLastFire = AlarmLogRows(localFile);
-    WaitDrained(120000);
-    const std::int64_t drained = NowUs();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2 * CAlarmCenter::kPassIntervalMs));
-    const Counts after = Now();
-    const long long rowsAfter = FlushedAlarmLogRows(localFile);
-    const long startsInPhase = counter.starts.load() - startsBefore;
-    std::vector<double> delays = DelaysMs(sampler.Samples(), before.center.received - before.center.dropped,
-                                          after.center.received - after.center.dropped);
-    std::sort(delays.begin(), delays.end());
-    const long parsed = static_cast<long>(after.center.parsed - before.center.parsed);
-    const unsigned long long sdkDropped = after.sdkDropped - before.sdkDropped;
-    const unsigned long long intakeDropped = after.center.dropped - before.center.dropped;
-    std::printf("sustained: %ld records asked at %d/s from %d threads over %d s\n", sustained, rate, threads, seconds);
-    std::printf("  fired in %.2f s (%.0f/s); every record parsed %.3f s after the first: %.0f records/s\n",
-                (fired - start) / 1e6, sustained / ((fired - start) / 1e6), (drained - start) / 1e6,
-                parsed / ((drained - start) / 1e6));
-    std::printf("  parsed %ld, dropped %llu (SDK buffer %llu, intake %llu; goal: 0); backlog when the last was "
-                "fired: %llu records, %.1f ms to clear\n",
-                parsed, sdkDropped + intakeDropped, sdkDropped, intakeDropped,
-                static_cast<unsigned long long>(
-                    (atLastFire.center.received - atLastFire.center.parsed - atLastFire.center.dropped) +
-                    (sustained - (atLastFire.sdkDropped - before.sdkDropped) -
-                     (atLastFire.center.received - before.center.received))),
-                (drained - fired) / 1000.0);
-    std::printf("  fire to the listeners' pass, per record: median %.1f ms, 99th percentile %.1f ms, max %.1f ms "
-                "over %zu records (goal: 99th within 600 ms)\n",
-                Percentile(delays, 0.5), Percentile(delays, 0.99), delays.empty() ? 0.0 : delays.back(), delays.size());
-    const double firedSeconds = (fired - start) / 1e6;
-    std::printf("  AlarmLog rows: %lld written = %.0f rows/s of firing (goal: %d), %lld of them in the file when the "
-                "last record was fired; %ld alarms started, %zu active ended by %ld Clear Alarm every %.0f ms\n",
-                rowsAfter - rowsBefore, (rowsAfter - rowsBefore) / firedSeconds, logRate, rowsAtLastFire - rowsBefore,
-                startsInPhase, active, clearer.clears.load(), clearPeriod.count() / 1000.0);
+    const auto sustainedPhase = [&](std::size_t buffer) {
+        VexSim::SetRecordBuffer(buffer);
+        // Each Clear Alarm brings back as many rows as there are active alarms:
+        // enough of them in the asked seconds for the asked rows a second.
+        const std::size_t active = Center().GetActiveAlarmCount();
+        const double clears = active > 0 ? std::ceil(static_cast<double>(seconds) * logRate / active) : 0;
+        const auto clearPeriod =
+            std::chrono::microseconds(clears > 0 ? static_cast<std::int64_t>(1e6 * seconds / clears) : 0);
+        const long long rowsBefore = FlushedAlarmLogRows(localFile);
+        const long startsBefore = counter.starts.load();
+        const Counts before = Now();
+        const std::int64_t start = NowUs();
+        CClearer clearer(clearPeriod);
+        Fire(records, sustained, rate, threads);
+        clearer.Stop();
+        const std::int64_t fired = NowUs();
+        const Counts atLastFire = Now();
+        const long long rowsAtLastFire = AlarmLogRows(localFile);
+        WaitDrained(120000);
+        const std::int64_t drained = NowUs();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2 * CAlarmCenter::kPassIntervalMs));
+        const Counts after = Now();
+        const long long rowsAfter = FlushedAlarmLogRows(localFile);
+        const long startsInPhase = counter.starts.load() - startsBefore;
+        std::vector<double> delays = DelaysMs(sampler.Samples(), before.center.received - before.center.dropped,
+                                              after.center.received - after.center.dropped);
+        std::sort(delays.begin(), delays.end());
+        const long parsed = static_cast<long>(after.center.parsed - before.center.parsed);
+        const Drops drops{after.sdkDropped - before.sdkDropped, after.center.dropped - before.center.dropped};
+        std::printf("sustained, SDK buffer %s: %ld records asked at %d/s from %d threads over %d s (load %.1f)\n",
+                    BufferName(buffer).c_str(), sustained, rate, threads, seconds, BenchCommon::LoadAverage());
+        std::printf("  fired in %.2f s (%.0f/s); every record parsed %.3f s after the first: %.0f records/s\n",
+                    (fired - start) / 1e6, sustained / ((fired - start) / 1e6), (drained - start) / 1e6,
+                    parsed / ((drained - start) / 1e6));
+        std::printf("  parsed %ld, dropped %llu: %llu at the SDK (its buffer full), %llu at the client's intake "
+                    "(goal: 0); backlog when the last was fired: %llu records, %.1f ms to clear\n",
+                    parsed, drops.sdk + drops.intake, drops.sdk, drops.intake,
+                    static_cast<unsigned long long>(
+                        (atLastFire.center.received - atLastFire.center.parsed - atLastFire.center.dropped) +
+                        (sustained - (atLastFire.sdkDropped - before.sdkDropped) -
+                         (atLastFire.center.received - before.center.received))),
+                    (drained - fired) / 1000.0);
+        std::printf("  fire to the listeners' pass, per record: median %.1f ms, 99th percentile %.1f ms, max %.1f "
+                    "ms over %zu records (goal: 99th within 600 ms)\n",
+                    Percentile(delays, 0.5), Percentile(delays, 0.99), delays.empty() ? 0.0 : delays.back(),
+                    delays.size());
+        const double firedSeconds = (fired - start) / 1e6;
+        std::printf("  AlarmLog rows: %lld written = %.0f rows/s of firing (goal: %d), %lld of them in the file when "
+                    "the last record was fired; %ld alarms started, %zu active ended by %ld Clear Alarm every %.0f "
+                    "ms\n",
+                    rowsAfter - rowsBefore, (rowsAfter - rowsBefore) / firedSeconds, logRate,
+                    rowsAtLastFire - rowsBefore, startsInPhase, active, clearer.clears.load(),
+                    clearPeriod.count() / 1000.0);
+        std::fflush(stdout);
+        VexSim::SetRecordBuffer(0);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        return drops;
+    };
+    const std::size_t buffers[] = {g_defaultBuffer, otherBuffer};
+    std::vector<Drops> sustainedDrops[2];
+    for (int round = 0; round < rounds; ++round)
+        for (int i = 0; i < 2; ++i) {
+            const int b = round % 2 == 0 ? i : 1 - i;
+            sustainedDrops[b].push_back(sustainedPhase(buffers[b]));
+        }
 
     // 2. Unpaced, beside the simulator's own delivery rate to a callback that does nothing.
     const long unpaced = std::max(2L * rate, 1000000L);
@@ -526,37 +572,54 @@ int main(int argc, char** argv)
                 "would take %.0f records/s\n",
                 intakeCpuUs, noopCpuUs, intakeCpuUs / noopCpuUs, 1e6 / intakeCpuUs);
 
-    // 3. Overload: `overload` records within one second, paced.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const long beforeKB = BenchCommon::ResidentKB();
-    sampler.ResetPeak();
-    const Counts burstBefore = Now();
-    const double burstSeconds =
-        Fire(records, overload, static_cast<int>(std::min<long>(overload, std::numeric_limits<int>::max())), threads);
-    WaitDrained(120000);
-    const Counts burstAfter = Now();
-    const long peakKB = std::max(sampler.PeakKB(), BenchCommon::ResidentKB());
-    // Intake right after: a few records, all parsed.
-    Fire(records, 1000, 10000, 1);
-    WaitDrained(10000);
-    const Counts resumed = Now();
-    std::this_thread::sleep_for(std::chrono::seconds(10));
-    const long afterKB = BenchCommon::ResidentKB();
-    std::printf("overload: %ld records paced over one second, fired in %.2f s = %.0f/s: parsed %llu, dropped and "
-                "counted %llu at the SDK buffer and %llu at the intake, unaccounted %lld\n",
-                overload, burstSeconds, overload / burstSeconds,
-                static_cast<unsigned long long>(burstAfter.center.parsed - burstBefore.center.parsed),
-                burstAfter.sdkDropped - burstBefore.sdkDropped,
-                static_cast<unsigned long long>(burstAfter.center.dropped - burstBefore.center.dropped),
-                overload - static_cast<long long>(burstAfter.sdkDropped - burstBefore.sdkDropped) -
-                    static_cast<long long>(burstAfter.center.received - burstBefore.center.received));
-    std::printf("  right after: %llu of 1000 records parsed, %llu dropped\n",
-                static_cast<unsigned long long>(resumed.center.parsed - burstAfter.center.parsed),
-                static_cast<unsigned long long>(resumed.center.dropped - burstAfter.center.dropped) +
-                    (resumed.sdkDropped - burstAfter.sdkDropped));
-    std::printf("  resident memory: %ld KB before, %ld KB at the peak, %ld KB 10 s after (%+.1f %%; goal: within 10 "
-                "%%)\n",
-                beforeKB, peakKB, afterKB, 100.0 * (afterKB - beforeKB) / beforeKB);
+    // 3. Overload: `overload` records within one second, paced, with each SDK buffer.
+    const auto overloadPhase = [&](std::size_t buffer) {
+        VexSim::SetRecordBuffer(buffer);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const long beforeKB = BenchCommon::ResidentKB();
+        sampler.ResetPeak();
+        const Counts burstBefore = Now();
+        const double burstSeconds = Fire(
+            records, overload, static_cast<int>(std::min<long>(overload, std::numeric_limits<int>::max())), threads);
+        WaitDrained(120000);
+        const Counts burstAfter = Now();
+        const long peakKB = std::max(sampler.PeakKB(), BenchCommon::ResidentKB());
+        // Intake right after: a few records, all parsed.
+        Fire(records, 1000, 10000, 1);
+        WaitDrained(10000);
+        const Counts resumed = Now();
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        const long afterKB = BenchCommon::ResidentKB();
+        std::printf("overload, SDK buffer %s: %ld records paced over one second, fired in %.2f s = %.0f/s (load "
+                    "%.1f): parsed %llu, dropped and counted %llu at the SDK (its buffer full) and %llu at the "
+                    "client's intake, unaccounted %lld\n",
+                    BufferName(buffer).c_str(), overload, burstSeconds, overload / burstSeconds,
+                    BenchCommon::LoadAverage(),
+                    static_cast<unsigned long long>(burstAfter.center.parsed - burstBefore.center.parsed),
+                    burstAfter.sdkDropped - burstBefore.sdkDropped,
+                    static_cast<unsigned long long>(burstAfter.center.dropped - burstBefore.center.dropped),
+                    overload - static_cast<long long>(burstAfter.sdkDropped - burstBefore.sdkDropped) -
+                        static_cast<long long>(burstAfter.center.received - burstBefore.center.received));
+        std::printf("  right after: %llu of 1000 records parsed, %llu dropped\n",
+                    static_cast<unsigned long long>(resumed.center.parsed - burstAfter.center.parsed),
+                    static_cast<unsigned long long>(resumed.center.dropped - burstAfter.center.dropped) +
+                        (resumed.sdkDropped - burstAfter.sdkDropped));
+        std::printf("  resident memory: %ld KB before, %ld KB at the peak, %ld KB 10 s after (%+.1f %%; goal: within "
+                    "10 %%)\n",
+                    beforeKB, peakKB, afterKB, 100.0 * (afterKB - beforeKB) / beforeKB);
+        std::fflush(stdout);
+        VexSim::SetRecordBuffer(0);
+    };
+    for (std::size_t buffer : buffers)
+        overloadPhase(buffer);
+
+    std::printf("sustained drops by SDK buffer, each round's (at the SDK + at the client's intake):\n");
+    for (int b = 0; b < 2; ++b) {
+        std::printf("  %s:", BufferName(buffers[b]).c_str());
+        for (const Drops& d : sustainedDrops[b])
+            std::printf(" %llu (%llu + %llu);", d.sdk + d.intake, d.sdk, d.intake);
+        std::printf("\n");
+    }
 
     sampler.Stop();
     Center().RemoveListener(&counter);

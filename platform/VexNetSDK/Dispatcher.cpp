@@ -84,7 +84,7 @@ void Dispatcher::Stop()
 void Dispatcher::PostMessage(int command, const VEX_ALARMER& alarmer, const void* record, unsigned int length)
 {
     // Counted before the copy, so a full buffer costs the sender nothing more.
-    if (m_undelivered.fetch_add(1) >= kMessageBound) {
+    if (m_undelivered.fetch_add(1) >= m_messageBound.load()) {
         --m_undelivered;
         ++m_dropped;
         return;
@@ -122,7 +122,7 @@ void Dispatcher::KeepBlocks(std::deque<Event>& delivered)
 {
     m_takenHighWater = std::max(m_takenHighWater, delivered.size());
     std::lock_guard<std::mutex> lock(m_blockMutex);
-    m_keptLimit = std::max(m_keptLimit, std::min(m_takenHighWater, kMessageBound));
+    m_keptLimit = std::max(m_keptLimit, std::min(m_takenHighWater, m_messageBound.load()));
     for (Event& event : delivered) {
         if (!event.isMessage || !event.block || m_keptCount >= m_keptLimit)
             continue;
@@ -151,7 +151,7 @@ void Dispatcher::TrimKeptBlocks()
     std::vector<std::unique_ptr<char[]>> surplus;
     {
         std::lock_guard<std::mutex> lock(m_blockMutex);
-        m_keptLimit = std::max(std::min(m_takenHighWater, kMessageBound), m_keptLimit / 2);
+        m_keptLimit = std::max(std::min(m_takenHighWater, m_messageBound.load()), m_keptLimit / 2);
         m_takenHighWater = 0;
         for (SizedBlocks& kept : m_keptBlocks) {
             while (m_keptCount > m_keptLimit && !kept.blocks.empty()) {

@@ -182,6 +182,10 @@ public:
     // loaded machine the callback thread waits 100-200 ms for a core or a
     // lock now and then.
     static constexpr std::size_t kMessageBound = 131072;
+    // Another bound from now on (0: kMessageBound), for a benchmark to run a
+    // smaller buffer beside it; messages already waiting stay.
+    void SetMessageBound(std::size_t bound) { m_messageBound = bound > 0 ? bound : kMessageBound; }
+    std::size_t MessageBound() const { return m_messageBound.load(); }
 
     void Start(std::function<void()> tick);
     void Stop();
@@ -239,6 +243,7 @@ private:
     bool m_sleeping = false; // the thread waits for m_wake
     // Messages queued or taken by the thread and not yet delivered.
     std::atomic<std::size_t> m_undelivered{0};
+    std::atomic<std::size_t> m_messageBound{kMessageBound};
     std::atomic<unsigned long long> m_dropped{0};
     std::atomic<bool> m_delivering{false}; // false from a stop on: the taken events are dropped
     std::function<void()> m_tick;

@@ -391,6 +391,10 @@ unsigned long long DroppedRecords() { return Dispatcher::Instance().DroppedMessa
 
 std::size_t KeptRecordBlocks() { return Dispatcher::Instance().KeptBlocks(); }
 
+void SetRecordBuffer(std::size_t records) { Dispatcher::Instance().SetMessageBound(records); }
+
+std::size_t RecordBuffer() { return Dispatcher::Instance().MessageBound(); }
+
 void FailNext(const std::string& function, int count, unsigned int code)
 {
     Network& net = Net();
@@ -466,6 +470,7 @@ void Reset()
     Dispatcher::Instance().Stop();
     Dispatcher::Instance().SetMessageCallback(nullptr, nullptr);
     Dispatcher::Instance().SetExceptionCallback(nullptr, nullptr);
+    Dispatcher::Instance().SetMessageBound(0);
     Network& net = Net();
     std::lock_guard<std::mutex> lock(net.mutex);
     for (auto& device : net.devices)

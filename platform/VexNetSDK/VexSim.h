@@ -167,6 +167,11 @@ bool WaitIdle(int timeoutMs = 5000);
 // beyond is dropped, as a device SDK's full buffer drops, and counted here
 // (since the process started).
 unsigned long long DroppedRecords();
+// The most records that wait for the message callback from now on (0: the
+// default of 131072), until Reset: a benchmark runs another device SDK's
+// buffer beside the default.
+void SetRecordBuffer(std::size_t records);
+std::size_t RecordBuffer();
 // Blocks of delivered records kept for the next records: at most what the
 // buffer holds, given back over a few seconds after a burst.
 std::size_t KeptRecordBlocks();

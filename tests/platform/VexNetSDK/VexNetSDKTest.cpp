@@ -449,7 +449,8 @@ TEST_F(VexNetSDKTest, AlarmRecordsArriveOnTheLayersThreadForArmedLogins)
 }
 
 // A callback that holds the layer's thread up: records wait up to the
-// bound (the one being delivered counts), the rest are dropped and counted.
+// bound (the one being delivered counts), the rest are dropped and counted;
+// the default bound and one a benchmark sets.
 TEST_F(VexNetSDKTest, RecordsBeyondTheCallbackBufferAreDroppedAndCounted)
 {
     struct Gate
@@ -459,7 +460,7 @@ TEST_F(VexNetSDKTest, RecordsBeyondTheCallbackBufferAreDroppedAndCounted)
         bool entered = false;
         bool open = false;
         std::atomic<unsigned> delivered{0};
-    } gate;
+    };
     auto onMessage = [](int, VEX_ALARMER*, char*, unsigned int, void* user) {
         Gate& g = *static_cast<Gate*>(user);
         std::unique_lock<std::mutex> lock(g.mutex);
@@ -468,33 +469,46 @@ TEST_F(VexNetSDKTest, RecordsBeyondTheCallbackBufferAreDroppedAndCounted)
         g.changed.wait(lock, [&g] { return g.open; });
         ++g.delivered;
     };
-    ASSERT_TRUE(VEX_SetDVRMessageCallBack_V30(onMessage, &gate));
     const int id = Login();
     VEX_ALARMINFO_V30 info{};
-    const unsigned long long droppedBefore = VexSim::DroppedRecords();
-    ASSERT_TRUE(VexSim::FireAlarmToLogin(id, VEX_COMM_ALARM_V30, &info, sizeof(info)));
+    const struct
     {
-        std::unique_lock<std::mutex> lock(gate.mutex);
-        ASSERT_TRUE(
-            TestSupport::WaitOn(gate.changed, lock, std::chrono::seconds(10), [&gate] { return gate.entered; }));
+        std::size_t set; // 0: the default
+        unsigned bound;
+    } cases[] = {{0, 131072}, {1000, 1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bound);
+        VexSim::SetRecordBuffer(c.set);
+        EXPECT_EQ(VexSim::RecordBuffer(), c.bound);
+        Gate gate;
+        ASSERT_TRUE(VEX_SetDVRMessageCallBack_V30(onMessage, &gate));
+        const unsigned long long droppedBefore = VexSim::DroppedRecords();
+        ASSERT_TRUE(VexSim::FireAlarmToLogin(id, VEX_COMM_ALARM_V30, &info, sizeof(info)));
+        {
+            std::unique_lock<std::mutex> lock(gate.mutex);
+            ASSERT_TRUE(
+                TestSupport::WaitOn(gate.changed, lock, std::chrono::seconds(10), [&gate] { return gate.entered; }));
+        }
+        for (unsigned i = 0; i < c.bound + 99; ++i)
+            VexSim::FireAlarmToLogin(id, VEX_COMM_ALARM_V30, &info, sizeof(info));
+        EXPECT_EQ(VexSim::DroppedRecords() - droppedBefore, 100u);
+        {
+            std::lock_guard<std::mutex> lock(gate.mutex);
+            gate.open = true;
+        }
+        gate.changed.notify_all();
+        ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(30000)));
+        EXPECT_EQ(gate.delivered.load(), c.bound);
+        // Room again once delivered.
+        ASSERT_TRUE(VexSim::FireAlarmToLogin(id, VEX_COMM_ALARM_V30, &info, sizeof(info)));
+        ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(5000)));
+        EXPECT_EQ(gate.delivered.load(), c.bound + 1);
+        EXPECT_EQ(VexSim::DroppedRecords() - droppedBefore, 100u);
+        ASSERT_TRUE(VEX_SetDVRMessageCallBack_V30(nullptr, nullptr));
     }
-    constexpr unsigned kBound = 131072;
-    for (unsigned i = 0; i < kBound + 99; ++i)
-        VexSim::FireAlarmToLogin(id, VEX_COMM_ALARM_V30, &info, sizeof(info));
-    EXPECT_EQ(VexSim::DroppedRecords() - droppedBefore, 100u);
-    {
-        std::lock_guard<std::mutex> lock(gate.mutex);
-        gate.open = true;
-    }
-    gate.changed.notify_all();
-    ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(30000)));
-    EXPECT_EQ(gate.delivered.load(), kBound);
-    // Room again once delivered.
-    ASSERT_TRUE(VexSim::FireAlarmToLogin(id, VEX_COMM_ALARM_V30, &info, sizeof(info)));
-    ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(5000)));
-    EXPECT_EQ(gate.delivered.load(), kBound + 1);
-    EXPECT_EQ(VexSim::DroppedRecords() - droppedBefore, 100u);
-    ASSERT_TRUE(VEX_SetDVRMessageCallBack_V30(nullptr, nullptr));
+    // A reset brings the default back.
+    VexSim::Reset();
+    EXPECT_EQ(VexSim::RecordBuffer(), 131072u);
 }
 
 // The blocks of delivered records are used again for the next ones: each
