@@ -33,8 +33,12 @@
 // than the client's, on a busy machine): its quartiles are printed, each
 // client start is also taken over the bare windows just before and after it,
 // and the ratio is said to be unreliable when either spreads wide or lies on
-// both sides of the goal. A warm-up round (a first start after a build reads
-// its files from the disk) is printed apart.
+// both sides of the goal. On a loaded machine a bare window's start is mostly
+// waiting for a core: each reports its CPU time and its threads' wait for a
+// core, and when more than a quarter of them ran on a core less than half
+// their wall time the ratio is unreliable too. Only a ratio judged reliable
+// and under the goal "holds". A warm-up round (a first start after a build
+// reads its files from the disk) is printed apart.
 //
 // `compare <build folder>` runs another build's client in the same rounds
 // (its bench/Startup/StartupBench on copies of its test-program folder, the
@@ -94,6 +98,14 @@ const int kLeastRuns = 3;
 // Quartiles further apart than this share of their median make a ratio over
 // them unreliable: the bare window's own time moved by as much.
 const double kReliableSpread = 0.2;
+// A bare window whose CPU time is under this share of its wall time spent
+// most of its start off a core: waiting for one (or for the X server, which
+// waits for one too on a busy machine). Its time is then the machine's queue,
+// not the window's start (at a load of about 50, 0.2-0.3 s of CPU in 0.8-1.9 s).
+const double kLeastCpuShare = 0.5;
+// More than this share of the counted bare windows so, and the baseline is
+// the queue's.
+const double kMostWaitingWindows = 0.25;
 // A start may take long (a client before its group trees were filled at once
 // took minutes at 100,000 groups).
 const int kChildMs = 900000;
@@ -114,7 +126,8 @@ int RunClient(int argc, char** argv, const std::string& dir)
         app.StartListenAlarm();
         WaitExposed(window);
         const VexSim::DevicesStart devices = VexSim::LastDevicesStart();
-        std::printf("shown %lld %lld %d\n", devices.wallNs, devices.cpuNs, devices.devices);
+        std::printf("shown %lld %lld %d %lld %lld\n", devices.wallNs, devices.cpuNs, devices.devices,
+                    static_cast<long long>(BenchCommon::CpuSeconds() * 1e9), BenchCommon::RunQueueWaitNs());
         std::fflush(stdout);
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
     });
@@ -131,7 +144,8 @@ int RunBare(int argc, char** argv)
     window.resize(1024, 768);
     window.show();
     WaitExposed(window);
-    std::printf("shown\n");
+    std::printf("shown bare %lld %lld\n", static_cast<long long>(BenchCommon::CpuSeconds() * 1e9),
+                BenchCommon::RunQueueWaitNs());
     std::fflush(stdout);
     return 0;
 }
@@ -209,6 +223,8 @@ struct Run
     double mainCpuMs = -1;    // its main thread's CPU time when the line came
     double devicesWallMs = 0; // the simulated devices' start (a client's)
     double devicesCpuMs = 0;
+    double cpuMs = -1;  // the process's CPU time (all its threads) when it showed; -1 when unknown
+    double waitMs = -1; // the time its live threads had waited for a core by then; -1 when unknown
     int devices = 0;
     int sharedObjects = 0;
     std::vector<Step> steps; // of the "Kelm" log, when the run has a program folder
@@ -238,12 +254,16 @@ Run TimeChild(const QString& program, const QStringList& args, const QString& di
     }
     child.waitForFinished(kChildMs);
     out += child.readAll();
-    long long wallNs = 0, cpuNs = 0;
+    long long wallNs = 0, cpuNs = 0, processCpuNs = -1, waitNs = -1;
     const int at = out.indexOf("shown");
-    if (at >= 0 && std::sscanf(out.constData() + at, "shown %lld %lld %d", &wallNs, &cpuNs, &run.devices) == 3) {
+    if (at >= 0 && std::sscanf(out.constData() + at, "shown bare %lld %lld", &processCpuNs, &waitNs) < 1 &&
+        std::sscanf(out.constData() + at, "shown %lld %lld %d %lld %lld", &wallNs, &cpuNs, &run.devices, &processCpuNs,
+                    &waitNs) >= 3) {
         run.devicesWallMs = wallNs / 1e6;
         run.devicesCpuMs = cpuNs / 1e6;
     }
+    run.cpuMs = processCpuNs >= 0 ? processCpuNs / 1e6 : -1;
+    run.waitMs = waitNs >= 0 ? waitNs / 1e6 : -1;
     if (run.ms >= 0 && !dir.isEmpty())
         run.steps = KelmSteps(dir, startMs, startMs + qint64(run.ms));
     return run;
@@ -306,12 +326,23 @@ struct Series
             v.push_back(Own(run));
         return v;
     }
-    std::vector<double> MainCpu() const
+    // The field's known (not negative) values.
+    std::vector<double> Known(double Run::*field) const
     {
         std::vector<double> v;
         for (const Run& run : runs)
-            if (run.mainCpuMs >= 0)
-                v.push_back(run.mainCpuMs);
+            if (run.*field >= 0)
+                v.push_back(run.*field);
+        return v;
+    }
+    std::vector<double> MainCpu() const { return Known(&Run::mainCpuMs); }
+    // Each run's CPU time over its wall time, where known.
+    std::vector<double> CpuShares() const
+    {
+        std::vector<double> v;
+        for (const Run& run : runs)
+            if (run.cpuMs >= 0 && run.ms > 0)
+                v.push_back(run.cpuMs / run.ms);
         return v;
     }
     double Median(double Run::*field) const
@@ -341,14 +372,39 @@ struct Series
     }
 };
 
-// Why a ratio over the baseline cannot be trusted (empty when it can): the
-// bare window's own time spread too wide, the ratios of the runs each over
-// the bare windows just before and after it spread too wide, or lying on both
-// sides of the goal.
-std::string Unreliable(const Spread& baseline, const std::vector<double>& paired)
+// Why the bare windows' times measure the machine's queue rather than their
+// start (empty when they do not): more than a quarter of them spent less
+// than half their wall time on a core, or their CPU time is unknown.
+std::string WaitingDominates(const Series& bare)
+{
+    const std::vector<double> shares = bare.CpuShares();
+    if (shares.empty())
+        return "the bare windows' CPU time is unknown, so waiting for a core cannot be told apart";
+    const auto waiting = std::count_if(shares.begin(), shares.end(), [](double s) { return s < kLeastCpuShare; });
+    if (waiting <= kMostWaitingWindows * double(shares.size()))
+        return std::string();
+    char text[300];
+    std::snprintf(text, sizeof text,
+                  "waiting dominated the bare windows: %ld of %zu ran on a core less than %.0f %% of their wall time "
+                  "(median %.0f %%; their threads waited for a core a median %.1f ms)",
+                  long(waiting), shares.size(), 100 * kLeastCpuShare, 100 * BenchCommon::Median(shares),
+                  Spread(bare.Known(&Run::waitMs)).median);
+    return text;
+}
+
+// Why a ratio over the baseline cannot be trusted (empty when it can):
+// waiting for a core dominated the bare windows, the bare window's own time
+// spread too wide, the ratios of the runs each over the bare windows just
+// before and after it spread too wide or lie on both sides of the goal, or
+// the ratio over the bare window's median lies on the other side of it.
+std::string Unreliable(const Series& bare, const std::vector<double>& paired, double overMedian)
 {
     std::string why;
     const auto add = [&why](const std::string& reason) { why += (why.empty() ? "" : "; ") + reason; };
+    const std::string waiting = WaitingDominates(bare);
+    if (!waiting.empty())
+        add(waiting);
+    const Spread baseline(bare.Times());
     char text[200];
     const double spread = baseline.median > 0 ? (baseline.q3 - baseline.q1) / baseline.median : 1;
     if (spread > kReliableSpread) {
@@ -370,15 +426,33 @@ std::string Unreliable(const Spread& baseline, const std::vector<double>& paired
             std::snprintf(text, sizeof text, "the paired ratios' quartiles lie on both sides of the goal of %.0fx",
                           kGoal);
             add(text);
+        } else if ((overMedian - kGoal) * (p.median - kGoal) <= 0) {
+            std::snprintf(text, sizeof text,
+                          "the ratio over the bare window's median (%.2fx) and the paired ratios' (%.2fx) lie on both "
+                          "sides of the goal",
+                          overMedian, p.median);
+            add(text);
         }
     }
     return why;
 }
 
+// A bare window's CPU time and its share of the wall time, and how long its
+// threads waited for a core.
+void PrintOnCore(const Series& bare)
+{
+    const std::vector<double> shares = bare.CpuShares();
+    std::printf("    its CPU time %s, %.0f %% of its wall time (median; quartiles %.0f-%.0f %%, lowest %.0f %%); its "
+                "threads waited for a core %s\n",
+                Spread(bare.Known(&Run::cpuMs)).Text().c_str(), 100 * Spread(shares).median, 100 * Spread(shares).q1,
+                100 * Spread(shares).q3, 100 * Spread(shares).lowest, Spread(bare.Known(&Run::waitMs)).Text().c_str());
+}
+
 // The ratio of a series over the baseline: over its median, over its
 // quartiles, and each run over the bare windows beside it, with the mark.
-void PrintRatio(const Series& series, const Spread& baseline)
+void PrintRatio(const Series& series, const Series& bare)
 {
+    const Spread baseline(bare.Times());
     const double own = Spread(series.Times()).median;
     const Spread p(series.paired);
     std::printf(
@@ -387,13 +461,20 @@ void PrintRatio(const Series& series, const Spread& baseline)
         "%.2fx-%.2fx (%zu runs; goal 3x, moonshot 2x)\n",
         baseline.median > 0 ? own / baseline.median : 0.0, baseline.q3 > 0 ? own / baseline.q3 : 0.0,
         baseline.q1 > 0 ? own / baseline.q1 : 0.0, p.median, p.q1, p.q3, p.lowest, p.highest, p.n);
-    const std::string why = Unreliable(baseline, series.paired);
-    if (why.empty())
-        std::printf("    the ratio holds: the bare window's and the paired ratios' quartiles lie within %.0f %% of "
-                    "their medians, on one side of the goal\n",
-                    100 * kReliableSpread);
+    const double overMedian = baseline.median > 0 ? own / baseline.median : 0.0;
+    const std::string why = Unreliable(bare, series.paired, overMedian);
+    if (!why.empty())
+        std::printf("    UNRELIABLE ratio, no verdict on the goal: %s; run it again on a quieter machine or with more "
+                    "runs\n",
+                    why.c_str());
+    else if (p.q3 < kGoal)
+        std::printf("    the ratio holds within the goal of %.0fx: the paired ratios' quartiles lie under it, within "
+                    "%.0f %% of their median as the bare window's, and the bare windows ran on a core\n",
+                    kGoal, 100 * kReliableSpread);
     else
-        std::printf("    UNRELIABLE ratio: %s; run it again on a quieter machine or with more runs\n", why.c_str());
+        std::printf("    the goal of %.0fx is NOT met: the paired ratios' quartiles lie over it, within %.0f %% of "
+                    "their median as the bare window's, and the bare windows ran on a core\n",
+                    kGoal, 100 * kReliableSpread);
 }
 
 // The generated installation: recorders of `channels` channels for the
@@ -524,6 +605,10 @@ public:
         for (const Run& run : m_baseline.runs)
             std::printf(" %.1f", run.ms);
         std::printf("\n");
+        PrintOnCore(m_baseline);
+        const std::string waiting = WaitingDominates(m_baseline);
+        if (!waiting.empty())
+            std::printf("    UNRELIABLE baseline: %s\n", waiting.c_str());
     }
 
 private:
@@ -548,7 +633,7 @@ struct Options
     Other other;
 };
 
-void PrintClient(const Series& series, const Spread& baseline, const Series* waiting)
+void PrintClient(const Series& series, const Series& bare, const Series* waiting)
 {
     const QByteArray label = series.label.toUtf8();
     const Spread all([&] {
@@ -564,7 +649,9 @@ void PrintClient(const Series& series, const Spread& baseline, const Series* wai
                 series.Median(&Run::devicesWallMs), series.Median(&Run::devicesCpuMs),
                 series.runs.empty() ? 0 : series.runs.front().devices, Spread(series.Times()).Text().c_str(),
                 Spread(series.MainCpu()).Text().c_str());
-    PrintRatio(series, baseline);
+    std::printf("    its process's CPU when the window showed %s; its threads had waited for a core %s\n",
+                Spread(series.Known(&Run::cpuMs)).Text().c_str(), Spread(series.Known(&Run::waitMs)).Text().c_str());
+    PrintRatio(series, bare);
     if (waiting != nullptr && !waiting->runs.empty()) {
         const Spread w(waiting->Times());
         std::printf("    with the waits (%d ms of them), less the simulated devices' start: %s (%.0f ms more than at "
@@ -664,7 +751,6 @@ int StartCase(const Options& options)
     rounds.WarmUp();
     rounds.RunAll(runs);
 
-    const Spread baseline(rounds.Baseline().Times());
     rounds.PrintBaseline();
     for (const Series* bare : {&withGl, &inHere}) {
         std::printf("  %s  %s, %d shared objects loaded\n", bare->label.toUtf8().constData(),
@@ -672,11 +758,12 @@ int StartCase(const Options& options)
         const Spread p(bare->paired);
         std::printf("    over the baseline beside it: median %.2fx, lowest-highest %.2fx-%.2fx\n", p.median, p.lowest,
                     p.highest);
+        PrintOnCore(*bare);
     }
-    PrintClient(demoAt0, baseline, &demoWaits);
-    PrintClient(largeAt0, baseline, &largeWaits);
+    PrintClient(demoAt0, rounds.Baseline(), &demoWaits);
+    PrintClient(largeAt0, rounds.Baseline(), &largeWaits);
     if (otherAt0 != nullptr)
-        PrintClient(*otherAt0, baseline, nullptr);
+        PrintClient(*otherAt0, rounds.Baseline(), nullptr);
     Cleanup(dirs, options.keep);
     std::printf("machine load (1-minute average) at the end: %.1f\n", BenchCommon::LoadAverage());
     return 0;
@@ -729,7 +816,6 @@ int GroupCase(const Options& options)
     rounds.WarmUp();
     rounds.RunAll(runs);
 
-    const Spread baseline(rounds.Baseline().Times());
     rounds.PrintBaseline();
     for (const Build& build : builds) {
         const Series& without = *build.series.front();
