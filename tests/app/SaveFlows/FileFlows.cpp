@@ -2,6 +2,7 @@
 // earlier one of the same name (the log backup, the configuration export,
 // the window layout at the exit, the profile's upgrade at the start).
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/Widgets.h"
 #include "SaveFlowTable.h"
 #include "logical/Config/ConfigManager.h"
@@ -89,18 +91,26 @@ const QDateTime kLogDay = QDateTime(QDate(2030, 1, 15), QTime(0, 0));
 
 std::string LogBackup() { return Out() + "logs.xml"; }
 
-// Twenty client rows on a day of their own, stored once for the run.
+// Twenty client rows on a day of their own, stored once for the run, and an
+// alarm of the day before beside them (the demo recorder's alarms land in
+// the same table).
 void LogRowsOnce()
 {
-    const std::string day = std::to_string(kLogDay.toSecsSinceEpoch());
+    using Base::TimeUtil::TimeT2StrDatetime;
+    const std::int64_t day = kLogDay.toSecsSinceEpoch();
     orka6300::CLocalLog* store = orka6300::GetLocalDataHolder()->GetLocalLog();
     store->Flush();
-    if (assembly::QueryLocal("SELECT COUNT(*) FROM AlarmLog WHERE OccurTime >= " + day) == "20")
+    // OccurTime is text: compared with text (every text sorts above a number).
+    if (assembly::QueryLocal("SELECT COUNT(*) FROM AlarmLog WHERE OccurTime BETWEEN '" + TimeT2StrDatetime(day) +
+                             "' AND '" + TimeT2StrDatetime(day + 86399) + "'") == "20")
         return;
     const int user = GetConfigManager()->GetUserConfig()->GetUserByName("super")->GetID();
+    const auto row = [user](std::int64_t at) {
+        return CAlarmLogRecord(-1, 3, at, "NVR", 4, 0, "G", "Cam", 0, 7, "super", user, "", "", "");
+    };
+    ASSERT_TRUE(store->InsertAlarmLog(row(day - 60)));
     for (int i = 0; i < 20; ++i)
-        store->InsertAlarmLog(CAlarmLogRecord(-1, 3, kLogDay.toSecsSinceEpoch() + i * 60, "NVR", 4, 0, "G", "Cam", 0, 7,
-                                              "super", user, "", "", ""));
+        ASSERT_TRUE(store->InsertAlarmLog(row(day + i * 60)));
     store->Flush();
 }
 
