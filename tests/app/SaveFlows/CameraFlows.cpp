@@ -110,9 +110,11 @@ void FlowGroups()
     ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() >= 11; }, 15000));
     std::vector<CGroupManager::GroupRef> groups;
     GetGroupManager()->GetGroupList(groups);
-    for (const auto& group : groups)
-        if (group->GetName().rfind("Flow", 0) == 0)
+    for (const auto& group : groups) {
+        if (group->GetName().rfind("Flow", 0) == 0) {
             ASSERT_TRUE(GetGroupManager()->DeleteGroup(group->GetID())) << group->GetName();
+        }
+    }
     std::vector<CSMSManager::ServerRef> servers;
     GetSMSManager()->GetStreamMediaServerList(servers);
     if (servers.size() != 1 || servers.front()->GetName() != "M1") {
@@ -138,12 +140,6 @@ void FlowGroups()
         FAIL() << "alarm input 1";
     }
     ASSERT_TRUE(GetGroupManager()->AddGroup("Flow B", 1 << 30));
-}
-
-int GroupID(const std::string& name)
-{
-    const auto group = GetGroupManager()->FindGroupByName(name);
-    return group ? group->GetID() : -1;
 }
 
 // The import dialog as the page opens it, on the list view.
@@ -234,14 +230,17 @@ std::vector<SaveFlow> CameraFlows()
         flows.push_back(std::move(f));
     };
 
-    flow("Channel imported into a group", [] {
+    // Two rows and the place of the camera after them: the last write is the
+    // camera's move, and a refusal there must leave the new rows out too.
+    flow("Channels imported before a camera of the group", [] {
         CTold told;
         ImportDialog import;
-        import.dialog.SelectGroup(static_cast<unsigned>(GroupID("Flow B")));
+        import.SelectFirstOfA();
         CGroupTreeView* devices = import.dialog.GetPage()->GetDeviceTree();
         const QModelIndex recorder = Row(devices->model(), "Recorder-8CH");
         devices->expand(recorder);
         Click(devices, devices->model()->index(2, 0, recorder));
+        Click(devices, devices->model()->index(3, 0, recorder), Qt::ControlModifier);
         QTest::mouseClick(import.dialog.GetPage()->GetImportSelectBtn(), Qt::LeftButton);
         return told.Text();
     });
