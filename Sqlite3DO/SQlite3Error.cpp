@@ -11,8 +11,14 @@ namespace Sqlite3DO {
 CSQlite3Error::CSQlite3Error(int errorCode, const std::string& message, int systemErrno)
     : m_errorCode(errorCode), m_systemErrno(systemErrno), m_message(message)
 {
-    ZUT_OutputDebug(" ======= sqlite error, code[%d], message[%s], errno[%d] ======= \n", m_errorCode,
-                    m_message.c_str(), m_systemErrno);
+    // Readers of the debug output match the first line as it is; the errno,
+    // where the system named one, follows on a line of its own (one output,
+    // so that no other thread's comes between).
+    if (m_systemErrno == 0)
+        ZUT_OutputDebug(" ======= sqlite error, code[%d], message[%s] ======= \n", m_errorCode, m_message.c_str());
+    else
+        ZUT_OutputDebug(" ======= sqlite error, code[%d], message[%s] ======= \nerrno[%d]\n", m_errorCode,
+                        m_message.c_str(), m_systemErrno);
 }
 
 CSQlite3Error CSQlite3Error::Last(sqlite3* db)

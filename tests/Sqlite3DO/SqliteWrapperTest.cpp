@@ -69,14 +69,35 @@ TEST(SqliteWrapper, OpenInMissingFolderThrowsCannotOpen)
         EXPECT_FALSE(std::string(e.what()).empty());
     }
     const std::string debug = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(0u, debug.find(" ======= sqlite error, code[14], message["));
-    // A line of its own: whatever is written next starts on a new line.
-    EXPECT_EQ(" ======= \n", debug.substr(debug.size() - 10));
+    EXPECT_EQ(" ======= sqlite error, code[14], message[unable to open database file] ======= \nerrno[2]\n", debug);
     EXPECT_FALSE(db.IsOpen());
     EXPECT_FALSE(db.ExecDML("SELECT 1"));
     CSQLite3Recordset rs;
     EXPECT_FALSE(db.ExecQuery("SELECT 1", rs));
     EXPECT_EQ("2.1.0.0", CSQLite3Database::GetVersion());
+}
+
+// The debug output of an error as its readers match it: the line, and the
+// errno on a line of its own where the system named one.
+TEST(SqliteWrapper, ErrorDebugLines)
+{
+    const struct
+    {
+        int code;
+        const char* message;
+        int systemErrno;
+        const char* printed;
+    } cases[] = {
+        {19, "UNIQUE constraint failed: T.ID", 0,
+         " ======= sqlite error, code[19], message[UNIQUE constraint failed: T.ID] ======= \n"},
+        {13, "database or disk is full", 28,
+         " ======= sqlite error, code[13], message[database or disk is full] ======= \nerrno[28]\n"},
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStderr();
+        const CSQlite3Error error(c.code, c.message, c.systemErrno);
+        EXPECT_EQ(c.printed, ::testing::internal::GetCapturedStderr());
+    }
 }
 
 TEST_F(WrapperTest, EmptyResultsAndColumnMisuse)
