@@ -58,11 +58,12 @@ const char* IconShown(QWidget* box)
                  {"question", QStyle::SP_MessageBoxQuestion},
                  {"warning", QStyle::SP_MessageBoxWarning}};
     for (QLabel* label : box->findChildren<QLabel*>()) {
-        if (label->pixmap() == nullptr || label->pixmap()->isNull())
+        const QPixmap picture = label->pixmap(Qt::ReturnByValue);
+        if (picture.isNull())
             continue;
         const QRect drawn = QStyle::alignedRect(label->layoutDirection(),
                                                 QStyle::visualAlignment(label->layoutDirection(), label->alignment()),
-                                                label->pixmap()->size(), label->contentsRect());
+                                                picture.size(), label->contentsRect());
         const QPoint at = label->mapTo(box, drawn.topLeft());
         for (const auto& icon : icons) {
             const QImage expected = box->style()

@@ -308,10 +308,10 @@ const std::vector<Refusal>& StoreWriteRefusals()
 std::vector<Refusal> WholeFileRefusals(unsigned long long writes)
 {
     return {
-        {"full volume", ZUT_FAULT_FULL, 0},
-        {"read-only volume", ZUT_FAULT_READ_ONLY, 0},
-        {"folder not writable", ZUT_FAULT_NOT_WRITABLE, 0},
-        {"I/O error at the last write", ZUT_FAULT_IO_ERROR, writes},
+        {"full volume", ZUT_FAULT_FULL, 0, ENOSPC},
+        {"read-only volume", ZUT_FAULT_READ_ONLY, 0, EROFS},
+        {"folder not writable", ZUT_FAULT_NOT_WRITABLE, 0, EACCES},
+        {"I/O error at the last write", ZUT_FAULT_IO_ERROR, writes, EIO},
     };
 }
 

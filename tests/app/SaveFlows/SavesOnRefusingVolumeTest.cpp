@@ -233,8 +233,9 @@ TEST_P(SavesOnRefusingVolumeTest, ToldAsKept)
         EXPECT_EQ(refused.kept, before) << "a part of the save was stored, or something held before was lost";
         EXPECT_TRUE(ToldTheCause(refused.told, systemErrno))
             << "not stored, and told: \"" << refused.told.toStdString() << "\"";
-        if (flow.shown)
+        if (flow.shown) {
             EXPECT_EQ(refused.shown, shownBefore) << "what the operator sees changed, the stores did not";
+        }
     };
 
     for (const testsupport::Refusal& refusal : Refusals(writes)) {
@@ -250,8 +251,9 @@ TEST_P(SavesOnRefusingVolumeTest, ToldAsKept)
     const std::string shownLast = flow.shown ? flow.shown() : std::string();
     ASSERT_NO_FATAL_FAILURE(Restart());
     EXPECT_EQ(flow.kept(), last);
-    if (flow.shown)
+    if (flow.shown) {
         EXPECT_EQ(flow.shown(), shownLast) << "the next start shows what was stored";
+    }
 
     // The same on a real volume filled to its last byte, where there is one.
     if (!assembly::ProgramOnTmpfs())

@@ -1643,13 +1643,13 @@ TEST(DBCheckTest, WaitingImportThatCannotBeTakenIsToldAndTheStartGoesOn)
              const std::string whole = ReadFile(waiting);
              WriteFile(waiting, whole.substr(0, whole.size() / 2));
          },
-         true, nullptr},
+         true, nullptr, nullptr},
         {"accepted by an earlier build", "System",
          [](const std::string& waiting) {
              Exec(waiting, "INSERT INTO User (ID, Name, Password, Role) VALUES (1, 'b3A=', 'h', 0);"
                            "ALTER TABLE User DROP COLUMN Password");
          },
-         true, "NOT NULL constraint failed: User.Password"},
+         true, "NOT NULL constraint failed: User.Password", nullptr},
         {"staged copy blocked", "Entity",
          [](const std::string& live) {
              ASSERT_EQ(::mkdir((live + ".staged").c_str(), 0700), 0);
@@ -1657,13 +1657,14 @@ TEST(DBCheckTest, WaitingImportThatCannotBeTakenIsToldAndTheStartGoesOn)
          },
          false, "cannot copy ", [](const std::string& live) { Base::FileUtil::DeleteDir(live + ".staged"); }},
         {"plug-in store damaged since", "EncodeDevice",
-         [](const std::string& waiting) { WriteFile(waiting, Noise(40960, 3)); }, true, "file is not a database"},
+         [](const std::string& waiting) { WriteFile(waiting, Noise(40960, 3)); }, true, "file is not a database",
+         nullptr},
         {"profile cut short", "Setup.xml",
          [](const std::string& waiting) {
              const std::string whole = ReadFile(waiting);
              WriteFile(waiting, whole.substr(0, whole.size() - 9));
          },
-         true, "line 1: "},
+         true, "line 1: ", nullptr},
         // Room for the copy of the live store, none for the rows imported into it.
         {"volume full for the imported rows", "Entity",
          [&](const std::string& live) {

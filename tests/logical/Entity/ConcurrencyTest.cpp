@@ -119,7 +119,7 @@ TEST_F(EntityTest, ConcurrentAddsDrawDistinctIDs)
     GroupRef b = Manager()->AddGroup("B", -1);
     ASSERT_TRUE(a && b);
 
-    auto addAll = [perThread](GroupRef group, FakeEncodeManager::Device* device) {
+    auto addAll = [](GroupRef group, FakeEncodeManager::Device* device) {
         for (int i = 0; i < perThread; ++i) {
             ++device->channels[i]->handOuts;
             EXPECT_TRUE(group->AddCamera(device->channels[i].get(), -1));

@@ -270,7 +270,7 @@ TEST_F(LocalStoreTest, InsertCleansOnlyAfterTheNextCleanUpTime)
     Log()->CleanExpiredLogs(); // next clean-up: tomorrow's midnight
     const std::int64_t next = Base::TimeUtil::GotoDay(1);
     auto old = [] { EXPECT_TRUE(SystemLogSession::Insert(CSystemLogRecord(-1, 9, 1000000000, "old", 1))); };
-    auto oldRows = [this] { return Scalar(Local(), "SELECT count(*) FROM SystemLog WHERE LogType = 9"); };
+    auto oldRows = [] { return Scalar(Local(), "SELECT count(*) FROM SystemLog WHERE LogType = 9"); };
 
     old();
     clock.SetNow(next);

@@ -460,7 +460,7 @@ TEST_P(ProtocolHttpTest, WrongLoginsForOneNameLeaveOtherUsersLoginsAnswered)
     // behind the guesses, or throttled with them, is not answered 200 in time.
     const long wait = AnswerWaitMs();
     RealThrottle longDelays(std::chrono::milliseconds(2 * wait), std::chrono::milliseconds(2 * wait));
-    const auto viewerLogsIn = [this, wait] {
+    const auto viewerLogsIn = [wait] {
         CProtocolClient viewer(Base(), Pinned());
         viewer.SetTimeoutMs(wait);
         networkcomm::XmlLogin login;

@@ -88,7 +88,8 @@ TEST(RefCounted, SelfAssignmentAndMove)
     Base::CScopedRefptr<CThing> b(std::move(a));
     EXPECT_FALSE(a);
     EXPECT_EQ(1, b->RefCount());
-    b = std::move(b);
+    Base::CScopedRefptr<CThing>& self = b;
+    b = std::move(self);
     EXPECT_EQ(0, g_destroyed.load());
 }
 

@@ -468,7 +468,8 @@ TEST(WebServerProgramTest, AStopCountsOnlyWhenAServerOfItsOwnUserAnsweredAndExit
 {
     QTemporaryDir folder;
     ASSERT_EQ(0, ::chmod(folder.path().toLocal8Bit().constData(), 0700));
-    const WebServer::ControlPlace place{folder.path().toStdString(), folder.path().toStdString() + "/stop.sock", false};
+    const WebServer::ControlPlace place{folder.path().toStdString(), folder.path().toStdString() + "/stop.sock", false,
+                                        ""};
     std::string error;
     // Nothing there: nothing to stop.
     EXPECT_TRUE(WebServer::RequestStop({place}, 2000, error)) << error;

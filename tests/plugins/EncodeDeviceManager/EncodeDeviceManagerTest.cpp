@@ -241,7 +241,7 @@ TEST_F(EncodeDeviceManagerTest, SensorAlarmNamesTheInputAndItsRelatedChannels)
 
 TEST_F(EncodeDeviceManagerTest, DeviceThatComesBackIsLoggedInAndRaisesAlarmsAgain)
 {
-    auto motionOnChannelOne = [this] {
+    auto motionOnChannelOne = [] {
         VEX_ALARMINFO_V30 record = {};
         record.dwAlarmType = 3;
         record.byChannel[0] = 1;

@@ -238,8 +238,8 @@ TEST_F(LoadLogFileTest, DroppedFiles)
     const QString b = Write("b.xml", LogFileKind::Device, {DeviceRow(1)});
     const QString c = Write("c.xml", LogFileKind::Device, {DeviceRow(1), DeviceRow(2), DeviceRow(3)});
     QStringList opened;
-    QObject::connect(PathBox(), QOverload<const QString&>::of(&QComboBox::currentIndexChanged),
-                     [&](const QString& path) { opened << path; });
+    QObject::connect(PathBox(), QOverload<int>::of(&QComboBox::currentIndexChanged),
+                     [&](int index) { opened << PathBox()->itemText(index); });
     Drop({a, b, c});
     EXPECT_EQ(opened, (QStringList{a, "", b, "", c}));
     EXPECT_EQ(PathBox()->count(), 1);

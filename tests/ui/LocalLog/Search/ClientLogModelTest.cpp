@@ -195,7 +195,8 @@ TEST_F(ClientLogTableModelsTest, FiltersByKeywordAndByAcceptedTexts)
     m_filter.SetTextGroups(groups, unrestricted);
     // Alarms are every tenth row, so all of them fall to u0.
     EXPECT_EQ(m_filter.rowCount(), 25);
-    EXPECT_EQ(Column(m_filter, 1).toSet(), QSet<QString>{"u0"});
+    const QStringList users = Column(m_filter, 1);
+    EXPECT_EQ(QSet<QString>(users.begin(), users.end()), QSet<QString>{"u0"});
 }
 
 TEST_F(ClientLogTableModelsTest, PagesShowTheirShareOfTheFilteredRows)

@@ -135,7 +135,7 @@ protected:
         ASSERT_TRUE(oper->SetPermissions({}));
         ASSERT_TRUE(Users()->Login("super", "Super.Pass1"));
         ASSERT_TRUE(assembly::WaitFor(
-            [this] {
+            [] {
                 const std::vector<IAbstractDevice*> devices = Encoders();
                 for (IAbstractDevice* device : devices)
                     if (device->GetLoginID() < 0)
