@@ -78,10 +78,19 @@ QList<QStandardItem*> DeviceRows(const std::vector<int>& ids)
 
 // One notice of the model's rows first to last, as a model sends it for rows
 // it took in or is about to give up together.
-void Announce(QAbstractItemModel* model, const char* signal, int first, int last)
+enum class Notice
 {
-    ASSERT_TRUE(QMetaObject::invokeMethod(model, signal, Qt::DirectConnection, Q_ARG(QModelIndex, QModelIndex()),
-                                          Q_ARG(int, first), Q_ARG(int, last)));
+    Inserted,
+    AboutToBeRemoved
+};
+void Announce(QAbstractItemModel* model, Notice notice, int first, int last)
+{
+    if (notice == Notice::Inserted)
+        ASSERT_TRUE(QMetaObject::invokeMethod(model, "rowsInserted", Qt::DirectConnection,
+                                              Q_ARG(QModelIndex, QModelIndex()), Q_ARG(int, first), Q_ARG(int, last)));
+    else
+        ASSERT_TRUE(QMetaObject::invokeMethod(model, "rowsAboutToBeRemoved", Qt::DirectConnection,
+                                              Q_ARG(QModelIndex, QModelIndex()), Q_ARG(int, first), Q_ARG(int, last)));
 }
 
 // Every row of an insertion or removal grants or revokes its device's rights
@@ -111,13 +120,13 @@ TEST_F(DeviceModelsTest, DeviceRightsFollowEveryRowOfANotification)
             Users()->RevokeDevicePermissions(id, Device::EncodeDevice, model->GetDevice(id)->GetPID());
         QSignalSpy inserted(&manager, &CDeviceManager::SignalInsertEncode);
         QSignalSpy removed(&manager, &CDeviceManager::SignalRemoveEncode);
-        Announce(model, "rowsInserted", c.first, c.last);
+        Announce(model, Notice::Inserted, c.first, c.last);
         EXPECT_EQ(inserted.count(), static_cast<int>(rows.size()));
         for (int id : rows) {
             EXPECT_GE(Rights(100, id), 1) << id;
             EXPECT_GE(Rights(101, id), 1) << id;
         }
-        Announce(model, "rowsAboutToBeRemoved", c.first, c.last);
+        Announce(model, Notice::AboutToBeRemoved, c.first, c.last);
         EXPECT_EQ(removed.count(), static_cast<int>(rows.size()));
         for (int id : rows)
             EXPECT_EQ(Rights(100, id), 0) << id;
