@@ -59,28 +59,26 @@ std::string CAlarmInputNode::GetDeviceDefinedName() const
     return m_device->GetDeviceName() + "_" + m_device->GetAlarmInputName();
 }
 
-bool CAlarmInputNode::UpdateNameFromDevice()
+WriteAnswer CAlarmInputNode::UpdateNameFromDevice()
 {
     const std::string name = GetDeviceDefinedName();
     if (name.empty())
-        return false;
+        return WriteAnswer::Code(3);
     return SetName(name);
 }
 
-bool CAlarmInputNode::SetName(const std::string& name)
+WriteAnswer CAlarmInputNode::SetName(const std::string& name)
 {
     if (!IsValid())
-        return false;
+        return WriteAnswer::Code(2);
     if (m_name.Get() == name)
-        return true;
+        return WriteAnswer();
     // Stored first: a name the store refuses is not taken.
-    if (const StoreResult refused = AlarmInputNodeSession::UpdateName(name, GetID()); !refused) {
-        SetEntityRefused(refused);
-        return false;
-    }
+    if (StoreResult stored = AlarmInputNodeSession::UpdateName(name, GetID()); !stored)
+        return stored;
     m_name.Set(name);
     PostNotification(IAlarmInputObserver::Param(GetID(), 2, name, 0, -1, -1));
-    return true;
+    return WriteAnswer();
 }
 
 bool CAlarmInputNode::SetSequence(int sequence)
@@ -98,21 +96,19 @@ StoreResult CAlarmInputNode::SaveSequence()
 
 int CAlarmInputNode::GetSequence() const { return IsValid() ? m_sequence.load() : -1; }
 
-bool CAlarmInputNode::SetGroup(CGroup* group)
+WriteAnswer CAlarmInputNode::SetGroup(CGroup* group)
 {
     if (!IsValid())
-        return false;
+        return WriteAnswer::Code(2);
     // Stored first: a move the store refuses leaves the element where it was.
     const int groupID = group ? group->GetID() : -1;
     if (groupID != GetRowGroupID()) {
-        if (const StoreResult refused = AlarmInputNodeSession::UpdateGroupID(groupID, GetID()); !refused) {
-            SetEntityRefused(refused);
-            return false;
-        }
+        if (StoreResult stored = AlarmInputNodeSession::UpdateGroupID(groupID, GetID()); !stored)
+            return stored;
         SetRowGroupID(groupID);
     }
     CGroupElement::SetGroup(group);
-    return true;
+    return WriteAnswer();
 }
 
 bool CAlarmInputNode::AttachDevice(IAbstractAlarmInput* device)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Base/Task.h"
+#include "logical/Common/WriteAnswer.h"
 #include "logical/Entity/EntityObservers.h"
 #include "logical/Entity/GroupElement.h"
 #include "logical/Entity/ObserverList.h"
@@ -42,13 +43,13 @@ public:
     // The device's name and the alarm input's own name joined by "_"; empty
     // when the device offers no name or nothing is bound.
     std::string GetDeviceDefinedName() const;
-    bool UpdateNameFromDevice();
+    WriteAnswer UpdateNameFromDevice();
 
-    bool SetName(const std::string& name);
+    WriteAnswer SetName(const std::string& name);
     bool SetSequence(int sequence);
     StoreResult SaveSequence();
     int GetSequence() const;
-    bool SetGroup(CGroup* group);
+    WriteAnswer SetGroup(CGroup* group);
 
     bool AttachDevice(IAbstractAlarmInput* device);
     void DetachDevice();

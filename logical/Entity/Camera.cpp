@@ -115,7 +115,7 @@ CameraSettings CCamera::GetSettings() const
     return settings;
 }
 
-bool CCamera::SetSettings(const CameraSettings& settings)
+WriteAnswer CCamera::SetSettings(const CameraSettings& settings)
 {
     const CameraSettings old = GetSettings();
     const bool renamed = settings.name != old.name;
@@ -123,15 +123,13 @@ bool CCamera::SetSettings(const CameraSettings& settings)
     const bool protocolChanged = settings.protocolType != old.protocolType;
     const bool serverChanged = settings.smsID != old.smsID;
     if ((streamChanged && !IsStreamType(settings.streamType)) ||
-        (protocolChanged && !IsProtocolType(settings.protocolType))) {
-        SetEntityError(3);
-        return false;
-    }
+        (protocolChanged && !IsProtocolType(settings.protocolType)))
+        return EntityCode(3);
     // A deleted camera keeps its name.
     if (renamed && !IsValid())
-        return false;
+        return WriteAnswer::Code(2);
     if (!renamed && !streamChanged && !protocolChanged && !serverChanged)
-        return true;
+        return WriteAnswer();
     const int id = GetID();
     const StoreResult stored = CameraSession::InOneWrite([&] {
         StoreResult answer;
@@ -145,10 +143,8 @@ bool CCamera::SetSettings(const CameraSettings& settings)
             answer = CameraSession::UpdateSMSID(settings.smsID, id);
         return answer;
     });
-    if (!stored) {
-        SetEntityRefused(stored);
-        return false;
-    }
+    if (!stored)
+        return stored;
     m_streamType = settings.streamType;
     m_protocolType = settings.protocolType;
     m_smsID = settings.smsID;
@@ -159,49 +155,45 @@ bool CCamera::SetSettings(const CameraSettings& settings)
         PostNotification(ICameraObserver::Param(id, 4, settings.name));
     }
     SyncToNetwork();
-    return true;
+    return WriteAnswer();
 }
 
-bool CCamera::SetName(const std::string& name)
+WriteAnswer CCamera::SetName(const std::string& name)
 {
     if (!IsValid())
-        return false;
+        return WriteAnswer::Code(2);
     CameraSettings settings = GetSettings();
     settings.name = name;
     return SetSettings(settings);
 }
 
-bool CCamera::UpdateNameFromDevice()
+WriteAnswer CCamera::UpdateNameFromDevice()
 {
     const std::string name = GetDeviceDefinedName();
     if (name.empty())
-        return false;
+        return WriteAnswer::Code(3);
     return SetName(name);
 }
 
-bool CCamera::SetStreamType(int streamType)
+WriteAnswer CCamera::SetStreamType(int streamType)
 {
-    if (!IsStreamType(streamType)) {
-        SetEntityError(3);
-        return false;
-    }
+    if (!IsStreamType(streamType))
+        return EntityCode(3);
     CameraSettings settings = GetSettings();
     settings.streamType = streamType;
     return SetSettings(settings);
 }
 
-bool CCamera::SetProtocolType(int protocolType)
+WriteAnswer CCamera::SetProtocolType(int protocolType)
 {
-    if (!IsProtocolType(protocolType)) {
-        SetEntityError(3);
-        return false;
-    }
+    if (!IsProtocolType(protocolType))
+        return EntityCode(3);
     CameraSettings settings = GetSettings();
     settings.protocolType = protocolType;
     return SetSettings(settings);
 }
 
-bool CCamera::SetSMSID(int smsID)
+WriteAnswer CCamera::SetSMSID(int smsID)
 {
     CameraSettings settings = GetSettings();
     settings.smsID = smsID;
@@ -228,12 +220,12 @@ bool CCamera::SetSequence(int sequence)
     return true;
 }
 
-bool CCamera::SetGroup(CGroup* group)
+WriteAnswer CCamera::SetGroup(CGroup* group)
 {
     if (!IsValid())
-        return false;
+        return WriteAnswer::Code(2);
     CGroupElement::SetGroup(group);
-    return true;
+    return WriteAnswer();
 }
 
 void CCamera::PostNotification(const ICameraObserver::Param& param)

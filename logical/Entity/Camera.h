@@ -8,6 +8,7 @@
 
 #include "Base/Noncopyable.h"
 #include "Base/Task.h"
+#include "logical/Common/WriteAnswer.h"
 #include "logical/Entity/EntityObservers.h"
 #include "logical/Entity/GroupElement.h"
 #include "logical/Entity/ObserverList.h"
@@ -78,19 +79,19 @@ public:
     // was (false with the code of a refused store). A stream or protocol type
     // that is not offered is refused with code 3; what equals the camera's
     // value is not written.
-    bool SetSettings(const CameraSettings& settings);
-    bool SetName(const std::string& name);
-    bool UpdateNameFromDevice();
-    bool SetStreamType(int streamType);
-    bool SetProtocolType(int protocolType);
-    bool SetSMSID(int smsID);
+    WriteAnswer SetSettings(const CameraSettings& settings);
+    WriteAnswer SetName(const std::string& name);
+    WriteAnswer UpdateNameFromDevice();
+    WriteAnswer SetStreamType(int streamType);
+    WriteAnswer SetProtocolType(int protocolType);
+    WriteAnswer SetSMSID(int smsID);
     // The stream media server smsID was deleted, with this camera's reference
     // in the store: the camera forgets it (memory only).
     void ForgetSMS(int smsID);
     // In memory only: the container stores the order (and a move the group)
     // before it changes them.
     bool SetSequence(int sequence);
-    bool SetGroup(CGroup* group);
+    WriteAnswer SetGroup(CGroup* group);
 
     bool AddObserver(ICameraObserver* observer) { return m_observers.Add(observer); }
     bool RemoveObserver(ICameraObserver* observer) { return m_observers.Remove(observer); }

@@ -78,20 +78,18 @@ bool CDecodeOutputNode::SetDecodeOutputParam(int value)
     return m_device ? m_device->SetParam(value) : false;
 }
 
-bool CDecodeOutputNode::SetName(const std::string& name)
+WriteAnswer CDecodeOutputNode::SetName(const std::string& name)
 {
     if (!IsValid())
-        return false;
+        return WriteAnswer::Code(2);
     if (m_name.Get() == name)
-        return true;
+        return WriteAnswer();
     // Stored first: a name the store refuses is not taken.
-    if (const StoreResult refused = DecodeOutputNodeSession::UpdateName(name, GetID()); !refused) {
-        SetEntityRefused(refused);
-        return false;
-    }
+    if (StoreResult stored = DecodeOutputNodeSession::UpdateName(name, GetID()); !stored)
+        return stored;
     m_name.Set(name);
     PostNotification(IDecodeOutputObserver::Param(GetID(), 2, name));
-    return true;
+    return WriteAnswer();
 }
 
 bool CDecodeOutputNode::SetSequence(int sequence)
@@ -109,21 +107,19 @@ StoreResult CDecodeOutputNode::SaveSequence()
 
 int CDecodeOutputNode::GetSequence() const { return IsValid() ? m_sequence.load() : -1; }
 
-bool CDecodeOutputNode::SetGroup(CGroup* group)
+WriteAnswer CDecodeOutputNode::SetGroup(CGroup* group)
 {
     if (!IsValid())
-        return false;
+        return WriteAnswer::Code(2);
     // Stored first: a move the store refuses leaves the element where it was.
     const int groupID = group ? group->GetID() : -1;
     if (groupID != GetRowGroupID()) {
-        if (const StoreResult refused = DecodeOutputNodeSession::UpdateGroupID(groupID, GetID()); !refused) {
-            SetEntityRefused(refused);
-            return false;
-        }
+        if (StoreResult stored = DecodeOutputNodeSession::UpdateGroupID(groupID, GetID()); !stored)
+            return stored;
         SetRowGroupID(groupID);
     }
     CGroupElement::SetGroup(group);
-    return true;
+    return WriteAnswer();
 }
 
 void CDecodeOutputNode::PostNotification(const IDecodeOutputObserver::Param& param)

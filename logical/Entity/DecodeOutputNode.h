@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Base/Task.h"
+#include "logical/Common/WriteAnswer.h"
 #include "logical/Entity/EntityObservers.h"
 #include "logical/Entity/GroupElement.h"
 #include "logical/Entity/ObserverList.h"
@@ -42,11 +43,11 @@ public:
     int GetDecodeOutputState() const { return Read(&IAbstractDecodeOutput::GetDecodeOutputState, 1); }
     bool SetDecodeOutputParam(int value);
 
-    bool SetName(const std::string& name);
+    WriteAnswer SetName(const std::string& name);
     bool SetSequence(int sequence);
     StoreResult SaveSequence();
     int GetSequence() const;
-    bool SetGroup(CGroup* group);
+    WriteAnswer SetGroup(CGroup* group);
 
     bool AddObserver(IDecodeOutputObserver* observer) { return m_observers.Add(observer); }
     bool RemoveObserver(IDecodeOutputObserver* observer) { return m_observers.Remove(observer); }

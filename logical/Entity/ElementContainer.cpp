@@ -41,8 +41,8 @@ StoreResult DeleteCameraRow(int id)
     // The row first: a delete the store refuses keeps the camera and its
     // rights. The rights live in another database; an add clears what is
     // left of them for its ID (the next camera may get it).
-    if (const StoreResult refused = CameraSession::Delete(id); !refused)
-        return refused;
+    if (StoreResult stored = CameraSession::Delete(id); !stored)
+        return stored;
     CameraContainerTraits::ForgetRights(id);
     return StoreResult();
 }
@@ -53,8 +53,8 @@ StoreResult WriteCameraOrder(const std::vector<int>& order)
 {
     return CameraSession::InOneWrite([&order] {
         for (std::size_t i = 0; i < order.size(); ++i)
-            if (const StoreResult refused = CameraSession::UpdateSequence(static_cast<int>(i), order[i]); !refused)
-                return refused;
+            if (StoreResult stored = CameraSession::UpdateSequence(static_cast<int>(i), order[i]); !stored)
+                return stored;
         return StoreResult();
     });
 }
@@ -149,49 +149,46 @@ void CElementContainer<Traits>::AppendLoaded(Element* element)
 }
 
 template <class Traits>
-bool CElementContainer<Traits>::CanAdd() const
+WriteAnswer CElementContainer<Traits>::CanAdd() const
 {
-    if (GetCount() >= kMaxPerGroup) {
-        SetEntityError(Traits::kGroupFullCode);
-        return false;
-    }
-    if (Traits::IsTotalFull()) {
-        SetEntityError(Traits::kTotalFullCode);
-        return false;
-    }
-    return true;
+    if (GetCount() >= kMaxPerGroup)
+        return EntityCode(Traits::kGroupFullCode);
+    if (Traits::IsTotalFull())
+        return EntityCode(Traits::kTotalFullCode);
+    return WriteAnswer();
 }
 
 template <class Traits>
 template <class Make, class Store>
-typename CElementContainer<Traits>::ElementRef
-CElementContainer<Traits>::InsertNew(Device* device, int position, int& newPosition, Make make, Store store)
+typename CElementContainer<Traits>::ElementRef CElementContainer<Traits>::InsertNew(Device* device, int position,
+                                                                                    int& newPosition, Make make,
+                                                                                    Store store, WriteAnswer& answer)
 {
     CEntityWriteGuard guard(m_lock);
     for (const auto& entry : m_byID) {
         if (entry.second->IsBoundTo(device)) {
-            SetEntityError(Traits::kDuplicateCode);
+            answer = EntityCode(Traits::kDuplicateCode);
             return ElementRef();
         }
     }
     const int maxID = Traits::MaxRowID();
     if (maxID < 0) {
-        SetEntityError(1);
+        answer = EntityCode(1);
         return ElementRef();
     }
     int id;
     if (!SessionUtil::NextID(maxID, id)) {
-        SetEntityError(Traits::kTotalFullCode);
+        answer = EntityCode(Traits::kTotalFullCode);
         return ElementRef();
     }
     // Rights left behind for this ID (by an earlier version or a crash) are not the new element's.
     Traits::ForgetRights(id);
     const unsigned pos = ClampPosition(position, m_inOrder.size());
     ElementRef element(make(id, pos));
-    if (const StoreResult refused = store(*element); !refused) {
+    if (StoreResult stored = store(*element); !stored) {
         element->DetachDevice();
         CDestroyEntityTask::Post(element);
-        SetEntityRefused(refused);
+        answer = std::move(stored);
         return ElementRef();
     }
     m_byID[element->GetID()] = element;
@@ -220,29 +217,25 @@ void CElementContainer<Traits>::Destroy(const ElementRef& element, bool rowDelet
 }
 
 template <class Traits>
-bool CElementContainer<Traits>::Delete(int id)
+WriteAnswer CElementContainer<Traits>::Delete(int id)
 {
     ElementRef element;
     {
         CEntityWriteGuard guard(m_lock);
         auto found = m_byID.find(id);
-        if (found == m_byID.end()) {
-            SetEntityError(Traits::kNotFoundCode);
-            return false;
-        }
+        if (found == m_byID.end())
+            return EntityCode(Traits::kNotFoundCode);
         element = found->second;
         // Gone from the store first: an element the store keeps stays listed.
-        if (const StoreResult refused = Traits::DeleteRow(id); !refused) {
-            SetEntityRefused(refused);
-            return false;
-        }
+        if (StoreResult stored = Traits::DeleteRow(id); !stored)
+            return stored;
         m_byID.erase(found);
         m_inOrder.remove(element);
     }
     Destroy(element, true);
     CEntityReadGuard guard(m_lock);
     RenumberLocked();
-    return true;
+    return WriteAnswer();
 }
 
 template <class Traits>
@@ -325,20 +318,18 @@ typename CElementContainer<Traits>::ElementRef CElementContainer<Traits>::Take(i
 }
 
 template <class Traits>
-bool CElementContainer<Traits>::Put(const ElementRef& element, int position)
+WriteAnswer CElementContainer<Traits>::Put(const ElementRef& element, int position)
 {
     if (!element)
-        return false;
+        return WriteAnswer::Code(Traits::kNotFoundCode);
     int reported = position;
     {
         CEntityWriteGuard guard(m_lock);
-        if (m_byID.count(element->GetID())) {
-            SetEntityError(Traits::kDuplicateCode);
-            return false;
-        }
+        if (m_byID.count(element->GetID()))
+            return EntityCode(Traits::kDuplicateCode);
         // The row first: an element whose move the store refuses is not put.
-        if (!element->SetGroup(m_group))
-            return false;
+        if (WriteAnswer moved = element->SetGroup(m_group); !moved)
+            return moved;
         m_byID.emplace(element->GetID(), element);
         if (position == -1) {
             const int end = static_cast<int>(m_inOrder.size());
@@ -359,22 +350,20 @@ bool CElementContainer<Traits>::Put(const ElementRef& element, int position)
         }
     }
     PostChange(Traits::kAdded, element->GetID(), reported);
-    return true;
+    return WriteAnswer();
 }
 
 template <class Traits>
-bool CElementContainer<Traits>::MoveTo(int id, int position)
+WriteAnswer CElementContainer<Traits>::MoveTo(int id, int position)
 {
     CEntityWriteGuard guard(m_lock);
     auto it = m_inOrder.begin();
     while (it != m_inOrder.end() && (*it)->GetID() != id)
         ++it;
-    if (it == m_inOrder.end()) {
-        SetEntityError(Traits::kNotFoundCode);
-        return false;
-    }
+    if (it == m_inOrder.end())
+        return EntityCode(Traits::kNotFoundCode);
     if ((*it)->GetSequence() == position)
-        return true;
+        return WriteAnswer();
     ElementRef element = *it;
     m_inOrder.erase(it);
     const unsigned pos = ClampPosition(position, m_inOrder.size());
@@ -383,7 +372,7 @@ bool CElementContainer<Traits>::MoveTo(int id, int position)
     m_inOrder.insert(at, element);
     PostChange(Traits::kMoved, id, static_cast<int>(pos));
     RenumberLocked();
-    return true;
+    return WriteAnswer();
 }
 
 template <class Traits>
@@ -449,17 +438,129 @@ std::vector<int> CCameraContainer::Order() const
     return order;
 }
 
-namespace {
 // A channel an add lets in: its row, and the channel seen as a sub-system
 // channel for a sub-system camera.
-struct Placement
+struct CameraPlacement
 {
     std::size_t index;
     IAbstractChannel* channel;
     IAbstractSubsystemChannel* subsystem;
     CameraInfo row;
 };
+
+namespace {
+using Placement = CameraPlacement;
+
+bool SameChannel(const IAbstractChannel* a, const IAbstractChannel* b)
+{
+    return a->GetChannelID() == b->GetChannelID() && a->GetPID() == b->GetPID();
+}
+
+// The channels the limits and the duplicate rule let in, in their order;
+// each one turned away gets its code in results.
+std::vector<Placement> AdmitChannels(const std::vector<std::pair<IAbstractChannel*, bool>>& channels,
+                                     const std::vector<CCameraContainer::ElementRef>& present,
+                                     std::vector<CameraAdd>& results)
+{
+    unsigned count = static_cast<unsigned>(present.size());
+    unsigned total = GetGroupManager()->GetCameraCount();
+    std::vector<Placement> placed;
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        IAbstractChannel* channel = channels[i].first;
+        IAbstractSubsystemChannel* subsystem =
+            channels[i].second ? dynamic_cast<IAbstractSubsystemChannel*>(channel) : nullptr;
+        int code = 0;
+        if (channel == nullptr || (channels[i].second && subsystem == nullptr))
+            code = 3;
+        else if (count >= CCameraContainer::kMaxPerGroup)
+            code = CameraContainerTraits::kGroupFullCode;
+        else if (total >= CGroupManager::kMaxElementCount)
+            code = CameraContainerTraits::kTotalFullCode;
+        else if (std::any_of(
+                     present.begin(), present.end(),
+                     [channel](const CCameraContainer::ElementRef& camera) { return camera->IsBoundTo(channel); }) ||
+                 std::any_of(placed.begin(), placed.end(),
+                             [channel](const Placement& p) { return SameChannel(p.channel, channel); }))
+            code = CameraContainerTraits::kDuplicateCode;
+        if (code != 0) {
+            results[i].answer = WriteAnswer::Code(code);
+            continue;
+        }
+        placed.push_back({i, channel, subsystem, CameraInfo()});
+        ++count;
+        ++total;
+    }
+    return placed;
+}
+
+// Gives each placed channel its row: a new ID past the table's largest, its
+// name, channel and place from pos on. Those left without an ID are turned
+// away with their code and dropped.
+void MakeRows(std::vector<Placement>& placed, int groupID, unsigned pos, std::vector<CameraAdd>& results)
+{
+    if (placed.empty())
+        return;
+    int id = CameraContainerTraits::MaxRowID();
+    if (id < 0) {
+        for (const Placement& p : placed)
+            results[p.index].answer = WriteAnswer::Code(1);
+        placed.clear();
+        return;
+    }
+    for (std::size_t k = 0; k < placed.size(); ++k) {
+        if (!SessionUtil::NextID(id, id)) {
+            for (std::size_t rest = k; rest < placed.size(); ++rest)
+                results[placed[rest].index].answer = WriteAnswer::Code(CameraContainerTraits::kTotalFullCode);
+            placed.resize(k);
+            return;
+        }
+        CameraInfo& row = placed[k].row;
+        row.ID = id;
+        row.GroupID = groupID;
+        CopyToFixed129(row.Name, placed[k].channel->GetDeviceName() + "_" + placed[k].channel->GetChannelName());
+        row.ChannelID = placed[k].channel->GetChannelID();
+        CopyToFixed513(row.PID, placed[k].channel->GetPID());
+        row.IsSubsystem = placed[k].subsystem != nullptr;
+        row.Sequence = static_cast<int>(pos + k);
+    }
+}
+
+// The new rows and the places of the cameras after them: all of them, or none.
+StoreResult StoreRows(const std::vector<Placement>& placed, const std::vector<CCameraContainer::ElementRef>& present,
+                      unsigned pos)
+{
+    // Rights left behind for these IDs (by an earlier version or a crash) are not the new cameras'.
+    for (const Placement& p : placed)
+        CameraContainerTraits::ForgetRights(p.row.ID);
+    return CameraSession::InOneWrite([&] {
+        StoreResult answer;
+        for (auto p = placed.begin(); answer && p != placed.end(); ++p)
+            answer = CameraSession::Insert(p->row);
+        for (std::size_t j = pos; answer && j < present.size(); ++j)
+            answer = CameraSession::UpdateSequence(static_cast<int>(j + placed.size()), present[j]->GetID());
+        return answer;
+    });
+}
 } // namespace
+
+void CCameraContainer::InsertStored(const std::vector<CameraPlacement>& placed, unsigned pos,
+                                    std::vector<CameraAdd>& results)
+{
+    CEntityWriteGuard guard(m_lock);
+    auto at = m_inOrder.begin();
+    std::advance(at, pos);
+    for (const Placement& p : placed) {
+        const std::string name = FieldText(p.row.Name);
+        ElementRef camera(p.subsystem ? new CSubsystemCamera(p.row.ID, name, m_group, p.subsystem, p.row.Sequence)
+                                      : new CCamera(p.row.ID, name, m_group, p.channel, p.row.Sequence));
+        m_byID[p.row.ID] = camera;
+        m_inOrder.insert(at, camera);
+        results[p.index].camera = camera;
+    }
+    int n = static_cast<int>(pos + placed.size());
+    for (; at != m_inOrder.end(); ++at)
+        (*at)->SetSequence(n++);
+}
 
 std::vector<CameraAdd> CCameraContainer::AddChannels(const std::vector<std::pair<IAbstractChannel*, bool>>& channels,
                                                      int position)
@@ -468,106 +569,27 @@ std::vector<CameraAdd> CCameraContainer::AddChannels(const std::vector<std::pair
     std::vector<CameraAdd> results(channels.size());
     std::vector<ElementRef> present;
     GetList(present);
-    unsigned count = static_cast<unsigned>(present.size());
-    unsigned total = GetGroupManager()->GetCameraCount();
-    std::vector<Placement> placed;
-    for (std::size_t i = 0; i < channels.size(); ++i) {
-        IAbstractChannel* channel = channels[i].first;
-        IAbstractSubsystemChannel* subsystem =
-            channels[i].second ? dynamic_cast<IAbstractSubsystemChannel*>(channel) : nullptr;
-        int& code = results[i].code;
-        if (channel == nullptr || (channels[i].second && subsystem == nullptr)) {
-            code = 3;
-        } else if (count >= kMaxPerGroup) {
-            code = CameraContainerTraits::kGroupFullCode;
-        } else if (total >= CGroupManager::kMaxElementCount) {
-            code = CameraContainerTraits::kTotalFullCode;
-        } else if (std::any_of(present.begin(), present.end(),
-                               [channel](const ElementRef& camera) { return camera->IsBoundTo(channel); }) ||
-                   std::any_of(placed.begin(), placed.end(), [channel](const Placement& p) {
-                       return p.channel->GetChannelID() == channel->GetChannelID() &&
-                              p.channel->GetPID() == channel->GetPID();
-                   })) {
-            code = CameraContainerTraits::kDuplicateCode;
-        } else {
-            placed.push_back({i, channel, subsystem, CameraInfo()});
-            ++count;
-            ++total;
-        }
-    }
-
-    int id = 0;
-    if (!placed.empty()) {
-        id = CameraContainerTraits::MaxRowID();
-        if (id < 0) {
-            for (const Placement& p : placed)
-                results[p.index].code = 1;
-            placed.clear();
-        }
-    }
+    std::vector<Placement> placed = AdmitChannels(channels, present, results);
     const unsigned pos = ClampPosition(position, present.size());
-    for (std::size_t k = 0; k < placed.size(); ++k) {
-        if (!SessionUtil::NextID(id, id)) {
-            for (std::size_t rest = k; rest < placed.size(); ++rest)
-                results[placed[rest].index].code = CameraContainerTraits::kTotalFullCode;
-            placed.resize(k);
-            break;
-        }
-        CameraInfo& row = placed[k].row;
-        row.ID = id;
-        row.GroupID = m_group->GetID();
-        CopyToFixed129(row.Name, placed[k].channel->GetDeviceName() + "_" + placed[k].channel->GetChannelName());
-        row.ChannelID = placed[k].channel->GetChannelID();
-        CopyToFixed513(row.PID, placed[k].channel->GetPID());
-        row.IsSubsystem = placed[k].subsystem != nullptr;
-        row.Sequence = static_cast<int>(pos + k);
-    }
-
+    MakeRows(placed, m_group->GetID(), pos, results);
     if (!placed.empty()) {
-        // Rights left behind for these IDs (by an earlier version or a crash) are not the new cameras'.
-        for (const Placement& p : placed)
-            CameraContainerTraits::ForgetRights(p.row.ID);
-        // The new rows and the places of the cameras after them: all of them, or none.
-        const StoreResult stored = CameraSession::InOneWrite([&] {
-            StoreResult answer;
-            for (auto p = placed.begin(); answer && p != placed.end(); ++p)
-                answer = CameraSession::Insert(p->row);
-            for (std::size_t j = pos; answer && j < present.size(); ++j)
-                answer = CameraSession::UpdateSequence(static_cast<int>(j + placed.size()), present[j]->GetID());
-            return answer;
-        });
+        const StoreResult stored = StoreRows(placed, present, pos);
         if (!stored) {
-            // The refusal's own error, for the text that tells it.
-            SetEntityRefused(stored);
             for (const Placement& p : placed)
-                results[p.index].code = kEntityStoreRefused;
+                results[p.index].answer = stored;
             placed.clear();
         }
     }
-
-    if (!placed.empty()) {
-        CEntityWriteGuard guard(m_lock);
-        auto at = m_inOrder.begin();
-        std::advance(at, pos);
-        for (const Placement& p : placed) {
-            const std::string name = FieldText(p.row.Name);
-            ElementRef camera(p.subsystem ? new CSubsystemCamera(p.row.ID, name, m_group, p.subsystem, p.row.Sequence)
-                                          : new CCamera(p.row.ID, name, m_group, p.channel, p.row.Sequence));
-            m_byID[p.row.ID] = camera;
-            m_inOrder.insert(at, camera);
-            results[p.index].camera = camera;
-        }
-        int n = static_cast<int>(pos + placed.size());
-        for (; at != m_inOrder.end(); ++at)
-            (*at)->SetSequence(n++);
-    }
+    if (!placed.empty())
+        InsertStored(placed, pos, results);
     for (const Placement& p : placed) {
         SyncPostCamera(&results[p.index].camera);
         PostChange(CameraContainerTraits::kAdded, p.row.ID, p.row.Sequence);
     }
+    // The last code turned away is the last error, for the readers of codes.
     for (auto it = results.rbegin(); it != results.rend(); ++it) {
-        if (it->code != 0) {
-            SetEntityError(it->code);
+        if (it->answer.Code() != 0) {
+            SetEntityError(it->answer.Code());
             break;
         }
     }
@@ -582,16 +604,21 @@ std::vector<CameraAdd> CCameraContainer::AddCameras(const std::vector<IAbstractC
     return AddChannels(entries, position);
 }
 
-Base::CScopedRefptr<CCamera> CCameraContainer::AddCamera(IAbstractChannel* channel, int position)
+Base::CScopedRefptr<CCamera> CCameraContainer::AddCamera(IAbstractChannel* channel, int position, WriteAnswer* answer)
 {
-    return AddCameras(std::vector<IAbstractChannel*>{channel}, position).front().camera;
+    CameraAdd added = AddCameras(std::vector<IAbstractChannel*>{channel}, position).front();
+    if (answer != nullptr)
+        *answer = std::move(added.answer);
+    return added.camera;
 }
 
 Base::CScopedRefptr<CSubsystemCamera> CCameraContainer::AddSubsystemCamera(IAbstractSubsystemChannel* channel,
-                                                                           int position)
+                                                                           int position, WriteAnswer* answer)
 {
-    const Base::CScopedRefptr<CCamera> camera = AddChannels({{channel, true}}, position).front().camera;
-    return Base::CScopedRefptr<CSubsystemCamera>(static_cast<CSubsystemCamera*>(camera.get()));
+    CameraAdd added = AddChannels({{channel, true}}, position).front();
+    if (answer != nullptr)
+        *answer = std::move(added.answer);
+    return Base::CScopedRefptr<CSubsystemCamera>(static_cast<CSubsystemCamera*>(added.camera.get()));
 }
 
 bool CCameraContainer::AddCameras(std::vector<int>& newIDs, const std::vector<IAbstractChannel*>& channels)
@@ -605,66 +632,62 @@ bool CCameraContainer::AddCameras(std::vector<int>& newIDs, const std::vector<IA
 }
 
 namespace {
-// The camera's place in the order; -1, with the not-found code, when it has none.
+// The camera's place in the order; -1 when it has none.
 int PlaceIn(const std::vector<int>& order, int id)
 {
     const auto found = std::find(order.begin(), order.end(), id);
-    if (found != order.end())
-        return static_cast<int>(found - order.begin());
-    SetEntityError(CameraContainerTraits::kNotFoundCode);
-    return -1;
-}
-
-// Whether the store took a write; refused, its error is the last error.
-bool Stored(const StoreResult& written)
-{
-    if (!written)
-        SetEntityRefused(written);
-    return static_cast<bool>(written);
+    return found != order.end() ? static_cast<int>(found - order.begin()) : -1;
 }
 } // namespace
 
-bool CCameraContainer::DeleteCamera(int id)
+WriteAnswer CCameraContainer::DeleteCamera(int id)
 {
     std::lock_guard<std::recursive_mutex> serialise(CameraChangeMutex());
     std::vector<int> order = Order();
     const int at = PlaceIn(order, id);
     if (at < 0)
-        return false;
+        return EntityCode(CameraContainerTraits::kNotFoundCode);
     order.erase(order.begin() + at);
     // The row with the places of the cameras after it.
-    return Stored(CameraSession::InOneWrite([&] {
-               const StoreResult deleted = CameraSession::Delete(id);
-               return deleted ? WriteCameraOrder(order) : deleted;
-           })) &&
-           Delete(id);
+    StoreResult stored = CameraSession::InOneWrite([&] {
+        StoreResult deleted = CameraSession::Delete(id);
+        return deleted ? WriteCameraOrder(order) : deleted;
+    });
+    if (!stored)
+        return stored;
+    return Delete(id);
 }
 
-bool CCameraContainer::DeleteAllCameras()
+WriteAnswer CCameraContainer::DeleteAllCameras()
 {
     std::lock_guard<std::recursive_mutex> serialise(CameraChangeMutex());
     const std::vector<int> order = Order();
-    return Stored(CameraSession::InOneWrite([&order] {
-               StoreResult answer;
-               for (auto id = order.begin(); answer && id != order.end(); ++id)
-                   answer = CameraSession::Delete(*id);
-               return answer;
-           })) &&
-           DeleteAll();
+    StoreResult stored = CameraSession::InOneWrite([&order] {
+        StoreResult answer;
+        for (auto id = order.begin(); answer && id != order.end(); ++id)
+            answer = CameraSession::Delete(*id);
+        return answer;
+    });
+    if (!stored)
+        return stored;
+    DeleteAll();
+    return WriteAnswer();
 }
 
-bool CCameraContainer::MoveCameraTo(int id, int position)
+WriteAnswer CCameraContainer::MoveCameraTo(int id, int position)
 {
     std::lock_guard<std::recursive_mutex> serialise(CameraChangeMutex());
     std::vector<int> order = Order();
     const int at = PlaceIn(order, id);
     if (at < 0)
-        return false;
+        return EntityCode(CameraContainerTraits::kNotFoundCode);
     if (at == position)
-        return true;
+        return WriteAnswer();
     order.erase(order.begin() + at);
     order.insert(order.begin() + ClampPosition(position, order.size()), id);
-    return Stored(WriteCameraOrder(order)) && MoveTo(id, position);
+    if (StoreResult stored = WriteCameraOrder(order); !stored)
+        return stored;
+    return MoveTo(id, position);
 }
 
 void CCameraContainer::ClearSMS(int smsID)
@@ -692,10 +715,14 @@ void CAlarmInputNodeContainer::Load(const std::vector<AlarmInputNodeInfo>& rows)
                                          row.Sequence));
 }
 
-Base::CScopedRefptr<CAlarmInputNode> CAlarmInputNodeContainer::AddAlarmInput(IAbstractAlarmInput* device, int position)
+Base::CScopedRefptr<CAlarmInputNode> CAlarmInputNodeContainer::AddAlarmInput(IAbstractAlarmInput* device, int position,
+                                                                             WriteAnswer* told)
 {
     std::lock_guard<std::recursive_mutex> serialise(AddMutex<AlarmInputContainerTraits>());
-    if (device == nullptr || !CanAdd())
+    WriteAnswer ignored;
+    WriteAnswer& answer = told != nullptr ? *told : ignored;
+    answer = device == nullptr ? WriteAnswer::Code(3) : CanAdd();
+    if (!answer)
         return nullptr;
     int pos = -1;
     Base::CScopedRefptr<CAlarmInputNode> element = InsertNew(
@@ -707,7 +734,8 @@ Base::CScopedRefptr<CAlarmInputNode> CAlarmInputNodeContainer::AddAlarmInput(IAb
         [&](const CAlarmInputNode& made) {
             return AlarmInputNodeSession::Insert(AlarmInputNodeInfo(made.GetID(), m_group->GetID(), made.GetName(),
                                                                     device->GetAlarmInputID(), device->GetPID()));
-        });
+        },
+        answer);
     if (!element)
         return nullptr;
     PostChange(AlarmInputContainerTraits::kAdded, element->GetID(), pos);
@@ -736,13 +764,16 @@ void CDecodeOutputNodeContainer::Load(const std::vector<DecodeOutputNodeInfo>& r
 }
 
 Base::CScopedRefptr<CDecodeOutputNode> CDecodeOutputNodeContainer::AddDecodeOutput(IAbstractDecodeOutput* device,
-                                                                                   int position)
+                                                                                   int position, WriteAnswer* told)
 {
     std::lock_guard<std::recursive_mutex> serialise(AddMutex<DecodeOutputContainerTraits>());
-    if (device == nullptr || !CanAdd())
+    if (device != nullptr && device->IsSubsystemElement())
+        return AddSubsystemDecodeOutput(dynamic_cast<IAbstractSubsystemDecodeOutput*>(device), position, told);
+    WriteAnswer ignored;
+    WriteAnswer& answer = told != nullptr ? *told : ignored;
+    answer = device == nullptr ? WriteAnswer::Code(3) : CanAdd();
+    if (!answer)
         return nullptr;
-    if (device->IsSubsystemElement())
-        return AddSubsystemDecodeOutput(dynamic_cast<IAbstractSubsystemDecodeOutput*>(device), position);
     int pos = -1;
     Base::CScopedRefptr<CDecodeOutputNode> element = InsertNew(
         device, position, pos,
@@ -753,7 +784,8 @@ Base::CScopedRefptr<CDecodeOutputNode> CDecodeOutputNodeContainer::AddDecodeOutp
         [&](const CDecodeOutputNode& made) {
             return DecodeOutputNodeSession::Insert(DecodeOutputNodeInfo(made.GetID(), m_group->GetID(), made.GetName(),
                                                                         device->GetDecodeOutputID(), device->GetPID()));
-        });
+        },
+        answer);
     if (!element)
         return nullptr;
     PostChange(DecodeOutputContainerTraits::kAdded, element->GetID(), pos);
@@ -761,10 +793,14 @@ Base::CScopedRefptr<CDecodeOutputNode> CDecodeOutputNodeContainer::AddDecodeOutp
 }
 
 Base::CScopedRefptr<CSubsystemDecodeOutputNode>
-CDecodeOutputNodeContainer::AddSubsystemDecodeOutput(IAbstractSubsystemDecodeOutput* device, int position)
+CDecodeOutputNodeContainer::AddSubsystemDecodeOutput(IAbstractSubsystemDecodeOutput* device, int position,
+                                                     WriteAnswer* told)
 {
     std::lock_guard<std::recursive_mutex> serialise(AddMutex<DecodeOutputContainerTraits>());
-    if (device == nullptr || !CanAdd())
+    WriteAnswer ignored;
+    WriteAnswer& answer = told != nullptr ? *told : ignored;
+    answer = device == nullptr ? WriteAnswer::Code(3) : CanAdd();
+    if (!answer)
         return nullptr;
     int pos = -1;
     Base::CScopedRefptr<CSubsystemDecodeOutputNode> element;
@@ -780,7 +816,8 @@ CDecodeOutputNodeContainer::AddSubsystemDecodeOutput(IAbstractSubsystemDecodeOut
                                      device->GetPID());
             row.IsSubsystem = true;
             return DecodeOutputNodeSession::Insert(row);
-        });
+        },
+        answer);
     if (!added)
         return nullptr;
     PostChange(DecodeOutputContainerTraits::kAdded, element->GetID(), pos);

@@ -21,7 +21,7 @@
 
 #include "Base/RefCounted.h"
 #include "logical/Common/EntityDBStruct.h"
-#include "logical/Common/StoreResult.h"
+#include "logical/Common/WriteAnswer.h"
 #include "logical/Entity/Entity.h"
 #include "logical/Entity/EntityObservers.h"
 
@@ -154,8 +154,8 @@ public:
     explicit CElementContainer(CGroup* group);
     ~CElementContainer();
 
-    bool CanAdd() const;
-    bool Delete(int id);
+    WriteAnswer CanAdd() const;
+    WriteAnswer Delete(int id);
     bool DeleteAll();
     ElementRef Get(int id) const;
     // First element (in map order) with this device-side ID, whatever its PID.
@@ -165,8 +165,8 @@ public:
     unsigned GetCount() const;
     bool GetList(std::vector<ElementRef>& list) const;
     ElementRef Take(int id);
-    bool Put(const ElementRef& element, int position);
-    bool MoveTo(int id, int position);
+    WriteAnswer Put(const ElementRef& element, int position);
+    WriteAnswer MoveTo(int id, int position);
     void SaveSequences() const;
     void ReleaseAll();
 
@@ -179,18 +179,12 @@ protected:
     // The shared steps of an add: under the write lock, refuse a device object
     // already bound to an element of this container, clamp the position, draw
     // the new ID, make the element with make(id, position), insert it and
-    // renumber. Empty when refused: the duplicate code, or 1 when the table's
-    // largest ID cannot be read (a new ID could then collide with a row).
-    template <class Make>
-    ElementRef InsertNew(Device* device, int position, int& newPosition, Make make)
-    {
-        return InsertNew(device, position, newPosition, make, [](const Element&) { return StoreResult(); });
-    }
-    // The same with the element's row stored by store(element) before it is
-    // inserted: a row the store refuses leaves the container as it was
-    // (kEntityStoreRefused).
+    // renumber, with the element's row stored by store(element) before it is
+    // inserted. Empty when refused, with answer: the duplicate code, 1 when
+    // the table's largest ID cannot be read (a new ID could then collide with
+    // a row), or the store's refusal (the container as it was).
     template <class Make, class Store>
-    ElementRef InsertNew(Device* device, int position, int& newPosition, Make make, Store store);
+    ElementRef InsertNew(Device* device, int position, int& newPosition, Make make, Store store, WriteAnswer& answer);
     // Adds each non-null device with add(device); newIDs gets the new IDs in
     // the devices' order, -1 where nothing was added.
     template <class Add>
@@ -219,12 +213,14 @@ protected:
     CEntityLock m_lock;
 };
 
-// What became of one channel of an add: its new camera, or the code that
-// refused it.
+// What became of one channel of an add: its new camera, or the answer that
+// refused it (the entity model's code, or the store's refusal).
+struct CameraPlacement;
+
 struct CameraAdd
 {
     Base::CScopedRefptr<CCamera> camera;
-    int code = 0;
+    WriteAnswer answer;
 };
 
 class CCameraContainer : public CElementContainer<CameraContainerTraits>
@@ -234,17 +230,18 @@ public:
 
     // The group's rows as the database holds them, in their order.
     void Load(const std::vector<CameraInfo>& rows);
-    Base::CScopedRefptr<CCamera> AddCamera(IAbstractChannel* channel, int position);
-    Base::CScopedRefptr<CSubsystemCamera> AddSubsystemCamera(IAbstractSubsystemChannel* channel, int position);
+    Base::CScopedRefptr<CCamera> AddCamera(IAbstractChannel* channel, int position, WriteAnswer* answer = nullptr);
+    Base::CScopedRefptr<CSubsystemCamera> AddSubsystemCamera(IAbstractSubsystemChannel* channel, int position,
+                                                             WriteAnswer* answer = nullptr);
     bool AddCameras(std::vector<int>& newIDs, const std::vector<IAbstractChannel*>& channels);
     // Adds the channels in their order from the position on (-1: at the
     // end), each as the limits and the duplicate rule allow, in one write:
     // all of them are stored and added, or, when the store refuses, none
-    // (each with the code of a refused store). A sub-system channel becomes a
+    // (each with the store's refusal). A sub-system channel becomes a
     // sub-system camera. The last refusal's code is left as the last error.
     std::vector<CameraAdd> AddCameras(const std::vector<IAbstractChannel*>& channels, int position);
-    bool DeleteCamera(int id);
-    bool DeleteAllCameras();
+    WriteAnswer DeleteCamera(int id);
+    WriteAnswer DeleteAllCameras();
     Base::CScopedRefptr<CCamera> GetCamera(int id) const { return Get(id); }
     Base::CScopedRefptr<CCamera> FindCamera(int channelID, const std::string& pid) const
     {
@@ -259,14 +256,16 @@ public:
     // In memory only: a move between groups stores the camera's group and
     // both orders first (CGroupManager).
     Base::CScopedRefptr<CCamera> TakeCamera(int id) { return Take(id); }
-    bool PutCamera(const Base::CScopedRefptr<CCamera>& camera, int position) { return Put(camera, position); }
-    bool MoveCameraTo(int id, int position);
+    WriteAnswer PutCamera(const Base::CScopedRefptr<CCamera>& camera, int position) { return Put(camera, position); }
+    WriteAnswer MoveCameraTo(int id, int position);
     // The cameras' IDs in their order.
     std::vector<int> Order() const;
 
 private:
     // Each channel with whether it becomes a sub-system camera.
     std::vector<CameraAdd> AddChannels(const std::vector<std::pair<IAbstractChannel*, bool>>& channels, int position);
+    // Puts the cameras of the stored rows into the list from pos on.
+    void InsertStored(const std::vector<CameraPlacement>& placed, unsigned pos, std::vector<CameraAdd>& results);
 };
 
 // Writes the order of a group's cameras: each ID's row gets its place.
@@ -279,9 +278,10 @@ public:
 
     // The group's rows as the database holds them, in their order.
     void Load(const std::vector<AlarmInputNodeInfo>& rows);
-    Base::CScopedRefptr<CAlarmInputNode> AddAlarmInput(IAbstractAlarmInput* device, int position);
+    Base::CScopedRefptr<CAlarmInputNode> AddAlarmInput(IAbstractAlarmInput* device, int position,
+                                                       WriteAnswer* answer = nullptr);
     bool AddAlarmInputs(std::vector<int>& newIDs, const std::vector<IAbstractAlarmInput*>& devices);
-    bool DeleteAlarmInput(int id) { return Delete(id); }
+    WriteAnswer DeleteAlarmInput(int id) { return Delete(id); }
     Base::CScopedRefptr<CAlarmInputNode> GetAlarmInput(int id) const { return Get(id); }
     Base::CScopedRefptr<CAlarmInputNode> FindAlarmInput(int absID, const std::string& pid) const
     {
@@ -290,11 +290,11 @@ public:
     Base::CScopedRefptr<CAlarmInputNode> FindAlarmInputByAbsID(int absID) const { return FindByAbsID(absID); }
     bool GetAlarmInputList(std::vector<Base::CScopedRefptr<CAlarmInputNode>>& list) const { return GetList(list); }
     Base::CScopedRefptr<CAlarmInputNode> TakeAlarmInput(int id) { return Take(id); }
-    bool PutAlarmInput(const Base::CScopedRefptr<CAlarmInputNode>& element, int position)
+    WriteAnswer PutAlarmInput(const Base::CScopedRefptr<CAlarmInputNode>& element, int position)
     {
         return Put(element, position);
     }
-    bool MoveAlarmInputTo(int id, int position) { return MoveTo(id, position); }
+    WriteAnswer MoveAlarmInputTo(int id, int position) { return MoveTo(id, position); }
 };
 
 class CDecodeOutputNodeContainer : public CElementContainer<DecodeOutputContainerTraits>
@@ -304,20 +304,21 @@ public:
 
     // The group's rows as the database holds them, in their order.
     void Load(const std::vector<DecodeOutputNodeInfo>& rows);
-    Base::CScopedRefptr<CDecodeOutputNode> AddDecodeOutput(IAbstractDecodeOutput* device, int position);
-    Base::CScopedRefptr<CSubsystemDecodeOutputNode> AddSubsystemDecodeOutput(IAbstractSubsystemDecodeOutput* device,
-                                                                             int position);
+    Base::CScopedRefptr<CDecodeOutputNode> AddDecodeOutput(IAbstractDecodeOutput* device, int position,
+                                                           WriteAnswer* answer = nullptr);
+    Base::CScopedRefptr<CSubsystemDecodeOutputNode>
+    AddSubsystemDecodeOutput(IAbstractSubsystemDecodeOutput* device, int position, WriteAnswer* answer = nullptr);
     bool AddDecodeOutputs(std::vector<int>& newIDs, const std::vector<IAbstractDecodeOutput*>& devices);
-    bool DeleteDecodeOutput(int id) { return Delete(id); }
+    WriteAnswer DeleteDecodeOutput(int id) { return Delete(id); }
     Base::CScopedRefptr<CDecodeOutputNode> GetDecodeOutput(int id) const { return Get(id); }
     Base::CScopedRefptr<CDecodeOutputNode> FindDecodeOutputByAbsID(int absID) const { return FindByAbsID(absID); }
     bool GetDecodeOutputList(std::vector<Base::CScopedRefptr<CDecodeOutputNode>>& list) const { return GetList(list); }
     Base::CScopedRefptr<CDecodeOutputNode> TakeDecodeOutput(int id) { return Take(id); }
-    bool PutDecodeOutput(const Base::CScopedRefptr<CDecodeOutputNode>& element, int position)
+    WriteAnswer PutDecodeOutput(const Base::CScopedRefptr<CDecodeOutputNode>& element, int position)
     {
         return Put(element, position);
     }
-    bool MoveDecodeOutputTo(int id, int position) { return MoveTo(id, position); }
+    WriteAnswer MoveDecodeOutputTo(int id, int position) { return MoveTo(id, position); }
 };
 
 } // namespace orka6300

@@ -137,9 +137,6 @@ public:
         std::vector<AbstractAlarmInputStruct> failedAlarmInputs;
         std::vector<AbstractDecodeOutputStruct> failedDecodeOutputs;
         Base::Error::ErrorCode errorCode;
-        // The store's own error when errorCode tells that it refused a
-        // write: the notification is read on another thread.
-        StoreFailure refusal;
     };
 
     virtual void GroupManagerStateChanged(const Param& param) = 0;

@@ -3,7 +3,6 @@
 #include <atomic>
 
 #include "Base/Error.h"
-#include "logical/Common/BaseDBConn.h"
 
 namespace orka6300 {
 
@@ -29,8 +28,12 @@ void SetEntityRefused(const StoreResult& refused)
     SetEntityError(kEntityStoreRefused);
 }
 
-void SetEntityRefused() { SetEntityRefused(StoreResult::Refused(GetEntityDBConn()->GetThreadFailure())); }
-
 StoreFailure GetEntityRefusal() { return t_refusal; }
+
+WriteAnswer EntityCode(int code)
+{
+    SetEntityError(code);
+    return WriteAnswer::Code(code);
+}
 
 } // namespace orka6300

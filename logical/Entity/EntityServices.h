@@ -10,8 +10,10 @@
 // The hooks that would push local changes to the server-side protocol are
 // inert in this system and return at once.
 
-#include "logical/Common/StoreResult.h"
+#include "logical/Common/WriteAnswer.h"
+#include <cstddef>
 #include <string>
+#include <utility>
 
 #include "Base/RefCounted.h"
 
@@ -65,16 +67,23 @@ inline void SyncDeleteCamera(int, int) {}
 
 // Sets the last error {0, code} of the calling thread.
 void SetEntityError(int code);
-// The code of a change the Entity store refused (a full volume, a read-only
-// folder, an I/O error): nothing of it was kept.
+// A write the entity model turned down itself: the code as the answer, and
+// as the last error for the readers of codes.
+WriteAnswer EntityCode(int code);
+// A write behind the device interface, whose answer is a bool (a storage
+// server's guard and event records): kEntityStoreRefused as the calling
+// thread's last error, with the refusal's own error for the text.
 constexpr int kEntityStoreRefused = 120;
-// Sets kEntityStoreRefused as the calling thread's last error, with the
-// refusal's own error for the text that tells it.
 void SetEntityRefused(const StoreResult& refused);
-// The same after a run of writes: the calling thread's last failure on the
-// Entity store.
-void SetEntityRefused();
-// The error of the calling thread's last refused change.
+// The error of the calling thread's last refused change of that kind.
 StoreFailure GetEntityRefusal();
+// The same for a write that hands back what it made (a server, a view):
+// answer, when given, gets why nothing was made; the caller gets null.
+inline std::nullptr_t NotMade(WriteAnswer* answer, WriteAnswer why)
+{
+    if (answer != nullptr)
+        *answer = std::move(why);
+    return nullptr;
+}
 
 } // namespace orka6300

@@ -29,26 +29,24 @@ bool CGroup::CheckValid() const
     return false;
 }
 
-bool CGroup::SetName(const std::string& text)
+WriteAnswer CGroup::Gone() const { return EntityCode(2); }
+
+WriteAnswer CGroup::SetName(const std::string& text)
 {
     const std::string name = StoredText(text, CGroupManager::kMaxNameBytes);
-    if (!CheckValid())
-        return false;
-    if (GetGroupManager()->IsGroupNameUsed(name, GetID())) {
-        SetEntityError(210);
-        return false;
-    }
+    if (!IsValid())
+        return Gone();
+    if (GetGroupManager()->IsGroupNameUsed(name, GetID()))
+        return EntityCode(210);
     if (GetName() == name)
-        return true;
+        return WriteAnswer();
     // Stored first: a name the store refuses leaves the group as it was.
-    if (const StoreResult refused = GroupingSession::UpdateName(name, GetID()); !refused) {
-        SetEntityRefused(refused);
-        return false;
-    }
+    if (StoreResult stored = GroupingSession::UpdateName(name, GetID()); !stored)
+        return stored;
     m_name.Set(name);
     PostNotification(IGroupObserver::Param(GetID(), IGroupObserver::NameChanged, name));
     SyncToNetwork();
-    return true;
+    return WriteAnswer();
 }
 
 int CGroup::GetSequence() const { return IsValid() ? m_sequence.load() : -1; }
@@ -102,14 +100,23 @@ void CGroup::SyncToNetwork()
 
 // Cameras
 
-CGroup::CameraRef CGroup::AddCamera(IAbstractChannel* channel, int position)
+CGroup::CameraRef CGroup::AddCamera(IAbstractChannel* channel, int position, WriteAnswer* answer)
 {
-    return CheckValid() ? m_cameras.AddCamera(channel, position) : nullptr;
+    if (IsValid())
+        return m_cameras.AddCamera(channel, position, answer);
+    if (answer != nullptr)
+        *answer = Gone();
+    return nullptr;
 }
 
-CGroup::SubsystemCameraRef CGroup::AddSubsystemCamera(IAbstractSubsystemChannel* channel, int position)
+CGroup::SubsystemCameraRef CGroup::AddSubsystemCamera(IAbstractSubsystemChannel* channel, int position,
+                                                      WriteAnswer* answer)
 {
-    return CheckValid() ? m_cameras.AddSubsystemCamera(channel, position) : nullptr;
+    if (IsValid())
+        return m_cameras.AddSubsystemCamera(channel, position, answer);
+    if (answer != nullptr)
+        *answer = Gone();
+    return nullptr;
 }
 
 bool CGroup::AddCameras(std::vector<int>& newIDs, const std::vector<IAbstractChannel*>& channels)
@@ -121,14 +128,17 @@ std::vector<CameraAdd> CGroup::AddCameras(const std::vector<IAbstractChannel*>& 
 {
     if (CheckValid())
         return m_cameras.AddCameras(channels, position);
-    return std::vector<CameraAdd>(channels.size(), CameraAdd{nullptr, 2});
+    return std::vector<CameraAdd>(channels.size(), CameraAdd{nullptr, Gone()});
 }
 
-bool CGroup::DeleteCamera(int cameraID) { return CheckValid() && m_cameras.DeleteCamera(cameraID); }
+WriteAnswer CGroup::DeleteCamera(int cameraID) { return IsValid() ? m_cameras.DeleteCamera(cameraID) : Gone(); }
 
 // No transaction around them: memory follows their write, which a later
 // commit could still undo.
-bool CGroup::DeleteAllCameras(bool /*inOneTransaction*/) { return CheckValid() && m_cameras.DeleteAllCameras(); }
+WriteAnswer CGroup::DeleteAllCameras(bool /*inOneTransaction*/)
+{
+    return IsValid() ? m_cameras.DeleteAllCameras() : Gone();
+}
 
 bool CGroup::GetCameraList(std::vector<CameraRef>& list) const { return CheckValid() && m_cameras.GetCameraList(list); }
 
@@ -146,21 +156,25 @@ void CGroup::RefreshCamerasStorageServer(int storageServerID)
 
 CGroup::CameraRef CGroup::TakeCamera(int cameraID) { return CheckValid() ? m_cameras.TakeCamera(cameraID) : nullptr; }
 
-bool CGroup::PutCamera(const CameraRef& camera, int position)
+WriteAnswer CGroup::PutCamera(const CameraRef& camera, int position)
 {
-    return CheckValid() && m_cameras.PutCamera(camera, position);
+    return IsValid() ? m_cameras.PutCamera(camera, position) : Gone();
 }
 
-bool CGroup::MoveCameraTo(int cameraID, int position)
+WriteAnswer CGroup::MoveCameraTo(int cameraID, int position)
 {
-    return CheckValid() && m_cameras.MoveCameraTo(cameraID, position);
+    return IsValid() ? m_cameras.MoveCameraTo(cameraID, position) : Gone();
 }
 
 // Alarm inputs
 
-CGroup::AlarmInputRef CGroup::AddAlarmInput(IAbstractAlarmInput* device, int position)
+CGroup::AlarmInputRef CGroup::AddAlarmInput(IAbstractAlarmInput* device, int position, WriteAnswer* answer)
 {
-    return CheckValid() ? m_alarmInputs.AddAlarmInput(device, position) : nullptr;
+    if (IsValid())
+        return m_alarmInputs.AddAlarmInput(device, position, answer);
+    if (answer != nullptr)
+        *answer = Gone();
+    return nullptr;
 }
 
 bool CGroup::AddAlarmInputs(std::vector<int>& newIDs, const std::vector<IAbstractAlarmInput*>& devices)
@@ -168,7 +182,10 @@ bool CGroup::AddAlarmInputs(std::vector<int>& newIDs, const std::vector<IAbstrac
     return CheckValid() && m_alarmInputs.AddAlarmInputs(newIDs, devices);
 }
 
-bool CGroup::DeleteAlarmInput(int alarmInputID) { return CheckValid() && m_alarmInputs.DeleteAlarmInput(alarmInputID); }
+WriteAnswer CGroup::DeleteAlarmInput(int alarmInputID)
+{
+    return IsValid() ? m_alarmInputs.DeleteAlarmInput(alarmInputID) : Gone();
+}
 
 bool CGroup::DeleteAllAlarmInputs(bool inOneTransaction)
 {
@@ -188,26 +205,35 @@ CGroup::AlarmInputRef CGroup::TakeAlarmInput(int alarmInputID)
     return CheckValid() ? m_alarmInputs.TakeAlarmInput(alarmInputID) : nullptr;
 }
 
-bool CGroup::PutAlarmInput(const AlarmInputRef& element, int position)
+WriteAnswer CGroup::PutAlarmInput(const AlarmInputRef& element, int position)
 {
-    return CheckValid() && m_alarmInputs.PutAlarmInput(element, position);
+    return IsValid() ? m_alarmInputs.PutAlarmInput(element, position) : Gone();
 }
 
-bool CGroup::MoveAlarmInputTo(int alarmInputID, int position)
+WriteAnswer CGroup::MoveAlarmInputTo(int alarmInputID, int position)
 {
-    return CheckValid() && m_alarmInputs.MoveAlarmInputTo(alarmInputID, position);
+    return IsValid() ? m_alarmInputs.MoveAlarmInputTo(alarmInputID, position) : Gone();
 }
 
 // Decode outputs
 
-CGroup::DecodeOutputRef CGroup::AddDecodeOutput(IAbstractDecodeOutput* device, int position)
+CGroup::DecodeOutputRef CGroup::AddDecodeOutput(IAbstractDecodeOutput* device, int position, WriteAnswer* answer)
 {
-    return CheckValid() ? m_decodeOutputs.AddDecodeOutput(device, position) : nullptr;
+    if (IsValid())
+        return m_decodeOutputs.AddDecodeOutput(device, position, answer);
+    if (answer != nullptr)
+        *answer = Gone();
+    return nullptr;
 }
 
-CGroup::SubsystemDecodeOutputRef CGroup::AddSubsystemDecodeOutput(IAbstractSubsystemDecodeOutput* device, int position)
+CGroup::SubsystemDecodeOutputRef CGroup::AddSubsystemDecodeOutput(IAbstractSubsystemDecodeOutput* device, int position,
+                                                                  WriteAnswer* answer)
 {
-    return CheckValid() ? m_decodeOutputs.AddSubsystemDecodeOutput(device, position) : nullptr;
+    if (IsValid())
+        return m_decodeOutputs.AddSubsystemDecodeOutput(device, position, answer);
+    if (answer != nullptr)
+        *answer = Gone();
+    return nullptr;
 }
 
 bool CGroup::AddDecodeOutputs(std::vector<int>& newIDs, const std::vector<IAbstractDecodeOutput*>& devices)
@@ -215,9 +241,9 @@ bool CGroup::AddDecodeOutputs(std::vector<int>& newIDs, const std::vector<IAbstr
     return CheckValid() && m_decodeOutputs.AddDecodeOutputs(newIDs, devices);
 }
 
-bool CGroup::DeleteDecodeOutput(int decodeOutputID)
+WriteAnswer CGroup::DeleteDecodeOutput(int decodeOutputID)
 {
-    return CheckValid() && m_decodeOutputs.DeleteDecodeOutput(decodeOutputID);
+    return IsValid() ? m_decodeOutputs.DeleteDecodeOutput(decodeOutputID) : Gone();
 }
 
 bool CGroup::DeleteAllDecodeOutputs(bool inOneTransaction)
@@ -238,14 +264,14 @@ CGroup::DecodeOutputRef CGroup::TakeDecodeOutput(int decodeOutputID)
     return CheckValid() ? m_decodeOutputs.TakeDecodeOutput(decodeOutputID) : nullptr;
 }
 
-bool CGroup::PutDecodeOutput(const DecodeOutputRef& element, int position)
+WriteAnswer CGroup::PutDecodeOutput(const DecodeOutputRef& element, int position)
 {
-    return CheckValid() && m_decodeOutputs.PutDecodeOutput(element, position);
+    return IsValid() ? m_decodeOutputs.PutDecodeOutput(element, position) : Gone();
 }
 
-bool CGroup::MoveDecodeOutputTo(int decodeOutputID, int position)
+WriteAnswer CGroup::MoveDecodeOutputTo(int decodeOutputID, int position)
 {
-    return CheckValid() && m_decodeOutputs.MoveDecodeOutputTo(decodeOutputID, position);
+    return IsValid() ? m_decodeOutputs.MoveDecodeOutputTo(decodeOutputID, position) : Gone();
 }
 
 } // namespace orka6300

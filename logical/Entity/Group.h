@@ -40,7 +40,7 @@ public:
 
     std::string GetName() const { return m_name.Get(); }
     GroupIdName GetIDAndName() const { return GroupIdName(GetID(), GetName()); }
-    bool SetName(const std::string& name);
+    WriteAnswer SetName(const std::string& name);
     int GetSequence() const;
     bool SetSequence(int sequence);
     StoreResult SaveSequence();
@@ -55,16 +55,18 @@ public:
     void SyncToNetwork();
 
     // Cameras
-    CameraRef AddCamera(IAbstractChannel* channel, int position);
-    SubsystemCameraRef AddSubsystemCamera(IAbstractSubsystemChannel* channel, int position);
+    // answer, when given, gets what turned the add down.
+    CameraRef AddCamera(IAbstractChannel* channel, int position, WriteAnswer* answer = nullptr);
+    SubsystemCameraRef AddSubsystemCamera(IAbstractSubsystemChannel* channel, int position,
+                                          WriteAnswer* answer = nullptr);
     bool AddCameras(std::vector<int>& newIDs, const std::vector<IAbstractChannel*>& channels);
     // The channels from the position on, in one write (CCameraContainer::AddCameras).
     std::vector<CameraAdd> AddCameras(const std::vector<IAbstractChannel*>& channels, int position);
-    bool DeleteCamera(int cameraID);
+    WriteAnswer DeleteCamera(int cameraID);
     // The cameras' rows go in one write of their own, whatever the caller asks.
-    bool DeleteAllCameras(bool inOneTransaction);
+    WriteAnswer DeleteAllCameras(bool inOneTransaction);
     // Deletes every camera of the group (the protocol handlers' name for it).
-    bool SetCamerasFlag(bool inOneTransaction) { return DeleteAllCameras(inOneTransaction); }
+    WriteAnswer SetCamerasFlag(bool inOneTransaction) { return DeleteAllCameras(inOneTransaction); }
     CameraRef GetCamera(int cameraID) const { return m_cameras.GetCamera(cameraID); }
     CameraRef FindCamera(int channelID, const std::string& pid) const { return m_cameras.FindCamera(channelID, pid); }
     CameraRef FindCameraByChannelID(int channelID) const { return m_cameras.FindCameraByChannelID(channelID); }
@@ -73,13 +75,13 @@ public:
     void ClearCamerasSMS(int smsID);
     void RefreshCamerasStorageServer(int storageServerID);
     CameraRef TakeCamera(int cameraID);
-    bool PutCamera(const CameraRef& camera, int position);
-    bool MoveCameraTo(int cameraID, int position);
+    WriteAnswer PutCamera(const CameraRef& camera, int position);
+    WriteAnswer MoveCameraTo(int cameraID, int position);
 
     // Alarm inputs
-    AlarmInputRef AddAlarmInput(IAbstractAlarmInput* device, int position);
+    AlarmInputRef AddAlarmInput(IAbstractAlarmInput* device, int position, WriteAnswer* answer = nullptr);
     bool AddAlarmInputs(std::vector<int>& newIDs, const std::vector<IAbstractAlarmInput*>& devices);
-    bool DeleteAlarmInput(int alarmInputID);
+    WriteAnswer DeleteAlarmInput(int alarmInputID);
     bool DeleteAllAlarmInputs(bool inOneTransaction);
     AlarmInputRef GetAlarmInput(int alarmInputID) const { return m_alarmInputs.GetAlarmInput(alarmInputID); }
     AlarmInputRef FindAlarmInput(int absID, const std::string& pid) const
@@ -90,14 +92,15 @@ public:
     unsigned GetAlarmInputCount() const { return m_alarmInputs.GetCount(); }
     bool GetAlarmInputList(std::vector<AlarmInputRef>& list) const;
     AlarmInputRef TakeAlarmInput(int alarmInputID);
-    bool PutAlarmInput(const AlarmInputRef& element, int position);
-    bool MoveAlarmInputTo(int alarmInputID, int position);
+    WriteAnswer PutAlarmInput(const AlarmInputRef& element, int position);
+    WriteAnswer MoveAlarmInputTo(int alarmInputID, int position);
 
     // Decode outputs
-    DecodeOutputRef AddDecodeOutput(IAbstractDecodeOutput* device, int position);
-    SubsystemDecodeOutputRef AddSubsystemDecodeOutput(IAbstractSubsystemDecodeOutput* device, int position);
+    DecodeOutputRef AddDecodeOutput(IAbstractDecodeOutput* device, int position, WriteAnswer* answer = nullptr);
+    SubsystemDecodeOutputRef AddSubsystemDecodeOutput(IAbstractSubsystemDecodeOutput* device, int position,
+                                                      WriteAnswer* answer = nullptr);
     bool AddDecodeOutputs(std::vector<int>& newIDs, const std::vector<IAbstractDecodeOutput*>& devices);
-    bool DeleteDecodeOutput(int decodeOutputID);
+    WriteAnswer DeleteDecodeOutput(int decodeOutputID);
     bool DeleteAllDecodeOutputs(bool inOneTransaction);
     DecodeOutputRef GetDecodeOutput(int decodeOutputID) const
     {
@@ -107,8 +110,8 @@ public:
     unsigned GetDecodeOutputCount() const { return m_decodeOutputs.GetCount(); }
     bool GetDecodeOutputList(std::vector<DecodeOutputRef>& list) const;
     DecodeOutputRef TakeDecodeOutput(int decodeOutputID);
-    bool PutDecodeOutput(const DecodeOutputRef& element, int position);
-    bool MoveDecodeOutputTo(int decodeOutputID, int position);
+    WriteAnswer PutDecodeOutput(const DecodeOutputRef& element, int position);
+    WriteAnswer MoveDecodeOutputTo(int decodeOutputID, int position);
 
 protected:
     ~CGroup() override;
@@ -116,6 +119,8 @@ protected:
 private:
     // False (with code 2) once the group has been deleted.
     bool CheckValid() const;
+    // Code 2 for a write to a group that is gone.
+    WriteAnswer Gone() const;
 
     CGuardedText m_name;
     std::atomic<int> m_sequence;

@@ -26,12 +26,18 @@ void DropNulls(std::vector<Resource*>& resources)
     resources.erase(std::remove(resources.begin(), resources.end(), nullptr), resources.end());
 }
 
-// The error an import ends with, and the store's own error when that is a
-// refusal of the store (met on this thread).
-void SetError(IGroupManagerObserver::Param& record, const Base::Error::ErrorCode& error)
+// The error an import ends with: the entity model's code, or the store's
+// refusal, which the import's answer carries (the record keeps no code then).
+void SetError(IGroupManagerObserver::Param& record, const Base::Error::ErrorCode& error) { record.errorCode = error; }
+
+void SetError(IGroupManagerObserver::Param& record, const WriteAnswer& answer, StoreResult& refused)
 {
-    record.errorCode = error;
-    record.refusal = error.kind == 0 && error.code == kEntityStoreRefused ? GetEntityRefusal() : StoreFailure();
+    if (answer.Code() != 0)
+        record.errorCode = Base::Error::ErrorCode(0, answer.Code());
+    else if (!answer.Stored()) {
+        record.errorCode = Base::Error::ErrorCode();
+        refused = answer.Stored();
+    }
 }
 
 template <class Resource>
@@ -47,9 +53,9 @@ void HandBackAll(std::vector<Resource*>& resources, const std::function<void(Res
 // for the kind; fills the record's imported and failed lists.
 template <class Traits, class ElementRef>
 void AddResources(const std::vector<typename Traits::Device*>& resources,
-                  const std::function<ElementRef(typename Traits::Device*)>& add,
+                  const std::function<ElementRef(typename Traits::Device*, WriteAnswer&)>& add,
                   const std::function<void(typename Traits::Device*)>& handBack, bool storeCode,
-                  IGroupManagerObserver::Param& record)
+                  IGroupManagerObserver::Param& record, StoreResult& refused)
 {
     unsigned count = Traits::TotalCount();
     for (typename Traits::Device* resource : resources) {
@@ -60,17 +66,17 @@ void AddResources(const std::vector<typename Traits::Device*>& resources,
             handBack(resource);
             continue;
         }
-        ElementRef element = add(resource);
+        WriteAnswer answer;
+        ElementRef element = add(resource, answer);
         if (element) {
             Traits::Imported(record).push_back(element->GetID());
             ++count;
             continue;
         }
-        const Base::Error::ErrorCode error = Base::Error::GetLastError();
-        if (error.code != Traits::kDuplicateCode) {
+        if (answer.Code() != Traits::kDuplicateCode) {
             Traits::Failed(record).push_back(Traits::Describe(resource));
             if (storeCode)
-                SetError(record, error);
+                SetError(record, answer, refused);
         }
         handBack(resource);
     }
@@ -80,33 +86,36 @@ void AddResources(const std::vector<typename Traits::Device*>& resources,
 // room for, in one write; fills the record's imported and failed lists. A
 // write the store refuses adds none: the record becomes the import's failure.
 bool AddChannels(std::vector<IAbstractChannel*>& channels, const CGroupManager::GroupRef& group,
-                 const std::function<void(IAbstractChannel*)>& handBack, IGroupManagerObserver::Param& record)
+                 const std::function<void(IAbstractChannel*)>& handBack, IGroupManagerObserver::Param& record,
+                 StoreResult& refused)
 {
     const unsigned total = CameraContainerTraits::TotalCount();
     const std::size_t room =
         total < CGroupManager::kMaxElementCount ? CGroupManager::kMaxElementCount - total : std::size_t(0);
     const std::vector<IAbstractChannel*> tried(channels.begin(), channels.begin() + std::min(room, channels.size()));
     const std::vector<CameraAdd> added = group->AddCameras(tried, -1);
-    const bool refused =
-        std::any_of(added.begin(), added.end(), [](const CameraAdd& add) { return add.code == kEntityStoreRefused; });
+    const auto storeRefusal = std::find_if(added.begin(), added.end(), [](const CameraAdd& add) {
+        return add.answer.Code() == 0 && !add.answer.Stored();
+    });
+    const bool stored = storeRefusal == added.end();
     for (std::size_t i = 0; i < channels.size(); ++i) {
         IAbstractChannel* channel = channels[i];
-        if (!refused && i < added.size() && added[i].camera) {
+        if (stored && i < added.size() && added[i].camera) {
             record.importedCameras.push_back(added[i].camera->GetID());
             continue;
         }
-        if (i >= added.size() || added[i].code != CameraContainerTraits::kDuplicateCode) {
+        if (i >= added.size() || added[i].answer.Code() != CameraContainerTraits::kDuplicateCode) {
             record.failedCameras.push_back(CameraContainerTraits::Describe(channel));
             if (i < added.size())
-                SetError(record, Base::Error::ErrorCode(0, added[i].code));
+                SetError(record, added[i].answer, refused);
         }
         handBack(channel);
     }
     channels.clear();
-    if (!refused)
+    if (stored)
         return true;
     record.kind = IGroupManagerObserver::ImportFailed;
-    SetError(record, Base::Error::ErrorCode(0, kEntityStoreRefused));
+    SetError(record, storeRefusal->answer, refused);
     return false;
 }
 
@@ -128,15 +137,16 @@ IGroupManagerObserver::Param FailedRecord(int deviceID, const std::string& pid)
 } // namespace
 
 CGroupManager::GroupRef CGroupManager::GroupForDevice(const std::string& deviceName,
-                                                      IGroupManagerObserver::Param& record)
+                                                      IGroupManagerObserver::Param& record, StoreResult& refused)
 {
     GroupRef group = FindGroupByName(deviceName);
     if (group)
         return group;
-    group = AddGroup(deviceName, -1);
+    WriteAnswer added;
+    group = AddGroup(deviceName, -1, &added);
     if (!group) {
         record.kind = IGroupManagerObserver::ImportFailed;
-        SetError(record, Base::Error::GetLastError());
+        SetError(record, added, refused);
         PostNotification(record);
         return nullptr;
     }
@@ -144,7 +154,21 @@ CGroupManager::GroupRef CGroupManager::GroupForDevice(const std::string& deviceN
     return group;
 }
 
-bool CGroupManager::ImportGroup(int deviceID, const std::string& pid, Device::DeviceCategory category, bool importFlag)
+WriteAnswer CGroupManager::ImportGroup(int deviceID, const std::string& pid, Device::DeviceCategory category,
+                                       bool importFlag)
+{
+    StoreResult refused;
+    const bool ran = ImportDevice(deviceID, pid, category, importFlag, refused);
+    if (!refused)
+        return refused;
+    if (ran)
+        return WriteAnswer();
+    const Base::Error::ErrorCode error = Base::Error::GetLastError();
+    return WriteAnswer::Code(error.kind == 0 && error.code != 0 ? error.code : 2);
+}
+
+bool CGroupManager::ImportDevice(int deviceID, const std::string& pid, Device::DeviceCategory category, bool importFlag,
+                                 StoreResult& refused)
 {
     IEntityDeviceRegistry* registry = GetEntityDeviceRegistry();
     IBaseAbstractDeviceManager* manager = registry ? registry->FindDeviceManager(pid) : nullptr;
@@ -157,11 +181,11 @@ bool CGroupManager::ImportGroup(int deviceID, const std::string& pid, Device::De
     switch (manager->GetManagerKind()) {
     case IBaseAbstractDeviceManager::EncodeDeviceManager:
         if (auto* encode = dynamic_cast<IAbstractEncodeDeviceManager*>(manager))
-            return ImportEncodeDevice(encode, deviceID, pid, importFlag);
+            return ImportEncodeDevice(encode, deviceID, pid, importFlag, refused);
         return false;
     case IBaseAbstractDeviceManager::DecodeDeviceManager:
         if (auto* decode = dynamic_cast<IAbstractDecodeDeviceManager*>(manager))
-            return ImportDecodeDevice(decode, deviceID, pid);
+            return ImportDecodeDevice(decode, deviceID, pid, refused);
         return false;
     case IBaseAbstractDeviceManager::CascadingServerManager: {
         auto* cascading = dynamic_cast<IAbstractCascadingServerManager*>(manager);
@@ -169,11 +193,11 @@ bool CGroupManager::ImportGroup(int deviceID, const std::string& pid, Device::De
             return false;
         switch (category) {
         case Device::CascadingServer:
-            return ImportCascadingServer(cascading, deviceID);
+            return ImportCascadingServer(cascading, deviceID, refused);
         case Device::EncodeSubsystem:
-            return ImportSubsystemChannels(cascading, deviceID, pid);
+            return ImportSubsystemChannels(cascading, deviceID, pid, refused);
         case Device::DecodeSubsystem:
-            return ImportSubsystemDecodeOutputs(cascading, deviceID, pid);
+            return ImportSubsystemDecodeOutputs(cascading, deviceID, pid, refused);
         default:
             return false;
         }
@@ -185,8 +209,8 @@ bool CGroupManager::ImportGroup(int deviceID, const std::string& pid, Device::De
 
 template <class Traits, class ElementRef>
 bool CGroupManager::ImportKind(bool fetched, std::vector<typename Traits::Device*>& resources, GroupRef& group,
-                               IGroupManagerObserver::Param& record,
-                               const std::function<ElementRef(typename Traits::Device*)>& add,
+                               IGroupManagerObserver::Param& record, StoreResult& refused,
+                               const std::function<ElementRef(typename Traits::Device*, WriteAnswer&)>& add,
                                const std::function<void(typename Traits::Device*)>& handBack, bool storeCode)
 {
     if (!fetched) {
@@ -198,25 +222,25 @@ bool CGroupManager::ImportKind(bool fetched, std::vector<typename Traits::Device
     if (resources.empty())
         return true;
     if (!group) {
-        group = GroupForDevice(resources.front()->GetDeviceName(), record);
+        group = GroupForDevice(resources.front()->GetDeviceName(), record, refused);
         if (!group) {
             HandBackAll(resources, handBack);
             return false;
         }
     }
     if constexpr (std::is_same<Traits, CameraContainerTraits>::value) {
-        if (!AddChannels(resources, group, handBack, record)) {
+        if (!AddChannels(resources, group, handBack, record, refused)) {
             PostNotification(record);
             return false;
         }
     } else {
-        AddResources<Traits, ElementRef>(resources, add, handBack, storeCode, record);
+        AddResources<Traits, ElementRef>(resources, add, handBack, storeCode, record, refused);
     }
     return true;
 }
 
 bool CGroupManager::ImportEncodeDevice(IAbstractEncodeDeviceManager* manager, int deviceID, const std::string& pid,
-                                       bool flag)
+                                       bool flag, StoreResult& refused)
 {
     IGroupManagerObserver::Param record = DeviceRecord(IGroupManagerObserver::ImportFinished, deviceID, pid);
 
@@ -233,20 +257,25 @@ bool CGroupManager::ImportEncodeDevice(IAbstractEncodeDeviceManager* manager, in
         flag ? manager->GetImportChannels(channels, deviceID) : manager->GetChannels(channels, deviceID);
     // The cameras go in one write of their own (ImportKind): not inside the
     // transaction, whose commit could undo them after they were added.
-    if (!ImportKind<CameraContainerTraits, CameraRef>(fetched, channels, group, record, {}, releaseChannel, true))
+    if (!ImportKind<CameraContainerTraits, CameraRef>(fetched, channels, group, record, refused, {}, releaseChannel,
+                                                      true))
         return false;
 
     GroupingTransactionScope transaction;
     std::vector<IAbstractAlarmInput*> alarmInputs;
     if (!ImportKind<AlarmInputContainerTraits, AlarmInputRef>(
-            manager->GetAlarmInputs(alarmInputs, deviceID), alarmInputs, group, record,
-            [&group](IAbstractAlarmInput* input) { return group->AddAlarmInput(input, -1); }, releaseAlarmInput, true))
+            manager->GetAlarmInputs(alarmInputs, deviceID), alarmInputs, group, record, refused,
+            [&group](IAbstractAlarmInput* input, WriteAnswer& answer) {
+                return group->AddAlarmInput(input, -1, &answer);
+            },
+            releaseAlarmInput, true))
         return false;
     PostNotification(record);
     return true;
 }
 
-bool CGroupManager::ImportDecodeDevice(IAbstractDecodeDeviceManager* manager, int deviceID, const std::string& pid)
+bool CGroupManager::ImportDecodeDevice(IAbstractDecodeDeviceManager* manager, int deviceID, const std::string& pid,
+                                       StoreResult& refused)
 {
     IGroupManagerObserver::Param record = DeviceRecord(IGroupManagerObserver::ImportFinished, deviceID, pid);
     GroupingTransactionScope transaction;
@@ -261,21 +290,26 @@ bool CGroupManager::ImportDecodeDevice(IAbstractDecodeDeviceManager* manager, in
     GroupRef group;
     std::vector<IAbstractDecodeOutput*> outputs;
     if (!ImportKind<DecodeOutputContainerTraits, DecodeOutputRef>(
-            manager->GetDecodeOutputs(outputs, deviceID), outputs, group, record,
-            [&group](IAbstractDecodeOutput* output) { return group->AddDecodeOutput(output, -1); }, releaseOutput,
-            false))
+            manager->GetDecodeOutputs(outputs, deviceID), outputs, group, record, refused,
+            [&group](IAbstractDecodeOutput* output, WriteAnswer& answer) {
+                return group->AddDecodeOutput(output, -1, &answer);
+            },
+            releaseOutput, false))
         return false;
 
     std::vector<IAbstractAlarmInput*> alarmInputs;
     if (!ImportKind<AlarmInputContainerTraits, AlarmInputRef>(
-            manager->GetAlarmInputs(alarmInputs, deviceID), alarmInputs, group, record,
-            [&group](IAbstractAlarmInput* input) { return group->AddAlarmInput(input, -1); }, releaseAlarmInput, false))
+            manager->GetAlarmInputs(alarmInputs, deviceID), alarmInputs, group, record, refused,
+            [&group](IAbstractAlarmInput* input, WriteAnswer& answer) {
+                return group->AddAlarmInput(input, -1, &answer);
+            },
+            releaseAlarmInput, false))
         return false;
     PostNotification(record);
     return true;
 }
 
-bool CGroupManager::ImportCascadingServer(IAbstractCascadingServerManager* manager, int serverID)
+bool CGroupManager::ImportCascadingServer(IAbstractCascadingServerManager* manager, int serverID, StoreResult& refused)
 {
     std::vector<IAbstractDeviceElement*> encodeSubsystems;
     std::vector<IAbstractDeviceElement*> decodeSubsystems;
@@ -286,16 +320,16 @@ bool CGroupManager::ImportCascadingServer(IAbstractCascadingServerManager* manag
     // Each sub-system's cameras in one write of their own, outside the transaction.
     for (IAbstractDeviceElement* subsystem : encodeSubsystems)
         if (subsystem)
-            ImportSubsystemChannels(manager, subsystem->GetDeviceID(), subsystem->GetPID());
+            ImportSubsystemChannels(manager, subsystem->GetDeviceID(), subsystem->GetPID(), refused);
     GroupingTransactionScope transaction;
     for (IAbstractDeviceElement* subsystem : decodeSubsystems)
         if (subsystem)
-            ImportSubsystemDecodeOutputs(manager, subsystem->GetDeviceID(), subsystem->GetPID());
+            ImportSubsystemDecodeOutputs(manager, subsystem->GetDeviceID(), subsystem->GetPID(), refused);
     return true;
 }
 
 bool CGroupManager::ImportSubsystemChannels(IAbstractCascadingServerManager* manager, int subsystemID,
-                                            const std::string& pid)
+                                            const std::string& pid, StoreResult& refused)
 {
     IGroupManagerObserver::Param record = DeviceRecord(IGroupManagerObserver::ImportFinished, subsystemID, pid);
     const std::function<void(IAbstractChannel*)> releaseChannel = [manager](IAbstractChannel* channel) {
@@ -305,14 +339,15 @@ bool CGroupManager::ImportSubsystemChannels(IAbstractCascadingServerManager* man
     GroupRef group;
     std::vector<IAbstractChannel*> channels;
     if (!ImportKind<CameraContainerTraits, CGroup::SubsystemCameraRef>(
-            manager->GetSubsystemChannels(channels, subsystemID), channels, group, record, {}, releaseChannel, true))
+            manager->GetSubsystemChannels(channels, subsystemID), channels, group, record, refused, {}, releaseChannel,
+            true))
         return false;
     PostNotification(record);
     return true;
 }
 
 bool CGroupManager::ImportSubsystemDecodeOutputs(IAbstractCascadingServerManager* manager, int subsystemID,
-                                                 const std::string& pid)
+                                                 const std::string& pid, StoreResult& refused)
 {
     IGroupManagerObserver::Param record = DeviceRecord(IGroupManagerObserver::ImportFinished, subsystemID, pid);
     const std::function<void(IAbstractDecodeOutput*)> releaseOutput = [manager](IAbstractDecodeOutput* output) {
@@ -322,9 +357,10 @@ bool CGroupManager::ImportSubsystemDecodeOutputs(IAbstractCascadingServerManager
     GroupRef group;
     std::vector<IAbstractDecodeOutput*> outputs;
     if (!ImportKind<DecodeOutputContainerTraits, CGroup::SubsystemDecodeOutputRef>(
-            manager->GetSubsystemDecodeOutputs(outputs, subsystemID), outputs, group, record,
-            [&group](IAbstractDecodeOutput* output) {
-                return group->AddSubsystemDecodeOutput(dynamic_cast<IAbstractSubsystemDecodeOutput*>(output), -1);
+            manager->GetSubsystemDecodeOutputs(outputs, subsystemID), outputs, group, record, refused,
+            [&group](IAbstractDecodeOutput* output, WriteAnswer& answer) {
+                return group->AddSubsystemDecodeOutput(dynamic_cast<IAbstractSubsystemDecodeOutput*>(output), -1,
+                                                       &answer);
             },
             releaseOutput, false))
         return false;

@@ -28,10 +28,10 @@ struct ElementKind
     Ref (CGroup::*findByKey)(int) const;
     int (Element::*key)() const;
     unsigned (CGroup::*count)() const;
-    bool (CGroup::*moveTo)(int, int);
+    WriteAnswer (CGroup::*moveTo)(int, int);
     Ref (CGroup::*take)(int);
-    bool (CGroup::*put)(const Ref&, int);
-    bool (CGroup::*remove)(int);
+    WriteAnswer (CGroup::*put)(const Ref&, int);
+    WriteAnswer (CGroup::*remove)(int);
     StoreResult (*deleteRow)(int);
     int notFoundCode;
     int duplicateCode;
@@ -184,28 +184,20 @@ void CGroupManager::DetachAllDevices()
     }
 }
 
-CGroupManager::GroupRef CGroupManager::AddGroup(const std::string& text, int position)
+CGroupManager::GroupRef CGroupManager::AddGroup(const std::string& text, int position, WriteAnswer* answer)
 {
     const std::string name = StoredText(text, kMaxNameBytes);
     std::lock_guard<std::mutex> serialise(m_addMutex);
-    if (FindGroupByName(name)) {
-        SetEntityError(210);
-        return nullptr;
-    }
-    if (GetGroupCount() >= kMaxGroupCount) {
-        SetEntityError(200);
-        return nullptr;
-    }
+    if (FindGroupByName(name))
+        return NotMade(answer, EntityCode(210));
+    if (GetGroupCount() >= kMaxGroupCount)
+        return NotMade(answer, EntityCode(200));
     const int maxID = GroupingSession::GetMaxID();
-    if (maxID < 0) {
-        SetEntityError(1);
-        return nullptr;
-    }
+    if (maxID < 0)
+        return NotMade(answer, EntityCode(1));
     GroupingInfo row;
-    if (!SessionUtil::NextID(maxID, row.ID)) {
-        SetEntityError(200);
-        return nullptr;
-    }
+    if (!SessionUtil::NextID(maxID, row.ID))
+        return NotMade(answer, EntityCode(200));
     CopyToRowField(row.Name, name);
 
     CEntityWriteGuard guard(m_lock);
@@ -216,10 +208,8 @@ CGroupManager::GroupRef CGroupManager::AddGroup(const std::string& text, int pos
     for (const GroupRef& group : m_inOrder)
         order.push_back(group->GetID());
     order.insert(order.begin() + pos, row.ID);
-    if (const StoreResult refused = GroupingSession::Insert(row, order); !refused) {
-        SetEntityRefused(refused);
-        return nullptr;
-    }
+    if (StoreResult stored = GroupingSession::Insert(row, order); !stored)
+        return NotMade(answer, std::move(stored));
     GroupRef group(new CGroup(row.ID, name, static_cast<int>(pos)));
     if (m_byID.emplace(row.ID, group).second) {
         SyncPostGroup(group);
@@ -236,26 +226,25 @@ CGroupManager::GroupRef CGroupManager::AddGroup(const std::string& text, int pos
     return group;
 }
 
-bool CGroupManager::DeleteGroup(int groupID)
+WriteAnswer CGroupManager::DeleteGroup(int groupID)
 {
     CEntityWriteGuard writeGuard(m_lock);
     auto found = m_byID.find(groupID);
-    if (found == m_byID.end()) {
-        SetEntityError(211);
-        return false;
-    }
+    if (found == m_byID.end())
+        return EntityCode(211);
     // Stored first: a delete the store refuses leaves the group and its elements as they were.
-    if (const StoreResult refused = GroupingSession::Delete(groupID); !refused) {
-        SetEntityRefused(refused);
-        return false;
-    }
+    if (StoreResult stored = GroupingSession::Delete(groupID); !stored)
+        return stored;
     GroupingTransactionScope transaction;
     GroupRef group = found->second;
     m_byID.erase(found);
     m_inOrder.remove(group);
     writeGuard.Release();
 
-    group->DeleteAllCameras(false);
+    // The group's row is gone: cameras whose rows stay are logged and
+    // dropped with it at the next start.
+    if (!group->DeleteAllCameras(false))
+        ORKA_LOG_WARN("Entity", "The cameras of deleted group %d stay in the store", groupID);
     group->DeleteAllAlarmInputs(false);
     group->DeleteAllDecodeOutputs(false);
     SyncDeleteGroup(groupID);
@@ -268,22 +257,20 @@ bool CGroupManager::DeleteGroup(int groupID)
     IGroupManagerObserver::Param param(IGroupManagerObserver::GroupDeleted);
     param.groupID = groupID;
     PostNotification(param);
-    return true;
+    return WriteAnswer();
 }
 
-bool CGroupManager::SetGroupSequence(int groupID, int position)
+WriteAnswer CGroupManager::SetGroupSequence(int groupID, int position)
 {
     CEntityWriteGuard guard(m_lock);
     auto it = m_inOrder.begin();
     while (it != m_inOrder.end() && (*it)->GetID() != groupID)
         ++it;
-    if (it == m_inOrder.end()) {
-        SetEntityError(211);
-        return false;
-    }
+    if (it == m_inOrder.end())
+        return EntityCode(211);
     GroupRef group = *it;
     if (group->GetSequence() == position)
-        return true;
+        return WriteAnswer();
     // The new order is stored first: a move the store refuses leaves the order as it was.
     std::list<GroupRef> moved(m_inOrder);
     moved.remove(group);
@@ -293,17 +280,15 @@ bool CGroupManager::SetGroupSequence(int groupID, int position)
     std::vector<int> order;
     for (const GroupRef& each : moved)
         order.push_back(each->GetID());
-    if (const StoreResult refused = GroupingSession::UpdateOrder(order); !refused) {
-        SetEntityRefused(refused);
-        return false;
-    }
+    if (StoreResult stored = GroupingSession::UpdateOrder(order); !stored)
+        return stored;
     m_inOrder.swap(moved);
     RenumberGroups(m_inOrder);
     IGroupManagerObserver::Param param(IGroupManagerObserver::GroupMoved);
     param.groupID = groupID;
     param.sequence = group->GetSequence();
     PostNotification(param);
-    return true;
+    return WriteAnswer();
 }
 
 bool CGroupManager::GetGroupList(std::vector<GroupRef>& groups) const
@@ -450,42 +435,41 @@ bool CGroupManager::GetGroupElement(const ElementKind<Element>& kind, GroupRef& 
 }
 
 template <class Element>
-bool CGroupManager::DeleteElement(const ElementKind<Element>& kind, int elementID)
+WriteAnswer CGroupManager::DeleteElement(const ElementKind<Element>& kind, int elementID)
 {
     GroupRef group;
-    if (!FindElement(kind, &group, elementID)) {
-        SetEntityError(kind.notFoundCode);
-        return false;
-    }
+    if (!FindElement(kind, &group, elementID))
+        return EntityCode(kind.notFoundCode);
     return ((*group).*kind.remove)(elementID);
 }
 
 template <class Element>
-bool CGroupManager::DeleteElementFromGroup(const ElementKind<Element>& kind, int groupID, int elementID)
+WriteAnswer CGroupManager::DeleteElementFromGroup(const ElementKind<Element>& kind, int groupID, int elementID)
 {
     GroupRef group = GetGroup(groupID);
-    if (!group) {
-        SetEntityError(211);
-        return false;
-    }
+    if (!group)
+        return EntityCode(211);
     return ((*group).*kind.remove)(elementID);
 }
 
-bool CGroupManager::DeleteCamera(int cameraID) { return DeleteElement(kCameraKind, cameraID); }
-bool CGroupManager::DeleteAlarmInput(int alarmInputID) { return DeleteElement(kAlarmInputKind, alarmInputID); }
-bool CGroupManager::DeleteDecodeOutput(int decodeOutputID) { return DeleteElement(kDecodeOutputKind, decodeOutputID); }
+WriteAnswer CGroupManager::DeleteCamera(int cameraID) { return DeleteElement(kCameraKind, cameraID); }
+WriteAnswer CGroupManager::DeleteAlarmInput(int alarmInputID) { return DeleteElement(kAlarmInputKind, alarmInputID); }
+WriteAnswer CGroupManager::DeleteDecodeOutput(int decodeOutputID)
+{
+    return DeleteElement(kDecodeOutputKind, decodeOutputID);
+}
 
-bool CGroupManager::DeleteCameraFromGroup(int groupID, int cameraID)
+WriteAnswer CGroupManager::DeleteCameraFromGroup(int groupID, int cameraID)
 {
     return DeleteElementFromGroup(kCameraKind, groupID, cameraID);
 }
 
-bool CGroupManager::DeleteAlarmInputFromGroup(int groupID, int alarmInputID)
+WriteAnswer CGroupManager::DeleteAlarmInputFromGroup(int groupID, int alarmInputID)
 {
     return DeleteElementFromGroup(kAlarmInputKind, groupID, alarmInputID);
 }
 
-bool CGroupManager::DeleteDecodeOutputFromGroup(int groupID, int decodeOutputID)
+WriteAnswer CGroupManager::DeleteDecodeOutputFromGroup(int groupID, int decodeOutputID)
 {
     return DeleteElementFromGroup(kDecodeOutputKind, groupID, decodeOutputID);
 }
@@ -642,16 +626,17 @@ bool CGroupManager::FindAlarmInputByDevice(GroupRef& group, AlarmInputRef& alarm
 }
 
 template <class Element>
-bool CGroupManager::MoveBetweenGroups(const ElementKind<Element>& kind, const GroupRef& source, const GroupRef& target,
-                                      int elementID, int position)
+WriteAnswer CGroupManager::MoveBetweenGroups(const ElementKind<Element>& kind, const GroupRef& source,
+                                             const GroupRef& target, int elementID, int position)
 {
     Base::CScopedRefptr<Element> element = ((*source).*kind.get)(elementID);
     const int oldPosition = element ? element->GetSequence() : -1;
     element = ((*source).*kind.take)(elementID);
     if (!element)
-        return false;
-    if (((*target).*kind.put)(element, position))
-        return true;
+        return WriteAnswer::Code(kind.notFoundCode);
+    WriteAnswer put = ((*target).*kind.put)(element, position);
+    if (put)
+        return put;
 
     // Nothing may dangle after a failed put: the element goes back where it
     // was, or, when that fails too, gives its device object back and goes.
@@ -665,7 +650,7 @@ bool CGroupManager::MoveBetweenGroups(const ElementKind<Element>& kind, const Gr
             ORKA_LOG_WARN("jw", "The row of element %d was left after a failed move", id);
     }
     Base::Error::SetLastError(putError);
-    return false;
+    return put;
 }
 
 namespace {
@@ -694,27 +679,26 @@ StoreResult WriteCameraPlace(int cameraID, int groupID, const std::vector<int>& 
 }
 } // namespace
 
-bool CGroupManager::MoveCameraBetween(const GroupRef& source, const GroupRef& target, int cameraID, int position)
+WriteAnswer CGroupManager::MoveCameraBetween(const GroupRef& source, const GroupRef& target, int cameraID, int position)
 {
     std::lock_guard<std::recursive_mutex> serialise(CameraChangeMutex());
     std::vector<int> from = CameraOrder(source);
     std::vector<int> to = CameraOrder(target);
     const auto found = std::find(from.begin(), from.end(), cameraID);
     if (found == from.end())
-        return false;
+        return WriteAnswer::Code(kCameraKind.notFoundCode);
     const int oldPosition = static_cast<int>(found - from.begin());
     from.erase(found);
     to.insert(to.begin() + ClampPosition(position, to.size()), cameraID);
     // Stored first: a move the store refuses leaves the camera where it was.
-    if (const StoreResult refused = WriteCameraPlace(cameraID, target->GetID(), to, from); !refused) {
-        SetEntityRefused(refused);
-        return false;
-    }
+    if (StoreResult stored = WriteCameraPlace(cameraID, target->GetID(), to, from); !stored)
+        return stored;
     CameraRef camera = source->TakeCamera(cameraID);
     if (!camera)
-        return false;
-    if (target->PutCamera(camera, position))
-        return true;
+        return WriteAnswer::Code(kCameraKind.notFoundCode);
+    WriteAnswer put = target->PutCamera(camera, position);
+    if (put)
+        return put;
 
     // Nothing may dangle after a failed put: the camera goes back where it
     // was, row and all, or, when that fails too, gives its channel back and goes.
@@ -733,51 +717,43 @@ bool CGroupManager::MoveCameraBetween(const GroupRef& source, const GroupRef& ta
             ORKA_LOG_WARN("Entity", "Camera %d left every group; its row stays until it is deleted", cameraID);
     }
     Base::Error::SetLastError(putError);
-    return false;
+    return put;
 }
 
 template <class Element>
-bool CGroupManager::MoveElement(const ElementKind<Element>& kind, int elementID, int sourceGroupID, int targetGroupID,
-                                int position)
+WriteAnswer CGroupManager::MoveElement(const ElementKind<Element>& kind, int elementID, int sourceGroupID,
+                                       int targetGroupID, int position)
 {
     GroupRef source;
     Base::CScopedRefptr<Element> element;
-    if (!GetGroupElement(kind, source, element, sourceGroupID, elementID)) {
-        SetEntityError(kind.notFoundCode);
-        return false;
-    }
+    if (!GetGroupElement(kind, source, element, sourceGroupID, elementID))
+        return EntityCode(kind.notFoundCode);
     if (sourceGroupID == targetGroupID)
         return ((*source).*kind.moveTo)(elementID, position);
     GroupRef target = GetGroup(targetGroupID);
-    if (!target) {
-        SetEntityError(211);
-        return false;
-    }
-    if (((*target).*kind.findByKey)(((*element).*kind.key)())) {
-        SetEntityError(kind.duplicateCode);
-        return false;
-    }
-    if (((*target).*kind.count)() == 64) {
-        SetEntityError(kind.groupFullCode);
-        return false;
-    }
+    if (!target)
+        return EntityCode(211);
+    if (((*target).*kind.findByKey)(((*element).*kind.key)()))
+        return EntityCode(kind.duplicateCode);
+    if (((*target).*kind.count)() == 64)
+        return EntityCode(kind.groupFullCode);
     if constexpr (std::is_same<Element, CCamera>::value)
         return MoveCameraBetween(source, target, elementID, position);
     else
         return MoveBetweenGroups(kind, source, target, elementID, position);
 }
 
-bool CGroupManager::MoveCamera(int cameraID, int sourceGroupID, int targetGroupID, int position)
+WriteAnswer CGroupManager::MoveCamera(int cameraID, int sourceGroupID, int targetGroupID, int position)
 {
     return MoveElement(kCameraKind, cameraID, sourceGroupID, targetGroupID, position);
 }
 
-bool CGroupManager::MoveAlarmInput(int alarmInputID, int sourceGroupID, int targetGroupID, int position)
+WriteAnswer CGroupManager::MoveAlarmInput(int alarmInputID, int sourceGroupID, int targetGroupID, int position)
 {
     return MoveElement(kAlarmInputKind, alarmInputID, sourceGroupID, targetGroupID, position);
 }
 
-bool CGroupManager::MoveDecodeOutput(int decodeOutputID, int sourceGroupID, int targetGroupID, int position)
+WriteAnswer CGroupManager::MoveDecodeOutput(int decodeOutputID, int sourceGroupID, int targetGroupID, int position)
 {
     return MoveElement(kDecodeOutputKind, decodeOutputID, sourceGroupID, targetGroupID, position);
 }

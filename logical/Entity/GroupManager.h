@@ -18,6 +18,7 @@
 
 #include "Base/Noncopyable.h"
 #include "Base/Task.h"
+#include "logical/Common/WriteAnswer.h"
 #include "logical/Entity/EntityObservers.h"
 #include "logical/Entity/Group.h"
 #include "logical/Entity/ObserverList.h"
@@ -49,9 +50,10 @@ public:
     void Unload();
     void DetachAllDevices();
 
-    GroupRef AddGroup(const std::string& name, int position);
-    bool DeleteGroup(int groupID);
-    bool SetGroupSequence(int groupID, int position);
+    // Null when not made; answer, when given, gets why.
+    GroupRef AddGroup(const std::string& name, int position, WriteAnswer* answer = nullptr);
+    WriteAnswer DeleteGroup(int groupID);
+    WriteAnswer SetGroupSequence(int groupID, int position);
     bool GetGroupList(std::vector<GroupRef>& groups) const;
     // Every camera of every group, groups in their order.
     std::vector<CGroup::CameraRef> GetAllCameras() const;
@@ -85,12 +87,12 @@ public:
     CGroup::SubsystemDecodeOutputRef AddSubsystemDecodeOutput(IAbstractSubsystemDecodeOutput* device, int groupID,
                                                               int position);
 
-    bool DeleteCamera(int cameraID);
-    bool DeleteAlarmInput(int alarmInputID);
-    bool DeleteDecodeOutput(int decodeOutputID);
-    bool DeleteCameraFromGroup(int groupID, int cameraID);
-    bool DeleteAlarmInputFromGroup(int groupID, int alarmInputID);
-    bool DeleteDecodeOutputFromGroup(int groupID, int decodeOutputID);
+    WriteAnswer DeleteCamera(int cameraID);
+    WriteAnswer DeleteAlarmInput(int alarmInputID);
+    WriteAnswer DeleteDecodeOutput(int decodeOutputID);
+    WriteAnswer DeleteCameraFromGroup(int groupID, int cameraID);
+    WriteAnswer DeleteAlarmInputFromGroup(int groupID, int alarmInputID);
+    WriteAnswer DeleteDecodeOutputFromGroup(int groupID, int decodeOutputID);
 
     CameraRef GetCamera(int cameraID) const;
     AlarmInputRef GetAlarmInput(int alarmInputID) const;
@@ -111,9 +113,9 @@ public:
     bool FindAlarmInputByDevice(GroupRef& group, AlarmInputRef& alarmInput, int absAlarmInputID,
                                 const std::string& pid) const;
 
-    bool MoveCamera(int cameraID, int sourceGroupID, int targetGroupID, int position);
-    bool MoveAlarmInput(int alarmInputID, int sourceGroupID, int targetGroupID, int position);
-    bool MoveDecodeOutput(int decodeOutputID, int sourceGroupID, int targetGroupID, int position);
+    WriteAnswer MoveCamera(int cameraID, int sourceGroupID, int targetGroupID, int position);
+    WriteAnswer MoveAlarmInput(int alarmInputID, int sourceGroupID, int targetGroupID, int position);
+    WriteAnswer MoveDecodeOutput(int decodeOutputID, int sourceGroupID, int targetGroupID, int position);
 
     bool AttachCameraDevice(int cameraID, IAbstractChannel* channel);
     bool AttachAlarmInputDevice(int alarmInputID, IAbstractAlarmInput* device);
@@ -125,8 +127,10 @@ public:
     void RefreshCamerasStorageServer(int storageServerID);
 
     // Imports a device's channels, alarm inputs or decode outputs as a group
-    // named after the device; the outcome reaches the observers as one record.
-    bool ImportGroup(int deviceID, const std::string& pid, Device::DeviceCategory category, bool importFlag);
+    // named after the device; the outcome reaches the observers as one
+    // record. The answer: made when the import ran, or what turned it down
+    // (a store's refusal is told by the answer alone, not by the record).
+    WriteAnswer ImportGroup(int deviceID, const std::string& pid, Device::DeviceCategory category, bool importFlag);
 
 private:
     friend class CGroupManagerTestPeer;
@@ -135,9 +139,9 @@ private:
     // the element goes back into the source group at its old position. A
     // camera's group and both groups' orders are stored first, in one write.
     template <class Element>
-    bool MoveBetweenGroups(const ElementKind<Element>& kind, const GroupRef& source, const GroupRef& target,
-                           int elementID, int position);
-    bool MoveCameraBetween(const GroupRef& source, const GroupRef& target, int cameraID, int position);
+    WriteAnswer MoveBetweenGroups(const ElementKind<Element>& kind, const GroupRef& source, const GroupRef& target,
+                                  int elementID, int position);
+    WriteAnswer MoveCameraBetween(const GroupRef& source, const GroupRef& target, int cameraID, int position);
 
     template <class Element>
     Base::CScopedRefptr<Element> FindElement(const ElementKind<Element>& kind, GroupRef* group, int elementID) const;
@@ -145,21 +149,27 @@ private:
     bool GetGroupElement(const ElementKind<Element>& kind, GroupRef& group, Base::CScopedRefptr<Element>& element,
                          int groupID, int elementID) const;
     template <class Element>
-    bool MoveElement(const ElementKind<Element>& kind, int elementID, int sourceGroupID, int targetGroupID,
-                     int position);
+    WriteAnswer MoveElement(const ElementKind<Element>& kind, int elementID, int sourceGroupID, int targetGroupID,
+                            int position);
     template <class Element>
-    bool DeleteElement(const ElementKind<Element>& kind, int elementID);
+    WriteAnswer DeleteElement(const ElementKind<Element>& kind, int elementID);
     template <class Element>
-    bool DeleteElementFromGroup(const ElementKind<Element>& kind, int groupID, int elementID);
+    WriteAnswer DeleteElementFromGroup(const ElementKind<Element>& kind, int groupID, int elementID);
     template <class Count>
     unsigned SumOverGroups(Count count) const;
 
-    bool ImportEncodeDevice(IAbstractEncodeDeviceManager* manager, int deviceID, const std::string& pid, bool flag);
-    bool ImportDecodeDevice(IAbstractDecodeDeviceManager* manager, int deviceID, const std::string& pid);
-    bool ImportCascadingServer(IAbstractCascadingServerManager* manager, int serverID);
-    bool ImportSubsystemChannels(IAbstractCascadingServerManager* manager, int subsystemID, const std::string& pid);
-    bool ImportSubsystemDecodeOutputs(IAbstractCascadingServerManager* manager, int subsystemID,
-                                      const std::string& pid);
+    // Each import below gets the store's refusal it met in refused.
+    bool ImportDevice(int deviceID, const std::string& pid, Device::DeviceCategory category, bool importFlag,
+                      StoreResult& refused);
+    bool ImportEncodeDevice(IAbstractEncodeDeviceManager* manager, int deviceID, const std::string& pid, bool flag,
+                            StoreResult& refused);
+    bool ImportDecodeDevice(IAbstractDecodeDeviceManager* manager, int deviceID, const std::string& pid,
+                            StoreResult& refused);
+    bool ImportCascadingServer(IAbstractCascadingServerManager* manager, int serverID, StoreResult& refused);
+    bool ImportSubsystemChannels(IAbstractCascadingServerManager* manager, int subsystemID, const std::string& pid,
+                                 StoreResult& refused);
+    bool ImportSubsystemDecodeOutputs(IAbstractCascadingServerManager* manager, int subsystemID, const std::string& pid,
+                                      StoreResult& refused);
     // One kind of resource in an import, told apart by the element
     // container's traits. A failed fetch is posted as the import's failure;
     // otherwise the resources go to the device's group, found or made when
@@ -169,12 +179,12 @@ private:
     // record. False ends the import.
     template <class Traits, class ElementRef>
     bool ImportKind(bool fetched, std::vector<typename Traits::Device*>& resources, GroupRef& group,
-                    IGroupManagerObserver::Param& record,
-                    const std::function<ElementRef(typename Traits::Device*)>& add,
+                    IGroupManagerObserver::Param& record, StoreResult& refused,
+                    const std::function<ElementRef(typename Traits::Device*, WriteAnswer&)>& add,
                     const std::function<void(typename Traits::Device*)>& handBack, bool storeCode);
     // The group named after the device: found, or created (the record then
     // names it). Null when it cannot be created; the record has been posted.
-    GroupRef GroupForDevice(const std::string& deviceName, IGroupManagerObserver::Param& record);
+    GroupRef GroupForDevice(const std::string& deviceName, IGroupManagerObserver::Param& record, StoreResult& refused);
 
     // The elements by device-side ID and PID, as of one EntityRevision.
     struct DeviceIndex;

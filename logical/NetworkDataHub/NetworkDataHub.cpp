@@ -52,6 +52,24 @@ void FailWithCode(Request& request, int code)
     request.SetError(0, code);
 }
 
+// The code a peer is told for a change the store refused.
+constexpr int kStoreRefused = 120;
+
+template <class Request>
+void FailWith(Request& request, const WriteAnswer& answer)
+{
+    FailWithCode(request, answer.Code() != 0 ? answer.Code() : kStoreRefused);
+}
+
+template <class Request>
+void Answer(Request& request, const WriteAnswer& answer)
+{
+    if (answer)
+        request.SetSuccess(true);
+    else
+        FailWith(request, answer);
+}
+
 } // namespace
 
 CNetworkDataHub::CNetworkDataHub(QObject* parent) : QObject(parent)
@@ -201,22 +219,24 @@ void CNetworkDataHub::OnLogoutDevice(const AbstractDeviceStruct& device)
     GetDeviceManagerPluginRegistry()->LogoutDevice(device.deviceID, device.deviceCategory, device.pid);
 }
 
+// A deletion a plug-in asked for carries no answer back: a refusal leaves the
+// element, as the store has it.
 void CNetworkDataHub::OnDeleteCamera(ID groupID, ID cameraID)
 {
     if (!GetGroupManager()->DeleteCameraFromGroup(groupID, cameraID))
-        GetGroupManager()->DeleteCamera(cameraID);
+        static_cast<void>(GetGroupManager()->DeleteCamera(cameraID));
 }
 
 void CNetworkDataHub::OnDeleteAlarmInput(ID groupID, ID alarmInputID)
 {
     if (!GetGroupManager()->DeleteAlarmInputFromGroup(groupID, alarmInputID))
-        GetGroupManager()->DeleteAlarmInput(alarmInputID);
+        static_cast<void>(GetGroupManager()->DeleteAlarmInput(alarmInputID));
 }
 
 void CNetworkDataHub::OnDeleteDecodeOutput(ID groupID, ID decodeOutputID)
 {
     if (!GetGroupManager()->DeleteDecodeOutputFromGroup(groupID, decodeOutputID))
-        GetGroupManager()->DeleteDecodeOutput(decodeOutputID);
+        static_cast<void>(GetGroupManager()->DeleteDecodeOutput(decodeOutputID));
 }
 
 void CNetworkDataHub::OnDeleteCamera(const Ref<CDeleteCameraInterrupted>& request)
@@ -225,10 +245,7 @@ void CNetworkDataHub::OnDeleteCamera(const Ref<CDeleteCameraInterrupted>& reques
         CGroupManager::GroupRef group = GetGroupManager()->GetGroup(r.groupID);
         if (!group)
             return FailWithCode(r, 211);
-        if (group->DeleteCamera(r.cameraID))
-            r.SetSuccess(true);
-        else
-            FailWithLastError(r);
+        Answer(r, group->DeleteCamera(r.cameraID));
     });
 }
 
@@ -238,10 +255,7 @@ void CNetworkDataHub::OnDeleteCameraList(const Ref<CDeleteCameraListInterrupted>
         CGroupManager::GroupRef group = GetGroupManager()->GetGroup(r.groupID);
         if (!group)
             return FailWithCode(r, 211);
-        if (group->SetCamerasFlag(true))
-            r.SetSuccess(true);
-        else
-            FailWithLastError(r);
+        Answer(r, group->SetCamerasFlag(true));
     });
 }
 
@@ -255,12 +269,13 @@ void CNetworkDataHub::OnCreateCamera(const Ref<CCreateCameraInterrupted>& reques
         IAbstractChannel* channel = registry->GetChannel(r.channelID, r.pid);
         if (channel == nullptr)
             return FailWithCode(r, 115);
-        CGroup::CameraRef camera = group->AddCamera(channel, r.index);
+        WriteAnswer answer;
+        CGroup::CameraRef camera = group->AddCamera(channel, r.index, &answer);
         if (camera) {
             r.SetNewID(camera->GetID());
             return;
         }
-        FailWithLastError(r);
+        FailWith(r, answer);
         registry->ReleaseChannel(channel);
     });
 }
@@ -283,8 +298,8 @@ void CNetworkDataHub::OnModifyCamera(const Ref<CModifyCameraInterrupted>& reques
         if (protocolTaken)
             settings.protocolType = r.protocolType;
         settings.smsID = r.smsID;
-        if (!camera->SetSettings(settings))
-            return FailWithLastError(r);
+        if (WriteAnswer stored = camera->SetSettings(settings); !stored)
+            return FailWith(r, stored);
         if (streamTaken && protocolTaken)
             return r.SetSuccess(true);
         FailWithCode(r, 3);
@@ -297,21 +312,13 @@ void CNetworkDataHub::OnModifyCameraIndex(const Ref<CModifyCameraIndexInterrupte
         CGroupManager::GroupRef group = GetGroupManager()->GetGroup(r.groupID);
         if (!group)
             return FailWithCode(r, 211);
-        if (group->MoveCameraTo(r.cameraID, r.index))
-            r.SetSuccess(true);
-        else
-            FailWithLastError(r);
+        Answer(r, group->MoveCameraTo(r.cameraID, r.index));
     });
 }
 
 void CNetworkDataHub::OnDeleteGroup(const Ref<CDeleteGroupInterrupted>& request)
 {
-    Perform(request, [](CDeleteGroupInterrupted& r) {
-        if (GetGroupManager()->DeleteGroup(r.groupID))
-            r.SetSuccess(true);
-        else
-            FailWithLastError(r);
-    });
+    Perform(request, [](CDeleteGroupInterrupted& r) { Answer(r, GetGroupManager()->DeleteGroup(r.groupID)); });
 }
 
 void CNetworkDataHub::OnCreateGroup(const Ref<CCreateGroupInterrupted>& request)
@@ -319,11 +326,11 @@ void CNetworkDataHub::OnCreateGroup(const Ref<CCreateGroupInterrupted>& request)
     Perform(request, [](CCreateGroupInterrupted& r) {
         if (GetGroupManager()->FindGroupByName(r.name))
             return FailWithCode(r, 210);
-        CGroupManager::GroupRef group = GetGroupManager()->AddGroup(r.name, r.index);
-        if (group)
-            r.SetNewID(group->GetID());
-        else
-            FailWithLastError(r);
+        WriteAnswer answer;
+        CGroupManager::GroupRef group = GetGroupManager()->AddGroup(r.name, r.index, &answer);
+        if (!group)
+            return FailWith(r, answer);
+        r.SetNewID(group->GetID());
     });
 }
 
@@ -333,29 +340,25 @@ void CNetworkDataHub::OnModifyGroup(const Ref<CModifyGroupInterrupted>& request)
         CGroupManager::GroupRef group = GetGroupManager()->GetGroup(r.groupID);
         if (!group)
             return FailWithCode(r, 211);
-        if (group->SetName(r.name))
-            r.SetSuccess(true);
-        else
-            FailWithLastError(r);
+        Answer(r, group->SetName(r.name));
     });
 }
 
 void CNetworkDataHub::OnModifyGroupIndex(const Ref<CModifyGroupIndexInterrupted>& request)
 {
     Perform(request, [](CModifyGroupIndexInterrupted& r) {
-        if (GetGroupManager()->SetGroupSequence(r.groupID, r.index))
-            r.SetSuccess(true);
-        else
-            FailWithLastError(r);
+        Answer(r, GetGroupManager()->SetGroupSequence(r.groupID, r.index));
     });
 }
 
 void CNetworkDataHub::OnCreateStorageServer(const Ref<CCreateStorageServerInterrupted>& request)
 {
     Perform(request, [](CCreateStorageServerInterrupted& r) {
-        CStorageServerManager::ServerRef server = GetStorageServerManager()->AddStorageServer(r.name, r.loginInfo);
+        WriteAnswer answer;
+        CStorageServerManager::ServerRef server =
+            GetStorageServerManager()->AddStorageServer(r.name, r.loginInfo, &answer);
         if (!server)
-            return FailWithLastError(r);
+            return FailWith(r, answer);
         r.SetNewID(server->GetID());
         server->Login(false);
     });
@@ -373,8 +376,8 @@ void CNetworkDataHub::OnModifyStorageServer(const Ref<CModifyStorageServerInterr
         if (!TakeStoredPassword(login, current))
             return FailWithCode(r, 3);
         const bool loginChanged = login != current;
-        if (!server->Modify(r.name, login))
-            return FailWithLastError(r);
+        if (WriteAnswer modified = server->Modify(r.name, login); !modified)
+            return FailWith(r, modified);
         if (loginChanged) {
             server->Logout(false);
             server->Login(false);
@@ -390,21 +393,19 @@ void CNetworkDataHub::OnDeleteStorageServer(const Ref<CDeleteStorageServerInterr
         // missing server as a change does.
         if (!GetStorageServerManager()->GetStorageServer(r.serverID))
             return FailWithCode(r, 105);
-        if (GetStorageServerManager()->DeleteStorageServer(r.serverID))
-            r.SetSuccess(true);
-        else
-            FailWithLastError(r);
+        Answer(r, GetStorageServerManager()->DeleteStorageServer(r.serverID));
     });
 }
 
 void CNetworkDataHub::OnCreateSMS(const Ref<CCreateSMSInterrupted>& request)
 {
     Perform(request, [](CCreateSMSInterrupted& r) {
-        CSMSManager::ServerRef server = GetSMSManager()->AddStreamMediaServer(r.name, r.address, r.port);
+        WriteAnswer answer;
+        CSMSManager::ServerRef server = GetSMSManager()->AddStreamMediaServer(r.name, r.address, r.port, &answer);
         if (server)
             r.SetNewID(server->GetID());
         else
-            FailWithLastError(r);
+            FailWith(r, answer);
     });
 }
 
@@ -414,10 +415,7 @@ void CNetworkDataHub::OnModifySMS(const Ref<CModifySMSInterrupted>& request)
         CSMSManager::ServerRef server = GetSMSManager()->GetStreamMediaServer(r.serverID);
         if (!server)
             return FailWithCode(r, 104);
-        if (server->Modify(r.name, r.address, r.port))
-            r.SetSuccess(true);
-        else
-            FailWithLastError(r);
+        Answer(r, server->Modify(r.name, r.address, r.port));
     });
 }
 
@@ -426,8 +424,8 @@ void CNetworkDataHub::OnDeleteSMS(const Ref<CDeleteSMSInterrupted>& request)
     Perform(request, [](CDeleteSMSInterrupted& r) {
         if (!GetSMSManager()->GetStreamMediaServer(r.serverID))
             return FailWithCode(r, 104);
-        if (!GetSMSManager()->DeleteStreamMediaServer(r.serverID))
-            return FailWithLastError(r);
+        if (WriteAnswer deleted = GetSMSManager()->DeleteStreamMediaServer(r.serverID); !deleted)
+            return FailWith(r, deleted);
         GetGroupManager()->ClearCamerasSMS(r.serverID);
         r.SetSuccess(true);
     });

@@ -39,30 +39,22 @@ void CSMSManager::Unload()
 }
 
 CSMSManager::ServerRef CSMSManager::AddStreamMediaServer(const std::string& nameText, const std::string& addressText,
-                                                         std::uint16_t port)
+                                                         std::uint16_t port, WriteAnswer* answer)
 {
     const std::string name = StoredText(nameText, kMaxTextBytes);
     const std::string address = StoredText(addressText, kMaxTextBytes);
     // Keeps two additions from passing the checks or drawing the same ID together.
     static std::mutex addMutex;
     std::lock_guard<std::mutex> add(addMutex);
-    if (GetStreamMediaServerCount() >= kMaxServerCount) {
-        SetEntityError(118);
-        return nullptr;
-    }
-    if (name.empty() || address.empty() || port == 0) {
-        SetEntityError(3);
-        return nullptr;
-    }
-    if (IsAddressUsed(name, address, port, -1)) {
-        SetEntityError(108);
-        return nullptr;
-    }
+    if (GetStreamMediaServerCount() >= kMaxServerCount)
+        return NotMade(answer, EntityCode(118));
+    if (name.empty() || address.empty() || port == 0)
+        return NotMade(answer, EntityCode(3));
+    if (IsAddressUsed(name, address, port, -1))
+        return NotMade(answer, EntityCode(108));
     const int id = m_servers.NextID(SMSSession::GetMaxID());
-    if (id < 0) {
-        SetEntityError(118);
-        return nullptr;
-    }
+    if (id < 0)
+        return NotMade(answer, EntityCode(118));
 
     SMSInfo row;
     row.ID = id;
@@ -70,10 +62,8 @@ CSMSManager::ServerRef CSMSManager::AddStreamMediaServer(const std::string& name
     CopyToRowField(row.Address, address);
     row.Port = port;
     // Stored first: a server the store refuses is not listed.
-    if (const StoreResult refused = SMSSession::Insert(row); !refused) {
-        SetEntityRefused(refused);
-        return nullptr;
-    }
+    if (StoreResult stored = SMSSession::Insert(row); !stored)
+        return NotMade(answer, std::move(stored));
 
     ServerRef server(new CStreamMediaServer(id, name, address, port, 0));
     m_servers.Put(id, server);
@@ -81,20 +71,18 @@ CSMSManager::ServerRef CSMSManager::AddStreamMediaServer(const std::string& name
     return server;
 }
 
-bool CSMSManager::DeleteStreamMediaServer(int serverID)
+WriteAnswer CSMSManager::DeleteStreamMediaServer(int serverID)
 {
     if (!m_servers.Get(serverID))
-        return false;
+        return WriteAnswer::Code(2);
     // Gone from the store (with every camera's reference to it) before it
     // leaves the list: a server the store keeps stays listed.
-    if (const StoreResult refused = SMSSession::Delete(serverID); !refused) {
-        SetEntityRefused(refused);
-        return false;
-    }
+    if (StoreResult stored = SMSSession::Delete(serverID); !stored)
+        return stored;
     if (!m_servers.Remove(serverID, [](const ServerRef&) {}))
-        return false;
+        return WriteAnswer::Code(2);
     PostNotification(ISMSManagerObserver::Param(ISMSManagerObserver::ServerDeleted, serverID));
-    return true;
+    return WriteAnswer();
 }
 
 CSMSManager::ServerRef CSMSManager::GetStreamMediaServer(int serverID) const { return m_servers.Get(serverID); }

@@ -38,15 +38,16 @@ public:
     void Load();
     void Unload();
 
-    // Null with error 118 (16 servers exist), 3 (empty name or address, port
-    // 0), 108 (address and port in use) or kEntityStoreRefused (the store
-    // refused the row: nothing is listed).
-    ServerRef AddStreamMediaServer(const std::string& name, const std::string& address, std::uint16_t port);
-    // False for an absent ID, or with kEntityStoreRefused (the server stays
-    // listed) when the store refused it. The store's cameras lose the server
-    // in the same write; the caller then clears it from the cameras in
-    // memory (CGroupManager::ClearCamerasSMS).
-    bool DeleteStreamMediaServer(int serverID);
+    // Null, with answer (when given): code 118 (16 servers exist), 3 (empty
+    // name or address, port 0), 108 (address and port in use) or the store's
+    // refusal (nothing is listed).
+    ServerRef AddStreamMediaServer(const std::string& name, const std::string& address, std::uint16_t port,
+                                   WriteAnswer* answer = nullptr);
+    // Code 2 for an absent ID, or the store's refusal (the server stays
+    // listed). The store's cameras lose the server in the same write; the
+    // caller then clears it from the cameras in memory
+    // (CGroupManager::ClearCamerasSMS).
+    WriteAnswer DeleteStreamMediaServer(int serverID);
     ServerRef GetStreamMediaServer(int serverID) const;
     bool GetStreamMediaServerList(std::vector<ServerRef>& servers) const;
     unsigned GetStreamMediaServerCount() const;

@@ -56,8 +56,8 @@ StoreResult CStorageServerEventSettings::Set(const std::vector<std::pair<int, Ca
             row.TriggerAlarmSound = entry.flags.AudioWarning;
             row.TriggerSendEmail = entry.flags.EmailLinkage;
             if (entry.rowID != -1) {
-                if (const StoreResult refused = StorageServerEventSession::Update(row); !refused)
-                    return refused;
+                if (StoreResult stored = StorageServerEventSession::Update(row); !stored)
+                    return stored;
                 continue;
             }
             // A type without a row gets one, so the setting survives a restart.
@@ -65,8 +65,8 @@ StoreResult CStorageServerEventSettings::Set(const std::vector<std::pair<int, Ca
             if (maxID < 0)
                 return StoreResult::Refused(GetEntityDBConn()->GetThreadFailure());
             row.ID = maxID + 1;
-            if (const StoreResult refused = StorageServerEventSession::Insert({row}); !refused)
-                return refused;
+            if (StoreResult stored = StorageServerEventSession::Insert({row}); !stored)
+                return stored;
             entry.rowID = row.ID;
         }
         return StoreResult();
@@ -228,25 +228,21 @@ void CStorageServer::Logout(bool post)
     PostNotification(IStorageServerObserver::Param(GetID(), IStorageServerObserver::LoggedOut));
 }
 
-bool CStorageServer::Modify(const std::string& name, const DeviceLoginInfo& loginInfo)
+WriteAnswer CStorageServer::Modify(const std::string& name, const DeviceLoginInfo& loginInfo)
 {
     const bool infoChanged = GetLoginInfo() != loginInfo;
-    if (infoChanged && GetStorageServerManager()->IsLoginInfoUsed(loginInfo, GetID())) {
-        SetEntityError(108);
-        return false;
-    }
+    if (infoChanged && GetStorageServerManager()->IsLoginInfoUsed(loginInfo, GetID()))
+        return EntityCode(108);
     if (!infoChanged && GetName() == name)
-        return true;
+        return WriteAnswer();
     // Stored first: a change the store refuses leaves the server as it was.
     // A deleted server's ID may already belong to a new server.
     if (IsValid()) {
-        const StoreResult refused = StorageServerSession::UpdateBasicInfo(
+        StoreResult stored = StorageServerSession::UpdateBasicInfo(
             name, loginInfo.loginMode, loginInfo.address, loginInfo.port, loginInfo.userName, loginInfo.password,
             loginInfo.resolveID, static_cast<unsigned>(GetID()));
-        if (!refused) {
-            SetEntityRefused(refused);
-            return false;
-        }
+        if (!stored)
+            return stored;
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -257,7 +253,7 @@ bool CStorageServer::Modify(const std::string& name, const DeviceLoginInfo& logi
     param.name = name;
     param.loginInfo = loginInfo;
     PostNotification(param);
-    return true;
+    return WriteAnswer();
 }
 
 std::string CStorageServer::GetName() const
@@ -345,8 +341,8 @@ bool CStorageServer::SetEventSettings(const std::vector<std::pair<int, CameraCon
             return false;
         }
     }
-    if (const StoreResult refused = m_events.Set(settings); !refused) {
-        SetEntityRefused(refused);
+    if (StoreResult stored = m_events.Set(settings); !stored) {
+        SetEntityRefused(stored);
         return false;
     }
     return true;

@@ -16,7 +16,7 @@
 #include "Base/Noncopyable.h"
 #include "Base/Task.h"
 #include "logical/Common/ElementStruct.h"
-#include "logical/Common/StoreResult.h"
+#include "logical/Common/WriteAnswer.h"
 #include "logical/Entity/Entity.h"
 #include "logical/Entity/ObserverList.h"
 #include "logical/Plugin/AbstractDevice.h"
@@ -145,8 +145,9 @@ public:
     // Closes the alarm channel and ends the login, posted to the work loop or at once.
     void Logout(bool post);
     bool IsLogin() const { return m_loginID.load() != -1; }
-    // Error 108 when another server uses the new login data.
-    bool Modify(const std::string& name, const DeviceLoginInfo& loginInfo);
+    // Code 108 when another server uses the new login data, or the store's
+    // refusal (the server as it was).
+    WriteAnswer Modify(const std::string& name, const DeviceLoginInfo& loginInfo);
 
     std::string GetName() const;
     int GetDeviceType() const { return 2; }

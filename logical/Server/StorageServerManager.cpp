@@ -4,6 +4,7 @@
 #include <climits>
 #include <mutex>
 
+#include "logical/Common/BaseDBConn.h"
 #include "logical/Common/RowField.h"
 #include "logical/Common/SessionUtil.h"
 #include "logical/Entity/DatabaseSession/StorageServerSession.h"
@@ -102,27 +103,21 @@ bool CStorageServerManager::CreateDefaultEvents(CStorageServerEventSettings::Ent
     return static_cast<bool>(StorageServerEventSession::Insert(rows));
 }
 
-CStorageServerManager::ServerRef CStorageServerManager::AddStorageServer(const std::string& name,
-                                                                         const DeviceLoginInfo& loginInfo)
+CStorageServerManager::ServerRef
+CStorageServerManager::AddStorageServer(const std::string& name, const DeviceLoginInfo& loginInfo, WriteAnswer* answer)
 {
     // Keeps two additions from passing the checks or drawing the same ID together.
     static std::mutex addMutex;
     std::lock_guard<std::mutex> add(addMutex);
-    if (GetStorageServerCount() >= kMaxServerCount) {
-        SetEntityError(118);
-        return nullptr;
-    }
-    if (IsLoginInfoUsed(loginInfo, -1)) {
-        SetEntityError(108);
-        return nullptr;
-    }
+    if (GetStorageServerCount() >= kMaxServerCount)
+        return NotMade(answer, EntityCode(118));
+    if (IsLoginInfoUsed(loginInfo, -1))
+        return NotMade(answer, EntityCode(108));
     const int id = m_servers.NextID(StorageServerSession::GetMaxID());
     const int eventCount =
         CStorageServerEventSettings::kLastEventType - CStorageServerEventSettings::kFirstEventType + 1;
-    if (id < 0 || StorageServerEventSession::GetMaxID() > INT_MAX - eventCount) {
-        SetEntityError(118);
-        return nullptr;
-    }
+    if (id < 0 || StorageServerEventSession::GetMaxID() > INT_MAX - eventCount)
+        return NotMade(answer, EntityCode(118));
 
     const StorageServerInfo row = MakeStorageServerRow(id, name, loginInfo);
 
@@ -130,9 +125,10 @@ CStorageServerManager::ServerRef CStorageServerManager::AddStorageServer(const s
     // The server and its event rows are stored whole, or it is not added.
     if (!StorageServerSession::BeginTransaction() || !StorageServerSession::Insert(row) ||
         !CreateDefaultEvents(events, id) || !StorageServerSession::CommitTransaction()) {
+        // The refusal of the write that failed, read right after it.
+        StoreResult refused = StoreResult::Refused(GetEntityDBConn()->GetThreadFailure());
         StorageServerSession::RollbackTransaction();
-        SetEntityRefused();
-        return nullptr;
+        return NotMade(answer, std::move(refused));
     }
 
     ServerRef server(new CStorageServer(id, name, loginInfo, events));
@@ -141,27 +137,27 @@ CStorageServerManager::ServerRef CStorageServerManager::AddStorageServer(const s
     return server;
 }
 
-bool CStorageServerManager::DeleteStorageServer(int serverID)
+WriteAnswer CStorageServerManager::DeleteStorageServer(int serverID)
 {
     ServerRef server = GetStorageServer(serverID);
     if (!server)
-        return false;
+        return WriteAnswer::Code(2);
     // Its rows go whole first: a server the store keeps stays, logged in.
     if (!StorageServerSession::BeginTransaction() || !StorageServerSession::Delete(serverID) ||
         !server->DeleteSettingRows() || !StorageServerSession::CommitTransaction()) {
+        StoreResult refused = StoreResult::Refused(GetEntityDBConn()->GetThreadFailure());
         StorageServerSession::RollbackTransaction();
-        SetEntityRefused();
-        return false;
+        return refused;
     }
     server = nullptr;
     if (!m_servers.Remove(serverID, [&server](const ServerRef& removed) {
             server = removed;
             server->Logout(false);
         }))
-        return false;
+        return WriteAnswer::Code(2);
     server = nullptr;
     PostNotification(IStorageServerManagerObserver::Param(IStorageServerManagerObserver::ServerDeleted, serverID));
-    return true;
+    return WriteAnswer();
 }
 
 bool CStorageServerManager::GetStorageServerList(std::vector<ServerRef>& servers) const

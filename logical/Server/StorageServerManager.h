@@ -37,11 +37,14 @@ public:
     // Servers are not logged out here: the logic layer's stop ends the SDK afterwards.
     void Unload();
 
-    // Null with error 118 (16 servers exist) or 108 (login data in use).
-    // The caller logs the new server in.
-    ServerRef AddStorageServer(const std::string& name, const DeviceLoginInfo& loginInfo);
-    // Logs the server out at once and removes it with its rows; false for an absent ID.
-    bool DeleteStorageServer(int serverID);
+    // Null, with answer (when given): code 118 (16 servers exist), 108
+    // (login data in use) or the store's refusal. The caller logs the new
+    // server in.
+    ServerRef AddStorageServer(const std::string& name, const DeviceLoginInfo& loginInfo,
+                               WriteAnswer* answer = nullptr);
+    // Logs the server out at once and removes it with its rows; code 2 for an
+    // absent ID, the store's refusal leaves it as it was.
+    WriteAnswer DeleteStorageServer(int serverID);
     bool GetStorageServerList(std::vector<ServerRef>& servers) const;
     unsigned GetStorageServerCount() const;
     ServerRef GetStorageServer(int serverID) const;

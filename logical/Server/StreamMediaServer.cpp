@@ -20,56 +20,48 @@ CStreamMediaServer::CStreamMediaServer(int id, const std::string& name, const st
 
 CStreamMediaServer::~CStreamMediaServer() = default;
 
-bool CStreamMediaServer::Modify(const std::string& nameText, const std::string& addressText, std::uint16_t port)
+WriteAnswer CStreamMediaServer::Modify(const std::string& nameText, const std::string& addressText, std::uint16_t port)
 {
     const std::string name = StoredText(nameText, CSMSManager::kMaxTextBytes);
     const std::string address = StoredText(addressText, CSMSManager::kMaxTextBytes);
     ZUT_Guard change(m_changeMutex);
-    if (name.empty() || address.empty() || port == 0) {
-        SetEntityError(3);
-        return false;
-    }
+    if (name.empty() || address.empty() || port == 0)
+        return EntityCode(3);
     StreamMediaServerStruct values = GetServerInfo();
     if ((values.address != address || values.port != port) &&
-        GetSMSManager()->IsAddressUsed(name, address, port, GetID())) {
-        SetEntityError(108);
-        return false;
-    }
+        GetSMSManager()->IsAddressUsed(name, address, port, GetID()))
+        return EntityCode(108);
     if (values.name == name && values.address == address && values.port == port)
-        return true;
+        return WriteAnswer();
     values.name = name;
     values.address = address;
     values.port = port;
     // Stored first: a change the store refuses leaves the server as it was.
-    if (const StoreResult refused = WriteRow(values); !refused) {
-        SetEntityRefused(refused);
-        return false;
-    }
+    if (StoreResult stored = WriteRow(values); !stored)
+        return stored;
     {
         std::lock_guard<std::mutex> lock(m_valueMutex);
         m_values = values;
     }
     PostNotification(IStreamMediaServerObserver::Param(GetID(), IStreamMediaServerObserver::AddressChanged));
-    return true;
+    return WriteAnswer();
 }
 
-bool CStreamMediaServer::SetProtocol(int protocol)
+WriteAnswer CStreamMediaServer::SetProtocol(int protocol)
 {
     ZUT_Guard change(m_changeMutex);
     StreamMediaServerStruct values = GetServerInfo();
     if (values.protocol == protocol)
-        return true;
+        return WriteAnswer();
     values.protocol = protocol;
-    if (const StoreResult refused = WriteRow(values); !refused) {
-        SetEntityRefused(refused);
-        return false;
-    }
+    if (StoreResult stored = WriteRow(values); !stored)
+        return stored;
     {
         std::lock_guard<std::mutex> lock(m_valueMutex);
         m_values.protocol = protocol;
     }
     PostNotification(IStreamMediaServerObserver::Param(GetID(), IStreamMediaServerObserver::ProtocolChanged));
-    return true;
+    return WriteAnswer();
 }
 
 StoreResult CStreamMediaServer::WriteRow(const StreamMediaServerStruct& values)

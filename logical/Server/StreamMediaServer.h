@@ -11,7 +11,7 @@
 #include "Base/Noncopyable.h"
 #include "Base/Task.h"
 #include "logical/Common/ElementStruct.h"
-#include "logical/Common/StoreResult.h"
+#include "logical/Common/WriteAnswer.h"
 #include "logical/Entity/Entity.h"
 #include "logical/Entity/ObserverList.h"
 #include "logical/Plugin/AbstractDevice.h"
@@ -43,13 +43,12 @@ class CStreamMediaServer : public CEntity, private Base::CNonThreadSafe
 public:
     CStreamMediaServer(int id, const std::string& name, const std::string& address, std::uint16_t port, int protocol);
 
-    // Error 3 for an empty name or address or port 0, 108 when another
-    // server has the address and port, kEntityStoreRefused (the server as
-    // it was) when the store refused it. True also when nothing changed.
-    bool Modify(const std::string& name, const std::string& address, std::uint16_t port);
-    // False, with the server as it was, when the store refused the change
-    // (the entity error tells why).
-    bool SetProtocol(int protocol);
+    // Code 3 for an empty name or address or port 0, 108 when another
+    // server has the address and port, or the store's refusal (the server as
+    // it was). Made also when nothing changed.
+    WriteAnswer Modify(const std::string& name, const std::string& address, std::uint16_t port);
+    // The store's refusal leaves the server as it was.
+    WriteAnswer SetProtocol(int protocol);
 
     std::string GetName() const;
     std::string GetAddress() const;

@@ -88,71 +88,65 @@ IViewObserver::Param CView::MakeParam(int kind) const
     return param;
 }
 
-bool CView::SetName(const std::string& name)
+WriteAnswer CView::SetName(const std::string& name)
 {
     if (!IsValid() || IsDefaultView())
-        return false;
+        return WriteAnswer::Code(2);
     IViewObserver::Param param;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_name == name)
-            return true;
+            return WriteAnswer();
         // Stored first: a change the store refuses leaves the view as it was.
-        if (const StoreResult refused = ViewInfoSession::UpdateName(name, GetID()); !refused) {
-            SetEntityRefused(refused);
-            return false;
-        }
+        if (StoreResult stored = ViewInfoSession::UpdateName(name, GetID()); !stored)
+            return stored;
         m_name = name;
         param = MakeParam(IViewObserver::NameChanged);
     }
     PostNotification(param);
-    return true;
+    return WriteAnswer();
 }
 
-bool CView::SetSplitType(int splitType)
+WriteAnswer CView::SetSplitType(int splitType)
 {
     if (!IsValid() || IsDefaultView())
-        return false;
+        return WriteAnswer::Code(2);
     IViewObserver::Param param;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_splitType == splitType)
-            return true;
-        if (const StoreResult refused = ViewInfoSession::UpdateSplitType(splitType, GetID()); !refused) {
-            SetEntityRefused(refused);
-            return false;
-        }
+            return WriteAnswer();
+        if (StoreResult stored = ViewInfoSession::UpdateSplitType(splitType, GetID()); !stored)
+            return stored;
         m_splitType = splitType;
         param = MakeParam(IViewObserver::SplitTypeChanged);
     }
     PostNotification(param);
-    return true;
+    return WriteAnswer();
 }
 
-bool CView::SetCameraList(const std::vector<int>& cameraIDs)
+WriteAnswer CView::SetCameraList(const std::vector<int>& cameraIDs)
 {
     if (!IsValid() || IsDefaultView())
-        return false;
+        return WriteAnswer::Code(2);
     IViewObserver::Param param;
     std::vector<int> stored;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         const std::size_t count = static_cast<std::size_t>(GetSplitWindowCount(m_splitType));
         if (cameraIDs.size() != count)
-            return false;
+            return WriteAnswer::Code(3);
         std::vector<int> updated(std::max<std::size_t>(m_cameraIDs.size(), ViewInfoStruct::kCameraCount), -1);
         std::copy(cameraIDs.begin(), cameraIDs.end(), updated.begin());
         if (updated == m_cameraIDs)
-            return true;
-        if (const StoreResult refused = ViewInfoSession::UpdateCameraIDs(updated, GetID()); !refused) {
-            SetEntityRefused(refused);
-            return false;
-        }
+            return WriteAnswer();
+        if (StoreResult stored = ViewInfoSession::UpdateCameraIDs(updated, GetID()); !stored)
+            return stored;
         m_cameraIDs = updated;
         param = MakeParam(IViewObserver::CamerasChanged);
     }
     PostNotification(param);
-    return true;
+    return WriteAnswer();
 }
 
 void CView::RemoveCamera(int cameraID)

@@ -12,6 +12,7 @@
 #include "Base/Noncopyable.h"
 #include "Base/Task.h"
 #include "logical/Common/EntityDBStruct.h"
+#include "logical/Common/WriteAnswer.h"
 #include "logical/Entity/Entity.h"
 #include "logical/Entity/ObserverList.h"
 #include "logical/Plugin/AbstractDevice.h"
@@ -62,10 +63,10 @@ public:
     bool HasCamera(int cameraID) const;
 
     // Refused (false) for a deleted or a default view.
-    bool SetName(const std::string& name);
-    bool SetSplitType(int splitType);
+    WriteAnswer SetName(const std::string& name);
+    WriteAnswer SetSplitType(int splitType);
     // The list must have one entry per window of the split type.
-    bool SetCameraList(const std::vector<int>& cameraIDs);
+    WriteAnswer SetCameraList(const std::vector<int>& cameraIDs);
     // Empties the first window that shows the camera.
     void RemoveCamera(int cameraID);
 

@@ -37,15 +37,19 @@ void CViewManager::Load()
     }
 }
 
-CViewManager::ViewRef CViewManager::AddView(const std::string& name, int splitType, const std::vector<int>& cameraIDs)
+CViewManager::ViewRef CViewManager::AddView(const std::string& name, int splitType, const std::vector<int>& cameraIDs,
+                                            WriteAnswer* answer)
 {
-    if (!cameraIDs.empty() && cameraIDs.size() != static_cast<std::size_t>(GetSplitWindowCount(splitType)))
+    if (!cameraIDs.empty() && cameraIDs.size() != static_cast<std::size_t>(GetSplitWindowCount(splitType))) {
+        if (answer != nullptr)
+            *answer = WriteAnswer::Code(3);
         return nullptr;
-    return CreateView(name, CView::CustomView, splitType, cameraIDs);
+    }
+    return CreateView(name, CView::CustomView, splitType, cameraIDs, answer);
 }
 
 CViewManager::ViewRef CViewManager::CreateView(const std::string& name, int viewType, int splitType,
-                                               const std::vector<int>& cameraIDs)
+                                               const std::vector<int>& cameraIDs, WriteAnswer* answer)
 {
     std::vector<int> positions = cameraIDs;
     positions.resize(ViewInfoStruct::kCameraCount, -1);
@@ -56,8 +60,11 @@ CViewManager::ViewRef CViewManager::CreateView(const std::string& name, int view
         // A failed query must not hand out an ID that is taken.
         if (!m_views.empty() && m_views.rbegin()->first > id)
             id = m_views.rbegin()->first;
-        if (!SessionUtil::NextID(id, id))
+        if (!SessionUtil::NextID(id, id)) {
+            if (answer != nullptr)
+                *answer = WriteAnswer::Code(1);
             return nullptr;
+        }
 
         ViewInfoStruct row;
         row.ID = id;
@@ -66,8 +73,9 @@ CViewManager::ViewRef CViewManager::CreateView(const std::string& name, int view
         row.SplitType = splitType;
         row.CameraIDs = positions;
         // Stored first: a view the store refuses is not added.
-        if (const StoreResult refused = ViewInfoSession::Insert(row); !refused) {
-            SetEntityRefused(refused);
+        if (StoreResult stored = ViewInfoSession::Insert(row); !stored) {
+            if (answer != nullptr)
+                *answer = std::move(stored);
             return nullptr;
         }
         view = new CView(id, name, viewType, splitType, positions);
@@ -77,22 +85,20 @@ CViewManager::ViewRef CViewManager::CreateView(const std::string& name, int view
     return view;
 }
 
-bool CViewManager::DeleteView(int viewID)
+WriteAnswer CViewManager::DeleteView(int viewID)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_views.find(viewID);
         if (it == m_views.end() || it->second->IsDefaultView())
-            return false;
-        if (const StoreResult refused = ViewInfoSession::Delete(viewID); !refused) {
-            SetEntityRefused(refused);
-            return false;
-        }
+            return WriteAnswer::Code(2);
+        if (StoreResult stored = ViewInfoSession::Delete(viewID); !stored)
+            return stored;
         CDestroyEntityTask::Post(Base::CScopedRefptr<CEntity>(it->second.get()));
         m_views.erase(it);
     }
     PostNotification(IViewManagerObserver::Param(IViewManagerObserver::ViewDeleted, viewID));
-    return true;
+    return WriteAnswer();
 }
 
 CViewManager::ViewRef CViewManager::GetView(int viewID) const

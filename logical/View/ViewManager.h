@@ -47,9 +47,11 @@ public:
     void Unload() {}
 
     // Null when the camera list is neither empty nor one entry per window.
-    ViewRef AddView(const std::string& name, int splitType, const std::vector<int>& cameraIDs);
+    // answer, when given, gets what turned the add down.
+    ViewRef AddView(const std::string& name, int splitType, const std::vector<int>& cameraIDs,
+                    WriteAnswer* answer = nullptr);
     // False for an absent ID or a default view.
-    bool DeleteView(int viewID);
+    WriteAnswer DeleteView(int viewID);
     ViewRef GetView(int viewID) const;
     bool GetViewList(std::vector<ViewRef>& views) const;
     bool GetDefaultViewList(std::vector<ViewRef>& views) const;
@@ -68,7 +70,8 @@ public:
     void NotifyObservers(const IViewManagerObserver::Param& param);
 
 private:
-    ViewRef CreateView(const std::string& name, int viewType, int splitType, const std::vector<int>& cameraIDs);
+    ViewRef CreateView(const std::string& name, int viewType, int splitType, const std::vector<int>& cameraIDs,
+                       WriteAnswer* answer = nullptr);
     // Views of one kind (-1: all), ascending ID.
     void CopyViews(std::vector<ViewRef>& views, int viewType) const;
 

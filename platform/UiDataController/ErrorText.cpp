@@ -94,6 +94,17 @@ QString Lookup(const CodeText* begin, const CodeText* end, int code)
 
 } // namespace
 
+QString CPublicClientController::AnswerText(const orka6300::WriteAnswer& answer)
+{
+    if (answer)
+        return QString();
+    if (answer.Code() != 0)
+        return GetErrorInfoByCode(0, answer.Code());
+    return UiDataController::StoreAnswerText(
+        QCoreApplication::translate("CPublicClientController", "The change could not be saved:"), "Entity",
+        answer.Stored(), QCoreApplication::translate("CPublicClientController", "try again"));
+}
+
 QString CPublicClientController::GetErrorInfo() const
 {
     const Base::Error::ErrorCode error = Base::Error::GetLastError();

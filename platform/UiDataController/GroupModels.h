@@ -74,8 +74,6 @@ public:
         kind = m_param.errorCode.kind;
         code = m_param.errorCode.code;
     }
-    // The store's own error of a refusal the code tells.
-    const orka6300::StoreFailure& GetRefusal() const { return m_param.refusal; }
 
 private:
     int m_stateType = -1;

@@ -26,6 +26,7 @@
 #include "logical/Common/ElementStruct.h"
 #include "logical/Common/LocalDBStruct.h"
 #include "logical/Common/StoreResult.h"
+#include "logical/Common/WriteAnswer.h"
 #include "logical/Remote/SDKException.h"
 
 class QEvent;
@@ -250,6 +251,10 @@ public:
     // (on when there is no system configuration).
     bool IsShowPlayWindowToolbar() const;
 
+    // The operator's words for a manager write's answer: its code's text, or
+    // the Entity store's refusal with its cause (StoreAnswerText); empty for
+    // a write made.
+    static QString AnswerText(const orka6300::WriteAnswer& answer);
     // The text of the calling thread's last error, and of any error pair.
     QString GetErrorInfo() const;
     static QString GetErrorInfoByCode(int kind, int code);

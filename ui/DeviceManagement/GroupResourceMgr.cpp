@@ -276,15 +276,29 @@ void CGroupResourceMgr::OnAddGroupBtnClicked()
     CAddGroup dialog(this, CAddGroup::AddMode);
     dialog.SetTitle(tr("Add Group"));
     dialog.SetDeviceModel(proxy);
+    // The checked devices decide, whatever the box says now.
+    const auto noDeviceChecked = [this] {
+        return m_pDeviceModel->GetCheckedEncodeDeviceIndexes().isEmpty() &&
+               m_pDeviceModel->GetCheckedDecodeDeviceIndexes().isEmpty() &&
+               m_pDeviceModel->GetCheckedEncodeSubsystemIndexes().isEmpty();
+    };
+    // A group by name is made while the dialog is open: one the store refuses
+    // keeps it open with the name typed.
+    CGroupMgrInterface::GroupRef created;
+    dialog.SetSave([this, &created, &noDeviceChecked](const QString& name) {
+        if (!noDeviceChecked())
+            return true;
+        created = m_pModel->CreateGroup(name, -1);
+        return static_cast<bool>(created);
+    });
     if (dialog.exec() != QDialog::Accepted)
         return;
 
-    // The checked devices decide, whatever the box says now.
     const QList<QModelIndex> encode = m_pDeviceModel->GetCheckedEncodeDeviceIndexes();
     const QList<QModelIndex> decode = m_pDeviceModel->GetCheckedDecodeDeviceIndexes();
     const QList<QModelIndex> subsystems = m_pDeviceModel->GetCheckedEncodeSubsystemIndexes();
     if (encode.isEmpty() && decode.isEmpty() && subsystems.isEmpty()) {
-        if (CGroupMgrInterface::GroupRef group = m_pModel->CreateGroup(dialog.GetName(), -1)) {
+        if (CGroupMgrInterface::GroupRef group = created) {
             m_newGroupId = group->GetID();
             // The row stands already when the model followed at once.
             const QModelIndexList hits =
@@ -360,21 +374,20 @@ void CGroupResourceMgr::OnDeviceToGroup(unsigned int deviceId, const std::string
 {
     if (m_pModel == nullptr)
         return;
-    if (m_pModel->ImportGroup(static_cast<int>(deviceId), pluginId, category, false)) {
+    const orka6300::WriteAnswer imported = m_pModel->ImportGroup(static_cast<int>(deviceId), pluginId, category, false);
+    if (imported) {
         std::lock_guard<std::mutex> lock(m_importMutex);
         m_importRun.MarkAsked(pluginId, deviceId);
         return;
     }
-    // Refused at once: no result follows, so the device itself is the failure.
+    // Turned down at once: the device itself is the failure, told by the answer.
     QString name = QString::number(deviceId);
     if (CPublicClientController* controller = CPublicClientController::Instance()) {
         const int kind = category == 1 ? 1 : 0;
         if (orka6300::IAbstractDevice* device = controller->GetIDeviceByID(static_cast<int>(deviceId), kind))
             name = OrkaGUIToolkit::ConvertToUnicode(device->GetName().c_str());
     }
-    const QString error = CPublicClientController::Instance() != nullptr
-                              ? CPublicClientController::Instance()->GetErrorInfo()
-                              : QString();
+    const QString error = CPublicClientController::AnswerText(imported);
     std::lock_guard<std::mutex> lock(m_importMutex);
     m_importRun.OnFailed(pluginId, deviceId, error, {name}, 0);
 }
@@ -424,8 +437,10 @@ void CGroupResourceMgr::OnDeviceImportGroupFailed(CBaseGroupMgrModel::DeviceImpo
     AddNames(result.failedCameras, &orka6300::AbstractChannelStruct::channelName, names);
     AddNames(result.failedAlarmInputs, &orka6300::AbstractAlarmInputStruct::alarmInputName, names);
     AddNames(result.failedDecodeOutputs, &orka6300::AbstractDecodeOutputStruct::decodeOutputName, names);
-    const QString error =
-        CPublicClientController::GetErrorInfoByCode(result.errorKind, result.errorCode, result.refusal);
+    // A store's refusal has no code in the record: the import's answer told it.
+    const QString error = result.errorKind == 0 && result.errorCode == 0
+                              ? QString()
+                              : CPublicClientController::GetErrorInfoByCode(result.errorKind, result.errorCode);
     {
         std::lock_guard<std::mutex> lock(m_importMutex);
         m_importRun.OnFailed(result.devicePID, result.deviceID, error, names,
@@ -541,8 +556,9 @@ void CGroupResourceMgr::RenameGroup(const QModelIndex& index)
     CAddGroup dialog(this, CAddGroup::ModifyMode);
     dialog.SetTitle(tr("Modify Group"));
     dialog.SetName(index.data(Qt::DisplayRole).toString());
-    if (dialog.exec() == QDialog::Accepted)
-        m_pModel->ModifyGroup(id.toInt(), dialog.GetName());
+    // A name the store refuses keeps the dialog open with the name typed.
+    dialog.SetSave([this, &id](const QString& name) { return m_pModel->ModifyGroup(id.toInt(), name); });
+    dialog.exec();
 }
 
 void CGroupResourceMgr::OnGroupTreeItemDoubleClicked(const QModelIndex& index)

@@ -133,14 +133,17 @@ bool CNVRManage::RunAddDialog(DEVICE_LOGIN_INFO* record, const std::function<boo
     return RunServerDialog(dialog, "Add");
 }
 
-bool CNVRManage::AddServer(DEVICE_LOGIN_INFO* record, bool single) { return m_pModel->AddServer(record, single); }
+orka6300::WriteAnswer CNVRManage::AddServer(DEVICE_LOGIN_INFO* record, bool single)
+{
+    return m_pModel->AddServer(record, single);
+}
 
 bool CNVRManage::ReadServer(unsigned int serverID, DEVICE_LOGIN_INFO* record)
 {
     return m_pModel->GetLoginInfoById(serverID, record);
 }
 
-bool CNVRManage::DeleteServer(unsigned int serverID) { return m_pModel->DeleteServer(serverID); }
+orka6300::WriteAnswer CNVRManage::DeleteServer(unsigned int serverID) { return m_pModel->DeleteServer(serverID); }
 
 void CNVRManage::WriteManageLog(LogAction action, const QString& nickName)
 {
@@ -165,10 +168,10 @@ void CNVRManage::OnModifyBtn()
         return;
     CAddNvrServerDialog dialog(this, true, ServerManagement::AddModeAddress, &record);
     if (RunServerDialog(dialog, "Modify") && HasManageRight(1)) {
-        if (m_pModel->ModifyServer(index, &record))
+        if (const orka6300::WriteAnswer modified = m_pModel->ModifyServer(index, &record); modified)
             WriteManageLog(LogModified, record.nickName);
         else
-            ShowFailure("Modify device failed!");
+            ShowFailure(modified, "Modify device failed!");
     }
     RefreshAddedState();
 }
@@ -636,10 +639,10 @@ void CNVRManage::AddDeviceWithAddress(const QString& address, const QString& por
         return;
     if (HasManageRight(1)) {
         record.addMode = ServerManagement::AddModeAddress;
-        if (m_pModel->AddServer(&record, true))
+        if (const orka6300::WriteAnswer added = m_pModel->AddServer(&record, true); added)
             WriteManageLog(LogAdded, record.nickName);
         else
-            ShowFailure("create device failed!");
+            ShowFailure(added, "create device failed!");
     }
     MakeProxyRowCurrent(Proxy()->rowCount() - 1);
 }

@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "UiDataController/GroupModels.h"
+#include "UiDataController/InformationSink.h"
 #include "UiDataController/ItemRoles.h"
 #include "UiDataController/Models/GroupMgr.h"
 #include "UiDataController/Models/GroupMgrModels.h"
@@ -158,7 +159,14 @@ void CSMSConfigDlg::OnSignalClickedOKBtn()
         if (!controller->CheckCameraOperRight(orka6300::Permission::CameraConfig, camera->GetID(), camera->GetName(),
                                               this, 0))
             continue;
-        camera->SetSMSID(write.second);
+        // A choice the store refused is told; the dialog stays open with the choices.
+        if (const orka6300::WriteAnswer stored = camera->SetSMSID(write.second); !stored) {
+            UiDataController::ShowInformation(
+                UiDataController::LastErrorText(CPublicClientController::AnswerText(stored),
+                                                QString::fromLocal8Bit(camera->GetName().c_str()), tr("Save failed.")),
+                this, true);
+            return;
+        }
     }
     accept();
 }

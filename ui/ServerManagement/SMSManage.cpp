@@ -67,14 +67,14 @@ bool CSMSManage::RunAddDialog(DEVICE_LOGIN_INFO* record, const std::function<boo
     return RunServerDialog(dialog, "Add");
 }
 
-bool CSMSManage::AddServer(DEVICE_LOGIN_INFO* record, bool) { return m_pModel->AddServer(record); }
+orka6300::WriteAnswer CSMSManage::AddServer(DEVICE_LOGIN_INFO* record, bool) { return m_pModel->AddServer(record); }
 
 bool CSMSManage::ReadServer(unsigned int serverID, DEVICE_LOGIN_INFO* record)
 {
     return m_pModel->GetLoginInfoById(serverID, record);
 }
 
-bool CSMSManage::DeleteServer(unsigned int serverID) { return m_pModel->DeleteServer(serverID); }
+orka6300::WriteAnswer CSMSManage::DeleteServer(unsigned int serverID) { return m_pModel->DeleteServer(serverID); }
 
 void CSMSManage::WriteManageLog(LogAction action, const QString& nickName)
 {
@@ -106,8 +106,8 @@ void CSMSManage::OnModifyBtn()
     dialog.SetStore([&] {
         if (!HasManageRight(1))
             return true;
-        if (!m_pModel->ModifyServer(&record, row)) {
-            ShowFailure("Modify device failed!");
+        if (const orka6300::WriteAnswer modified = m_pModel->ModifyServer(&record, row); !modified) {
+            ShowFailure(modified, "Modify device failed!");
             return false;
         }
         WriteManageLog(LogModified, record.nickName);

@@ -32,9 +32,9 @@ public slots:
 protected:
     int ManageRight() const override;
     bool RunAddDialog(DEVICE_LOGIN_INFO* record, const std::function<bool()>& addSingle) override;
-    bool AddServer(DEVICE_LOGIN_INFO* record, bool single) override;
+    orka6300::WriteAnswer AddServer(DEVICE_LOGIN_INFO* record, bool single) override;
     bool ReadServer(unsigned int serverID, DEVICE_LOGIN_INFO* record) override;
-    bool DeleteServer(unsigned int serverID) override;
+    orka6300::WriteAnswer DeleteServer(unsigned int serverID) override;
     void WriteManageLog(LogAction action, const QString& nickName) override;
     QString FailureText(const char* source) const override;
     int SortRole(int column) const override;

@@ -134,11 +134,10 @@ void CServerManagePage::ShowNotice(const QString& text)
     UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(text, this, false);
 }
 
-void CServerManagePage::ShowFailure(const char* failure)
+void CServerManagePage::ShowFailure(const orka6300::WriteAnswer& answer, const char* failure)
 {
-    CPublicClientController* controller = Controller();
-    UiDataController::CInformationMgr::Instance()->ShowLastErrorInfo(
-        controller != nullptr ? controller->GetErrorInfo() : QString(), QString(), FailureText(failure), nullptr);
+    UiDataController::CInformationMgr::Instance()->ShowLastErrorInfo(CPublicClientController::AnswerText(answer),
+                                                                     QString(), FailureText(failure), nullptr);
 }
 
 void CServerManagePage::RunInWaitDialog(void (CServerManagePage::*worker)())
@@ -198,8 +197,8 @@ bool CServerManagePage::AddSingle(DEVICE_LOGIN_INFO* record)
 {
     if (!HasManageRight(1))
         return true;
-    if (!AddServer(record, true)) {
-        ShowFailure("create device failed!");
+    if (const orka6300::WriteAnswer added = AddServer(record, true); !added) {
+        ShowFailure(added, "create device failed!");
         return false;
     }
     WriteManageLog(LogAdded, record->nickName);
@@ -229,18 +228,17 @@ void CServerManagePage::OnSignalAddDevice(LDEVICE_LOGIN_INFO pDeviceLoginInfo)
     if (pDeviceLoginInfo == nullptr)
         return;
     const Base::CBorrowed borrowed(pDeviceLoginInfo);
-    CPublicClientController* controller = Controller();
     if (!HasManageRight(0)) {
         m_errors << ServerManagement::RefusalLine(
             pDeviceLoginInfo->nickName,
             QCoreApplication::translate("CPublicClientController", "No permission for this operation."));
         return;
     }
-    if (AddServer(pDeviceLoginInfo, false))
+    if (const orka6300::WriteAnswer added = AddServer(pDeviceLoginInfo, false); added)
         WriteManageLog(LogAdded, pDeviceLoginInfo->nickName);
     else
         m_errors << ServerManagement::RefusalLine(pDeviceLoginInfo->nickName,
-                                                  controller != nullptr ? controller->GetErrorInfo() : QString());
+                                                  CPublicClientController::AnswerText(added));
 }
 
 void CServerManagePage::OnRemoveBtn()
@@ -294,19 +292,18 @@ void CServerManagePage::OnSignalDeleteDevice(LDEVICE_LOGIN_INFO pDeviceLoginInfo
     const auto serverID = static_cast<unsigned int>(pDeviceLoginInfo->serverID);
     if (!ReadServer(serverID, pDeviceLoginInfo))
         return; // gone already
-    CPublicClientController* controller = Controller();
     if (!HasManageRight(0)) {
         m_errors << ServerManagement::RefusalLine(
             pDeviceLoginInfo->nickName,
             QCoreApplication::translate("CPublicClientController", "No permission for this operation."));
         return;
     }
-    if (DeleteServer(serverID)) {
+    if (const orka6300::WriteAnswer deleted = DeleteServer(serverID); deleted) {
         ++m_pendingRemovals;
         WriteManageLog(LogDeleted, pDeviceLoginInfo->nickName);
     } else
         m_errors << ServerManagement::RefusalLine(pDeviceLoginInfo->nickName,
-                                                  controller != nullptr ? controller->GetErrorInfo() : QString());
+                                                  CPublicClientController::AnswerText(deleted));
 }
 
 void CServerManagePage::OnSelectionChanged(const QItemSelection&, const QItemSelection&) { UpdateButtonState(); }

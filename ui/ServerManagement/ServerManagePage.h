@@ -19,6 +19,7 @@
 #include <QModelIndexList>
 #include <QStringList>
 
+#include "logical/Common/WriteAnswer.h"
 #include "ui/ServerManagement/State/ServerLoginRecord.h"
 
 class QStandardItemModel;
@@ -88,10 +89,10 @@ protected:
     // addSingle (AddSingle); one that does not leaves it to the page.
     virtual bool RunAddDialog(DEVICE_LOGIN_INFO* record, const std::function<bool()>& addSingle) = 0;
     // One server of a single add (from the dialog) or of a batch.
-    virtual bool AddServer(DEVICE_LOGIN_INFO* record, bool single) = 0;
+    virtual orka6300::WriteAnswer AddServer(DEVICE_LOGIN_INFO* record, bool single) = 0;
     // Fills the record from the server; false when there is none.
     virtual bool ReadServer(unsigned int serverID, DEVICE_LOGIN_INFO* record) = 0;
-    virtual bool DeleteServer(unsigned int serverID) = 0;
+    virtual orka6300::WriteAnswer DeleteServer(unsigned int serverID) = 0;
     virtual void WriteManageLog(LogAction action, const QString& nickName) = 0;
     // The failure texts of a single add and of a modify, in the page's context.
     virtual QString FailureText(const char* source) const = 0;
@@ -113,7 +114,8 @@ protected:
     QString PageText(const char* source) const;
     void ShowCount(int count);
     void ShowNotice(const QString& text);
-    void ShowFailure(const char* failure);
+    // What turned the write down, after the failure text.
+    void ShowFailure(const orka6300::WriteAnswer& answer, const char* failure);
 
     // A derived page's batch: its worker behind the wait dialog, the lines of
     // the servers OnSignalAddDevice refused, and one record handed from the

@@ -20,12 +20,11 @@ QString FromEntityText(const std::string& text) { return OrkaGUIToolkit::Convert
 
 CPublicClientController* Controller() { return CPublicClientController::Instance(); }
 
-// The entity model's failure, read on this thread right after it.
-void ShowFailure(const QString& objectName, const char* failure)
+// What turned the entity model's write down: its code, or the store's refusal.
+void ShowFailure(const orka6300::WriteAnswer& answer, const QString& objectName, const char* failure)
 {
-    CPublicClientController* controller = Controller();
-    const QString error = controller == nullptr ? QString() : controller->GetErrorInfo();
-    ShowInformation(LastErrorText(error, objectName, QObject::tr(failure)), nullptr, true);
+    ShowInformation(LastErrorText(CPublicClientController::AnswerText(answer), objectName, QObject::tr(failure)),
+                    nullptr, true);
 }
 
 void LogGroup(int type, const std::string& name)
@@ -64,8 +63,8 @@ bool DeleteElement(const Ref& element, Info info, Delete remove, const char* fai
     if (!element)
         return false;
     const auto record = ((*element).*info)();
-    if (!remove()) {
-        ShowFailure(FromEntityText(element->GetName()), failure);
+    if (const orka6300::WriteAnswer removed = remove(); !removed) {
+        ShowFailure(removed, FromEntityText(element->GetName()), failure);
         return false;
     }
     LogElement(CGroupMgrInterface::ElementDeleted, record);
@@ -77,8 +76,8 @@ bool RenameElement(const Ref& element, const QString& name, Info info, const cha
 {
     if (!element)
         return false;
-    if (!element->SetName(ToEntityText(name))) {
-        ShowFailure(FromEntityText(element->GetName()), failure);
+    if (const orka6300::WriteAnswer renamed = element->SetName(ToEntityText(name)); !renamed) {
+        ShowFailure(renamed, FromEntityText(element->GetName()), failure);
         return false;
     }
     LogElement(CGroupMgrInterface::ElementRenamed, ((*element).*info)());
@@ -108,9 +107,10 @@ bool RenameInEveryGroup(int id, const QString& name, Lookup lookup, Info info, c
 CGroupMgrInterface::GroupRef CGroupMgrInterface::CreateGroup(const QString& name, int position)
 {
     const std::string text = ToEntityText(name);
-    GroupRef group = GetGroupManager()->AddGroup(text, position);
+    orka6300::WriteAnswer answer;
+    GroupRef group = GetGroupManager()->AddGroup(text, position, &answer);
     if (!group) {
-        ShowFailure(QString(), "create group failed!");
+        ShowFailure(answer, QString(), "create group failed!");
         return GroupRef();
     }
     LogGroup(GroupCreated, text);
@@ -123,8 +123,8 @@ bool CGroupMgrInterface::DeleteGroup(int groupID)
     if (!group)
         return false;
     const std::string name = group->GetName();
-    if (!GetGroupManager()->DeleteGroup(groupID)) {
-        ShowFailure(FromEntityText(name), "delete group failed!");
+    if (const orka6300::WriteAnswer deleted = GetGroupManager()->DeleteGroup(groupID); !deleted) {
+        ShowFailure(deleted, FromEntityText(name), "delete group failed!");
         return false;
     }
     LogGroup(GroupDeleted, name);
@@ -137,8 +137,8 @@ bool CGroupMgrInterface::ModifyGroup(int groupID, const QString& name)
     if (!group)
         return false;
     const std::string old = group->GetName();
-    if (!group->SetName(ToEntityText(name))) {
-        ShowFailure(FromEntityText(old), "modify group failed!");
+    if (const orka6300::WriteAnswer renamed = group->SetName(ToEntityText(name)); !renamed) {
+        ShowFailure(renamed, FromEntityText(old), "modify group failed!");
         return false;
     }
     LogGroup(GroupRenamed, old);
@@ -150,8 +150,8 @@ bool CGroupMgrInterface::SetGroupSequence(int groupID, int position)
     GroupRef group = GetGroupManager()->GetGroup(groupID);
     if (!group)
         return false;
-    if (!GetGroupManager()->SetGroupSequence(groupID, position)) {
-        ShowFailure(FromEntityText(group->GetName()), "move group failed!");
+    if (const orka6300::WriteAnswer moved = GetGroupManager()->SetGroupSequence(groupID, position); !moved) {
+        ShowFailure(moved, FromEntityText(group->GetName()), "move group failed!");
         return false;
     }
     return true;
@@ -166,7 +166,8 @@ bool CGroupMgrInterface::FindGroupByName(const QString& name, int& groupID)
     return true;
 }
 
-bool CGroupMgrInterface::ImportGroup(int deviceID, const std::string& devicePID, int deviceCategory, bool flag)
+orka6300::WriteAnswer CGroupMgrInterface::ImportGroup(int deviceID, const std::string& devicePID, int deviceCategory,
+                                                      bool flag)
 {
     return GetGroupManager()->ImportGroup(deviceID, devicePID,
                                           static_cast<orka6300::Device::DeviceCategory>(deviceCategory), flag);
@@ -217,7 +218,7 @@ bool CGroupMgrInterface::ModifyCamera(int cameraID, const QString& name)
                          "modify camera failed!");
 }
 
-bool CGroupMgrInterface::MoveCamera(int cameraID, int sourceGroupID, int targetGroupID, int position)
+orka6300::WriteAnswer CGroupMgrInterface::MoveCamera(int cameraID, int sourceGroupID, int targetGroupID, int position)
 {
     return GetGroupManager()->MoveCamera(cameraID, sourceGroupID, targetGroupID, position);
 }
@@ -225,12 +226,16 @@ bool CGroupMgrInterface::MoveCamera(int cameraID, int sourceGroupID, int targetG
 // Alarm inputs
 
 CGroupMgrInterface::AlarmInputRef CGroupMgrInterface::AddAlarmInput(orka6300::IAbstractAlarmInput* alarmInput,
-                                                                    int groupID, int position)
+                                                                    int groupID, int position,
+                                                                    orka6300::WriteAnswer* answer)
 {
     GroupRef group = GetGroupManager()->GetGroup(groupID);
-    if (!group)
+    if (!group) {
+        if (answer != nullptr)
+            *answer = orka6300::WriteAnswer::Code(211);
         return AlarmInputRef();
-    AlarmInputRef node = group->AddAlarmInput(alarmInput, position);
+    }
+    AlarmInputRef node = group->AddAlarmInput(alarmInput, position, answer);
     if (node)
         LogElement(ElementAdded, node->GetAlarmInputInfo());
     return node;
@@ -260,7 +265,8 @@ bool CGroupMgrInterface::ModifyAlarmInput(int alarmInputID, const QString& name)
         &orka6300::CAlarmInputNode::GetAlarmInputInfo, "modify alarm input failed!");
 }
 
-bool CGroupMgrInterface::MoveAlarmInput(int alarmInputID, int sourceGroupID, int targetGroupID, int position)
+orka6300::WriteAnswer CGroupMgrInterface::MoveAlarmInput(int alarmInputID, int sourceGroupID, int targetGroupID,
+                                                         int position)
 {
     return GetGroupManager()->MoveAlarmInput(alarmInputID, sourceGroupID, targetGroupID, position);
 }
@@ -304,7 +310,8 @@ bool CGroupMgrInterface::ModifyDecodeOutput(int decodeOutputID, const QString& n
         &orka6300::CDecodeOutputNode::GetDecodeOutputInfo, "modify decode output failed!");
 }
 
-bool CGroupMgrInterface::MoveDecodeOutput(int decodeOutputID, int sourceGroupID, int targetGroupID, int position)
+orka6300::WriteAnswer CGroupMgrInterface::MoveDecodeOutput(int decodeOutputID, int sourceGroupID, int targetGroupID,
+                                                           int position)
 {
     return GetGroupManager()->MoveDecodeOutput(decodeOutputID, sourceGroupID, targetGroupID, position);
 }
@@ -335,7 +342,6 @@ void CBaseGroupMgrModel::OnDeviceImportGroupEvent(CGroupMgrEvent event)
     result.importedDecodeOutputs = Unsigned(event.GetImportedDecodeOutputs());
     result.failedDecodeOutputs = event.GetFailedImportedDecodeOutputs();
     event.GetErrorCode(result.errorKind, result.errorCode);
-    result.refusal = event.GetRefusal();
     if (state == CGroupMgrEvent::DeviceImported)
         emit SignalDeviceImportGroupSucceed(result);
     else

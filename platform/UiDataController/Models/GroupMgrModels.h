@@ -13,6 +13,7 @@
 
 #include "CheckableModel.h"
 #include "ElementGroupModels.h"
+#include "logical/Common/WriteAnswer.h"
 
 namespace orka6300 {
 class IAbstractChannel;
@@ -44,7 +45,7 @@ public:
     bool ModifyGroup(int groupID, const QString& name);
     bool SetGroupSequence(int groupID, int position);
     bool FindGroupByName(const QString& name, int& groupID);
-    bool ImportGroup(int deviceID, const std::string& devicePID, int deviceCategory, bool flag);
+    orka6300::WriteAnswer ImportGroup(int deviceID, const std::string& devicePID, int deviceCategory, bool flag);
 
     CameraRef AddCamera(orka6300::IAbstractChannel* channel, int groupID, int position);
     // The channels into the group from the position on, in one write: all
@@ -55,19 +56,21 @@ public:
     bool DeleteCamera(int cameraID);
     bool DeleteCameraFromGroup(int groupID, int cameraID);
     bool ModifyCamera(int cameraID, const QString& name);
-    bool MoveCamera(int cameraID, int sourceGroupID, int targetGroupID, int position);
+    orka6300::WriteAnswer MoveCamera(int cameraID, int sourceGroupID, int targetGroupID, int position);
 
-    AlarmInputRef AddAlarmInput(orka6300::IAbstractAlarmInput* alarmInput, int groupID, int position);
+    // answer, when given, gets what turned the add down.
+    AlarmInputRef AddAlarmInput(orka6300::IAbstractAlarmInput* alarmInput, int groupID, int position,
+                                orka6300::WriteAnswer* answer = nullptr);
     bool DeleteAlarmInputFromGroup(int groupID, int alarmInputID);
     bool DeleteAlarmInput(int alarmInputID);
     bool ModifyAlarmInput(int alarmInputID, const QString& name);
-    bool MoveAlarmInput(int alarmInputID, int sourceGroupID, int targetGroupID, int position);
+    orka6300::WriteAnswer MoveAlarmInput(int alarmInputID, int sourceGroupID, int targetGroupID, int position);
 
     DecodeOutputRef AddDecodeOutput(orka6300::IAbstractDecodeOutput* decodeOutput, int groupID, int position);
     bool DeleteDecodeOutputFromGroup(int groupID, int decodeOutputID);
     bool DeleteDecodeOutput(int decodeOutputID);
     bool ModifyDecodeOutput(int decodeOutputID, const QString& name);
-    bool MoveDecodeOutput(int decodeOutputID, int sourceGroupID, int targetGroupID, int position);
+    orka6300::WriteAnswer MoveDecodeOutput(int decodeOutputID, int sourceGroupID, int targetGroupID, int position);
 };
 
 class CBaseGroupMgrModel : public UiDataController::CIGroupManagerModel, public CGroupMgrInterface
@@ -88,8 +91,6 @@ public:
         std::vector<orka6300::AbstractDecodeOutputStruct> failedDecodeOutputs;
         int errorKind = 0;
         int errorCode = 0;
-        // The store's own error when the code tells that it refused.
-        orka6300::StoreFailure refusal;
     };
 
 signals:

@@ -575,13 +575,13 @@ TEST_F(DelegateTest, ManagerObserversPassThroughTheDelegates)
              auto s = GetSMSManager()->AddStreamMediaServer("SMS-9", "127.0.0.59", 554);
              return s ? s->GetID() : -1;
          },
-         [](int id) { return GetSMSManager()->DeleteStreamMediaServer(id); }},
+         [](int id) { return static_cast<bool>(GetSMSManager()->DeleteStreamMediaServer(id)); }},
         {"storage server", stores,
          [&login] {
              auto s = GetStorageServerManager()->AddStorageServer("Store-9", login);
              return s ? s->GetID() : -1;
          },
-         [](int id) { return GetStorageServerManager()->DeleteStorageServer(id); }},
+         [](int id) { return static_cast<bool>(GetStorageServerManager()->DeleteStorageServer(id)); }},
         {"view", views, [&viewManager] { return viewManager.AddView("Heard", 1, {}); },
          [&viewManager](int id) { return viewManager.DeleteView(id); }},
     };

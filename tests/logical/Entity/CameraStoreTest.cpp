@@ -98,7 +98,6 @@ protected:
     FakeEncodeManager::Device* device = nullptr;
     GroupRef a, d;
     GroupRecorder toA, toD;
-    StoreFailure importRefusal; // what the last import's record told
 };
 
 TEST_F(CameraStoreTest, AChangeTheStoreRefusesChangesNothing)
@@ -108,53 +107,47 @@ TEST_F(CameraStoreTest, AChangeTheStoreRefusesChangesNothing)
     struct Change
     {
         const char* label;
-        std::function<bool()> run; // true when it says it happened
-        bool setsCode;             // else the import's record tells
+        std::function<WriteAnswer()> run; // the write's answer
     };
     const Change changes[] = {
         {"import of two channels into a group",
          [this] {
              const std::vector<IAbstractChannel*> channels{Hand(4), Hand(5)};
-             std::vector<int> ids;
-             a->AddCameras(ids, channels);
-             bool any = false;
-             for (std::size_t i = 0; i < ids.size(); ++i) {
-                 if (ids[i] != -1)
-                     any = true;
-                 else
-                     encode.ReleaseChannel(channels[i]);
+             WriteAnswer answer;
+             const std::vector<CameraAdd> added = a->AddCameras(channels, -1);
+             for (std::size_t i = 0; i < added.size(); ++i) {
+                 if (added[i].camera)
+                     continue;
+                 answer = added[i].answer;
+                 encode.ReleaseChannel(channels[i]);
              }
-             return any;
-         },
-         true},
+             return answer;
+         }},
         {"import of the device into its group",
          [this] {
              managerRecorder.Clear();
-             Manager()->ImportGroup(1, "EncodeDevicePlugin", static_cast<Device::DeviceCategory>(0), false);
+             WriteAnswer answer =
+                 Manager()->ImportGroup(1, "EncodeDevicePlugin", static_cast<Device::DeviceCategory>(0), false);
              EXPECT_TRUE(Drain());
              const auto notes = managerRecorder.Params();
-             if (notes.size() != 1)
-                 return true;
-             EXPECT_EQ(notes[0].kind, IGroupManagerObserver::ImportFailed);
-             EXPECT_EQ(notes[0].errorCode.code, kEntityStoreRefused);
-             importRefusal = notes[0].refusal;
-             EXPECT_TRUE(notes[0].importedCameras.empty());
-             EXPECT_EQ(notes[0].failedCameras.size(), 5u) << "all but the one the group holds";
-             return notes[0].kind != IGroupManagerObserver::ImportFailed;
-         },
-         false},
-        {"rename", [second] { return Manager()->GetCamera(second)->SetName("Gate"); }, true},
-        {"stream type", [second] { return Manager()->GetCamera(second)->SetStreamType(1); }, true},
-        {"protocol type", [second] { return Manager()->GetCamera(second)->SetProtocolType(5); }, true},
-        {"stream media server", [second] { return Manager()->GetCamera(second)->SetSMSID(4); }, true},
-        {"delete from its group", [this, second] { return Manager()->DeleteCameraFromGroup(a->GetID(), second); },
-         true},
-        {"delete by its ID", [second] { return Manager()->DeleteCamera(second); }, true},
-        {"delete of all of a group's cameras", [this] { return a->SetCamerasFlag(true); }, true},
-        {"move into another group", [this, second] { return Manager()->MoveCamera(second, a->GetID(), d->GetID(), 0); },
-         true},
-        {"reorder within its group", [this, third] { return Manager()->MoveCamera(third, a->GetID(), a->GetID(), 0); },
-         true},
+             if (notes.size() == 1) {
+                 EXPECT_EQ(notes[0].kind, IGroupManagerObserver::ImportFailed);
+                 EXPECT_TRUE(notes[0].importedCameras.empty());
+                 EXPECT_EQ(notes[0].failedCameras.size(), 5u) << "all but the one the group holds";
+             } else
+                 ADD_FAILURE() << notes.size() << " records";
+             return answer;
+         }},
+        {"rename", [second] { return Manager()->GetCamera(second)->SetName("Gate"); }},
+        {"stream type", [second] { return Manager()->GetCamera(second)->SetStreamType(1); }},
+        {"protocol type", [second] { return Manager()->GetCamera(second)->SetProtocolType(5); }},
+        {"stream media server", [second] { return Manager()->GetCamera(second)->SetSMSID(4); }},
+        {"delete from its group", [this, second] { return Manager()->DeleteCameraFromGroup(a->GetID(), second); }},
+        {"delete by its ID", [second] { return Manager()->DeleteCamera(second); }},
+        {"delete of all of a group's cameras", [this] { return a->SetCamerasFlag(true); }},
+        {"move into another group",
+         [this, second] { return Manager()->MoveCamera(second, a->GetID(), d->GetID(), 0); }},
+        {"reorder within its group", [this, third] { return Manager()->MoveCamera(third, a->GetID(), a->GetID(), 0); }},
     };
     const std::string memory = Memory();
     const std::string rows = Rows();
@@ -164,15 +157,12 @@ TEST_F(CameraStoreTest, AChangeTheStoreRefusesChangesNothing)
             SCOPED_TRACE(std::string(change.label) + ", " + refusal.label);
             {
                 testsupport::CRefusingVolume volume(Base::FileUtil::GetCurExeDirUtf8(), refusal.fault, refusal.value);
-                // No error of an earlier refusal is left to be told.
-                SetEntityRefused(StoreResult::Refused(StoreFailure()));
-                importRefusal = StoreFailure();
-                Base::Error::ClearLastError();
-                EXPECT_FALSE(change.run());
-                if (change.setsCode)
-                    EXPECT_EQ(LastCode(), kEntityStoreRefused);
-                const StoreFailure told = change.setsCode ? GetEntityRefusal() : importRefusal;
-                EXPECT_EQ(told.systemErrno, refusal.systemErrno) << told.message;
+                // The refusal comes back as the write's answer, with the store's own error.
+                const WriteAnswer answer = change.run();
+                EXPECT_FALSE(answer);
+                EXPECT_EQ(answer.Code(), 0) << "the store's refusal, not a code of the entity model";
+                EXPECT_EQ(answer.Stored().Failure().systemErrno, refusal.systemErrno)
+                    << answer.Stored().Failure().message;
             }
             EXPECT_EQ(Memory(), memory);
             EXPECT_EQ(Rows(), rows);
@@ -247,8 +237,9 @@ TEST_F(CameraStoreTest, SettingsAreStoredTogetherOrNotAtAll)
     settings.protocolType = 5;
     for (const testsupport::Refusal& refusal : testsupport::StoreWriteRefusals()) {
         testsupport::CRefusingVolume volume(Base::FileUtil::GetCurExeDirUtf8(), refusal.fault, refusal.value);
-        EXPECT_FALSE(camera->SetSettings(settings)) << refusal.label;
-        EXPECT_EQ(LastCode(), kEntityStoreRefused) << refusal.label;
+        const WriteAnswer answer = camera->SetSettings(settings);
+        EXPECT_FALSE(answer) << refusal.label;
+        EXPECT_EQ(answer.Stored().Failure().systemErrno, refusal.systemErrno) << refusal.label;
     }
     EXPECT_EQ(Memory(), memory);
     EXPECT_EQ(Rows(), rows);

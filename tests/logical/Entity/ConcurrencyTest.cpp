@@ -46,16 +46,16 @@ TEST_F(EntityTest, GroupsChangeWhileOtherThreadsReadAndObserve)
                 else
                     encode.ReleaseChannel(channel);
             }
-            group->SetName("Renamed" + std::to_string(i));
+            static_cast<void>(group->SetName("Renamed" + std::to_string(i)));
             for (const CameraRef& camera : cameras)
-                camera->SetName(camera->GetName() + "+");
+                static_cast<void>(camera->SetName(camera->GetName() + "+"));
             if (!cameras.empty())
-                group->MoveCameraTo(cameras.front()->GetID(), -1);
+                static_cast<void>(group->MoveCameraTo(cameras.front()->GetID(), -1));
             if (i % 2 == 1) {
                 std::vector<GroupRef> groups;
                 Manager()->GetGroupList(groups);
-                Manager()->SetGroupSequence(group->GetID(), 0);
-                Manager()->DeleteGroup(groups.front()->GetID());
+                static_cast<void>(Manager()->SetGroupSequence(group->GetID(), 0));
+                static_cast<void>(Manager()->DeleteGroup(groups.front()->GetID()));
             }
         }
         done = true;

@@ -309,7 +309,7 @@ TEST_F(ElementTest, CameraSettersCheckTheirValuesAndWriteChangesOnly)
     const int id = camera->GetID();
     struct Case
     {
-        bool (CCamera::*set)(int);
+        WriteAnswer (CCamera::*set)(int);
         int value;
         bool accepted;
     };
@@ -320,7 +320,7 @@ TEST_F(ElementTest, CameraSettersCheckTheirValuesAndWriteChangesOnly)
     };
     for (const Case& c : cases) {
         Base::Error::ClearLastError();
-        EXPECT_EQ(((*camera).*c.set)(c.value), c.accepted) << c.value;
+        EXPECT_EQ(static_cast<bool>(((*camera).*c.set)(c.value)), c.accepted) << c.value;
         EXPECT_EQ(LastCode(), c.accepted ? 0 : 3) << c.value;
     }
     EXPECT_EQ(CameraRow("StreamType || ProtocolType || SMSID", id), "154");

@@ -69,8 +69,8 @@ TEST_F(GroupTest, AddGroupRefusesADuplicateNameAndTheGroupAfterTheLimit)
 }
 
 // A group the store refuses to add, rename or delete (a full volume, a
-// read-only folder, an I/O error) is none of them: the code of a refused
-// store, and the groups, their elements and rows as they were.
+// read-only folder, an I/O error) is none of them: the store's refusal as the
+// answer, and the groups, their elements and rows as they were.
 TEST_F(GroupTest, AnAddRenameOrDeleteTheStoreRefusesChangesNothing)
 {
     GroupRef lobby = Manager()->AddGroup("Lobby", -1);
@@ -78,8 +78,13 @@ TEST_F(GroupTest, AnAddRenameOrDeleteTheStoreRefusesChangesNothing)
     FakeChannel* channel = encode.AddDevice(1, "D", 1, 0).channels[0].get();
     ++channel->handOuts;
     ASSERT_TRUE(lobby->AddCamera(channel, -1));
-    const std::pair<const char*, std::function<bool()>> changes[] = {
-        {"add", [] { return static_cast<bool>(Manager()->AddGroup("Yard", 0)); }},
+    const std::pair<const char*, std::function<WriteAnswer()>> changes[] = {
+        {"add",
+         [] {
+             WriteAnswer answer;
+             EXPECT_FALSE(Manager()->AddGroup("Yard", 0, &answer));
+             return answer;
+         }},
         {"rename", [&lobby] { return lobby->SetName("Hall"); }},
         {"delete", [&lobby] { return Manager()->DeleteGroup(lobby->GetID()); }},
     };
@@ -87,8 +92,9 @@ TEST_F(GroupTest, AnAddRenameOrDeleteTheStoreRefusesChangesNothing)
         for (const auto& change : changes) {
             {
                 testsupport::CRefusingVolume volume(Base::FileUtil::GetCurExeDirUtf8(), c.fault, c.value);
-                EXPECT_FALSE(change.second()) << change.first << ", " << c.label;
-                EXPECT_EQ(kEntityStoreRefused, LastCode()) << change.first << ", " << c.label;
+                const WriteAnswer answer = change.second();
+                EXPECT_FALSE(answer) << change.first << ", " << c.label;
+                EXPECT_EQ(answer.Stored().Failure().systemErrno, c.systemErrno) << change.first << ", " << c.label;
             }
             EXPECT_EQ(std::vector<std::string>{"Lobby"}, Names()) << change.first << ", " << c.label;
             EXPECT_TRUE(lobby->IsValid()) << change.first << ", " << c.label;

@@ -13,8 +13,8 @@ namespace orka6300 {
 class CGroupManagerTestPeer
 {
 public:
-    static bool MoveCameraBetween(const CGroupManager::GroupRef& source, const CGroupManager::GroupRef& target,
-                                  int cameraID, int position)
+    static WriteAnswer MoveCameraBetween(const CGroupManager::GroupRef& source, const CGroupManager::GroupRef& target,
+                                         int cameraID, int position)
     {
         return GetGroupManager()->MoveCameraBetween(source, target, cameraID, position);
     }
@@ -34,7 +34,8 @@ protected:
     IGroupManagerObserver::Param Import(int deviceID, const std::string& pid, int category = 0, bool* result = nullptr)
     {
         managerRecorder.Clear();
-        const bool ok = Manager()->ImportGroup(deviceID, pid, static_cast<Device::DeviceCategory>(category), false);
+        const bool ok = static_cast<bool>(
+            Manager()->ImportGroup(deviceID, pid, static_cast<Device::DeviceCategory>(category), false));
         if (result)
             *result = ok;
         EXPECT_TRUE(Drain());

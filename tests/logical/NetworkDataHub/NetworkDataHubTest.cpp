@@ -62,7 +62,7 @@ protected:
         north = nullptr;
         south = nullptr;
         for (int id : ids)
-            GetGroupManager()->DeleteGroup(id);
+            static_cast<void>(GetGroupManager()->DeleteGroup(id));
         ASSERT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(TestSupport::ScaledMs(5000)));
         UninstallLogicalServices();
         GetDeviceManagerPluginRegistry()->SetEncodeDeviceManager(nullptr);
@@ -186,7 +186,7 @@ TEST_F(NetworkDataHubTest, FailedRequestsNameTheCauseAndHandTheChannelBack)
     EXPECT_EQ(Count("Camera"), 1);
     EXPECT_EQ(Count("Grouping"), 2);
 
-    north->DeleteAllCameras(true);
+    EXPECT_TRUE(north->DeleteAllCameras(true));
     ASSERT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(TestSupport::ScaledMs(5000)));
     for (const auto& channel : encoder->channels)
         EXPECT_TRUE(channel->Balanced()) << channel->channelID;

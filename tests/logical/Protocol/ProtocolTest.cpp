@@ -430,7 +430,7 @@ TEST_F(ProtocolTest, GroupListFollowsEveryChangeOfTheModel)
     struct Change
     {
         const char* what;
-        std::function<bool()> apply;
+        std::function<WriteAnswer()> apply;
         const char* shows; // in the list afterwards
         const char* gone;  // no longer in it
     };
@@ -444,7 +444,13 @@ TEST_F(ProtocolTest, GroupListFollowsEveryChangeOfTheModel)
          "<name>South</name>"},
         {"groups reordered", [&] { return manager->SetGroupSequence(southID, 0); },
          "<name>Harbour</name><index>0</index>", nullptr},
-        {"group added", [&] { return manager->AddGroup("East", 2) != nullptr; }, "<name>East</name>", nullptr},
+        {"group added",
+         [&] {
+             WriteAnswer answer;
+             manager->AddGroup("East", 2, &answer);
+             return answer;
+         },
+         "<name>East</name>", nullptr},
         {"camera taken out", [&] { return manager->DeleteCameraFromGroup(northID, cameraID); },
          "<name>North</name><index>1</index><CameraList></CameraList>", "<name>Gate</name>"},
         {"group deleted", [&] { return manager->DeleteGroup(southID); }, "<name>East</name>", "Harbour"},

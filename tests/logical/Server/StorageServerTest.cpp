@@ -76,7 +76,7 @@ protected:
             std::vector<CStorageServerManager::ServerRef> servers;
             Manager()->GetStorageServerList(servers);
             for (const auto& server : servers)
-                Manager()->DeleteStorageServer(server->GetID());
+                static_cast<void>(Manager()->DeleteStorageServer(server->GetID()));
         }
         Settle();
         EXPECT_EQ(0, VexSim::OpenLoginCount());
@@ -153,8 +153,8 @@ TEST_F(StorageServerTest, AddWritesTheServerWithTenEventRowsAndAGuardRow)
 
 // A server the store refuses to add, change or delete (a full volume, a
 // read-only folder, an I/O error) is none of them: the caller is told by
-// the code of a refused store, no row of it is half written or half gone,
-// and the list is as the store keeps it.
+// the store's refusal as the answer, no row of it is half written or half
+// gone, and the list is as the store keeps it.
 TEST_F(StorageServerTest, AnAddChangeOrDeleteTheStoreRefusesChangesNothing)
 {
     const std::string folder = Base::FileUtil::GetCurExeDirUtf8();
@@ -164,23 +164,26 @@ TEST_F(StorageServerTest, AnAddChangeOrDeleteTheStoreRefusesChangesNothing)
     for (const testsupport::Refusal& c : testsupport::StoreWriteRefusals()) {
         {
             testsupport::CRefusingVolume volume(folder, c.fault, c.value);
-            EXPECT_FALSE(Manager()->AddStorageServer("nvr 10.0.0.2", Direct("10.0.0.2"))) << c.label;
-            EXPECT_EQ(kEntityStoreRefused, LastCode()) << c.label;
+            WriteAnswer answer;
+            EXPECT_FALSE(Manager()->AddStorageServer("nvr 10.0.0.2", Direct("10.0.0.2"), &answer)) << c.label;
+            EXPECT_EQ(c.systemErrno, answer.Stored().Failure().systemErrno) << c.label;
         }
         EXPECT_EQ(1, RowCount("StorageServer")) << c.label;
         EXPECT_EQ(events, RowCount("StorageServerEvent")) << c.label;
         EXPECT_EQ(1u, Manager()->GetStorageServerCount()) << c.label;
         {
             testsupport::CRefusingVolume volume(folder, c.fault, c.value);
-            EXPECT_FALSE(kept->Modify("renamed", Direct("10.0.0.9"))) << c.label;
-            EXPECT_EQ(kEntityStoreRefused, LastCode()) << c.label;
+            const WriteAnswer answer = kept->Modify("renamed", Direct("10.0.0.9"));
+            EXPECT_FALSE(answer) << c.label;
+            EXPECT_EQ(c.systemErrno, answer.Stored().Failure().systemErrno) << c.label;
             EXPECT_EQ("nvr 10.0.0.1", kept->GetName()) << c.label;
             EXPECT_EQ(Direct("10.0.0.1"), kept->GetLoginInfo()) << c.label;
         }
         {
             testsupport::CRefusingVolume volume(folder, c.fault, c.value);
-            EXPECT_FALSE(Manager()->DeleteStorageServer(kept->GetID())) << c.label;
-            EXPECT_EQ(kEntityStoreRefused, LastCode()) << c.label;
+            const WriteAnswer answer = Manager()->DeleteStorageServer(kept->GetID());
+            EXPECT_FALSE(answer) << c.label;
+            EXPECT_EQ(c.systemErrno, answer.Stored().Failure().systemErrno) << c.label;
         }
         EXPECT_EQ(1, RowCount("StorageServer")) << c.label;
         EXPECT_EQ(events, RowCount("StorageServerEvent")) << c.label;
@@ -322,7 +325,7 @@ TEST_F(StorageServerTest, FailedLoginsReportTheirCodes)
         EXPECT_EQ(c.code2, params[0].code2) << c.info.address;
         server->RemoveObserverAndWait(&recorder);
         EXPECT_EQ(0, VexSim::OpenLoginCount()) << c.info.address;
-        Manager()->DeleteStorageServer(server->GetID());
+        static_cast<void>(Manager()->DeleteStorageServer(server->GetID()));
     }
     EXPECT_EQ(1, VexSim::CallCount("VEX_Logout_V30"));
 }
@@ -819,7 +822,7 @@ TEST_F(StorageServerTest, RandomSequencesLeaveNothingOpen)
             break;
         case 5:
             if (server)
-                Manager()->DeleteStorageServer(server->GetID());
+                static_cast<void>(Manager()->DeleteStorageServer(server->GetID()));
             break;
         case 6:
             timer.Start();
@@ -838,7 +841,7 @@ TEST_F(StorageServerTest, RandomSequencesLeaveNothingOpen)
     std::vector<CStorageServerManager::ServerRef> servers;
     Manager()->GetStorageServerList(servers);
     for (const auto& server : servers)
-        Manager()->DeleteStorageServer(server->GetID());
+        static_cast<void>(Manager()->DeleteStorageServer(server->GetID()));
     Settle();
     EXPECT_EQ(0, VexSim::OpenLoginCount());
     EXPECT_EQ(0, VexSim::OpenAlarmChannelCount());

@@ -155,8 +155,8 @@ TEST_F(StreamMediaServerTest, ModifyChecksOnlyChangesAndPostsWhatChanged)
 
     EXPECT_TRUE(a->Modify("renamed", "10.1.0.1", 554));
     EXPECT_TRUE(a->Modify("renamed", "10.1.0.2", 555));
-    a->SetProtocol(1);
-    a->SetProtocol(1);
+    EXPECT_TRUE(a->SetProtocol(1));
+    EXPECT_TRUE(a->SetProtocol(1));
     ASSERT_TRUE(DrainNotifications());
     std::vector<IStreamMediaServerObserver::Param> params = recorder.Params();
     ASSERT_EQ(3u, params.size());
@@ -178,7 +178,7 @@ TEST_F(StreamMediaServerTest, ConcurrentModifyOfTwoServersDoesNotDeadlock)
     ASSERT_TRUE(a && b);
     auto churn = [](CSMSManager::ServerRef server, std::string address) {
         for (int i = 0; i < 300; ++i)
-            server->Modify("s", address, static_cast<std::uint16_t>(2000 + i % 50));
+            static_cast<void>(server->Modify("s", address, static_cast<std::uint16_t>(2000 + i % 50)));
     };
     auto first = std::async(std::launch::async, churn, a, "10.1.0.1");
     auto second = std::async(std::launch::async, churn, b, "10.1.0.2");
@@ -217,8 +217,8 @@ TEST_F(StreamMediaServerTest, ADeletedServerLeavesTheRowOfItsIDAlone)
     ASSERT_TRUE(again);
     ASSERT_EQ(2, again->GetID());
 
-    deleted->Modify("stale", "10.1.0.4", 555);
-    deleted->SetProtocol(3);
+    static_cast<void>(deleted->Modify("stale", "10.1.0.4", 555));
+    static_cast<void>(deleted->SetProtocol(3));
     EXPECT_EQ("c", RowText("SELECT Name FROM SMS WHERE ID = 2"));
     EXPECT_EQ("10.1.0.3", RowText("SELECT Address FROM SMS WHERE ID = 2"));
     EXPECT_EQ(554, RowInt("SELECT Port FROM SMS WHERE ID = 2"));

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/ClientControllerFixture.h"
+#include "tests/support/FaultVfs.h"
 #include "Base/MessageLoop.h"
 #include "Base/Singleton.h"
 #include "Base/Task.h"
@@ -103,6 +104,9 @@ void WhenShown(std::function<void(Dialog*)> answer)
 class ResourceMgrTest : public ClientControllerFixture
 {
 protected:
+    // Before the stores are opened: their files then meet the faults planned.
+    static void SetUpTestSuite() { testsupport::InstallFaultVfs(); }
+
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(ClientControllerFixture::SetUp());
@@ -543,6 +547,45 @@ TEST_F(ResourceMgrTest, GroupsAreAddedMovedAndRenamedFromTheTree)
     actionNamed("Delete")->trigger();
     EXPECT_EQ(m_sink.notices, QStringList{QStringLiteral("No permission for this operation.")});
     EXPECT_EQ(model->rowCount(), groups + 1);
+}
+
+// "Add Group" and "Modify Group" that the store refuses keep the dialog open
+// with the name typed, and tell the store's cause; no group is added or renamed.
+TEST_F(ResourceMgrTest, AGroupNameTheStoreRefusesKeepsTheDialogOpen)
+{
+    CGroupResourceMgr* page = Module()->GroupResourceMgr();
+    CGroupTreeView* tree = page->GroupTree();
+    QAbstractItemModel* model = tree->model();
+    const int groups = model->rowCount();
+    const std::string names = assembly::QueryText("Entity", "SELECT group_concat(Name, '/') FROM Grouping");
+    const std::function<void()> opens[] = {
+        [page] { QTest::mouseClick(page->AddGroupButton(), Qt::LeftButton); },
+        [tree, model, groups] { emit tree->SignalItemDoubleClicked(model->index(groups - 1, 0)); },
+    };
+    for (const auto& open : opens) {
+        m_sink.notices.clear();
+        bool stayed = false;
+        QString kept;
+        WhenShown<CAddGroup>([&](CAddGroup* dialog) {
+            dialog->GetEdit()->clear();
+            QTest::keyClicks(dialog->GetEdit(), QStringLiteral("Lobby"));
+            {
+                testsupport::CRefusingVolume volume(assembly::ProgramDir(), ZUT_FAULT_READ_ONLY);
+                QTest::mouseClick(dialog->GetConfirmBtn(), Qt::LeftButton);
+            }
+            stayed = QApplication::activeModalWidget() == dialog && dialog->isVisible();
+            kept = dialog->GetEdit()->text();
+            dialog->reject();
+        });
+        open();
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(kept, QStringLiteral("Lobby"));
+        ASSERT_EQ(m_sink.notices.size(), 1);
+        EXPECT_TRUE(m_sink.notices[0].contains(QStringLiteral("Its folder is on a read-only volume.")))
+            << m_sink.notices[0].toStdString();
+        EXPECT_EQ(model->rowCount(), groups);
+        EXPECT_EQ(assembly::QueryText("Entity", "SELECT group_concat(Name, '/') FROM Grouping"), names);
+    }
 }
 
 // A group made from a device imports its channels and alarm inputs into a

@@ -123,7 +123,7 @@ protected:
     void BeforeLogout() override
     {
         for (int id : m_added)
-            GetGroupManager()->DeleteAlarmInput(id);
+            static_cast<void>(GetGroupManager()->DeleteAlarmInput(id));
         m_fakes.clear();
     }
     void AfterLogout() override

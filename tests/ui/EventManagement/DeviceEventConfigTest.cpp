@@ -99,7 +99,7 @@ void ClearStorageServers()
     std::vector<CStorageServerManager::ServerRef> servers;
     GetStorageServerManager()->GetStorageServerList(servers);
     for (const auto& server : servers)
-        GetStorageServerManager()->DeleteStorageServer(server->GetID());
+        static_cast<void>(GetStorageServerManager()->DeleteStorageServer(server->GetID()));
 }
 
 class DeviceEventConfigTest : public EventPageFixture

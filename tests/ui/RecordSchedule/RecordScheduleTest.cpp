@@ -161,7 +161,7 @@ protected:
         std::vector<CStorageServerManager::ServerRef> servers;
         GetStorageServerManager()->GetStorageServerList(servers);
         for (const auto& server : servers)
-            GetStorageServerManager()->DeleteStorageServer(server->GetID());
+            static_cast<void>(GetStorageServerManager()->DeleteStorageServer(server->GetID()));
     }
 
     static int AddServer(const std::string& name, const DeviceLoginInfo& login)

@@ -153,7 +153,7 @@ protected:
         std::vector<CStorageServerManager::ServerRef> servers;
         GetStorageServerManager()->GetStorageServerList(servers);
         for (const auto& server : servers)
-            GetStorageServerManager()->DeleteStorageServer(server->GetID());
+            static_cast<void>(GetStorageServerManager()->DeleteStorageServer(server->GetID()));
         assembly::WaitFor([] {
             QCoreApplication::processEvents();
             return GetStorageServerManager()->GetStorageServerCount() == 0;
@@ -358,7 +358,7 @@ TEST_F(OnlineDevicesPageTest, KindsSortAndBeAdded)
         m_page->RefreshAddedState();
         return Cell(kDemoSerial, 4) == "Yes";
     }));
-    GetStorageServerManager()->DeleteStorageServer(server->GetID());
+    static_cast<void>(GetStorageServerManager()->DeleteStorageServer(server->GetID()));
     ASSERT_TRUE(assembly::WaitFor([&] {
         QCoreApplication::processEvents();
         return Cell("SS-A", 4) == "No";

@@ -151,11 +151,11 @@ protected:
         std::vector<CStorageServerManager::ServerRef> storage;
         GetStorageServerManager()->GetStorageServerList(storage);
         for (const auto& server : storage)
-            GetStorageServerManager()->DeleteStorageServer(server->GetID());
+            static_cast<void>(GetStorageServerManager()->DeleteStorageServer(server->GetID()));
         std::vector<CSMSManager::ServerRef> media;
         GetSMSManager()->GetStreamMediaServerList(media);
         for (const auto& server : media)
-            GetSMSManager()->DeleteStreamMediaServer(server->GetID());
+            static_cast<void>(GetSMSManager()->DeleteStreamMediaServer(server->GetID()));
         assembly::DrainLogic();
     }
 
@@ -635,7 +635,7 @@ TEST_F(ServerPagesTest, StorageModelFollowsNoticesAndLogins)
     record.userName = "admin";
     record.password = "Wrong.Pw";
     bool added = false;
-    std::thread adder([&] { added = model.AddServer(&record, true); });
+    std::thread adder([&] { added = static_cast<bool>(model.AddServer(&record, true)); });
     adder.join();
     EXPECT_TRUE(added);
     ASSERT_TRUE(assembly::WaitFor([&] { return model.rowCount() == 2; }));
@@ -733,13 +733,13 @@ TEST_F(ServerPagesTest, StreamMediaServerCamerasAndConfiguration)
     const CSMSManager::ServerRef other = GetSMSManager()->AddStreamMediaServer("Other", "10.0.0.2", 554);
     ASSERT_TRUE(mine && other);
     for (const auto& camera : cameras)
-        camera->SetSMSID(-1);
+        EXPECT_TRUE(camera->SetSMSID(-1));
 
     // Unticked, ticked, never ticked, ticked elsewhere.
-    cameras[0]->SetSMSID(mine->GetID());
-    cameras[1]->SetSMSID(other->GetID());
-    cameras[2]->SetSMSID(other->GetID());
-    cameras[3]->SetSMSID(mine->GetID());
+    ASSERT_TRUE(cameras[0]->SetSMSID(mine->GetID()));
+    ASSERT_TRUE(cameras[1]->SetSMSID(other->GetID()));
+    ASSERT_TRUE(cameras[2]->SetSMSID(other->GetID()));
+    ASSERT_TRUE(cameras[3]->SetSMSID(mine->GetID()));
     {
         CSMSConfigDlg dialog(mine->GetID());
         CCheckedEncodeGroupModel* model = dialog.Model();
@@ -764,7 +764,7 @@ TEST_F(ServerPagesTest, StreamMediaServerCamerasAndConfiguration)
 
     // Opening and confirming without a change writes nothing.
     {
-        cameras[2]->SetSMSID(other->GetID());
+        ASSERT_TRUE(cameras[2]->SetSMSID(other->GetID()));
         CSMSConfigDlg dialog(mine->GetID());
         dialog.show();
         Confirm(dialog);
@@ -865,7 +865,7 @@ TEST_F(ServerPagesTest, StreamMediaServerChangesTheStoreRefusesAreToldAndChangeN
         for (const testsupport::Refusal& refusal : testsupport::StoreWriteRefusals()) {
             SCOPED_TRACE(refusal.label);
             const QString cause = "The change could not be saved: " + QString::fromStdString(entity) + ". " +
-                                  testsupport::RefusalCauseText(refusal, "try again") + " (0-120)";
+                                  testsupport::RefusalCauseText(refusal, "try again");
 
             const std::shared_ptr<bool> added =
                 OnNextDialog<CAddStreamMediaServerDialog>([&](CAddStreamMediaServerDialog& dialog) {
@@ -891,7 +891,7 @@ TEST_F(ServerPagesTest, StreamMediaServerChangesTheStoreRefusesAreToldAndChangeN
                 OrkaGUIToolkit::CWarningDlgScript confirm({1});
                 QTest::mouseClick(W(&page, "m_pBtnDel"), Qt::LeftButton);
             }
-            EXPECT_EQ(LastNotice(), "\nM1:" + cause);
+            EXPECT_EQ(LastNotice(), "\nM1: " + cause);
             ASSERT_NO_FATAL_FAILURE(unchanged(page));
         }
     }

@@ -266,8 +266,9 @@ ORKA_SCREEN("stream-media-server-config-dialog")
     orka6300::GetSMSManager()->GetStreamMediaServerList(servers);
     const int serverID = servers.empty() ? 1 : servers.front()->GetID();
     const std::vector<orka6300::CGroup::CameraRef> cameras = orka6300::GetGroupManager()->GetAllCameras();
+    // A choice the store refused shows as unticked: the shot shows what is stored.
     for (std::size_t i = 0; i < cameras.size(); ++i)
-        cameras[i]->SetSMSID(i % 3 == 0 ? serverID : -1);
+        static_cast<void>(cameras[i]->SetSMSID(i % 3 == 0 ? serverID : -1));
     auto* dialog = new CSMSConfigDlg(serverID);
     session->setParent(dialog);
     dialog->findChild<QTreeView*>()->expandAll();

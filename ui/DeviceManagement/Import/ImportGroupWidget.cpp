@@ -61,16 +61,13 @@ bool IndexLess(const QModelIndex& a, const QModelIndex& b)
 
 } // namespace
 
-ElementOutcome ElementFailure(const Base::Error::ErrorCode& error)
+ElementOutcome ElementFailure(const orka6300::WriteAnswer& answer)
 {
-    QString text;
-    // A store that refused is told with its cause, as one outside the entity model's codes.
-    if (error.kind != 0 || error.code == orka6300::kEntityStoreRefused)
-        text = CPublicClientController::GetErrorInfoByCode(error.kind, error.code);
-    return ElementOutcome::Failure(error.kind, error.code, text);
+    // The entity model's codes are told by the run; a store that refused with its cause.
+    if (answer.Code() != 0)
+        return ElementOutcome::Failure(0, answer.Code());
+    return ElementOutcome::Failure(0, 0, CPublicClientController::AnswerText(answer));
 }
-
-ElementOutcome LastElementFailure() { return ElementFailure(Base::Error::GetLastError()); }
 
 bool HasGroupManagementRight(QWidget* parent, int way)
 {
@@ -412,26 +409,28 @@ void CImportGroupWidget::OnMenuTriggered()
             CGroupMgrInterface::CameraRef element = model ? model->GetCamera(id) : CGroupMgrInterface::CameraRef();
             if (!element || element->GetChannelType() == 2)
                 continue;
-            if (element->UpdateNameFromDevice()) {
+            const orka6300::WriteAnswer renamed = element->UpdateNameFromDevice();
+            if (renamed) {
                 if (controller)
                     controller->WriteEncodeCameraManageLog(CGroupMgrInterface::ElementRenamed,
                                                            element->GetCameraInfo());
                 continue;
             }
-            text += "\n" + Local(element->GetName()) + ": " + (controller ? controller->GetErrorInfo() : QString());
+            text += "\n" + Local(element->GetName()) + ": " + CPublicClientController::AnswerText(renamed);
         } else {
             auto* model = dynamic_cast<CAlarmInputGroupMgrModel*>(m_pModel);
             CGroupMgrInterface::AlarmInputRef element =
                 model ? model->GetAlarmInput(id) : CGroupMgrInterface::AlarmInputRef();
             if (!element || (element->GetAlarmInputState() != 0 && element->GetAlarmInputState() != 1))
                 continue;
-            if (element->UpdateNameFromDevice()) {
+            const orka6300::WriteAnswer renamed = element->UpdateNameFromDevice();
+            if (renamed) {
                 if (controller)
                     controller->WriteAlarmInputManageLog(CGroupMgrInterface::ElementRenamed,
                                                          element->GetAlarmInputInfo());
                 continue;
             }
-            text += "\n" + Local(element->GetName()) + ": " + (controller ? controller->GetErrorInfo() : QString());
+            text += "\n" + Local(element->GetName()) + ": " + CPublicClientController::AnswerText(renamed);
         }
         failed = true;
     }
@@ -528,10 +527,9 @@ public:
     }
     ElementOutcome Move(int id, int sourceID, int targetID, int at) const
     {
-        Base::Error::ClearLastError();
-        const bool moved = m_cameras ? m_model->MoveCamera(id, sourceID, targetID, at)
-                                     : m_model->MoveAlarmInput(id, sourceID, targetID, at);
-        return moved ? ElementOutcome::Success() : LastElementFailure();
+        const orka6300::WriteAnswer moved = m_cameras ? m_model->MoveCamera(id, sourceID, targetID, at)
+                                                      : m_model->MoveAlarmInput(id, sourceID, targetID, at);
+        return moved ? ElementOutcome::Success() : ElementFailure(moved);
     }
 
 private:

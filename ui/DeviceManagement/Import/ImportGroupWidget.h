@@ -12,6 +12,7 @@
 
 #include "Base/Error.h"
 #include "OrkaGUIToolkit/Views.h"
+#include "logical/Common/WriteAnswer.h"
 #include "ui/DeviceManagement/State/ImportState.h"
 
 class QAction;
@@ -25,10 +26,8 @@ class CLocationViewWidget;
 }
 class CGroupTreeView;
 
-// How an element operation ended that failed with the error.
-DeviceManagement::ElementOutcome ElementFailure(const Base::Error::ErrorCode& error);
-// How the last element operation ended, read right after it failed.
-DeviceManagement::ElementOutcome LastElementFailure();
+// How an element operation ended that the entity model turned down.
+DeviceManagement::ElementOutcome ElementFailure(const orka6300::WriteAnswer& answer);
 // The group management right of the user logged in; way 1 tells a refusal.
 bool HasGroupManagementRight(QWidget* parent, int way);
 

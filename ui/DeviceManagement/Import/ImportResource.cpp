@@ -351,14 +351,13 @@ void ImportRows(const QList<QModelIndex>& rows, DeviceManagement::CImportRun& ru
             run.Record(deviceName, name, ElementOutcome::Unavailable());
             continue;
         }
-        Base::Error::ClearLastError();
-        if (add(copy, run.NextPosition())) {
+        const orka6300::WriteAnswer added = add(copy, run.NextPosition());
+        if (added) {
             run.Record(deviceName, name, ElementOutcome::Success());
             continue;
         }
-        const ElementOutcome failure = LastElementFailure();
         destroy(row, copy);
-        run.Record(deviceName, name, failure);
+        run.Record(deviceName, name, ElementFailure(added));
     }
 }
 
@@ -413,7 +412,7 @@ void CImportResource::ImportCameras(const QList<QModelIndex>& rows, int groupID,
             continue;
         }
         devices->DestroyChannelCopy(copies[i]);
-        run.Record(deviceName, name, ElementFailure(Base::Error::ErrorCode(0, add.code)));
+        run.Record(deviceName, name, ElementFailure(add.answer));
     }
     for (const auto& camera : imported)
         DeviceManagement::SwitchOnImportedLinkage(*camera);
@@ -438,10 +437,11 @@ void CImportResource::ImportAlarmInputs(const QList<QModelIndex>& rows, int grou
             return devices ? devices->CreateAlarmInputCopy(row.data(DeviceAlarmInputIDRole).toInt()) : nullptr;
         },
         [&](orka6300::IAbstractAlarmInput* copy, int at) {
-            CGroupMgrInterface::AlarmInputRef input = m_pAlarmInGroupModel->AddAlarmInput(copy, groupID, at);
+            orka6300::WriteAnswer answer;
+            CGroupMgrInterface::AlarmInputRef input = m_pAlarmInGroupModel->AddAlarmInput(copy, groupID, at, &answer);
             if (input)
                 imported.push_back(input);
-            return bool(input);
+            return answer;
         },
         [&](const QModelIndex& row, orka6300::IAbstractAlarmInput* copy) {
             devicesOf(row)->DestroyAlarmInputCopy(copy);

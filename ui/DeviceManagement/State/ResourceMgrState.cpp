@@ -213,7 +213,9 @@ void GroupImportRun::OnFailed(const std::string& pluginID, unsigned int deviceID
         return;
     m_answered.insert(Device(pluginID, deviceID));
     m_imported = m_imported || imported > 0;
-    m_error = error;
+    // A record without an error of its own leaves the one the import's answer told.
+    if (!error.isEmpty())
+        m_error = error;
     m_failedNames << failedNames;
 }
 

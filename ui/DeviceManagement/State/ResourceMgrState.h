@@ -147,7 +147,8 @@ public:
     void Start(const std::vector<Device>& pending);
     const std::vector<Device>& Pending() const { return m_pending; }
     bool Concerns(const std::string& pluginID, unsigned int deviceID) const;
-    // One result per device; `imported` counts channels, alarm inputs and decode outputs.
+    // One result per device; `imported` counts channels, alarm inputs and
+    // decode outputs. An empty error keeps the one told before.
     void OnSucceeded(const std::string& pluginID, unsigned int deviceID, int imported);
     void OnFailed(const std::string& pluginID, unsigned int deviceID, const QString& error,
                   const QStringList& failedNames, int imported);

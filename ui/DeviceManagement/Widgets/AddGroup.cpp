@@ -124,5 +124,8 @@ void CAddGroup::OnOKBtnClicked()
         accept();
         return;
     }
-    CloseByName(this, m_pEditName, m_previousName, tr("Name cannot be empty."));
+    std::function<bool()> save;
+    if (m_save)
+        save = [this] { return m_save(GetName()); };
+    CloseByName(this, m_pEditName, m_previousName, tr("Name cannot be empty."), save);
 }

@@ -5,6 +5,8 @@
 // group from each device ticked in a list. The dialog only checks and returns;
 // the caller makes the change.
 
+#include <functional>
+
 #include "OrkaGUIToolkit/BaseDialog.h"
 
 class QAbstractItemModel;
@@ -35,6 +37,10 @@ public:
     // The name typed, without leading and trailing blanks.
     QString GetName() const;
     void SetDeviceModel(QAbstractItemModel* model);
+    // Makes the change for a name confirmed (not for devices ticked): the
+    // dialog closes once it returns true, and stays open with the name typed
+    // when it was turned down (save tells the operator why).
+    void SetSave(std::function<bool(const QString& name)> save) { m_save = std::move(save); }
 
     OrkaGUIToolkit::CValidateLineEdit* GetEdit() const { return m_pEditName; }
     OrkaGUIToolkit::CCheckBox* GetCheckBox() const { return m_pCheckbox; }
@@ -52,5 +58,6 @@ private:
     OrkaGUIToolkit::CLocationViewWidget* m_pLocationViewWidget = nullptr;
     OrkaGUIToolkit::CTableView* m_pTableView = nullptr;
     QString m_previousName;
+    std::function<bool(const QString&)> m_save;
     int m_mode = AddMode;
 };

@@ -276,10 +276,12 @@ DeviceManagement::CameraParamTarget CModifyCameraDlg::Target(const CameraRef& ca
         settings.streamType = params.streamType;
         if (withSMS)
             settings.smsID = params.smsID;
-        if (camera->SetSettings(settings))
+        const orka6300::WriteAnswer stored = camera->SetSettings(settings);
+        if (stored)
             return true;
         // A store that refused names its cause and what to do.
-        cause = CPublicClientController::GetStoreRefusalInfo();
+        if (stored.Code() == 0)
+            cause = CPublicClientController::AnswerText(stored);
         return false;
     };
     target.writeLog = [camera] {

@@ -50,7 +50,8 @@ void CInputInfoDlg::keyPressEvent(QKeyEvent* event)
 
 void CInputInfoDlg::OnOKBtnClicked() { CloseByName(this, m_pEditName, m_initialText, tr("Name cannot be empty.")); }
 
-void CloseByName(QDialog* dialog, QLineEdit* edit, const QString& initial, const QString& emptyTip)
+void CloseByName(QDialog* dialog, QLineEdit* edit, const QString& initial, const QString& emptyTip,
+                 const std::function<bool()>& save)
 {
     switch (MainWindowCommon::CheckName(edit->text(), initial)) {
     case MainWindowCommon::NameCheck::Empty:
@@ -60,7 +61,8 @@ void CloseByName(QDialog* dialog, QLineEdit* edit, const QString& initial, const
         dialog->reject();
         break;
     case MainWindowCommon::NameCheck::Accepted:
-        dialog->accept();
+        if (!save || save())
+            dialog->accept();
         break;
     }
 }

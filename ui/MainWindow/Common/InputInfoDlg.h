@@ -4,6 +4,8 @@
 // title and, when modifying, the current name; an unchanged name ends as a
 // rejection.
 
+#include <functional>
+
 #include "OrkaGUIToolkit/BaseDialog.h"
 
 class QDialog;
@@ -40,5 +42,7 @@ private:
 
 // Ends a name dialog on confirm by the name typed against the initial one: an
 // empty name shows the tip at the edit and keeps the dialog open, an unchanged
-// one rejects it, a new one accepts it.
-void CloseByName(QDialog* dialog, QLineEdit* edit, const QString& initial, const QString& emptyTip);
+// one rejects it, a new one accepts it once save, when given, took it (a save
+// turned down keeps the dialog open with the name typed; save tells why).
+void CloseByName(QDialog* dialog, QLineEdit* edit, const QString& initial, const QString& emptyTip,
+                 const std::function<bool()>& save = {});

@@ -206,40 +206,38 @@ void CNVRDeviceMgrModel::OnSignalDeviceEvent(const int kind, const unsigned int 
     }
 }
 
-bool CNVRDeviceMgrModel::AddServer(DEVICE_LOGIN_INFO* record, bool force)
+WriteAnswer CNVRDeviceMgrModel::AddServer(DEVICE_LOGIN_INFO* record, bool force)
 {
     if (record == nullptr)
-        return false;
+        return WriteAnswer::Code(kInvalidParameter);
+    WriteAnswer answer;
     const ServerRef server = GetStorageServerManager()->AddStorageServer(
-        ServerManagement::ToServerText(record->nickName), ServerManagement::ToDeviceLoginInfo(*record));
+        ServerManagement::ToServerText(record->nickName), ServerManagement::ToDeviceLoginInfo(*record), &answer);
     if (!server)
-        return false;
+        return answer;
     // A login request refused now (too many queued) is retried by the guard
     // cycle; the server exists either way.
     server->Login(force);
-    return true;
+    return WriteAnswer();
 }
 
-bool CNVRDeviceMgrModel::ModifyServer(const QModelIndex& index, DEVICE_LOGIN_INFO* record)
+WriteAnswer CNVRDeviceMgrModel::ModifyServer(const QModelIndex& index, DEVICE_LOGIN_INFO* record)
 {
     const ServerRef server = ServerAt(index);
-    if (!server || record == nullptr) {
-        Base::Error::SetLastError(0, 2);
-        return false;
-    }
+    if (!server || record == nullptr)
+        return WriteAnswer::Code(2);
     const ServerManagement::ServerChange change = ServerManagement::PlanServerChange(server->GetLoginInfo(), *record);
-    if (change.refused) {
-        Base::Error::SetLastError(0, kInvalidParameter);
-        return false;
-    }
+    if (change.refused)
+        return WriteAnswer::Code(kInvalidParameter);
     // A refused change leaves the server as it was, logged in included.
-    if (!server->Modify(ServerManagement::ToServerText(record->nickName), change.login))
-        return false;
+    if (WriteAnswer modified = server->Modify(ServerManagement::ToServerText(record->nickName), change.login);
+        !modified)
+        return modified;
     if (change.loginChanged)
         server->Logout(false);
     if (change.loginChanged || !server->IsLogin())
         server->Login(true);
-    return true;
+    return WriteAnswer();
 }
 
 bool CNVRDeviceMgrModel::GetLoginInfo(const QModelIndex& index, DEVICE_LOGIN_INFO* record) const
@@ -273,7 +271,7 @@ bool CNVRDeviceMgrModel::GetAllLoginInfo(QList<DEVICE_LOGIN_INFO>& records) cons
     return true;
 }
 
-bool CNVRDeviceMgrModel::DeleteServer(unsigned int serverID)
+WriteAnswer CNVRDeviceMgrModel::DeleteServer(unsigned int serverID)
 {
     return GetStorageServerManager()->DeleteStorageServer(static_cast<int>(serverID));
 }

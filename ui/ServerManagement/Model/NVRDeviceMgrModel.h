@@ -14,6 +14,7 @@
 
 #include "logical/Server/StorageServerManager.h"
 #include "ui/ServerManagement/State/ServerLoginRecord.h"
+#include "logical/Common/WriteAnswer.h"
 
 namespace orka6300 {
 
@@ -38,16 +39,16 @@ public:
     // True when the server was created (its row comes with the manager's
     // notice); the login is asked for, and its outcome shows in the status.
     // False with the manager's last error otherwise.
-    bool AddServer(DEVICE_LOGIN_INFO* record, bool force);
+    WriteAnswer AddServer(DEVICE_LOGIN_INFO* record, bool force);
     // False with error 3 when the login data go elsewhere without a
     // password (an empty one keeps the stored password otherwise).
-    bool ModifyServer(const QModelIndex& index, DEVICE_LOGIN_INFO* record);
+    WriteAnswer ModifyServer(const QModelIndex& index, DEVICE_LOGIN_INFO* record);
     // The server's data without its password.
     bool GetLoginInfo(const QModelIndex& index, DEVICE_LOGIN_INFO* record) const;
     bool GetLoginInfoById(unsigned int serverID, DEVICE_LOGIN_INFO* record) const;
     // Serial number, reached address and port of every server.
     bool GetAllLoginInfo(QList<DEVICE_LOGIN_INFO>& records) const;
-    bool DeleteServer(unsigned int serverID);
+    WriteAnswer DeleteServer(unsigned int serverID);
     bool IsServerOnline(const QModelIndex& index, int* loginID) const;
     // No cell has status tips beyond the offline text: the list comes back as given.
     void GetStatusTips(const QModelIndex& index, QStringList& tips) const;

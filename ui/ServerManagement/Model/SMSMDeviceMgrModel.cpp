@@ -119,21 +119,21 @@ void CSMSMDeviceMgrModel::OnSignalDeviceEvent(int kind, unsigned int serverID)
     }
 }
 
-bool CSMSMDeviceMgrModel::AddServer(DEVICE_LOGIN_INFO* record)
+WriteAnswer CSMSMDeviceMgrModel::AddServer(DEVICE_LOGIN_INFO* record)
 {
     if (record == nullptr)
-        return false;
-    return GetSMSManager()->AddStreamMediaServer(ToServerText(record->nickName), ToServerText(record->address),
-                                                 record->port) != nullptr;
+        return WriteAnswer::Code(3);
+    WriteAnswer answer;
+    GetSMSManager()->AddStreamMediaServer(ToServerText(record->nickName), ToServerText(record->address), record->port,
+                                          &answer);
+    return answer;
 }
 
-bool CSMSMDeviceMgrModel::ModifyServer(DEVICE_LOGIN_INFO* record, const QModelIndex& index)
+WriteAnswer CSMSMDeviceMgrModel::ModifyServer(DEVICE_LOGIN_INFO* record, const QModelIndex& index)
 {
     const ServerRef server = ServerAt(index);
-    if (!server || record == nullptr) {
-        Base::Error::SetLastError(0, 2);
-        return false;
-    }
+    if (!server || record == nullptr)
+        return WriteAnswer::Code(2);
     return server->Modify(ToServerText(record->nickName), ToServerText(record->address), record->port);
 }
 
@@ -156,12 +156,12 @@ bool CSMSMDeviceMgrModel::GetLoginInfoById(unsigned int serverID, DEVICE_LOGIN_I
     return true;
 }
 
-bool CSMSMDeviceMgrModel::DeleteServer(unsigned int serverID)
+WriteAnswer CSMSMDeviceMgrModel::DeleteServer(unsigned int serverID)
 {
-    if (!GetSMSManager()->DeleteStreamMediaServer(static_cast<int>(serverID)))
-        return false;
-    GetGroupManager()->ClearCamerasSMS(static_cast<int>(serverID));
-    return true;
+    WriteAnswer deleted = GetSMSManager()->DeleteStreamMediaServer(static_cast<int>(serverID));
+    if (deleted)
+        GetGroupManager()->ClearCamerasSMS(static_cast<int>(serverID));
+    return deleted;
 }
 
 } // namespace orka6300

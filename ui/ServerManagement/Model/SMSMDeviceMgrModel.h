@@ -12,6 +12,7 @@
 
 #include "logical/Server/SMSManager.h"
 #include "ui/ServerManagement/State/ServerLoginRecord.h"
+#include "logical/Common/WriteAnswer.h"
 
 namespace orka6300 {
 
@@ -24,12 +25,12 @@ public:
     ~CSMSMDeviceMgrModel() override;
 
     // True when the manager made the server; its row comes with the notice.
-    bool AddServer(DEVICE_LOGIN_INFO* record);
-    bool ModifyServer(DEVICE_LOGIN_INFO* record, const QModelIndex& index);
+    WriteAnswer AddServer(DEVICE_LOGIN_INFO* record);
+    WriteAnswer ModifyServer(DEVICE_LOGIN_INFO* record, const QModelIndex& index);
     bool GetLoginInfo(const QModelIndex& index, DEVICE_LOGIN_INFO* record) const;
     bool GetLoginInfoById(unsigned int serverID, DEVICE_LOGIN_INFO* record) const;
     // The cameras it forwarded stream straight from their devices again.
-    bool DeleteServer(unsigned int serverID);
+    WriteAnswer DeleteServer(unsigned int serverID);
 
     // Notification loop.
     void OnStreamMediaServerChanged(const IStreamMediaServerObserver::Param& param) override;

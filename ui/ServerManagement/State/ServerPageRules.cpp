@@ -67,7 +67,7 @@ int CurrentRowAfterRemoval(const QList<int>& selectedRows)
 
 QString RefusalLine(const QString& nickName, const QString& errorText)
 {
-    return nickName + QLatin1Char(':') + errorText;
+    return nickName + QStringLiteral(": ") + errorText;
 }
 
 QString RefusalNotice(const QStringList& lines)

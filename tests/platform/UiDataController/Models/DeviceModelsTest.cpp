@@ -354,7 +354,7 @@ TEST_F(DeviceModelsTest, GroupRowsAndCameraRightsFollowTheEntityModel)
     const struct
     {
         const char* name;
-        std::function<bool()> change;
+        std::function<WriteAnswer()> change;
         unsigned groups;
     } steps[] = {
         {"one camera moves",
@@ -463,8 +463,8 @@ TEST_F(DeviceModelsTest, ModelDestroyedDuringDeliveryDoesNotCrash)
     std::atomic<bool> stop{false};
     std::thread renamer([&] {
         for (int i = 0; !stop; ++i) {
-            cameras[0]->SetName(name + std::to_string(i % 7));
-            groups[0]->SetName("Renamed " + std::to_string(i % 5));
+            static_cast<void>(cameras[0]->SetName(name + std::to_string(i % 7)));
+            static_cast<void>(groups[0]->SetName("Renamed " + std::to_string(i % 5)));
         }
     });
     for (int round = 0; round < 30; ++round) {
@@ -479,7 +479,7 @@ TEST_F(DeviceModelsTest, ModelDestroyedDuringDeliveryDoesNotCrash)
     }
     stop = true;
     renamer.join();
-    cameras[0]->SetName(name);
+    EXPECT_TRUE(cameras[0]->SetName(name));
     QCoreApplication::processEvents();
 }
 

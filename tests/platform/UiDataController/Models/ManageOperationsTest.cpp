@@ -73,12 +73,14 @@ TEST_F(ManageOperationsTest, ResultsLogsAndNoticesOfEachOperation)
         {"delete a group that is not there", [&] { return model.DeleteGroup(9999); }, false, 0, 0, "", ""},
         {"rename a camera", [&] { return model.ModifyCamera(65, "Gate"); }, true, 0, 104, "Gate", ""},
         {"rename a camera that is not there", [&] { return model.ModifyCamera(9999, "Gate"); }, false, 0, 0, "", ""},
-        {"move into a full group", [&] { return model.MoveCamera(65, other, full, -1); }, false, 212, 0, "", ""},
-        {"move from a group that does not hold it", [&] { return model.MoveCamera(1, other, lobby, -1); }, false, 207,
+        {"move into a full group", [&] { return static_cast<bool>(model.MoveCamera(65, other, full, -1)); }, false, 212,
          0, "", ""},
-        {"move into a group that is not there", [&] { return model.MoveCamera(65, other, 9999, -1); }, false, 211, 0,
+        {"move from a group that does not hold it",
+         [&] { return static_cast<bool>(model.MoveCamera(1, other, lobby, -1)); }, false, 207, 0, "", ""},
+        {"move into a group that is not there",
+         [&] { return static_cast<bool>(model.MoveCamera(65, other, 9999, -1)); }, false, 211, 0, "", ""},
+        {"move within one group", [&] { return static_cast<bool>(model.MoveCamera(66, other, other, 0)); }, true, 0, 0,
          "", ""},
-        {"move within one group", [&] { return model.MoveCamera(66, other, other, 0); }, true, 0, 0, "", ""},
         {"delete a camera from its group", [&] { return model.DeleteCameraFromGroup(other, 66); }, true, 0, 105,
          deletedCamera, ""},
         {"delete a camera that is not there", [&] { return model.DeleteCamera(9999); }, false, 0, 0, "", ""},
@@ -123,7 +125,7 @@ TEST_F(ManageOperationsTest, ResultsLogsAndNoticesOfEachOperation)
     // No failure wrote a row.
     EXPECT_EQ(OperationLogRows("LogType BETWEEN 100 AND 105"), logged);
     for (int id : created)
-        GetGroupManager()->DeleteGroup(id);
+        static_cast<void>(GetGroupManager()->DeleteGroup(id));
 }
 
 } // namespace

@@ -348,7 +348,7 @@ TEST_F(ImportResourceTest, ChangesTheStoreRefusesAreToldAndChangeNothing)
     for (const testsupport::Refusal& refusal : testsupport::StoreWriteRefusals()) {
         SCOPED_TRACE(refusal.label);
         const QString cause = "The change could not be saved: " + QString::fromStdString(entity) + ". " +
-                              testsupport::RefusalCauseText(refusal, "try again") + " (0-120)";
+                              testsupport::RefusalCauseText(refusal, "try again");
         Click(view, GroupRow("Refused"));
         {
             testsupport::CRefusingStore volume(assembly::ProgramDir(), "Entity", refusal);

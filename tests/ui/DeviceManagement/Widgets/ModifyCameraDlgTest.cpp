@@ -56,9 +56,9 @@ protected:
         for (const auto& group : groups)
             group->GetCameraList(m_cameras);
         for (const CameraRef& camera : m_cameras) {
-            camera->SetProtocolType(0);
-            camera->SetStreamType(0);
-            camera->SetSMSID(-1);
+            EXPECT_TRUE(camera->SetProtocolType(0));
+            EXPECT_TRUE(camera->SetStreamType(0));
+            EXPECT_TRUE(camera->SetSMSID(-1));
         }
         ClearNotice();
     }
@@ -158,7 +158,7 @@ TEST_F(ModifyCameraDlgTest, AChangeTheStoreRefusesIsToldAndKeepsEverything)
         volume.reset();
         EXPECT_EQ(end, End::Open);
         // The cause is the refused write's own.
-        EXPECT_EQ(LastNotice(), head + ". " + testsupport::RefusalCauseText(refusal, "try again") + " (0-120)");
+        EXPECT_EQ(LastNotice(), head + ". " + testsupport::RefusalCauseText(refusal, "try again"));
         EXPECT_EQ(Name(camera), name);
         EXPECT_EQ(camera->GetProtocolType(), 0);
         EXPECT_EQ(camera->GetStreamType(), 0);
@@ -231,7 +231,7 @@ TEST_F(ModifyCameraDlgTest, StreamMediaServerChoice)
     QTest::mouseClick(again.GetSMSMgrButton(), Qt::LeftButton);
     EXPECT_NE(page, nullptr);
     EXPECT_EQ(size, QSize(800, 600));
-    GetSMSManager()->DeleteStreamMediaServer(server->GetID());
+    EXPECT_TRUE(GetSMSManager()->DeleteStreamMediaServer(server->GetID()));
 }
 
 TEST_F(ModifyCameraDlgTest, WithoutStreamMediaServersTheirControlsAreHidden)

@@ -100,7 +100,7 @@ TEST(ServerPageRulesTest, CurrentRowAfterRemovalAndRefusalTexts)
     EXPECT_EQ(CurrentRowAfterRemoval({5}), 4);
     EXPECT_EQ(CurrentRowAfterRemoval({3, 4}), 0);
     EXPECT_EQ(CurrentRowAfterRemoval({}), 0);
-    EXPECT_EQ(RefusalLine("10.0.0.1", "Too many."), "10.0.0.1:Too many.");
+    EXPECT_EQ(RefusalLine("10.0.0.1", "Too many."), "10.0.0.1: Too many.");
     EXPECT_EQ(RefusalNotice({"a:x", "b:y"}), "\na:x\nb:y");
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <utility>
+
+#include "logical/Common/StoreResult.h"
+
+namespace orka6300 {
+
+// The answer of a manager's write: turned down by the manager itself with
+// its own code (kind 0 of Base::Error: a name in use, a limit reached), or
+// the store's answer. No caller may drop it; `if (!answer)` asks whether the
+// write was not made.
+class [[nodiscard]] WriteAnswer
+{
+public:
+    // Made.
+    WriteAnswer() = default;
+    // The store's answer, taken or refused.
+    WriteAnswer(StoreResult stored) : m_stored(std::move(stored)) {}
+    static WriteAnswer Code(int code)
+    {
+        WriteAnswer answer;
+        answer.m_code = code;
+        return answer;
+    }
+
+    explicit operator bool() const { return m_code == 0 && static_cast<bool>(m_stored); }
+    // The manager's own code (0: none, the store answered).
+    int Code() const { return m_code; }
+    const StoreResult& Stored() const { return m_stored; }
+
+private:
+    int m_code = 0;
+    StoreResult m_stored;
+};
+
+} // namespace orka6300
