@@ -236,8 +236,8 @@ private:
 bool ReadPendingBatch(const std::string& folder, std::vector<std::string>& names);
 // Removes the list; false when it stays.
 bool RemovePendingBatch(const std::string& folder);
-// Writes path whole or not at all (through path + ".part", flushed to the
-// disk, then renamed), mode 0600; a link at path is replaced, never written
+// Writes path whole or not at all (through the file layer's whole-file
+// writer: a part of its own, flushed to the disk, then renamed), mode 0600; a link at path is replaced, never written
 // through. False, with the error number of the step that failed in `error`,
 // leaves path as it was.
 bool WriteFileWhole(const std::string& path, const std::string& text, int* error = nullptr);

@@ -7,8 +7,6 @@
 
 #include <cstring>
 
-#include <sys/stat.h>
-
 #include "Base/FileUtil.h"
 #include "Base/XmlScreen.h"
 #include "DatabaseUpdate/DBUpdate.h"
@@ -23,23 +21,12 @@ QString Tr(const char* text) { return QCoreApplication::translate("UiDataControl
 
 bool IsFile(const std::string& path) { return QFileInfo(QString::fromStdString(path)).isFile(); }
 
-// Copies through a temporary file so the target is either the whole copy or
-// untouched. The copy is the owner's alone whatever the source's mode: the
-// stores hold password hashes and sealed credentials.
+// Copies through the whole-file writer so the target is either the whole
+// copy or untouched. The copy is the owner's alone whatever the source's
+// mode: the stores hold password hashes and sealed credentials.
 bool CopyWhole(const std::string& source, const std::string& target)
 {
-    const std::string part = target + ".part";
-    if (ZUT_CopyFile(source.c_str(), part.c_str(), 0) != 0)
-        return false;
-    if (::chmod(part.c_str(), 0600) != 0) {
-        ZUT_DeleteFile(part.c_str());
-        return false;
-    }
-    if (ZUT_RenameFile(part.c_str(), target.c_str()) != 0) {
-        ZUT_DeleteFile(part.c_str());
-        return false;
-    }
-    return true;
+    return ZUT_CopyFile(source.c_str(), target.c_str(), 0, 0600 | ZUT_MODE_EXACT) == 0;
 }
 
 } // namespace

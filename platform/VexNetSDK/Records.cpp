@@ -4,6 +4,7 @@
 
 #include "Base/FileUtil.h"
 #include "Base/TimeUtil.h"
+#include "zut/zut.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -573,16 +574,17 @@ bool VEX_RecordPiece(int lUserID, const char* sFileName, unsigned int dwPiece, c
         const unsigned long long maxBytes = cache.maxBytes;
         lock.unlock();
         // Written beside its final name and renamed when whole, so the folder
-        // never holds a half-written piece under a piece's name.
-        const std::string part = path + ".part";
+        // never holds a half-written piece under a piece's name; the part is
+        // this writer's own (another process may share the cache).
         fs::create_directories(folder, ec);
-        bool ok = WriteMp4(part, target.spec, target.segment.start, fromMs, toMs);
+        const std::string part = ZUT_MakePartFile(path.c_str(), 0644);
+        bool ok = !part.empty() && WriteMp4(part, target.spec, target.segment.start, fromMs, toMs);
         ok = ok && fs::file_size(part, ec) <= maxBytes;
         if (ok) {
             fs::rename(part, path, ec);
             ok = !ec;
         }
-        if (!ok)
+        if (!ok && !part.empty())
             fs::remove(part, ec);
         lock.lock();
         cache.making.erase(path);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <string>
@@ -179,12 +180,15 @@ struct PlannedFault
     std::string resolved; // with its links resolved, as SQLite names its files
     ZUT_Fault fault;
     unsigned long long value;
-    unsigned long long writes;
+    unsigned long long writes; // or flushes, for a flush error
 };
 
 std::mutex g_planMutex;
 std::vector<PlannedFault> g_plan;
 std::atomic<bool> g_planned{false};
+std::mutex g_watchMutex;
+std::shared_ptr<const std::function<void(ZUT_FileOp, const std::string&)>> g_watch;
+std::atomic<bool> g_watched{false};
 
 std::string WithoutTrailingSlash(std::string path)
 {
@@ -225,7 +229,7 @@ int ErrorOf(PlannedFault& planned, bool below, ZUT_FileOp op)
     case ZUT_FAULT_FULL:
         return op == ZUT_OP_GROW ? ENOSPC : 0;
     case ZUT_FAULT_READ_ONLY:
-        return op == ZUT_OP_READ ? 0 : EROFS;
+        return op == ZUT_OP_READ || op == ZUT_OP_SYNC ? 0 : EROFS;
     case ZUT_FAULT_NOT_WRITABLE:
         // The entries of the folder, not the folder itself.
         return (op == ZUT_OP_CREATE || op == ZUT_OP_REMOVE) && below ? EACCES : 0;
@@ -233,6 +237,8 @@ int ErrorOf(PlannedFault& planned, bool below, ZUT_FileOp op)
         return op == ZUT_OP_READ || op == ZUT_OP_OPEN_WRITE ? EACCES : 0;
     case ZUT_FAULT_IO_ERROR:
         return (op == ZUT_OP_WRITE || op == ZUT_OP_GROW) && ++planned.writes == planned.value ? EIO : 0;
+    case ZUT_FAULT_SYNC_ERROR:
+        return op == ZUT_OP_SYNC && ++planned.writes == planned.value ? EIO : 0;
     }
     return 0;
 }
@@ -296,8 +302,25 @@ unsigned long long ZUT_PlannedWrites()
     return most;
 }
 
+void ZUT_WatchFileOps(std::function<void(ZUT_FileOp op, const std::string& path)> watch)
+{
+    std::lock_guard<std::mutex> lock(g_watchMutex);
+    g_watch =
+        watch ? std::make_shared<const std::function<void(ZUT_FileOp, const std::string&)>>(std::move(watch)) : nullptr;
+    g_watched.store(g_watch != nullptr, std::memory_order_release);
+}
+
 int ZUT_PlannedError(const char* path, ZUT_FileOp op)
 {
+    if (path != nullptr && g_watched.load(std::memory_order_acquire)) {
+        std::shared_ptr<const std::function<void(ZUT_FileOp, const std::string&)>> watch;
+        {
+            std::lock_guard<std::mutex> lock(g_watchMutex);
+            watch = g_watch;
+        }
+        if (watch)
+            (*watch)(op, path);
+    }
     if (path == nullptr || !g_planned.load(std::memory_order_acquire))
         return 0;
     const std::string given = WithoutTrailingSlash(path);
@@ -368,6 +391,18 @@ ZUT_FileProblem ZUT_FindFileProblem(const char* path, unsigned long long* freeBy
 
 // ---- Files --------------------------------------------------------------------
 
+namespace {
+
+// Flushes fd to the disk: 0, or the errno.
+int SyncFd(int fd, const char* planPath)
+{
+    if (const int planned = ZUT_PlannedError(planPath, ZUT_OP_SYNC))
+        return planned;
+    return fsync(fd) == 0 ? 0 : errno;
+}
+
+} // namespace
+
 int ZUT_OpenRegularFile(const char* path, int flags, int mode)
 {
     if (path == nullptr) {
@@ -380,7 +415,7 @@ int ZUT_OpenRegularFile(const char* path, int flags, int mode)
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return -1;
     }
-    if (g_planned.load(std::memory_order_acquire)) {
+    if (g_planned.load(std::memory_order_acquire) || g_watched.load(std::memory_order_acquire)) {
         const bool writes = (flags & O_ACCMODE) != O_RDONLY || (flags & O_TRUNC) != 0;
         const int planned = !exists  ? ((flags & O_CREAT) != 0 ? ZUT_PlannedError(path, ZUT_OP_CREATE) : 0)
                             : writes ? ZUT_PlannedError(path, ZUT_OP_OPEN_WRITE)
@@ -505,7 +540,7 @@ int ZUT_SyncFile(const char* path)
     const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return Fail(errno);
-    int error = fsync(fd) == 0 ? 0 : errno;
+    int error = SyncFd(fd, path);
     if (close(fd) != 0 && error == 0)
         error = errno;
     return error == 0 ? 0 : Fail(error);
@@ -523,7 +558,28 @@ int ZUT_WriteFileWhole(const char* path, const void* data, std::size_t size, int
 
 namespace {
 
-std::string PartOf(const std::string& path) { return path + ".part"; }
+std::atomic<unsigned> g_partCount{0};
+
+// A name for a writer's part beside path that no other writer of this or
+// another process picks (one taken meanwhile is met by an exclusive make).
+std::string NewPartName(const std::string& path)
+{
+    return path + "." + std::to_string(getpid()) + "-" + std::to_string(++g_partCount) + ".part";
+}
+
+// Makes a part of the caller's own beside path, named in part: its
+// descriptor, or -1 with errno.
+int OpenNewPart(const std::string& path, int mode, std::string& part)
+{
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+        part = NewPartName(path);
+        fd = ZUT_OpenRegularFile(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    return fd;
+}
 
 // Writes all of data to fd: 0, or the errno of the write that failed. In
 // pieces, each asking the plan for planPath, so a fault may meet the bytes
@@ -546,6 +602,22 @@ int WriteAll(int fd, const char* planPath, const void* data, std::size_t size)
 }
 
 } // namespace
+
+std::string ZUT_MakePartFile(const char* path, int mode)
+{
+    if (path == nullptr || *path == '\0') {
+        Fail(EINVAL);
+        return std::string();
+    }
+    std::string part;
+    const int fd = OpenNewPart(path, mode, part);
+    if (fd < 0) {
+        Fail(errno);
+        return std::string();
+    }
+    close(fd);
+    return part;
+}
 
 int ZUT_WholeFileWriter::Fail(int error)
 {
@@ -571,17 +643,29 @@ int ZUT_WholeFileWriter::Open(const char* path, int mode)
     // Nor is a FIFO, a device or a socket.
     if (exists && !S_ISREG(st.st_mode))
         return Fail(EINVAL);
+    // The rename needs only the folder's permission: the file's own is
+    // asked here, as writing it in place would.
+    if (exists) {
+        const int denied = Access(m_path, W_OK, false);
+        if (denied == EACCES || denied == EPERM || denied == EROFS)
+            return Fail(denied);
+    }
     bool exact = mode != ZUT_MODE_OF_FILE && (mode & ZUT_MODE_EXACT) != 0;
     if (mode == ZUT_MODE_OF_FILE) {
         exact = exists;
         mode = exists ? static_cast<int>(st.st_mode & 07777) : 0666;
     }
     mode &= 07777;
-    const std::string part = PartOf(m_path);
-    // Made anew (a link left there goes, never followed), so that it has
-    // exactly the mode asked for.
-    unlink(part.c_str());
-    m_fd = ZUT_OpenRegularFile(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+    m_part = NewPartName(m_path);
+    if (const int planned = ZUT_PlannedError(m_part.c_str(), ZUT_OP_CREATE))
+        return Fail(planned);
+    // Unnamed until whole: a writer killed on the way leaves nothing.
+    m_fd = open(FolderOf(m_path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (m_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
+        // A volume without unnamed files: a name nothing has, made exclusively.
+        m_fd = OpenNewPart(m_path, mode, m_part);
+        m_named = m_fd >= 0;
+    }
     if (m_fd < 0)
         return Fail(errno);
     // open() leaves out what the umask takes.
@@ -596,7 +680,7 @@ int ZUT_WholeFileWriter::Write(const void* data, std::size_t size)
         return Fail(m_error);
     if (m_fd < 0 || (data == nullptr && size > 0))
         return Fail(EINVAL);
-    if (const int error = WriteAll(m_fd, PartOf(m_path).c_str(), data, size))
+    if (const int error = WriteAll(m_fd, m_part.c_str(), data, size))
         return Fail(error);
     return 0;
 }
@@ -605,27 +689,49 @@ int ZUT_WholeFileWriter::Commit() { return Finish(true); }
 
 int ZUT_WholeFileWriter::CommitNew() { return Finish(false); }
 
+int ZUT_WholeFileWriter::NamePart()
+{
+    if (m_named)
+        return 0;
+    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+    for (int tries = 0; tries < 100; ++tries) {
+        // Without /proc, the descriptor itself (which needs a capability).
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, m_part.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            (errno == ENOENT && linkat(m_fd, "", AT_FDCWD, m_part.c_str(), AT_EMPTY_PATH) == 0)) {
+            m_named = true;
+            return 0;
+        }
+        if (errno != EEXIST)
+            return errno;
+        m_part = NewPartName(m_path);
+    }
+    return EEXIST;
+}
+
 int ZUT_WholeFileWriter::Finish(bool replace)
 {
     if (m_error != 0)
         return Fail(m_error);
     if (m_fd < 0)
         return Fail(EINVAL);
-    const std::string part = PartOf(m_path);
-    if (fsync(m_fd) != 0)
-        return Fail(errno);
+    if (const int error = SyncFd(m_fd, m_part.c_str()))
+        return Fail(error);
+    if (const int error = NamePart())
+        return Fail(error);
     const int fd = m_fd;
     m_fd = -1;
     if (close(fd) != 0) {
         const int error = errno;
-        unlink(part.c_str());
+        unlink(m_part.c_str());
+        m_named = false;
         return Fail(error);
     }
-    const int renamed =
-        replace ? ZUT_RenameFile(part.c_str(), m_path.c_str()) : ZUT_RenameFileNoReplace(part.c_str(), m_path.c_str());
+    const int renamed = replace ? ZUT_RenameFile(m_part.c_str(), m_path.c_str())
+                                : ZUT_RenameFileNoReplace(m_part.c_str(), m_path.c_str());
+    m_named = false;
     if (renamed != 0) {
         const int error = t_lastError;
-        unlink(part.c_str());
+        unlink(m_part.c_str());
         return Fail(error);
     }
     // The rename itself reaches the disk with its folder.
@@ -640,11 +746,13 @@ int ZUT_WholeFileWriter::Finish(bool replace)
 
 void ZUT_WholeFileWriter::Abort()
 {
-    if (m_fd < 0)
-        return;
-    close(m_fd);
+    if (m_fd >= 0)
+        close(m_fd);
     m_fd = -1;
-    unlink(PartOf(m_path).c_str());
+    // Only the part this writer made.
+    if (m_named)
+        unlink(m_part.c_str());
+    m_named = false;
 }
 
 int ZUT_AppendFileSynced(const char* path, const void* data, std::size_t size, int mode)
@@ -660,8 +768,8 @@ int ZUT_AppendFileSynced(const char* path, const void* data, std::size_t size, i
     const off_t before = st.st_size;
     if (error == 0)
         error = WriteAll(fd, path, data, size);
-    if (error == 0 && fsync(fd) != 0)
-        error = errno;
+    if (error == 0)
+        error = SyncFd(fd, path);
     // A part of the bytes would be read as the start of the next ones.
     if (error != 0 && existed && ftruncate(fd, before) == 0)
         fsync(fd);

@@ -8,6 +8,7 @@
 // the calling thread (errno values; EAI_* resolver codes for ZUT_GetAddressInfo).
 
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -140,10 +141,11 @@ int ZUT_RenameFileNoReplace(const char* src, const char* dst);
 // failure.
 int ZUT_SyncFile(const char* path);
 
-// Writes size bytes to path whole or not at all: into path + ".part" (mode
-// as for open, or as below), flushed to the disk, then renamed over path;
-// every write, the flush and the rename are checked. 0 on success; -1 on
-// failure, with path as it was and no ".part" left.
+// Writes size bytes to path whole or not at all: into a part of this
+// writer's own (mode as for open, or as below), flushed to the disk, then
+// renamed over path; every write, the flush and the rename are checked. A
+// path its user may not write is refused (EACCES), as writing it in place
+// would be. 0 on success; -1 on failure, with path as it was and no part left.
 int ZUT_WriteFileWhole(const char* path, const void* data, std::size_t size, int mode);
 // Appends size bytes to the end of path (made with mode when absent) whole or
 // not at all: every write and the flush to the disk are checked, and a
@@ -167,14 +169,18 @@ constexpr int ZUT_MODE_EXACT = 0x10000;
 // 0 on success, -1 on failure.
 int ZUT_CopyFile(const char* src, const char* dst, int failIfExists, int mode = ZUT_MODE_OF_FILE);
 
-// The same in pieces, for content too large to hold at once: Open makes
-// path + ".part", Write adds to it, Commit flushes it to the disk and renames
-// it over path. Every write, the flush, the close and the rename are checked;
-// the first failure sticks (later calls return -1, Error() gives its errno)
-// and path stays as it was. Ended without a Commit, the part goes. A path
-// that names a folder (or ends with "/") is refused at Open with EISDIR, one
-// that names a FIFO, a device or a socket with EINVAL. Neither the part nor
-// path is written through a link: a link at path is replaced.
+// The same in pieces, for content too large to hold at once: Open makes a
+// part of this writer's own in path's folder (unnamed where the volume
+// allows, else "<path>.<pid>-<n>.part" made exclusively: two writers of one
+// path never share one, and a file of another's is never removed), Write
+// adds to it, Commit flushes it to the disk and renames it over path. Every
+// write, the flush, the close and the rename are checked; the first failure
+// sticks (later calls return -1, Error() gives its errno) and path stays as
+// it was. Ended without a Commit, the part goes. A path that names a folder
+// (or ends with "/") is refused at Open with EISDIR, one that names a FIFO,
+// a device or a socket with EINVAL, a file its user may not write with
+// EACCES (EROFS on a read-only volume). Neither the part nor path is written
+// through a link: a link at path is replaced.
 class ZUT_WholeFileWriter
 {
 public:
@@ -196,11 +202,21 @@ public:
 private:
     int Fail(int error);
     int Finish(bool replace);
+    // Gives the unnamed part its name beside path: 0, or the errno.
+    int NamePart();
 
     std::string m_path;
+    std::string m_part; // the part's name (on the disk once m_named)
     int m_fd = -1;
     int m_error = 0;
+    bool m_named = false;
 };
+
+// For content a library writes itself under a name it is given: makes an
+// empty file of the caller's own beside path ("<path>.<pid>-<n>.part",
+// exclusively: never one another made), to be renamed over path once whole
+// or removed. Its name, or "" on failure (ZUT_GetLastError).
+std::string ZUT_MakePartFile(const char* path, int mode);
 
 // ---- What keeps a file from being read or written --------------------------
 
@@ -238,6 +254,7 @@ enum ZUT_Fault
     ZUT_FAULT_NOT_WRITABLE, // a folder without write permission: making, removing, renaming fail (EACCES)
     ZUT_FAULT_DENIED,       // files without permission: opening them fails (EACCES)
     ZUT_FAULT_IO_ERROR,     // the value-th write from now (1: the next) fails (EIO); the others do not
+    ZUT_FAULT_SYNC_ERROR,   // the value-th flush to the disk from now (1: the next) fails (EIO)
 };
 // What a file operation does, as the plan tells them apart.
 enum ZUT_FileOp
@@ -248,15 +265,21 @@ enum ZUT_FileOp
     ZUT_OP_WRITE,      // writing over bytes the file has
     ZUT_OP_GROW,       // writing that adds bytes
     ZUT_OP_REMOVE,     // removing (or renaming away) a file
+    ZUT_OP_SYNC,       // flushing a file to the disk
 };
 void ZUT_PlanFault(const char* path, ZUT_Fault fault, unsigned long long value = 0);
 // Back to the disk's own answers.
 void ZUT_ClearFaults();
-// The most writes one I/O error fault planned now has counted, met or not:
-// planned past the end, it tells how many writes a flow makes.
+// The most writes (flushes) one I/O (flush) error fault planned now has
+// counted, met or not: planned past the end, it tells how many a flow makes.
 unsigned long long ZUT_PlannedWrites();
 // The error (an errno value) the plan gives op on path; 0: none, the disk answers.
 int ZUT_PlannedError(const char* path, ZUT_FileOp op);
+// Calls watch with each operation asked of the plan, in their order, before
+// it is done, whatever is planned (on the calling thread, with no lock of
+// the plan held); an empty one: no more calls. For a test that checks the
+// order of a flow's operations, or stops the flow at one.
+void ZUT_WatchFileOps(std::function<void(ZUT_FileOp op, const std::string& path)> watch);
 
 // ---- Dynamic libraries ----------------------------------------------------
 

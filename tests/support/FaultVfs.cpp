@@ -82,7 +82,14 @@ int Write(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offs
 }
 
 int Truncate(sqlite3_file* file, sqlite3_int64 size) { return Real(file)->pMethods->xTruncate(Real(file), size); }
-int Sync(sqlite3_file* file, int flags) { return Real(file)->pMethods->xSync(Real(file), flags); }
+int Sync(sqlite3_file* file, int flags)
+{
+    if (const int error = Planned(PathOf(file), ZUT_OP_SYNC)) {
+        Refuse(error);
+        return SQLITE_IOERR_FSYNC;
+    }
+    return Real(file)->pMethods->xSync(Real(file), flags);
+}
 int FileSize(sqlite3_file* file, sqlite3_int64* size) { return Real(file)->pMethods->xFileSize(Real(file), size); }
 int Lock(sqlite3_file* file, int lock)
 {
@@ -326,6 +333,7 @@ int RefusedWith(ZUT_Fault fault)
     case ZUT_FAULT_DENIED:
         return EACCES;
     case ZUT_FAULT_IO_ERROR:
+    case ZUT_FAULT_SYNC_ERROR:
         return EIO;
     }
     return 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/support/FaultVfs.h"
@@ -296,8 +298,8 @@ TEST_F(ZutFiles, PlannedFaultsRefuseAsTheDiskWouldAndLeaveNoPart)
         {"full", ZUT_FAULT_FULL, "", ENOSPC, ENOSPC, 0, ZUT_FILE_VOLUME_FULL},
         {"read-only volume", ZUT_FAULT_READ_ONLY, "", EROFS, EROFS, EROFS, ZUT_FILE_READ_ONLY_VOLUME},
         {"folder not writable", ZUT_FAULT_NOT_WRITABLE, "", EACCES, EACCES, EACCES, ZUT_FILE_FOLDER_NOT_WRITABLE},
-        // Replacing a file is the folder's business.
-        {"file denied", ZUT_FAULT_DENIED, "/kept", 0, 0, 0, ZUT_FILE_NOT_READABLE},
+        // A file its user may not write is not replaced either.
+        {"file denied", ZUT_FAULT_DENIED, "/kept", 0, EACCES, 0, ZUT_FILE_NOT_READABLE},
         {"an I/O error at the first write", ZUT_FAULT_IO_ERROR, "", EIO, 0, 0, ZUT_FILE_OK},
     };
     for (const Case& c : cases) {
@@ -363,6 +365,7 @@ TEST_F(ZutFiles, WholeFileWriterReplacesOnlyWithAWholeSuccessor)
         {"a full volume", ZUT_FAULT_FULL, 0, ENOSPC},
         {"a read-only volume", ZUT_FAULT_READ_ONLY, 0, EROFS},
         {"a folder not writable", ZUT_FAULT_NOT_WRITABLE, 0, EACCES},
+        {"a failed flush to the disk", ZUT_FAULT_SYNC_ERROR, 1, EIO},
     };
     for (const Case& c : cases) {
         ZUT_PlanFault(folder.c_str(), c.fault, c.value);
@@ -471,6 +474,168 @@ TEST_F(ZutFiles, CommitNewNeverReplaces)
     ASSERT_EQ(0, writer.Write("mine", 4));
     EXPECT_EQ(0, writer.CommitNew());
     EXPECT_EQ("mine", ReadFile(path));
+}
+
+// Two writers of one path each write whole: whatever a Commit says, the path
+// holds one writer's whole content, never a mix or a cut one, and no part is
+// left beside it.
+TEST_F(ZutFiles, TwoWritersOfOnePathNeverLeaveAMixOrACutFile)
+{
+    const std::string path = dir + "shared";
+    constexpr std::size_t kPiece = 16384, kPieces = 4;
+    std::atomic<int> broken{0}, written{0};
+    auto run = [&](char mark) {
+        const std::string piece(kPiece, mark);
+        for (int round = 0; round < 300; ++round) {
+            ZUT_WholeFileWriter writer;
+            int rc = writer.Open(path.c_str(), 0600);
+            for (std::size_t i = 0; i < kPieces && rc == 0; ++i)
+                rc = writer.Write(piece.data(), piece.size());
+            if (rc != 0 || writer.Commit() != 0)
+                continue;
+            ++written;
+            const std::string now = ReadFile(path);
+            const bool whole = now.size() == kPiece * kPieces && now.find_first_not_of(now[0]) == std::string::npos &&
+                               (now[0] == 'a' || now[0] == 'b');
+            if (!whole)
+                ++broken;
+        }
+    };
+    std::thread a(run, 'a');
+    run('b');
+    a.join();
+    EXPECT_EQ(0, broken.load()) << "of " << written.load() << " writes told done";
+    EXPECT_EQ(600, written.load()) << "each writer has a part of its own";
+    EXPECT_EQ(std::vector<std::string>{"shared"}, localdata_test::List(dir));
+}
+
+// A file named as the writer's part could be is another's: writing, copying
+// and a writer ended without its commit leave it as it was.
+TEST_F(ZutFiles, WritersLeaveAFileNamedAsTheirPartAlone)
+{
+    const std::string path = dir + "config", foreign = path + ".part", source = dir + "source";
+    std::ofstream(source) << "source";
+    std::ofstream(foreign) << "foreign";
+    EXPECT_EQ(0, ZUT_WriteFileWhole(path.c_str(), "whole", 5, 0600));
+    EXPECT_EQ("whole", ReadFile(path));
+    EXPECT_EQ(0, ZUT_CopyFile(source.c_str(), path.c_str(), 0));
+    EXPECT_EQ("source", ReadFile(path));
+    {
+        ZUT_WholeFileWriter writer;
+        ASSERT_EQ(0, writer.Open(path.c_str(), 0600));
+        ASSERT_EQ(0, writer.Write("x", 1));
+    }
+    EXPECT_EQ("source", ReadFile(path));
+    EXPECT_EQ("foreign", ReadFile(foreign));
+    EXPECT_EQ((std::vector<std::string>{"config", "config.part", "source"}), localdata_test::List(dir));
+}
+
+// A file its user may not write is not replaced (EACCES), as the system
+// would refuse writing it in place: the user's own read-only file, and
+// another user's file in a folder every user may write. Root may write
+// either, so the writers run as another user in a child.
+TEST_F(ZutFiles, WritersRefuseAFileTheirUserMayNotWrite)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the writers as another user";
+    const uid_t other = 65534;
+    const std::string shared = dir + "shared/", own = shared + "own", theirs = shared + "theirs",
+                      mine = shared + "mine", source = shared + "source";
+    ASSERT_EQ(0, chmod(dir.c_str(), 0755));
+    ASSERT_EQ(0, mkdir(shared.c_str(), 0777));
+    ASSERT_EQ(0, chmod(shared.c_str(), 0777));
+    for (const std::string& file : {own, theirs, mine, source})
+        std::ofstream(file) << "earlier";
+    ASSERT_EQ(0, chmod(own.c_str(), 0444));
+    ASSERT_EQ(0, chmod(theirs.c_str(), 0644));
+    ASSERT_EQ(0, chmod(source.c_str(), 0644));
+    ASSERT_EQ(0, chown(own.c_str(), other, other));
+    ASSERT_EQ(0, chown(mine.c_str(), other, other));
+    struct Case
+    {
+        const char* label;
+        const std::string& path;
+        int error;
+    } const cases[] = {
+        {"the user's own read-only file", own, EACCES},
+        {"another user's file in a shared folder", theirs, EACCES},
+        {"the user's own writable file", mine, 0},
+    };
+    for (const Case& c : cases) {
+        // Each writer's answer as the child's exit code: the errno, 0 for done.
+        for (int how = 0; how < 3; ++how) {
+            const pid_t child = fork();
+            ASSERT_NE(-1, child);
+            if (child == 0) {
+                if (setresgid(other, other, other) != 0 || setresuid(other, other, other) != 0)
+                    _exit(255);
+                int rc = 0;
+                if (how == 0) {
+                    rc = ZUT_WriteFileWhole(c.path.c_str(), "new", 3, ZUT_MODE_OF_FILE);
+                } else if (how == 1) {
+                    rc = ZUT_CopyFile(source.c_str(), c.path.c_str(), 0);
+                } else {
+                    ZUT_WholeFileWriter writer;
+                    rc = writer.Open(c.path.c_str(), ZUT_MODE_OF_FILE) == 0 && writer.Write("new", 3) == 0
+                             ? writer.Commit()
+                             : -1;
+                    _exit(rc == 0 ? 0 : writer.Error());
+                }
+                _exit(rc == 0 ? 0 : ZUT_GetLastError());
+            }
+            int status = 0;
+            ASSERT_EQ(child, waitpid(child, &status, 0));
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(c.error, WEXITSTATUS(status)) << c.label << ", writer " << how;
+            if (c.error != 0)
+                EXPECT_EQ("earlier", ReadFile(c.path)) << c.label << ", writer " << how;
+        }
+    }
+    EXPECT_EQ((std::vector<std::string>{"mine", "own", "source", "theirs"}), localdata_test::List(shared));
+}
+
+// Each writer flushes its part to the disk before the rename puts it in
+// place: a cut file never replaces a whole one after a power loss.
+TEST_F(ZutFiles, WritersFlushThePartBeforeTheRename)
+{
+    const std::string path = dir + "config", source = dir + "source";
+    std::ofstream(source) << "source";
+    struct Case
+    {
+        const char* label;
+        std::function<int()> write;
+    } const cases[] = {
+        {"whole file", [&] { return ZUT_WriteFileWhole(path.c_str(), "whole", 5, 0600); }},
+        {"copy", [&] { return ZUT_CopyFile(source.c_str(), path.c_str(), 0); }},
+        {"new file only",
+         [&] {
+             unlink(path.c_str());
+             ZUT_WholeFileWriter writer;
+             return writer.Open(path.c_str(), 0600) == 0 && writer.Write("new", 3) == 0 ? writer.CommitNew() : -1;
+         }},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<ZUT_FileOp, std::string>> ops;
+        ZUT_WatchFileOps([&](ZUT_FileOp op, const std::string& at) {
+            if (at.compare(0, path.size(), path) == 0)
+                ops.emplace_back(op, at);
+        });
+        EXPECT_EQ(0, c.write()) << c.label;
+        ZUT_WatchFileOps(nullptr);
+        // The part's flush, then its rename away (its removal from its name).
+        std::string part;
+        std::size_t synced = ops.size(), renamed = ops.size();
+        for (std::size_t i = 0; i < ops.size(); ++i) {
+            if (ops[i].first == ZUT_OP_SYNC && ops[i].second != path && synced == ops.size()) {
+                synced = i;
+                part = ops[i].second;
+            }
+            if (ops[i].first == ZUT_OP_REMOVE && ops[i].second == part)
+                renamed = i;
+        }
+        ASSERT_LT(synced, ops.size()) << c.label << ": the part was never flushed";
+        EXPECT_LT(synced, renamed) << c.label << ": flushed, then renamed";
+    }
 }
 
 // The fault of an I/O error is met by the chosen write alone.
