@@ -31,18 +31,6 @@ QString Tr(const char* text) { return QCoreApplication::translate("CDBExportImpl
 // In the working folder: the path the zip is being written under.
 const char kRecord[] = "zip";
 
-std::function<void(CDBExportImpl::Step)>& StepHook()
-{
-    static std::function<void(CDBExportImpl::Step)> hook;
-    return hook;
-}
-
-void Reached(CDBExportImpl::Step step)
-{
-    if (StepHook())
-        StepHook()(step);
-}
-
 std::string Maintain() { return Base::FileUtil::GetCurExeDirUtf8() + "maintain/"; }
 
 bool Exists(const std::string& path)
@@ -95,8 +83,6 @@ void CDBExportImpl::Fail(const std::string& zip, const std::string& failure, int
                                                    orka6300::StoreFailure{0, systemErrno, failure}, Tr("export again"));
 }
 
-void CDBExportImpl::SetStepHook(std::function<void(Step)> hook) { StepHook() = std::move(hook); }
-
 bool CDBExportImpl::CopyFiles(const std::string& zip, const std::string& folder, std::vector<std::string>& copies)
 {
     std::vector<std::string> names;
@@ -125,87 +111,93 @@ bool CDBExportImpl::CopyFiles(const std::string& zip, const std::string& folder,
     return true;
 }
 
-bool CDBExportImpl::Export()
+bool CDBExportImpl::NameTakesZip(const std::string& zip, bool& earlier)
 {
-    m_error.clear();
-    // Absolute: the next start may have to find what is left beside it.
-    const std::string zip = QFileInfo(m_path).absoluteFilePath().toStdString();
     struct stat st;
-    const bool earlier = ::lstat(zip.c_str(), &st) == 0;
-    if (earlier && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-        m_error = Tr("Failed to export the configuration, the name is taken by a folder or another file that is no "
-                     "zip:") +
-                  " " + m_path + ". " + Tr("Choose another name, then export again.");
-        return false;
-    }
-    // The copies wait in the program folder, never beside the zip.
+    earlier = ::lstat(zip.c_str(), &st) == 0;
+    if (!earlier || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))
+        return true;
+    m_error = Tr("Failed to export the configuration, the name is taken by a folder or another file that is no zip:") +
+              " " + m_path + ". " + Tr("Choose another name, then export again.");
+    return false;
+}
+
+void CDBExportImpl::FailWorkingFolder(int error)
+{
     const std::string maintain = Maintain();
-    const auto noWorkingFolder = [&](int error) {
-        m_error = UiDataController::StorageFailureText(
-            Tr("Failed to export the configuration, no working folder could be made in"),
-            maintain.substr(0, maintain.size() - 1), orka6300::StoreFailure{0, error, std::strerror(error)},
-            Tr("export again"));
-    };
-    const auto earlierKept = [&] {
-        if (earlier)
-            m_error += " " + Tr("The earlier file %1 is kept as it was.").arg(m_path);
-    };
-    std::string folder = PendingImport::NewFolder(maintain + "export.");
+    m_error = UiDataController::StorageFailureText(
+        Tr("Failed to export the configuration, no working folder could be made in"),
+        maintain.substr(0, maintain.size() - 1), orka6300::StoreFailure{0, error, std::strerror(error)},
+        Tr("export again"));
+}
+
+bool CDBExportImpl::MakeWorkingFolder(const std::string& own, std::string& folder)
+{
+    folder = PendingImport::NewFolder(Maintain() + "export.");
     if (folder.empty()) {
-        noWorkingFolder(errno);
-        earlierKept();
+        FailWorkingFolder(errno);
         return false;
     }
     folder += "/";
     // Recorded before it is made: a stop on the way leaves the next start
     // the path to remove.
-    const std::string own = OwnName(zip);
-    bool ok = ZUT_WriteFileWhole((folder + kRecord).c_str(), own.data(), own.size(), 0600) == 0;
-    if (!ok)
-        noWorkingFolder(ZUT_GetLastError());
-    std::vector<std::string> copies;
-    ok = ok && CopyFiles(zip, folder, copies);
-    if (ok)
-        Reached(Step::Copied);
+    if (ZUT_WriteFileWhole((folder + kRecord).c_str(), own.data(), own.size(), 0600) != 0) {
+        FailWorkingFolder(ZUT_GetLastError());
+        return false;
+    }
+    return true;
+}
+
+bool CDBExportImpl::WriteZip(const std::string& zip, const std::string& own, const std::vector<std::string>& copies)
+{
     DatabaseUpdate::CZipAndUnzip zipper;
-    bool told = false;
-    zipper.SetProgress([&](double done) {
-        struct stat part;
-        if (!told && done >= 0.3 && ::stat(own.c_str(), &part) == 0 && part.st_size > 0) {
-            told = true;
-            Reached(Step::Zipping);
-        }
-    });
-    if (ok && zipper.CompressFromFilesToZip(own, copies, -1, std::string()) != 1) {
-        const int written = zipper.GetLastWriteError();
-        // When the part that filled the volume leaves room behind it, the
-        // write's own error tells.
-        const bool roomLeft = UiDataController::StorageCauseText(zip, Tr("export again")).isEmpty();
-        if (roomLeft && (written == ENOSPC || written == EDQUOT))
-            m_error = Tr("Failed to export the configuration to") + " " + QString::fromStdString(zip) + " (" +
-                      QString::fromStdString(zipper.GetLastErrorMsg()) + "). " +
-                      Tr("The volume holding it has too little free space for the zip: free space on it or choose "
-                         "another folder, then export again.");
-        else
-            Fail(zip, zipper.GetLastErrorMsg(), written);
-        ok = false;
+    if (zipper.CompressFromFilesToZip(own, copies, -1, std::string()) == 1)
+        return true;
+    const int written = zipper.GetLastWriteError();
+    // When the part that filled the volume leaves room behind it, the
+    // write's own error tells.
+    const bool roomLeft = UiDataController::StorageCauseText(zip, Tr("export again")).isEmpty();
+    if (roomLeft && (written == ENOSPC || written == EDQUOT))
+        m_error = Tr("Failed to export the configuration to") + " " + QString::fromStdString(zip) + " (" +
+                  QString::fromStdString(zipper.GetLastErrorMsg()) + "). " +
+                  Tr("The volume holding it has too little free space for the zip: free space on it or choose "
+                     "another folder, then export again.");
+    else
+        Fail(zip, zipper.GetLastErrorMsg(), written);
+    return false;
+}
+
+bool CDBExportImpl::PutZipInPlace(const std::string& zip, const std::string& own)
+{
+    // The earlier zip goes only now, for a whole one.
+    if (ZUT_RenameFile(own.c_str(), zip.c_str()) != 0) {
+        const int error = ZUT_GetLastError();
+        Fail(zip, "cannot replace it: " + std::string(std::strerror(error)), error);
+        ZUT_DeleteFile(own.c_str());
+        return false;
     }
-    if (ok) {
-        Reached(Step::Zipped);
-        // The earlier zip goes only now, for a whole one.
-        const std::string dir = zip.substr(0, zip.rfind('/') + 1);
-        if (ZUT_RenameFile(own.c_str(), zip.c_str()) != 0) {
-            const int error = ZUT_GetLastError();
-            Fail(zip, "cannot replace it: " + std::string(std::strerror(error)), error);
-            ZUT_DeleteFile(own.c_str());
-            ok = false;
-        } else {
-            ZUT_SyncFile(dir.c_str());
-        }
-    }
-    Base::FileUtil::DeleteDir(folder);
-    if (!ok)
-        earlierKept();
+    ZUT_SyncFile(zip.substr(0, zip.rfind('/') + 1).c_str());
+    return true;
+}
+
+bool CDBExportImpl::Export()
+{
+    m_error.clear();
+    // Absolute: the next start may have to find what is left beside it.
+    const std::string zip = QFileInfo(m_path).absoluteFilePath().toStdString();
+    bool earlier = false;
+    if (!NameTakesZip(zip, earlier))
+        return false;
+    // The copies wait in the program folder, never beside the zip.
+    const std::string own = OwnName(zip);
+    std::string folder;
+    std::vector<std::string> copies;
+    const bool made = MakeWorkingFolder(own, folder);
+    const bool ok = made && CopyFiles(zip, folder, copies) && WriteZip(zip, own, copies) && PutZipInPlace(zip, own);
+    if (!folder.empty())
+        Base::FileUtil::DeleteDir(folder);
+    if (!ok && earlier)
+        m_error += " " + Tr("The earlier file %1 is kept as it was.").arg(m_path);
     return ok;
 }
 

@@ -2,7 +2,6 @@
 
 // Export of the client's configuration into one zip file (its import: DBImportImpl.h).
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,15 +27,6 @@ public:
     bool Export() override;
     QString GetErrorMsg() override { return m_error; }
 
-    // Where an export stands, for a test that stops it there.
-    enum class Step
-    {
-        Copied,  // the stores are copied into the working folder
-        Zipping, // part of the zip is written under its own name
-        Zipped,  // the zip is whole and synced, not yet renamed over the path
-    };
-    static void SetStepHook(std::function<void(Step)> hook);
-
     // Removes what an export stopped on the way left (its working folder
     // and the zip it was writing beside the path): for the start.
     static void ClearLeftovers();
@@ -45,8 +35,19 @@ private:
     // The error for a failure to write the zip, with the cause the write met
     // (systemErrno) or, without one, the cause at its volume.
     void Fail(const std::string& zip, const std::string& failure, int systemErrno = 0);
-    // Copies the exported files into folder; false with m_error set.
+    // Each step of the export: false with m_error set.
+    // True when zip is free or names a file (or link) the export may replace.
+    bool NameTakesZip(const std::string& zip, bool& earlier);
+    // Makes the working folder under "maintain/" (folder: its path with "/";
+    // "" when none was made) and records own in it.
+    bool MakeWorkingFolder(const std::string& own, std::string& folder);
+    void FailWorkingFolder(int error);
+    // Copies the exported files into folder.
     bool CopyFiles(const std::string& zip, const std::string& folder, std::vector<std::string>& copies);
+    // Zips the copies whole and synced under own.
+    bool WriteZip(const std::string& zip, const std::string& own, const std::vector<std::string>& copies);
+    // Renames own over zip.
+    bool PutZipInPlace(const std::string& zip, const std::string& own);
 
     QString m_path;
     QString m_error;

@@ -13,6 +13,7 @@
 #include "Base/FileUtil.h"
 #include "DatabaseUpdate/DBUpdate.h"
 #include "DatabaseUpdate/ZipAndUnzip.h"
+#include "OrkaGUIToolkit/Core/FileUtil.h"
 #include "UiDataController/DBOperation.h"
 #include "UiDataController/StorageProblem.h"
 #include "controller/DBOperation/EarlierVersion.h"
@@ -76,6 +77,46 @@ QString KeyWithoutItsStores(const QStringList& files)
     if (!carried || missing.isEmpty())
         return QString();
     return Tr(kKeyWithoutStores) + " " + missing.join(", ");
+}
+
+// Why the zip was refused whole, in the operator's words with sizes a
+// person reads; empty when it was not refused so.
+QString ZipRefusalText(const DatabaseUpdate::CZipAndUnzip& zipper, const QString& zip)
+{
+    using Refusal = DatabaseUpdate::CZipAndUnzip::Refusal;
+    const QString entry = QString::fromStdString(zipper.RefusedEntry());
+    // The size beyond the bound rounded up: it never reads as the bound.
+    const QString size = OrkaGUIToolkit::GetFileSize(zipper.RefusedSize(), true);
+    const QString bound = OrkaGUIToolkit::GetFileSize(zipper.RefusedBound());
+    QString why;
+    switch (zipper.GetRefusal()) {
+    case Refusal::None:
+        return QString();
+    case Refusal::Missing:
+        return Tr("The file %1 is not there: choose the zip again, then import again.").arg(zip);
+    case Refusal::NotAZip:
+        why = Tr("The file %1 is no zip file, or it is damaged.").arg(zip);
+        break;
+    case Refusal::TooManyEntries:
+        why = Tr("The zip holds %1 files, more than the %2 an import takes.")
+                  .arg(zipper.RefusedSize())
+                  .arg(zipper.RefusedBound());
+        break;
+    case Refusal::EntryOutside:
+        why = Tr("The zip holds a file named to land outside the folder it is unpacked in: %1.").arg(entry);
+        break;
+    case Refusal::LinkEntry:
+        why = Tr("The zip holds a link, which an import never unpacks: %1.").arg(entry);
+        break;
+    case Refusal::EntryTooLarge:
+        why = Tr("The zip's file %1 unpacks to %2, more than the %3 a file of an import may have.")
+                  .arg(entry, size, bound);
+        break;
+    case Refusal::TooLarge:
+        why = Tr("The zip unpacks to more than the %1 an import may have.").arg(bound);
+        break;
+    }
+    return why + " " + Tr("Choose a zip this program exported, then import again.");
 }
 
 } // namespace
@@ -194,8 +235,9 @@ bool CDBImportImpl::Unpack(QStringList& files, std::string& unpacked, std::strin
             m_error = UiDataController::ImportRefusedText(Tr(kNotMarked), std::strerror(zipper.GetLastWriteError()));
             return false;
         }
+        const QString refused = ZipRefusalText(zipper, m_path);
         m_error = (zipper.LacksRoom() ? Tr(kNoRoom) : Tr(kNoValidDatabase)) + " " +
-                  QString::fromStdString(zipper.GetLastErrorMsg());
+                  (refused.isEmpty() ? QString::fromStdString(zipper.GetLastErrorMsg()) : refused);
         if (zipper.LacksRoom())
             m_error += ". " + Tr("Free space on it, then import again.");
         // A space refusal names the folder it measured, this import's, which

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <utility>
 
@@ -174,7 +173,9 @@ private:
         case ZIP_SOURCE_TELL_WRITE:
             return static_cast<zip_int64_t>(m_offset);
         case ZIP_SOURCE_COMMIT_WRITE: {
-            const int error = ::fsync(m_fd) == 0 ? 0 : errno;
+            int error = ZUT_PlannedError(m_path.c_str(), ZUT_OP_SYNC);
+            if (error == 0 && ::fsync(m_fd) != 0)
+                error = errno;
             const int closed = Close();
             if (error != 0 || closed != 0) {
                 Remove();
@@ -245,8 +246,6 @@ private:
     zip_uint64_t m_size = 0;
 };
 
-void CallProgress(zip_t*, double done, void* state) { (*static_cast<std::function<void(double)>*>(state))(done); }
-
 } // namespace
 
 int CZipAndUnzip::CompressFromFilesToZip(const std::string& zipPath, const std::vector<std::string>& files, int level,
@@ -293,8 +292,6 @@ int CZipAndUnzip::CompressFromFilesToZip(const std::string& zipPath, const std::
         zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
                                  level < 1 || level > 9 ? 0 : static_cast<zip_uint32_t>(level));
     }
-    if (m_progress)
-        zip_register_progress_callback_with_state(archive.get(), 0.01, &CallProgress, nullptr, &m_progress);
     // The archive is written into zipPath itself, through ZipTarget: no
     // temporary file of libzip's; a failure removes what was written.
     zip_t* raw = archive.release();
@@ -314,10 +311,15 @@ int CZipAndUnzip::UnCompressFromZipToFiles(const std::string& zipPath, const std
     int zipError = 0;
     ZipPtr archive(zip_open(zipPath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &zipError));
     if (!archive)
-        return Fail("cannot open " + zipPath + " as a zip file");
+        return Refuse(zipError == ZIP_ER_NOENT ? Refusal::Missing : Refusal::NotAZip,
+                      "cannot open " + zipPath + " as a zip file");
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    if (count < 0 || static_cast<std::uint64_t>(count) > kMaxEntries)
-        return Fail("too many entries: " + std::to_string(count) + " (at most " + std::to_string(kMaxEntries) + ")");
+    if (count < 0)
+        return Refuse(Refusal::NotAZip, "cannot read the entries of " + zipPath);
+    if (static_cast<std::uint64_t>(count) > kMaxEntries)
+        return Refuse(Refusal::TooManyEntries,
+                      "too many entries: " + std::to_string(count) + " (at most " + std::to_string(kMaxEntries) + ")",
+                      std::string(), static_cast<std::uint64_t>(count), kMaxEntries);
 
     // Check every entry before writing anything.
     std::uint64_t total = 0;
@@ -326,19 +328,23 @@ int CZipAndUnzip::UnCompressFromZipToFiles(const std::string& zipPath, const std
         const char* raw = zip_get_name(archive.get(), index, ZIP_FL_ENC_GUESS);
         const std::string name = raw ? raw : "";
         if (!IsSafeEntryName(name))
-            return Fail("refused entry outside the destination: " + name);
+            return Refuse(Refusal::EntryOutside, "refused entry outside the destination: " + name, name);
         if (IsLinkEntry(archive.get(), index))
-            return Fail("refused link entry: " + name);
+            return Refuse(Refusal::LinkEntry, "refused link entry: " + name, name);
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(archive.get(), index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-            return Fail("cannot read entry " + name);
+            return Refuse(Refusal::NotAZip, "cannot read entry " + name, name);
         if (st.size > kMaxEntrySize)
-            return Fail("entry too large: " + name + ", " + std::to_string(st.size) + " bytes (at most " +
-                        std::to_string(kMaxEntrySize) + ")");
+            return Refuse(Refusal::EntryTooLarge,
+                          "entry too large: " + name + ", " + std::to_string(st.size) + " bytes (at most " +
+                              std::to_string(kMaxEntrySize) + ")",
+                          name, st.size, kMaxEntrySize);
         total += st.size;
         if (total > kMaxTotalSize)
-            return Fail("archive too large: more than " + std::to_string(kMaxTotalSize) + " bytes unpacked");
+            return Refuse(Refusal::TooLarge,
+                          "archive too large: more than " + std::to_string(kMaxTotalSize) + " bytes unpacked",
+                          std::string(), total, kMaxTotalSize);
     }
 
     std::string dest = destDir;
@@ -388,46 +394,30 @@ int CZipAndUnzip::UnCompressFromZipToFiles(const std::string& zipPath, const std
         zip_file_t* in = zip_fopen_index(archive.get(), index, 0);
         if (!in)
             return Fail("cannot read entry " + name + ": " + zip_strerror(archive.get()));
-        const std::string part = path + ".part";
-        ::unlink(part.c_str());
-        const int fd = ZUT_OpenRegularFile(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-        if (fd < 0) {
-            const int error = errno;
+        // Through the whole-file writer: a part of its own, never a name
+        // another may have made beside the entry.
+        ZUT_WholeFileWriter writer;
+        if (writer.Open(path.c_str(), 0600) != 0) {
             zip_fclose(in);
-            return Fail("cannot write " + part + Why(error), error);
+            return Fail("cannot write " + path + Why(writer.Error()), writer.Error());
         }
         zip_uint64_t written = 0;
-        int error = 0; // the system's, when a write fails
         bool ok = true;
         zip_int64_t n;
         while ((n = zip_fread(in, buffer.data(), buffer.size())) > 0) {
             written += static_cast<zip_uint64_t>(n);
-            if (written > st.size) {
-                ok = false;
-                break;
-            }
-            error = ZUT_PlannedError(part.c_str(), ZUT_OP_GROW);
-            if (error == 0) {
-                const ssize_t w = ::write(fd, buffer.data(), static_cast<std::size_t>(n));
-                error = w < 0 ? errno : w != n ? ENOSPC : 0; // a short write: the volume took no more
-            }
-            if (error != 0) {
+            if (written > st.size || writer.Write(buffer.data(), static_cast<std::size_t>(n)) != 0) {
                 ok = false;
                 break;
             }
         }
         ok = ok && n == 0 && written == st.size;
         zip_fclose(in);
-        if (::close(fd) != 0 && ok) {
-            error = errno;
+        if (ok && writer.Commit() != 0)
             ok = false;
-        }
-        if (ok && ZUT_RenameFile(part.c_str(), path.c_str()) != 0) {
-            error = ZUT_GetLastError();
-            ok = false;
-        }
         if (!ok) {
-            ::unlink(part.c_str());
+            writer.Abort();
+            const int error = writer.Error(); // the system's, when a write failed
             return Fail("entry " + name + " did not arrive whole" + (error != 0 ? Why(error) : std::string()), error);
         }
     }

@@ -3,7 +3,6 @@
 // Zip files of the export and import, over libzip.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,8 +21,6 @@ public:
     // caller replacing a zip writes under a name of its own, then renames.
     int CompressFromFilesToZip(const std::string& zipPath, const std::vector<std::string>& files, int level,
                                const std::string& password);
-    // Called while CompressFromFilesToZip writes, with the part done (0 to 1).
-    void SetProgress(std::function<void(double)> progress) { m_progress = std::move(progress); }
 
     // Bounds of an archive that is unpacked: far above the largest real
     // store, far below what fills a disk.
@@ -52,18 +49,51 @@ public:
     // free space of its destination's volume.
     bool LacksRoom() const { return m_lacksRoom; }
 
+    // Why the last archive was refused whole before anything was written,
+    // for the operator's words: the entry it names, and the size it declares
+    // (or its count) against the bound.
+    enum class Refusal
+    {
+        None,
+        Missing,        // no file at the path
+        NotAZip,        // no zip, or a damaged one
+        TooManyEntries, // size: the entries, bound: kMaxEntries
+        EntryOutside,   // an entry that would land outside the destination
+        LinkEntry,      // a link (or device) entry
+        EntryTooLarge,  // size: the entry's, bound: kMaxEntrySize
+        TooLarge,       // size: the entries' so far, bound: kMaxTotalSize
+    };
+    Refusal GetRefusal() const { return m_refusal; }
+    const std::string& RefusedEntry() const { return m_refusedEntry; }
+    std::uint64_t RefusedSize() const { return m_refusedSize; }
+    std::uint64_t RefusedBound() const { return m_refusedBound; }
+
 private:
     int Fail(const std::string& error, int writeError = 0)
     {
         m_error = error;
         m_writeError = writeError;
         m_lacksRoom = false;
+        m_refusal = Refusal::None;
+        return 0;
+    }
+    int Refuse(Refusal refusal, const std::string& error, const std::string& entry = std::string(),
+               std::uint64_t size = 0, std::uint64_t bound = 0)
+    {
+        Fail(error);
+        m_refusal = refusal;
+        m_refusedEntry = entry;
+        m_refusedSize = size;
+        m_refusedBound = bound;
         return 0;
     }
     std::string m_error;
     int m_writeError = 0;
     bool m_lacksRoom = false;
-    std::function<void(double)> m_progress;
+    Refusal m_refusal = Refusal::None;
+    std::string m_refusedEntry;
+    std::uint64_t m_refusedSize = 0;
+    std::uint64_t m_refusedBound = 0;
 };
 
 } // namespace DatabaseUpdate

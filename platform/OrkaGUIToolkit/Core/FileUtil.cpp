@@ -6,12 +6,14 @@
 #include <QPluginLoader>
 #include <QThread>
 
+#include <cmath>
+
 #include "Base/FileUtil.h"
 #include "zut/zut.h"
 
 namespace OrkaGUIToolkit {
 
-QString GetFileSize(unsigned long long bytes)
+QString GetFileSize(unsigned long long bytes, bool roundUp)
 {
     if (bytes < 1024ULL)
         return QString::number(bytes) + QStringLiteral(" B");
@@ -22,6 +24,8 @@ QString GetFileSize(unsigned long long bytes)
         value /= 1024.0;
         ++unit;
     }
+    if (roundUp)
+        value = std::ceil(value * 100.0) / 100.0;
     return QString::number(value, 'f', 2) + QLatin1Char(' ') + QLatin1String(kUnits[unit]);
 }
 

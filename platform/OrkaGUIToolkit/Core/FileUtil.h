@@ -19,8 +19,9 @@ QString GetTargetPath();
 QString GetTargetPathFile(const QString& fileName);
 
 // A file size as the lists show it: bytes below 1 KB ("512 B"), else KB,
-// MB, GB or TB of 1024 with two decimals ("1.50 MB").
-QString GetFileSize(unsigned long long bytes);
+// MB, GB or TB of 1024 with two decimals ("1.50 MB"); with roundUp the last
+// decimal is rounded up, so a size beyond a bound never reads as the bound.
+QString GetFileSize(unsigned long long bytes, bool roundUp = false);
 
 // Blocks the calling thread; no events are processed.
 void qSleep(int ms);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QString>
@@ -24,6 +25,7 @@
 #include "controller/DBOperation/DBExportImpl.h"
 #include "controller/DBOperation/DBImportImpl.h"
 #include "tests/support/PluginStoreFake.h"
+#include "zut/zut.h"
 
 int main(int argc, char** argv)
 {
@@ -36,11 +38,18 @@ int main(int argc, char** argv)
     int result = 0;
     QString error;
     if (argc == 5) {
-        using Step = orka6300::CDBExportImpl::Step;
-        const std::string at = argv[4];
-        const Step stop = at == "copied" ? Step::Copied : at == "zipping" ? Step::Zipping : Step::Zipped;
-        orka6300::CDBExportImpl::SetStepHook([stop, at](Step step) {
-            if (step != stop)
+        // The export's steps as the file layer sees them on the zip's part:
+        // made once the copies are done, grown, renamed once whole and synced.
+        const std::string zip = argv[3], at = argv[4];
+        ZUT_WatchFileOps([zip, at](ZUT_FileOp op, const std::string& path) {
+            const bool part = path.compare(0, zip.size() + 1, zip + ".") == 0 && path.size() > zip.size() + 5 &&
+                              path.compare(path.size() - 5, 5, ".part") == 0;
+            struct stat st;
+            const bool reached =
+                part && ((at == "copied" && op == ZUT_OP_CREATE) ||
+                         (at == "zipping" && op == ZUT_OP_GROW && ::stat(path.c_str(), &st) == 0 && st.st_size > 0) ||
+                         (at == "zipped" && op == ZUT_OP_REMOVE));
+            if (!reached)
                 return;
             std::printf("at %s\n", at.c_str());
             std::fflush(stdout);

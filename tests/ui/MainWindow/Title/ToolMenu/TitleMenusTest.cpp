@@ -483,7 +483,8 @@ TEST(TitleMenusTest, ImportRefusesAZipWithUnsafeEntries)
     Choose(&system, "Import Client Config File");
     ASSERT_EQ(boxes.Asked().size(), 1);
     const QString told = boxes.Asked()[0].second;
-    EXPECT_TRUE(told.startsWith("Failed to import database, no valid databasees. refused entry outside"))
+    EXPECT_TRUE(told.startsWith("Failed to import database, no valid databasees. The zip holds a file named to land "
+                                "outside the folder it is unpacked in: ../evil."))
         << told.toStdString();
     EXPECT_TRUE(told.endsWith("\nNothing was imported from " + QString::fromStdString(zip) + "."))
         << told.toStdString();
