@@ -23,6 +23,7 @@
 #include "Base/TimeUtil.h"
 #include "DatabaseUpdate/DBUpdate.h"
 #include "UiDataController/DBOperation.h"
+#include "UiDataController/StorageProblem.h"
 #include "controller/DBOperation/PendingKey.h"
 #include "controller/DBOperation/PluginFiles.h"
 #include "logical/Common/SecretStore.h"
@@ -381,9 +382,10 @@ Outcome MakeReady(const std::vector<std::string>& listed, std::vector<std::strin
     for (const std::string& name : ready)
         text += name + "\n";
     file = maintain + kApplyList;
-    if (DatabaseUpdate::WriteFileWhole(file, text))
+    int error = 0;
+    if (DatabaseUpdate::WriteFileWhole(file, text, &error))
         return Outcome::Ready;
-    why = "it cannot be written";
+    why = std::string("it cannot be written: ") + std::strerror(error);
     RemoveStaged(ready);
     ready.clear();
     return Outcome::StaysWaiting;
@@ -440,9 +442,13 @@ void TellStillWaiting(QStringList& notices, QStringList& files, const std::strin
 {
     ORKA_LOG_ERROR("jw", "The waiting import is not taken now: %s (%s)", file.c_str(), why.c_str());
     files << QString::fromStdString(file);
+    // What keeps the file from being written, as its volume and rights show
+    // it, and what to do (none found: the reason is all there is to tell).
+    const QString cause = UiDataController::StorageCauseText(file, Tr("start the program again"));
     notices << Tr("The waiting import could not be applied now: %1 (%2). The installation is as it was; the import "
                   "stays waiting for the next start.")
-                   .arg(files.back(), QString::fromStdString(why));
+                       .arg(files.back(), QString::fromStdString(why)) +
+                   (cause.isEmpty() ? QString() : QLatin1Char(' ') + cause);
 }
 
 void TellSetAside(QStringList& notices, QStringList& files, const std::vector<std::string>& listed,

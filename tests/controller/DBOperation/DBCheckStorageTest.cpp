@@ -260,7 +260,8 @@ TEST(DBCheckStorageTest, ImportThatCannotBeMovedAsideStaysWaitingWhole)
                                             folder.Path("maintain/import.1/Entity") + " ("));
     EXPECT_THAT(told, HasSubstr("; it cannot be set aside: cannot move " + folder.Path("maintain/import.1") +
                                 ": Read-only file system)"));
-    EXPECT_THAT(told, ::testing::EndsWith("the import stays waiting for the next start."));
+    EXPECT_THAT(told, ::testing::EndsWith("the import stays waiting for the next start. Its folder is on a read-only "
+                                          "volume. Make the folder writable, then start the program again."));
     EXPECT_TRUE(Snapshot(folder.Path()) == before) << "a file changed, moved or was left";
 
     notices.clear();

@@ -883,8 +883,10 @@ TEST(DBImportTest, UnrecognisedOrDamagedContentFails)
     EXPECT_EQ(List(folder.Path("maintain")), maintain);
 
     EXPECT_NE(RunImport(dir + "/broken.zip", &error), 0); // no such file
-    EXPECT_EQ(error.toStdString(), "Failed to import database, no valid databasees. cannot open " + dir +
-                                       "/broken.zip as a zip file\nNothing was imported from " + dir + "/broken.zip.");
+    EXPECT_EQ(error.toStdString(), "Failed to import database, no valid databasees. The file " + dir +
+                                       "/broken.zip is not there: choose the zip again, then import again.\n"
+                                       "Nothing was imported from " +
+                                       dir + "/broken.zip.");
 }
 
 // A profile with a huge attribute list on one element is refused before the
@@ -949,14 +951,18 @@ TEST(DBImportTest, HostileZipChangesNothingOutsideItsFolder)
     {
         const char* label;
         std::vector<ZipEntry> entries;
+        std::string told; // why, in the operator's words
     };
+    const std::string outside = "The zip holds a file named to land outside the folder it is unpacked in: ";
     const std::vector<Case> cases = {
-        {"parent", {{"../evil", "x", false}}},
-        {"nested parent", {{"sub/../../evil", "x", false}}},
-        {"absolute", {{"/tmp/orka-evil-absolute", "x", false}}},
-        {"backslash", {{"..\\evil", "x", false}}},
-        {"drive", {{"C:evil", "x", false}}},
-        {"link", {{"link", "..", true}, {"link/evil", "x", false}}},
+        {"parent", {{"../evil", "x", false}}, outside + "../evil."},
+        {"nested parent", {{"sub/../../evil", "x", false}}, outside + "sub/../../evil."},
+        {"absolute", {{"/tmp/orka-evil-absolute", "x", false}}, outside + "/tmp/orka-evil-absolute."},
+        {"backslash", {{"..\\evil", "x", false}}, outside + "..\\evil."},
+        {"drive", {{"C:evil", "x", false}}, outside + "C:evil."},
+        {"link",
+         {{"link", "..", true}, {"link/evil", "x", false}},
+         "The zip holds a link, which an import never unpacks: link."},
     };
     for (const Case& c : cases) {
         CProgramFolder folder;
@@ -976,7 +982,8 @@ TEST(DBImportTest, HostileZipChangesNothingOutsideItsFolder)
         QString error;
         EXPECT_NE(RunImport(dir + "/hostile.zip", &error), 0) << c.label;
         EXPECT_THAT(error.toStdString(),
-                    ::testing::StartsWith("Failed to import database, no valid databasees. refused "))
+                    ::testing::StartsWith("Failed to import database, no valid databasees. " + c.told +
+                                          " Choose a zip this program exported, then import again.\n"))
             << c.label;
         EXPECT_EQ(List(dir), std::vector<std::string>{"hostile.zip"}) << c.label;
         EXPECT_EQ(List(folder.Path()), programBefore) << c.label;
@@ -996,10 +1003,14 @@ TEST(DBImportTest, OversizedZipIsRefusedBeforeAnythingIsWritten)
         int entries;
         std::uint32_t declared; // every entry's declared unpacked size, 0 to keep the real one
         const char* reason;
+        const char* told; // in the operator's words, sizes as a person reads them
     } const cases[] = {
-        {"entry too large", 1, static_cast<std::uint32_t>(CZipAndUnzip::kMaxEntrySize + 1), "entry too large: e0"},
-        {"total too large", 3, static_cast<std::uint32_t>(CZipAndUnzip::kMaxEntrySize), "archive too large"},
-        {"too many entries", static_cast<int>(CZipAndUnzip::kMaxEntries) + 1, 0, "too many entries: 257"},
+        {"entry too large", 1, static_cast<std::uint32_t>(CZipAndUnzip::kMaxEntrySize + 1), "entry too large: e0",
+         "The zip's file e0 unpacks to 256.01 MB, more than the 256.00 MB a file of an import may have."},
+        {"total too large", 3, static_cast<std::uint32_t>(CZipAndUnzip::kMaxEntrySize), "archive too large",
+         "The zip unpacks to more than the 512.00 MB an import may have."},
+        {"too many entries", static_cast<int>(CZipAndUnzip::kMaxEntries) + 1, 0, "too many entries: 257",
+         "The zip holds 257 files, more than the 256 an import takes."},
     };
     for (const Case& c : cases) {
         CProgramFolder folder;
@@ -1021,9 +1032,10 @@ TEST(DBImportTest, OversizedZipIsRefusedBeforeAnythingIsWritten)
 
         QString error;
         EXPECT_NE(RunImport(dir + "/bomb.zip", &error), 0) << c.label;
-        EXPECT_THAT(error.toStdString(), ::testing::StartsWith("Failed to import database, no valid databasees. "))
+        EXPECT_THAT(error.toStdString(),
+                    ::testing::StartsWith("Failed to import database, no valid databasees. " + std::string(c.told) +
+                                          " Choose a zip this program exported, then import again.\n"))
             << c.label;
-        EXPECT_THAT(error.toStdString(), HasSubstr(c.reason)) << c.label;
         EXPECT_EQ(List(folder.Path()), before) << c.label;
         EXPECT_EQ(List(folder.Path("maintain")), maintainBefore) << c.label;
     }
@@ -1615,6 +1627,52 @@ TEST(DBImportTest, UnchangedZipRewritesNoFile)
         EXPECT_EQ(Inode(folder.Path(names[i])), inodes[i]) << names[i];
     }
     EXPECT_TRUE(Matching(folder.Path("maintain"), "import.").empty());
+}
+
+// A waiting import the start cannot take because maintain/ cannot be
+// written stays waiting and is told with the true cause and what to do; a
+// start that can write there applies it.
+TEST(DBCheckTest, WaitingImportWhoseFolderCannotBeWrittenIsToldWithItsCause)
+{
+    const struct
+    {
+        const char* label;
+        ZUT_Fault fault;
+        const char* cause;
+    } cases[] = {
+        {"read-only volume", ZUT_FAULT_READ_ONLY,
+         "Its folder is on a read-only volume. Make the folder writable, then start the program again."},
+        {"folder not writable", ZUT_FAULT_NOT_WRITABLE,
+         "Its folder is not writable. Make the folder writable for the user the program runs as, then start the "
+         "program again."},
+    };
+    CPluginStoreSource plugin;
+    for (const auto& c : cases) {
+        CProgramFolder folder;
+        ASSERT_TRUE(folder.IsValid());
+        QTemporaryDir out;
+        const std::string zip = out.path().toStdString() + "/config.zip";
+        MakeChangedZip(folder, zip, {{"Entity", [](const std::string& copy) {
+                                          Exec(copy, "INSERT INTO Grouping (ID, Name, Sequence) VALUES (1, 'Z', 0)");
+                                      }}});
+        QString error;
+        ASSERT_EQ(RunImport(zip, &error), 0) << c.label << error.toStdString();
+        {
+            testsupport::CRefusingVolume refusing(folder.Path("maintain"), c.fault);
+            auto* check = new orka6300::CDBCheckImpl;
+            UiDataController::CDBCheckOperation start(check);
+            ASSERT_EQ(start.Exec(), 0) << c.label << start.GetLastErrorMsg().toStdString();
+            ASSERT_EQ(check->GetNotices().size(), 1) << c.label;
+            EXPECT_THAT(check->GetNotices()[0].toStdString(),
+                        ::testing::EndsWith("The installation is as it was; the import stays waiting for the next "
+                                            "start. " +
+                                            std::string(c.cause)))
+                << c.label;
+        }
+        QString told;
+        ASSERT_EQ(RunCheck(&told), 0) << c.label << told.toStdString();
+        EXPECT_EQ(Scalar(folder.Path("Entity"), "SELECT count(*) FROM Grouping WHERE Name = 'Z'"), 1) << c.label;
+    }
 }
 
 // A waiting import the start cannot take never stops the start. One whose
