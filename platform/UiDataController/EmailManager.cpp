@@ -409,40 +409,62 @@ void CEmailManager::Queue(std::vector<KeptMail> mails, bool first)
     emit SignalQueueStateChanged();
 }
 
+std::unique_ptr<CMailQueueFile> CEmailManager::TakeFile(const QString& file, bool* held)
+{
+    auto kept = std::make_unique<CMailQueueFile>(file);
+    const QByteArray path = file.toUtf8();
+    QString error;
+    // Neither waits: a lock file or a queue file that is no file is refused.
+    if (!kept->Lock(&error, held)) {
+        ORKA_LOG_WARN("EmailManager", "Mails still to send are not kept in %s: %s", path.constData(),
+                      error.toUtf8().constData());
+        return nullptr;
+    }
+    if (!kept->Open(&error)) {
+        ORKA_LOG_WARN("EmailManager", "Mails still to send are not kept: %s cannot be read (%s)", path.constData(),
+                      error.toUtf8().constData());
+        return nullptr;
+    }
+    return kept;
+}
+
 bool CEmailManager::KeepMailsIn(const QString& file)
 {
     {
         std::lock_guard<std::mutex> keep(m_keepMutex);
         if (m_file)
             return m_file->Path() == file;
+        if (!m_waitingFor.isEmpty())
+            return false;
     }
-    auto kept = std::make_unique<CMailQueueFile>(file);
-    const QByteArray path = file.toUtf8();
-    QString error;
-    // Neither waits: a lock file or a queue file that is no file is refused.
-    if (!kept->Lock(&error)) {
-        ORKA_LOG_WARN("EmailManager", "Mails still to send are not kept in %s: %s", path.constData(),
-                      error.toUtf8().constData());
+    bool held = false;
+    std::unique_ptr<CMailQueueFile> kept = TakeFile(file, &held);
+    const bool taken = kept != nullptr;
+    if (!taken && !held)
         return false;
-    }
-    if (!kept->Open(&error)) {
-        ORKA_LOG_WARN("EmailManager", "Mails still to send are not kept: %s cannot be read (%s)", path.constData(),
-                      error.toUtf8().constData());
-        return false;
-    }
     {
         std::lock_guard<std::mutex> keep(m_keepMutex);
-        m_file = std::move(kept);
+        if (taken)
+            m_file = std::move(kept);
+        else
+            m_waitingFor = file; // tried again on the keeper's renewal tick
     }
+    // A large file is read off the GUI thread: the window does not wait for it.
+    StartKeeper(taken);
+    return taken;
+}
+
+void CEmailManager::StartKeeper(bool load)
+{
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_keeperStop = false;
-        m_loading = true;
+        m_loading = load;
         m_loaded.clear();
     }
-    // A large file is read off the GUI thread: the window does not wait for it.
-    m_keeper = std::thread([this] { RunKeeper(); });
-    return true;
+    // Ticks count from now, when the lock was held or tried.
+    const std::int64_t startMs = Base::TimeUtil::SteadyMs();
+    m_keeper = std::thread([this, load, startMs] { RunKeeper(load, startMs); });
 }
 
 bool CEmailManager::ReadingKept() const
@@ -451,30 +473,59 @@ bool CEmailManager::ReadingKept() const
     return m_loading;
 }
 
-void CEmailManager::RunKeeper()
+void CEmailManager::RunKeeper(bool load, std::int64_t startMs)
 {
-    LoadKept();
-    auto renewed = std::chrono::steady_clock::now();
-    const auto renewEvery = std::chrono::seconds(CMailQueueFile::kLockRenewSeconds);
+    if (load)
+        LoadKept();
+    const std::int64_t renewEveryMs = CMailQueueFile::kLockRenewSeconds * 1000;
+    std::int64_t renewedMs = startMs;
     for (;;) {
         bool changed = false;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            changed = m_keeperWake.wait_until(lock, renewed + renewEvery,
-                                              [this] { return m_keeperStop || m_changes != m_keptChanges; });
+            const std::int64_t leftMs =
+                std::max<std::int64_t>(0, renewedMs + renewEveryMs - Base::TimeUtil::SteadyMs());
+            changed = m_keeperWake.wait_for(lock, std::chrono::milliseconds(leftMs),
+                                            [this] { return m_keeperStop || m_changes != m_keptChanges; });
             if (m_keeperStop)
                 return;
         }
-        if (std::chrono::steady_clock::now() - renewed >= renewEvery) {
-            // The clients of other computers see the lock is held.
-            std::lock_guard<std::mutex> keep(m_keepMutex);
-            if (m_file)
-                m_file->RenewLock();
-            renewed = std::chrono::steady_clock::now();
+        if (Base::TimeUtil::SteadyMs() - renewedMs >= renewEveryMs) {
+            renewedMs = Base::TimeUtil::SteadyMs();
+            if (RenewOrTakeLock())
+                LoadKept();
         }
         if (changed)
             KeepNow();
     }
+}
+
+bool CEmailManager::RenewOrTakeLock()
+{
+    std::lock_guard<std::mutex> keep(m_keepMutex);
+    if (m_file) {
+        // The clients of other computers see the lock is held.
+        m_file->RenewLock();
+        return false;
+    }
+    if (m_waitingFor.isEmpty())
+        return false;
+    bool held = false;
+    m_file = TakeFile(m_waitingFor, &held);
+    if (!m_file) {
+        // Held still: tried again on the next tick; else it cannot be taken.
+        if (!held)
+            m_waitingFor.clear();
+        return false;
+    }
+    ORKA_LOG_INFO("EmailManager", "Mails still to send are kept in %s from now on: the client that held it let it go",
+                  m_waitingFor.toUtf8().constData());
+    m_waitingFor.clear();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // Nothing goes until the mails kept there are queued, first.
+    m_loading = true;
+    m_loaded.clear();
+    return true;
 }
 
 void CEmailManager::LoadKept()
@@ -559,6 +610,9 @@ bool CEmailManager::KeepNow(int* notKept, bool last)
     if (!m_file) {
         if (notKept != nullptr)
             *notKept = static_cast<int>(mails.size());
+        // Nothing to write: the keeper waits for the next change.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_keptChanges = changes;
         return mails.empty();
     }
     const auto held = [this](const KeptMail& mail) { return m_file->Holds(mail.id); };
@@ -648,6 +702,7 @@ int CEmailManager::StopKeeping()
     {
         std::lock_guard<std::mutex> keep(m_keepMutex);
         file = std::move(m_file);
+        m_waitingFor.clear();
     }
     int waiting = 0;
     {

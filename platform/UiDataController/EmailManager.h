@@ -89,10 +89,11 @@ public:
     // Keeps the mails still to send in `file` from now on, after the mails
     // kept there before, which are read off the GUI thread and queued first
     // (GUI thread, once, before sending starts; nothing here waits). False
-    // when they cannot be kept there: another process holds the file, its
-    // lock file is no file, or it is there but cannot be read (or is a
-    // link); a file that cannot be read whole later lets the keeping go too
-    // (logged).
+    // when they cannot be kept there: another process holds the file (it is
+    // tried again on each renewal tick of the keeper and, once let go, kept
+    // from then on, its mails queued first), its lock file is no file, or it
+    // is there but cannot be read (or is a link); a file that cannot be read
+    // whole later lets the keeping go too (logged).
     bool KeepMailsIn(const QString& file);
     // True from KeepMailsIn until the mails kept before are queued (or the
     // file could not be read): nothing is sent meanwhile.
@@ -160,8 +161,18 @@ private:
     // is the one tried.
     SendMail::Failure SendOne(const KeptMail& mail, std::string& reason, std::string& server);
 
-    // The keeper's thread: reads the mails kept, then keeps what comes.
-    void RunKeeper();
+    // Takes the file for this process and opens it, logging why not; held:
+    // another client holds it, which may let it go.
+    static std::unique_ptr<CMailQueueFile> TakeFile(const QString& file, bool* held);
+    // Starts the keeper's thread, reading the mails kept first when `load`.
+    void StartKeeper(bool load);
+    // The keeper's thread: reads the mails kept, then keeps what comes; on
+    // each renewal tick (from startMs, steady) it renews the lock, or tries
+    // again to take a file another client held.
+    void RunKeeper(bool load, std::int64_t startMs);
+    // The renewal tick: true when the file another client held is taken now
+    // (its mails are to be read).
+    bool RenewOrTakeLock();
     void LoadKept();
     // The mails still to send, in order; `loading` while those kept before
     // are not queued yet.
@@ -213,6 +224,8 @@ private:
     // Guards the file and orders its writes.
     std::mutex m_keepMutex;
     std::unique_ptr<CMailQueueFile> m_file;
+    // The file another client held at KeepMailsIn, tried again on each tick.
+    QString m_waitingFor;
     std::thread m_thread;
     SendMail::CCancel m_cancel;
     AccountSource m_accountSource;

@@ -212,8 +212,10 @@ CMailQueueFile::~CMailQueueFile()
     ::close(m_lockFd);
 }
 
-bool CMailQueueFile::Lock(QString* error)
+bool CMailQueueFile::Lock(QString* error, bool* heldByAnother)
 {
+    if (heldByAnother != nullptr)
+        *heldByAnother = false;
     if (m_lockFd >= 0)
         return true;
     const QString lockPath = m_path + QStringLiteral(".lock");
@@ -242,6 +244,8 @@ bool CMailQueueFile::Lock(QString* error)
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int number = errno;
             ::close(fd);
+            if (heldByAnother != nullptr)
+                *heldByAnother = number == EWOULDBLOCK;
             return Refused(error, number == EWOULDBLOCK
                                       ? QStringLiteral("another client holds it")
                                       : QStringLiteral("its lock file %1 cannot be locked: %2")
@@ -260,8 +264,10 @@ bool CMailQueueFile::Lock(QString* error)
             const std::int64_t age = Base::TimeUtil::Now() - held.st_mtime;
             if (age < kForeignLockStaleSeconds && age > -kForeignLockStaleSeconds) {
                 ::close(fd);
+                if (heldByAnother != nullptr)
+                    *heldByAnother = true;
                 return Refused(error, QStringLiteral("a client on the computer %1 holds it (its lock %2 was renewed at "
-                                                     "%3); a lock not renewed for %4 minutes is taken at a start")
+                                                     "%3); a lock not renewed for %4 minutes is taken then")
                                           .arg(host, lockPath, WallTime(held.st_mtime))
                                           .arg(kForeignLockStaleSeconds / 60));
             }
@@ -332,13 +338,79 @@ bool CMailQueueFile::Open(QString* error)
                                                                  : QString::fromLocal8Bit(std::strerror(number)));
 }
 
-bool CMailQueueFile::Load(std::vector<KeptMail>& mails, QString* error)
+namespace {
+
+// What the lines of the file tell: the mails in order with the bytes of
+// their lines, those told done later, and the lines that are no sound mail.
+struct ReadLines
 {
-    mails.clear();
-    m_bytes = 0;
-    m_waiting.clear();
-    m_waitingBytes = 0;
-    m_endsWithLine = true;
+    std::vector<std::pair<KeptMail, std::int64_t>> mails;
+    std::vector<bool> done;
+    int damaged = 0;
+    int firstDamaged = 0;
+    QString firstWhy;
+};
+
+// Why the line (numbered `number`) is no sound mail, or "" with mail read;
+// a line telling a mail done marks it in `read` and gives "" with no ID.
+QString TakeLine(const QByteArray& line, int number, ReadLines& read, std::map<std::string, int>& lineOf,
+                 std::map<std::string, std::size_t>& at, KeptMail& mail)
+{
+    if (line.size() > CMailQueueFile::kMaxLineBytes)
+        return QStringLiteral("longer than %1 bytes").arg(CMailQueueFile::kMaxLineBytes);
+    const std::string doneId = DoneId(line);
+    if (!doneId.empty()) {
+        const auto it = at.find(doneId);
+        if (it != at.end())
+            read.done[it->second] = true;
+        return QString();
+    }
+    const QString why = ReadLine(line, mail, read.damaged == 0);
+    if (!why.isEmpty())
+        return why;
+    const auto seen = lineOf.emplace(mail.id, number);
+    return seen.second ? QString() : QStringLiteral("the ID of line %1").arg(seen.first->second);
+}
+
+ReadLines ReadAllLines(const QByteArray& data)
+{
+    ReadLines read;
+    std::map<std::string, int> lineOf;
+    std::map<std::string, std::size_t> at;
+    int number = 0;
+    for (int start = 0; start < data.size();) {
+        int end = data.indexOf('\n', start);
+        if (end < 0)
+            end = data.size();
+        ++number;
+        const int length = end - start;
+        const QByteArray line = QByteArray::fromRawData(data.constData() + start, length);
+        start = end + 1;
+        if (length == 0)
+            continue;
+        KeptMail mail;
+        const QString why = TakeLine(line, number, read, lineOf, at, mail);
+        if (!why.isEmpty()) {
+            if (read.damaged++ == 0) {
+                read.firstDamaged = number;
+                read.firstWhy = why;
+            }
+            continue;
+        }
+        if (mail.id.empty())
+            continue; // a line telling a mail done
+        at.emplace(mail.id, read.mails.size());
+        read.done.push_back(false);
+        read.mails.emplace_back(std::move(mail), length + 1);
+    }
+    return read;
+}
+
+} // namespace
+
+bool CMailQueueFile::ReadBounded(QByteArray& data, QString* error)
+{
+    data.clear();
     if (!Open(error))
         return false;
     if (m_readFd < 0)
@@ -352,76 +424,41 @@ bool CMailQueueFile::Load(std::vector<KeptMail>& mails, QString* error)
         return Refused(error, QStringLiteral("not a file"));
     }
     m_bytes = info.st_size;
-    QByteArray data = file.read(kMaxFileBytes + 1LL);
+    data = file.read(kMaxFileBytes + 1LL);
     if (file.error() != QFileDevice::NoError)
         return Refused(error, file.errorString());
-    const QByteArray path = m_path.toUtf8();
     if (data.size() > kMaxFileBytes) {
         data.truncate(kMaxFileBytes);
         // The line the bound cuts goes with what follows it.
         data.truncate(data.lastIndexOf('\n') + 1);
-        ORKA_LOG_WARN(kLogger, "Kept mails beyond the first %d bytes of %s skipped", kMaxFileBytes, path.constData());
+        ORKA_LOG_WARN(kLogger, "Kept mails beyond the first %d bytes of %s skipped", kMaxFileBytes,
+                      m_path.toUtf8().constData());
     }
     m_endsWithLine = data.isEmpty() || data.endsWith('\n');
-    // Mails in order with the bytes of their lines; those told done later go.
-    std::vector<std::pair<KeptMail, std::int64_t>> read;
-    std::map<std::string, int> lineOf;
-    std::map<std::string, std::size_t> at;
-    std::vector<bool> done;
-    int number = 0;
-    int damaged = 0;
-    int firstDamaged = 0;
-    QString firstWhy;
-    for (int start = 0; start < data.size();) {
-        int end = data.indexOf('\n', start);
-        if (end < 0)
-            end = data.size();
-        ++number;
-        const int length = end - start;
-        const QByteArray line = QByteArray::fromRawData(data.constData() + start, length);
-        start = end + 1;
-        if (length == 0)
-            continue;
-        QString why;
-        KeptMail mail;
-        if (length > kMaxLineBytes) {
-            why = QStringLiteral("longer than %1 bytes").arg(kMaxLineBytes);
-        } else {
-            const std::string doneId = DoneId(line);
-            if (!doneId.empty()) {
-                const auto it = at.find(doneId);
-                if (it != at.end())
-                    done[it->second] = true;
-                continue;
-            }
-            why = ReadLine(line, mail, damaged == 0);
-        }
-        if (why.isEmpty()) {
-            const auto seen = lineOf.emplace(mail.id, number);
-            if (!seen.second)
-                why = QStringLiteral("the ID of line %1").arg(seen.first->second);
-        }
-        if (!why.isEmpty()) {
-            if (damaged++ == 0) {
-                firstDamaged = number;
-                firstWhy = why;
-            }
-            continue;
-        }
-        at.emplace(mail.id, read.size());
-        done.push_back(false);
-        read.emplace_back(std::move(mail), length + 1);
-    }
+    return true;
+}
+
+bool CMailQueueFile::Load(std::vector<KeptMail>& mails, QString* error)
+{
+    mails.clear();
+    m_bytes = 0;
+    m_waiting.clear();
+    m_waitingBytes = 0;
+    m_endsWithLine = true;
+    QByteArray data;
+    if (!ReadBounded(data, error))
+        return false;
+    ReadLines read = ReadAllLines(data);
     // One line for them all: a file of damaged lines fills no log.
-    if (damaged > 0)
+    if (read.damaged > 0)
         ORKA_LOG_WARN(kLogger, "Kept mails skipped in %s: %d line(s) that are no sound mail, the first at line %d: %s",
-                      path.constData(), damaged, firstDamaged, firstWhy.toUtf8().constData());
-    for (std::size_t i = 0; i < read.size(); ++i) {
-        if (done[i])
+                      m_path.toUtf8().constData(), read.damaged, read.firstDamaged, read.firstWhy.toUtf8().constData());
+    for (std::size_t i = 0; i < read.mails.size(); ++i) {
+        if (read.done[i])
             continue;
-        m_waiting.emplace(read[i].first.id, read[i].second);
-        m_waitingBytes += read[i].second;
-        mails.push_back(std::move(read[i].first));
+        m_waiting.emplace(read.mails[i].first.id, read.mails[i].second);
+        m_waitingBytes += read.mails[i].second;
+        mails.push_back(std::move(read.mails[i].first));
     }
     return true;
 }

@@ -62,9 +62,9 @@ public:
     // leaves to the next) and naming the process and its computer. Nothing
     // here waits: a lock file that is no regular file (a FIFO, a device, a
     // folder, a link) is refused. False, with why, while another process
-    // holds it, while another computer's lock is not stale, or when the lock
-    // cannot be made.
-    bool Lock(QString* error = nullptr);
+    // holds it, while another computer's lock is not stale (heldByAnother:
+    // true for these two, which may end), or when the lock cannot be made.
+    bool Lock(QString* error = nullptr, bool* heldByAnother = nullptr);
     // Marks the lock as renewed (its time), for the clients of other
     // computers.
     void RenewLock();
@@ -106,6 +106,9 @@ public:
     static std::string NewId();
 
 private:
+    // Reads the file opened (none: no data) up to its bound, a line the
+    // bound cuts left out; false with why when it cannot be read.
+    bool ReadBounded(QByteArray& data, QString* error);
     // Appends whole lines, after a line end for a last line cut short.
     bool AppendLines(const QByteArray& lines, QString* error);
 

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QSysInfo>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -630,6 +631,39 @@ TEST_F(EmailManagerTest, AKeptMailWhoseAttachmentIsGoneFailsNamingIt)
     EXPECT_TRUE(server.Mails()[0].data.contains("Subject: Video Loss"));
     EXPECT_EQ(0, next.StopKeeping());
     EXPECT_FALSE(QFile::exists(KeptFile()));
+}
+
+// A client started while a client of another computer holds the file (its
+// lock renewed within the stale age) tries the lock again on each renewal
+// tick: once that lock is stale it takes the file, and the mails that came
+// meanwhile are kept.
+TEST_F(EmailManagerTest, AFileAnotherComputerHeldAtTheStartIsTakenOnALaterTick)
+{
+    Base::TimeUtil::CTestClock clock(1700000000);
+    const QString lock = KeptFile() + ".lock";
+    {
+        QFile file(lock);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("4242\nOrka6300\nworkstation-elsewhere-7\n");
+    }
+    const std::int64_t renewed = Base::TimeUtil::Now() - 5 * 60;
+    const struct timespec times[2] = {{renewed, 0}, {renewed, 0}};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, lock.toLocal8Bit().constData(), times, 0));
+
+    CEmailManager run;
+    EXPECT_FALSE(run.KeepMailsIn(KeptFile()));
+    run.CreateEmail("Video Loss", "Yard", {}, 0, 1);
+    // The other client renewed nothing since: its lock is stale at a tick.
+    clock.AdvanceSeconds(UiDataController::CMailQueueFile::kForeignLockStaleSeconds);
+    run.CreateEmail("Sensor Alarm Start", "Door", {}, 0, 1);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return KeptContent().contains("Video Loss") && KeptContent().contains("Sensor Alarm Start"); },
+        TestSupport::ScaledMs(20000)))
+        << KeptContent().toStdString();
+    QFile held(lock);
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QSysInfo::machineHostName().toUtf8(), held.readAll().split('\n').value(2));
+    EXPECT_EQ(0, run.StopKeeping());
 }
 
 // The end of a run counts the mails still to send that it could not keep:
