@@ -132,7 +132,8 @@ TEST_F(SecretStoreTest, TheKeyFileIsItsOwnersAloneAndNeverWrittenThroughALink)
         EXPECT_TRUE(S_ISREG(st.st_mode)) << file;
         EXPECT_EQ(st.st_mode & 07777, 0600u) << file;
     }
-    EXPECT_EQ(List(folder), (std::vector<std::string>{"SecretKey", "copied", "source", "victim"}));
+    // The link named like a part is another's: left as it was.
+    EXPECT_EQ(List(folder), (std::vector<std::string>{"SecretKey", "SecretKey.part", "copied", "source", "victim"}));
     SecretStore::ForgetKey();
     std::string clear;
     EXPECT_TRUE(SecretStore::Unseal(sealed, clear));
