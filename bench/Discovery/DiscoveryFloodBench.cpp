@@ -65,8 +65,10 @@ int main(int argc, char** argv)
         return 1;
     Installation::CBenchController client;
     CUserConfig* users = GetConfigManager()->GetUserConfig();
-    users->AddUser("root", "Root.Pass1", UserRole::SuperUser);
-    users->Login("root", "Root.Pass1");
+    if (!users->AddUser("root", "Root.Pass1", UserRole::SuperUser) || !users->Login("root", "Root.Pass1")) {
+        std::fprintf(stderr, "the user could not be made\n");
+        return 1;
+    }
     // No periodic inquiries: the reports come from the flood alone.
     FenxSettings settings = FENX_DefaultSettings();
     settings.inquiryPeriodMs = 0;

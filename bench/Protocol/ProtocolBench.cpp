@@ -600,7 +600,7 @@ int main(int argc, char** argv)
     std::string error;
     // As many users as the installation takes, up to one a client.
     while (g_users < readers + writers &&
-           GetConfigManager()->GetUserConfig()->AddUser(UserName(g_users), kPassword, 0) != nullptr)
+           GetConfigManager()->GetUserConfig()->AddUser(UserName(g_users), kPassword, 0).User() != nullptr)
         ++g_users;
     if (g_users == 0) {
         std::fprintf(stderr, "no user for the benchmark\n");

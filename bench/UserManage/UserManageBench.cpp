@@ -15,6 +15,7 @@
 
 #include <QApplication>
 
+#include "bench/common/Stored.h"
 #include "UiDataController/Models/DeviceManager.h"
 #include "UiDataController/Models/GroupMgr.h"
 #include "UiDataController/PublicClientController.h"
@@ -91,10 +92,10 @@ int main(int argc, char** argv)
         60000);
 
     CUserConfig* users = GetConfigManager()->GetUserConfig();
-    users->AddUser("root", "Root.Pass1", UserRole::SuperUser);
-    CUser* admin = users->AddUser("adm", "Admin.Pass1", UserRole::Administrator);
-    CUser* op = users->AddUser("op", "op", UserRole::Operator);
-    if (admin == nullptr || op == nullptr) {
+    const bool root = static_cast<bool>(users->AddUser("root", "Root.Pass1", UserRole::SuperUser));
+    CUser* admin = users->AddUser("adm", "Admin.Pass1", UserRole::Administrator).User();
+    CUser* op = users->AddUser("op", "op", UserRole::Operator).User();
+    if (!root || admin == nullptr || op == nullptr) {
         std::fprintf(stderr, "the users could not be made\n");
         return 1;
     }
@@ -106,7 +107,7 @@ int main(int argc, char** argv)
             listed << type;
     const Orka6300::PermissionList all =
         Orka6300::DefaultPermissions(UserRole::Administrator, listed, CollectPermissionObjects());
-    admin->SetPermissions(all);
+    bench::Stored(admin->SetPermissions(all).Answer(), "the administrator's rights");
     users->Login("adm", "Admin.Pass1");
     std::printf("installation: %d recorders of %d channels, %u groups, %zu cameras in groups; the administrator "
                 "holds %zu rights\n",
@@ -115,7 +116,7 @@ int main(int argc, char** argv)
     Step open, check, save, dialogTotal, baseline;
     std::vector<UserPermissionInfo> granted;
     for (int round = 0; round < rounds; ++round) {
-        op->SetPermissions({});
+        bench::Stored(op->SetPermissions({}).Answer(), "the operator's rights");
         const Clock::time_point start = Clock::now();
         {
             CUserConfigDlg dialog(1, op, nullptr);
@@ -143,10 +144,11 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
 
         // The same list through the configuration layer alone.
-        op->SetPermissions({});
+        bench::Stored(op->SetPermissions({}).Answer(), "the operator's rights");
         const Clock::time_point plain = Clock::now();
-        op->SetPermissions(granted);
+        const orka6300::UserWrite stored = op->SetPermissions(granted);
         baseline.Add(Ms(Clock::now() - plain));
+        bench::Stored(stored.Answer(), "the operator's rights");
     }
     std::printf("medians over %d rounds, %zu rights stored each time (aim: each under 200 ms)\n", rounds,
                 granted.size());

@@ -59,8 +59,7 @@ inline std::vector<int> OperatorCameras(CBenchController& client, unsigned count
         cameras.push_back(camera->GetID());
     std::sort(cameras.begin(), cameras.end());
     CUserConfig* users = ::GetConfigManager()->GetUserConfig();
-    users->AddUser("bench", "Bench.Pass1", 0);
-    if (!users->Login("bench", "Bench.Pass1")) {
+    if (!users->AddUser("bench", "Bench.Pass1", 0) || !users->Login("bench", "Bench.Pass1")) {
         std::fprintf(stderr, "no login\n");
         return {};
     }

@@ -1,8 +1,10 @@
 #include "logical/Config/ConfigManager.h"
 
+#include "Base/Log.h"
 #include "Base/Singleton.h"
 #include "logical/Common/BaseDBConn.h"
 #include "logical/Common/SessionUtil.h"
+#include "logical/Config/LoginThrottle.h"
 
 CConfigManager::CConfigManager()
     : m_userConfig(new orka6300::CUserConfig), m_systemConfig(new orka6300::CSystemConfig),
@@ -38,6 +40,11 @@ void CConfigManager::Init()
 
 void CConfigManager::UnInit()
 {
+    // No later failure brings a count the store refused along: it goes now, or with the exit.
+    if (!orka6300::GetLoginThrottle().StoreHeldCounts())
+        ORKA_LOG_ERROR("jw", "%s",
+                       "The count of wrong passwords typed at the client is lost with the exit: the store "
+                       "refuses it.");
     m_planTemplateStore->UnLoad();
     m_keyboardConfig->UnLoad();
     m_joystickConfig->UnLoad();

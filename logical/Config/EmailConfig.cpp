@@ -51,37 +51,40 @@ bool CEmailConfig::Load()
     return ok;
 }
 
-bool CEmailConfig::Save()
+StoreResult CEmailConfig::Save()
 {
     const EmailParamStruct param = m_param.Get();
-    bool written = false;
+    StoreResult written;
     if (param == EmailParamStruct()) {
         // An older row (with its account) must not come back at the next load.
-        written = static_cast<bool>(EmailSession::Clear());
+        written = EmailSession::Clear();
     } else {
-        written = static_cast<bool>(EmailSession::BeginTransaction());
-        written = written && EmailSession::ClearAndInsert(param);
+        written = EmailSession::BeginTransaction();
+        if (written)
+            written = EmailSession::ClearAndInsert(param);
         // Only a commit the file took stores them.
-        written = written && EmailSession::CommitTransaction();
+        if (written)
+            written = EmailSession::CommitTransaction();
         if (!written)
             SystemSession::RollbackTransaction();
     }
     if (!written) {
         ORKA_LOG_ERROR("jw", "%s", "Saving the e-mail settings failed.");
         m_param.Set(m_saved);
-        return false;
+        return written;
     }
     m_saved = param;
-    return true;
+    return written;
 }
 
-bool CEmailConfig::RestoreDefault()
+StoreResult CEmailConfig::RestoreDefault()
 {
-    if (!EmailSession::Clear())
-        return false;
+    StoreResult cleared = EmailSession::Clear();
+    if (!cleared)
+        return cleared;
     m_saved = EmailParamStruct();
     m_param.Set(m_saved);
-    return true;
+    return cleared;
 }
 
 } // namespace orka6300

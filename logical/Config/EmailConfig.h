@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "logical/Common/StoreResult.h"
 #include "logical/Common/SystemDBStruct.h"
 #include "logical/Config/GuardedRecord.h"
 
@@ -63,10 +64,10 @@ public:
     // in place. Takes what the store holds after a refused write.
     bool Load();
     // Settings equal to the defaults empty the table; others replace the row.
-    // False when the write failed: the settings go back to the saved ones.
-    bool Save();
-    // False when the stored settings could not be removed: they stay.
-    bool RestoreDefault();
+    // Refused, with the write's own error: the settings go back to the saved ones.
+    StoreResult Save();
+    // Refused, the stored settings stay.
+    StoreResult RestoreDefault();
     // The defaults as the edit, not stored (see Load).
     void EditDefaults() { m_param.Set(EmailParamStruct()); }
     void UnLoad() {}

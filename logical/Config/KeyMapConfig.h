@@ -101,13 +101,13 @@ public:
     // own error: the map goes back to the saved one.
     StoreResult Save();
 
-    // False when the stored map could not be removed: it stays.
-    bool RestoreDefault()
+    // Refused, the stored map stays.
+    StoreResult RestoreDefault()
     {
-        if (!Traits::Clear())
-            return false;
-        m_map = m_saved = DefaultMap();
-        return true;
+        StoreResult cleared = Traits::Clear();
+        if (cleared)
+            m_map = m_saved = DefaultMap();
+        return cleared;
     }
     // The default map as the edit, not stored (see Load).
     void EditDefaults() { m_map = DefaultMap(); }

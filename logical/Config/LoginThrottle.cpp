@@ -342,6 +342,21 @@ void CLoginThrottle::KeepLocalFailures(const std::string& name, std::unique_lock
     StoreUnstored(store);
 }
 
+bool CLoginThrottle::StoreHeldCounts()
+{
+    std::shared_ptr<IStore> store;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_unstored.empty() || !m_store)
+            return true;
+        store = m_store;
+    }
+    std::lock_guard<std::mutex> storeLock(m_storeMutex);
+    StoreUnstored(store);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_unstored.empty();
+}
+
 void CLoginThrottle::StoreUnstored(const std::shared_ptr<IStore>& store)
 {
     // Each count as it is now, read under the store's lock: a later count is

@@ -100,6 +100,10 @@ public:
     // Forgets the addresses the name logged in from (its user deleted or
     // renamed; the store's rows went with the user).
     void ForgetKnown(const std::string& name);
+    // Writes the client's own counts the store refused before (at a Cancel
+    // of the login and at the exit, when no later failure would bring them
+    // along): true when none is held in memory any more.
+    [[nodiscard]] bool StoreHeldCounts();
 
     struct Sizes
     {

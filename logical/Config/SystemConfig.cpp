@@ -197,18 +197,19 @@ void CSystemConfig::EndTogether(bool stored)
         ForgetUnstoredSave();
 }
 
-bool CSystemConfig::RestoreDefault()
+StoreResult CSystemConfig::RestoreDefault()
 {
     const SystemParamStruct defaults = Defaults();
-    if (!SystemSession::Clear()) {
+    StoreResult cleared = SystemSession::Clear();
+    if (!cleared) {
         ORKA_LOG_ERROR("jw", "%s", "Restoring the default system settings failed.");
-        return false;
+        return cleared;
     }
     m_edited.Set(defaults);
     const SystemParamStruct before = m_saved;
     m_saved = defaults;
     Announce(before, defaults);
-    return true;
+    return cleared;
 }
 
 void CSystemConfig::Announce(const SystemParamStruct& before, const SystemParamStruct& after)

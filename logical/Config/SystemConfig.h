@@ -111,9 +111,9 @@ public:
     // sent when it was stored; refused, see ForgetUnstoredSave.
     void BeginTogether();
     void EndTogether(bool stored);
-    // Back to the defaults once the table is emptied; false when it could not
-    // be, and the stored settings stay.
-    bool RestoreDefault();
+    // Back to the defaults once the table is emptied; refused, the stored
+    // settings stay.
+    StoreResult RestoreDefault();
     // The defaults as the edit, not stored (see ForgetUnstoredSave).
     void EditDefaults() { m_edited.Set(Defaults()); }
     void UnLoad() {}

@@ -19,16 +19,6 @@ namespace {
 
 void SetUserError(int code) { Base::Error::SetLastError(0, code); }
 
-thread_local StoreFailure t_refusal;
-
-// A write the store refused: the user error StoreFailed, with the write's own
-// error kept for the thread that made it.
-void SetStoreRefused(const StoreResult& refused)
-{
-    t_refusal = refused.Failure();
-    SetUserError(UserError::StoreFailed);
-}
-
 // Names are kept as the table keeps them, so a reload finds the same text.
 std::string StoredName(const std::string& name) { return StoredUserName(name); }
 
@@ -90,7 +80,31 @@ bool HoldsAll(const UserInfo& caller, const std::vector<UserPermissionInfo>& rig
 
 std::string StoredUserName(const std::string& name) { return StoredText(name, CUserConfig::kMaxNameBytes); }
 
-StoreFailure GetUserRefusal() { return t_refusal; }
+UserWrite UserWrite::Stored(StoreResult stored)
+{
+    UserWrite write;
+    if (!stored) {
+        write.m_code = UserError::StoreFailed;
+        SetUserError(write.m_code);
+    }
+    write.m_stored = std::move(stored);
+    return write;
+}
+
+UserWrite UserWrite::Refused(int code)
+{
+    UserWrite write;
+    write.m_code = code;
+    SetUserError(code);
+    return write;
+}
+
+UserWrite UserWrite::Added(CUser* user)
+{
+    UserWrite write;
+    write.m_user = user;
+    return write;
+}
 
 std::string AlikeUserNameKey(const std::string& name)
 {
@@ -162,17 +176,13 @@ std::int64_t CUser::GetLastLoginTime() const
 
 bool CUser::CheckPassword(const std::string& password) const { return UserSession::CheckPassword(m_id, password); }
 
-bool CUser::ModifyBasicInfo(const std::string& name, const std::string& password, int role)
+UserWrite CUser::ModifyBasicInfo(const std::string& name, const std::string& password, int role)
 {
-    if (!IsValidRole(role)) {
-        SetUserError(UserError::RoleRefused);
-        return false;
-    }
+    if (!IsValidRole(role))
+        return UserWrite::Refused(UserError::RoleRefused);
     const std::string newName = StoredName(name);
-    if (newName != GetName() && !FollowsNameRule(name)) {
-        SetUserError(UserError::NameRefused);
-        return false;
-    }
+    if (newName != GetName() && !FollowsNameRule(name))
+        return UserWrite::Refused(UserError::NameRefused);
     // Hash checks are slow: compare outside the lock.
     const bool passwordChanged = !password.empty() && !UserSession::CheckPassword(m_id, password);
 
@@ -182,7 +192,7 @@ bool CUser::ModifyBasicInfo(const std::string& name, const std::string& password
         const bool nameChanged = newName != m_name;
         const bool roleChanged = role != m_role && m_role != UserRole::SuperUser && role != UserRole::SuperUser;
         if (!nameChanged && !passwordChanged && !roleChanged)
-            return true;
+            return UserWrite();
         // Sessions end before the change is stored, whether or not it can be.
         if (roleChanged || passwordChanged)
             m_sessionStamp = NextSessionStamp();
@@ -193,8 +203,7 @@ bool CUser::ModifyBasicInfo(const std::string& name, const std::string& password
                         : UserSession::UpdateNameAndRole(newName, static_cast<UserRole::Type>(storedRole), m_id);
     if (!stored) {
         ORKA_LOG_ERROR("jw", "ModifyBasicInfo: user %d could not be stored.", m_id);
-        SetStoreRefused(stored);
-        return false;
+        return UserWrite::Stored(stored);
     }
     std::string oldName;
     {
@@ -209,7 +218,7 @@ bool CUser::ModifyBasicInfo(const std::string& name, const std::string& password
     if (m_owner != nullptr)
         m_owner->PostModified(this);
     SyncPutUser(this);
-    return true;
+    return UserWrite();
 }
 
 void CUser::Login()
@@ -239,10 +248,10 @@ bool CUser::GetPermissions(std::vector<UserPermissionInfo>& permissions) const
     return true;
 }
 
-bool CUser::SetPermissions(const std::vector<UserPermissionInfo>& permissions)
+UserWrite CUser::SetPermissions(const std::vector<UserPermissionInfo>& permissions)
 {
     if (GetRole() == UserRole::SuperUser)
-        return true;
+        return UserWrite();
     std::vector<UserPermissionInfo> stored;
     UserPermissionSession::QueryByUser(stored, m_id);
     const bool changed = !ChangedRights(stored, permissions).empty();
@@ -251,13 +260,12 @@ bool CUser::SetPermissions(const std::vector<UserPermissionInfo>& permissions)
     const StoreResult replaced = UserPermissionSession::Replace(permissions, m_id);
     if (!replaced) {
         ORKA_LOG_ERROR("jw", "SetPermissions: the rights of user %d could not be stored.", m_id);
-        SetStoreRefused(replaced);
-        return false;
+        return UserWrite::Stored(replaced);
     }
     if (changed && m_owner != nullptr)
         m_owner->PostModified(this);
     SyncPutUser(this);
-    return true;
+    return UserWrite();
 }
 
 UserInfo CUser::ToUserInfo() const
@@ -431,8 +439,8 @@ CUser* CUserConfig::GetCurrentUser()
     return m_currentUser;
 }
 
-CUser* CUserConfig::AddUser(const std::string& name, const std::string& password, int role,
-                            const std::vector<UserPermissionInfo>& rights)
+UserWrite CUserConfig::AddUser(const std::string& name, const std::string& password, int role,
+                               const std::vector<UserPermissionInfo>& rights)
 {
     const std::string storedName = StoredName(name);
     CUser* user = nullptr;
@@ -440,50 +448,36 @@ CUser* CUserConfig::AddUser(const std::string& name, const std::string& password
     {
         // Checks and append under one write lock, so two adds cannot both pass.
         CEntityWriteGuard guard(m_lock);
-        if (static_cast<int>(m_users.size()) >= kMaxUsers) {
-            SetUserError(UserError::TooManyUsers);
-            return nullptr;
-        }
-        if (!FollowsNameRule(name)) {
-            SetUserError(UserError::NameRefused);
-            return nullptr;
-        }
-        if (FindAlikeLocked(storedName) != nullptr) {
-            SetUserError(UserError::NameExists);
-            return nullptr;
-        }
+        if (static_cast<int>(m_users.size()) >= kMaxUsers)
+            return UserWrite::Refused(UserError::TooManyUsers);
+        if (!FollowsNameRule(name))
+            return UserWrite::Refused(UserError::NameRefused);
+        if (FindAlikeLocked(storedName) != nullptr)
+            return UserWrite::Refused(UserError::NameExists);
         if (role != UserRole::SuperUser) {
-            if (!IsValidRole(role)) {
-                SetUserError(UserError::BadRole);
-                return nullptr;
-            }
-            if (m_users.empty()) {
-                SetUserError(UserError::RoleRefused);
-                return nullptr;
-            }
+            if (!IsValidRole(role))
+                return UserWrite::Refused(UserError::BadRole);
+            if (m_users.empty())
+                return UserWrite::Refused(UserError::RoleRefused);
         } else if (!m_users.empty()) {
-            SetUserError(UserError::RoleRefused);
-            return nullptr;
+            return UserWrite::Refused(UserError::RoleRefused);
         }
 
         int maxID = 0;
         std::string why;
         if (!UserSession::GetLastGivenID(maxID, why)) {
             ORKA_LOG_ERROR("jw", "AddUser: %s", why.c_str());
-            SetStoreRefused(StoreResult::Refused(GetSystemDBConn()->Answer(false).Failure()));
-            return nullptr;
+            return UserWrite::Stored(StoreResult::Refused(GetSystemDBConn()->Answer(false).Failure()));
         }
-        if (!SessionUtil::NextID(maxID, id)) {
-            SetUserError(UserError::TooManyUsers);
-            return nullptr;
-        }
+        if (!SessionUtil::NextID(maxID, id))
+            return UserWrite::Refused(UserError::TooManyUsers);
         const StoreResult inserted =
             UserSession::Insert(UserInfo(id, storedName, password, static_cast<UserRole::Type>(role), 0, 0),
                                 role == UserRole::SuperUser ? std::vector<UserPermissionInfo>() : rights);
-        if (!inserted || UserSession::GetMaxID() != id) {
+        // Taken, the row holds the ID it was given: nothing needs reading back.
+        if (!inserted) {
             ORKA_LOG_ERROR("jw", "AddUser: the User row %d was not written.", id);
-            SetStoreRefused(inserted ? StoreResult::Refused(GetSystemDBConn()->Answer(false).Failure()) : inserted);
-            return nullptr;
+            return UserWrite::Stored(inserted);
         }
         user = new CUser(id, storedName, role, 0, -1, this);
         m_users.push_back(user);
@@ -492,22 +486,20 @@ CUser* CUserConfig::AddUser(const std::string& name, const std::string& password
     PostNotifyTask(m_factory, &CUserConfig::NotifyObservers,
                    CUserConfigObserver::Param(CUserConfigObserver::UserAdded, id));
     SyncPostUser(user);
-    return user;
+    return UserWrite::Added(user);
 }
 
-bool CUserConfig::DeleteUser(int userID)
+UserWrite CUserConfig::DeleteUser(int userID)
 {
     {
         CEntityReadGuard guard(m_lock);
-        if (FindByIDLocked(userID) == nullptr) {
-            SetUserError(UserError::NoSuchUser);
-            return false;
-        }
+        if (FindByIDLocked(userID) == nullptr)
+            return UserWrite::Refused(UserError::NoSuchUser);
     }
     return DeleteUsers({userID});
 }
 
-bool CUserConfig::DeleteUsers(const std::vector<int>& userIDs)
+UserWrite CUserConfig::DeleteUsers(const std::vector<int>& userIDs)
 {
     std::vector<CUser*> users;
     {
@@ -518,20 +510,17 @@ bool CUserConfig::DeleteUsers(const std::vector<int>& userIDs)
             if (user == nullptr || std::find(users.begin(), users.end(), user) != users.end())
                 continue; // gone already
             // The installation's one super user stays.
-            if (user->GetRole() == UserRole::SuperUser) {
-                SetUserError(UserError::RoleRefused);
-                return false;
-            }
+            if (user->GetRole() == UserRole::SuperUser)
+                return UserWrite::Refused(UserError::RoleRefused);
             users.push_back(user);
             ids.push_back(userID);
         }
         if (users.empty())
-            return true;
+            return UserWrite();
         const StoreResult deleted = UserSession::Delete(ids);
         if (!deleted) {
             ORKA_LOG_ERROR("jw", "DeleteUsers: %zu users could not be deleted from the table; none was.", ids.size());
-            SetStoreRefused(deleted);
-            return false;
+            return UserWrite::Stored(deleted);
         }
         for (CUser* user : users) {
             m_users.erase(std::find(m_users.begin(), m_users.end(), user));
@@ -553,24 +542,20 @@ bool CUserConfig::DeleteUsers(const std::vector<int>& userIDs)
                        CUserConfigObserver::Param(CUserConfigObserver::UserDeleted, userID, wasCurrent));
         SyncDeleteUser(userID);
     }
-    return true;
+    return UserWrite();
 }
 
-bool CUserConfig::ModifyBasicInfo(int userID, const std::string& name, const std::string& password, int role)
+UserWrite CUserConfig::ModifyBasicInfo(int userID, const std::string& name, const std::string& password, int role)
 {
     // Held through the change: a deletion waits for it.
     CEntityReadGuard guard(m_lock);
     CUser* user = FindByIDLocked(userID);
-    if (user == nullptr) {
-        SetUserError(UserError::NoSuchUser);
-        return false;
-    }
+    if (user == nullptr)
+        return UserWrite::Refused(UserError::NoSuchUser);
     // Checked again here: an add may have come between the caller's check and now.
     CUser* alike = FindAlikeLocked(name);
-    if (alike != nullptr && alike != user) {
-        SetUserError(UserError::NameExists);
-        return false;
-    }
+    if (alike != nullptr && alike != user)
+        return UserWrite::Refused(UserError::NameExists);
     return user->ModifyBasicInfo(name, password, role);
 }
 
@@ -691,31 +676,36 @@ bool CUserConfig::GetUserInfoWithPermissions(UserInfo& user, std::vector<UserPer
     return true;
 }
 
-// The administrators' rights on a new element: one the store refuses is
-// missing until a super user grants it (logged).
-void CUserConfig::GrantCameraToAdministrators(int cameraID)
+StoreResult CUserConfig::GrantCameraToAdministrators(int cameraID)
 {
-    if (!UserPermissionSession::GrantChannelToAdministrators(cameraID))
+    StoreResult granted = UserPermissionSession::GrantChannelToAdministrators(cameraID);
+    if (!granted)
         ORKA_LOG_ERROR("jw", "The administrators' rights on camera %d could not be stored.", cameraID);
+    return granted;
 }
 
-// Rights left behind are cleared again when an element takes the ID.
-void CUserConfig::RevokeCameraPermissions(int cameraID)
+StoreResult CUserConfig::RevokeCameraPermissions(int cameraID)
 {
-    if (!UserPermissionSession::DeleteChannelPermissions(cameraID))
+    StoreResult revoked = UserPermissionSession::DeleteChannelPermissions(cameraID);
+    if (!revoked)
         ORKA_LOG_ERROR("jw", "The rights on camera %d could not be deleted.", cameraID);
+    return revoked;
 }
 
-void CUserConfig::GrantDeviceToAdministrators(int iParam, int iParam2, const std::string& sParam)
+StoreResult CUserConfig::GrantDeviceToAdministrators(int iParam, int iParam2, const std::string& sParam)
 {
-    if (!UserPermissionSession::GrantDeviceToAdministrators(iParam, iParam2, sParam))
+    StoreResult granted = UserPermissionSession::GrantDeviceToAdministrators(iParam, iParam2, sParam);
+    if (!granted)
         ORKA_LOG_ERROR("jw", "The administrators' rights on device %d could not be stored.", iParam);
+    return granted;
 }
 
-void CUserConfig::RevokeDevicePermissions(int iParam, int iParam2, const std::string& sParam)
+StoreResult CUserConfig::RevokeDevicePermissions(int iParam, int iParam2, const std::string& sParam)
 {
-    if (!UserPermissionSession::DeleteDevicePermissions(iParam, iParam2, sParam))
+    StoreResult revoked = UserPermissionSession::DeleteDevicePermissions(iParam, iParam2, sParam);
+    if (!revoked)
         ORKA_LOG_ERROR("jw", "The rights on device %d could not be deleted.", iParam);
+    return revoked;
 }
 
 void CUserConfig::PostModified(const CUser* user)

@@ -59,10 +59,37 @@ std::string StoredUserName(const std::string& name);
 // names of one key are alike, and one installation holds one user of a key.
 std::string AlikeUserNameKey(const std::string& name);
 
-// The error of the calling thread's last write the store refused (the user
-// error StoreFailed): read on the thread that made the write, and carried
-// from there to where the refusal is told.
-StoreFailure GetUserRefusal();
+class CUser;
+
+// The answer of a user or rights write: made, or refused by a rule (a
+// UserError code, nothing written) or by the store (StoreFailed, with the
+// store's own answer). The code is the thread's last error (Base::Error) too.
+class [[nodiscard]] UserWrite
+{
+public:
+    // Made.
+    UserWrite() = default;
+    // The store's answer: made, or refused with StoreFailed.
+    static UserWrite Stored(StoreResult stored);
+    // Refused by a rule (a UserError code other than StoreFailed).
+    static UserWrite Refused(int code);
+    // AddUser: the user made.
+    static UserWrite Added(CUser* user);
+
+    explicit operator bool() const { return m_code == 0; }
+    int Code() const { return m_code; }
+    // True when the store refused the write (then Answer() tells why).
+    bool StoreRefused() const { return !m_stored; }
+    // The store's answer: taken unless the store refused the write.
+    const StoreResult& Answer() const { return m_stored; }
+    // AddUser: the user made; null when refused.
+    CUser* User() const { return m_user; }
+
+private:
+    int m_code = 0;
+    StoreResult m_stored;
+    CUser* m_user = nullptr;
+};
 
 // What a password login through the login throttle came to.
 struct LoginAttempt
@@ -104,13 +131,13 @@ public:
     // An empty password keeps the stored one. The super user keeps role 0 and
     // nobody becomes super user here. Role outside 0 to 2: 523, a new name the
     // name rule refuses: 529; nothing changes then.
-    bool ModifyBasicInfo(const std::string& name, const std::string& password, int role);
+    UserWrite ModifyBasicInfo(const std::string& name, const std::string& password, int role);
     // Counts a login now and stores it.
     void Login();
 
     bool HasPermission(int permissionType, int iParam, int iParam2, const std::string& sParam) const;
     bool GetPermissions(std::vector<UserPermissionInfo>& permissions) const;
-    bool SetPermissions(const std::vector<UserPermissionInfo>& permissions);
+    UserWrite SetPermissions(const std::vector<UserPermissionInfo>& permissions);
 
     // The row record; the password field stays empty.
     UserInfo ToUserInfo() const;
@@ -172,21 +199,22 @@ public:
     bool Logout();
     CUser* GetCurrentUser();
 
-    // Null with 527, 529, 528, 1 or 523 (see UserError); the password is stored
-    // hashed. The rights (none for the super user) are stored with the user in
-    // one write: refused, nothing is stored and the list stays.
-    CUser* AddUser(const std::string& name, const std::string& password, int role,
-                   const std::vector<UserPermissionInfo>& rights = {});
+    // The user made (User()), or refused with 527, 529, 528, 1 or 523 (see
+    // UserError); the password is stored hashed. The rights (none for the
+    // super user) are stored with the user in one write: refused, nothing is
+    // stored and the list stays.
+    UserWrite AddUser(const std::string& name, const std::string& password, int role,
+                      const std::vector<UserPermissionInfo>& rights = {});
     // The user's rights go with it. 525 when no user has the ID, 523 for the super user.
-    bool DeleteUser(int userID);
+    UserWrite DeleteUser(int userID);
     // The users with the IDs and their rights in one write: all of them or,
-    // refused, none (523 when the super user is among them, 1 when the store
-    // refuses: GetUserRefusal). An ID with no user is gone already.
-    bool DeleteUsers(const std::vector<int>& userIDs);
+    // refused, none (523 when the super user is among them, StoreFailed when
+    // the store refuses). An ID with no user is gone already.
+    UserWrite DeleteUsers(const std::vector<int>& userIDs);
     // CUser::ModifyBasicInfo of the user with the ID, which is not deleted
     // meanwhile: for a thread other than the one that deletes users. 525 when
     // no user has the ID, 528 when another user's name is alike.
-    bool ModifyBasicInfo(int userID, const std::string& name, const std::string& password, int role);
+    UserWrite ModifyBasicInfo(int userID, const std::string& name, const std::string& password, int role);
 
     CUser* GetUserByID(int userID);
     CUser* GetUserByName(const std::string& name);
@@ -212,10 +240,12 @@ public:
     bool GetUserInfoWithPermissions(UserInfo& user, std::vector<UserPermissionInfo>& permissions, int userID);
 
     // Table-only changes of the administrators' and everybody's rights.
-    void GrantCameraToAdministrators(int cameraID);
-    void RevokeCameraPermissions(int cameraID);
-    void GrantDeviceToAdministrators(int iParam, int iParam2, const std::string& sParam);
-    void RevokeDevicePermissions(int iParam, int iParam2, const std::string& sParam);
+    // Refused, a new element's right is missing until a super user grants it;
+    // rights left behind are cleared again when an element takes the ID.
+    [[nodiscard]] StoreResult GrantCameraToAdministrators(int cameraID);
+    [[nodiscard]] StoreResult RevokeCameraPermissions(int cameraID);
+    [[nodiscard]] StoreResult GrantDeviceToAdministrators(int iParam, int iParam2, const std::string& sParam);
+    [[nodiscard]] StoreResult RevokeDevicePermissions(int iParam, int iParam2, const std::string& sParam);
 
 private:
     friend class CUser;

@@ -436,20 +436,21 @@ void CNetworkDataHub::OnCreateUser(const Ref<CCreateUserInterrupted>& request)
     Perform(request, [](CCreateUserInterrupted& r) {
         CUserConfig* users = GetConfigManager()->GetUserConfig();
         // The account and its rights in one write: told it failed, the caller finds neither.
-        CUser* user = users->AddUser(r.name, r.password, r.role, r.permissions);
-        if (user == nullptr)
-            return FailWithLastError(r);
-        r.SetNewID(user->GetID());
+        const UserWrite added = users->AddUser(r.name, r.password, r.role, r.permissions);
+        if (!added)
+            return FailWithCode(r, added.Code());
+        r.SetNewID(added.User()->GetID());
     });
 }
 
 void CNetworkDataHub::OnDeleteUser(const Ref<CDeleteUserInterrupted>& request)
 {
     Perform(request, [](CDeleteUserInterrupted& r) {
-        if (GetConfigManager()->GetUserConfig()->DeleteUser(r.userID))
+        const UserWrite deleted = GetConfigManager()->GetUserConfig()->DeleteUser(r.userID);
+        if (deleted)
             r.SetSuccess(true);
         else
-            FailWithLastError(r);
+            FailWithCode(r, deleted.Code());
     });
 }
 
@@ -464,8 +465,11 @@ void CNetworkDataHub::OnModifyUser(const Ref<CModifyUserInterrupted>& request)
         CUser* named = users->GetUserByNameAlike(r.name);
         if (named != nullptr && named != user)
             return FailWithCode(r, 528);
-        if (!user->ModifyBasicInfo(r.name, r.password, r.role) || !user->SetPermissions(r.permissions))
-            return FailWithLastError(r);
+        UserWrite stored = user->ModifyBasicInfo(r.name, r.password, r.role);
+        if (stored)
+            stored = user->SetPermissions(r.permissions);
+        if (!stored)
+            return FailWithCode(r, stored.Code());
         r.SetSuccess(true);
     });
 }

@@ -43,19 +43,53 @@ bool CClientConfigManager::LoadConfigXml(const QString& path)
     return true;
 }
 
-bool CClientConfigManager::SaveConfigXml()
+orka6300::StoreResult CClientConfigManager::SaveConfigXml()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    return WriteLocked(m_items);
+}
+
+orka6300::StoreResult CClientConfigManager::SaveClientConfig(int item, const QString& value)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::map<int, QString> items = m_items;
+    if (item >= 0 && item < ItemCount)
+        items[item] = value;
+    orka6300::StoreResult stored = WriteLocked(items);
+    if (stored)
+        m_items.swap(items);
+    return stored;
+}
+
+orka6300::StoreResult CClientConfigManager::WriteLocked(const std::map<int, QString>& items) const
+{
+    const auto refused = [](int systemErrno, const char* why) {
+        return orka6300::StoreResult::Refused({orka6300::kNotTheLibrary, systemErrno, why});
+    };
     OrkaGUIToolkit::CGenericDS ds;
     if (m_path.isEmpty() || !ds.LoadXML(m_path))
-        return false;
-    bool complete = true;
-    for (const auto& entry : m_items) {
-        OrkaGUIToolkit::CGenericDS::Node value =
-            ds.GetChild(ds.GetChild(ds.GetRoot(), GetKeyName(entry.first)), "Value");
-        complete = value != nullptr && ds.SetValue(value, entry.second) && complete;
+        return refused(0, "the file does not read as XML");
+    for (const auto& entry : items) {
+        // An item the file lacks is added: the whole set is written.
+        OrkaGUIToolkit::CGenericDS::Node item = ds.GetChild(ds.GetRoot(), GetKeyName(entry.first));
+        if (item == nullptr)
+            item = ds.AddChild(ds.GetRoot(), GetKeyName(entry.first));
+        OrkaGUIToolkit::CGenericDS::Node value = item == nullptr ? nullptr : ds.GetChild(item, "Value");
+        if (item != nullptr && value == nullptr)
+            value = ds.AddChild(item, "Value");
+        if (value == nullptr || !ds.SetValue(value, entry.second))
+            return refused(0, "an item could not be set in the file");
     }
-    return ds.SaveXML(m_path) && complete;
+    int error = 0;
+    if (!ds.SaveXML(m_path, &error))
+        return refused(error, "the file could not be written");
+    return orka6300::StoreResult();
+}
+
+QString CClientConfigManager::GetConfigPath() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_path;
 }
 
 QString CClientConfigManager::GetClientConfig(int item) const

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "logical/Common/StoreResult.h"
+
 namespace UiDataController {
 
 class CClientConfigManager
@@ -37,9 +39,15 @@ public:
 
     // Replaces the items by the file's; false when it does not load.
     bool LoadConfigXml(const QString& path);
-    // Writes the items back to the loaded file; false when nothing was loaded
-    // or the file cannot be written.
-    bool SaveConfigXml();
+    // Writes the items back to the loaded file, whole or not at all. Refused
+    // when nothing was loaded, the file no longer reads or holds an item, or
+    // it cannot be written (with the system's errno).
+    [[nodiscard]] orka6300::StoreResult SaveConfigXml();
+    // The item set to value and the file written with it, whole or not at
+    // all (refused as SaveConfigXml is); refused, the item keeps its value.
+    [[nodiscard]] orka6300::StoreResult SaveClientConfig(int item, const QString& value);
+    // The file loaded; empty when none.
+    QString GetConfigPath() const;
 
     // The item's text; empty when the file does not hold it.
     QString GetClientConfig(int item) const;
@@ -56,6 +64,8 @@ public:
 
 private:
     CClientConfigManager() = default;
+    // Writes items to the loaded file; m_mutex is held.
+    orka6300::StoreResult WriteLocked(const std::map<int, QString>& items) const;
 
     mutable std::mutex m_mutex;
     QString m_path;

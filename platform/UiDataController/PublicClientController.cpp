@@ -12,7 +12,6 @@
 #include <QMetaObject>
 #include <QWindow>
 
-#include "Base/Log.h"
 #include "Base/PostedQueue.h"
 #include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
@@ -40,7 +39,6 @@
 namespace UiDataController {
 
 namespace {
-const char kLogger[] = "UiDataController";
 
 // Object types of the operation log rows.
 enum LogElementType
@@ -685,11 +683,11 @@ void CPublicClientController::GetSupportDeviceTypeList(std::vector<int>& categor
         categories.push_back(orka6300::Device::CascadingServer);
 }
 
-void CPublicClientController::SetEnableDeviceMgr(int category, bool enable)
+orka6300::StoreResult CPublicClientController::SetEnableDeviceMgr(int category, bool enable)
 {
     if (category < orka6300::Device::DecodeDevice || category > orka6300::Device::CascadingServer ||
         IsCategoryEnabled(category) == enable)
-        return;
+        return orka6300::StoreResult();
     CClientConfigManager& config = CClientConfigManager::Instance();
     QStringList enabled =
         config.GetClientConfig(CClientConfigManager::EnabledDeviceTypes).split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -698,10 +696,17 @@ void CPublicClientController::SetEnableDeviceMgr(int category, bool enable)
     else
         enabled.removeAll(QString::number(category));
     std::sort(enabled.begin(), enabled.end());
-    config.SetClientConfig(CClientConfigManager::EnabledDeviceTypes, enabled.join(QLatin1Char(',')));
-    if (!config.SaveConfigXml())
-        ORKA_LOG_WARN(kLogger, "The enabled device types were not saved");
+    const orka6300::StoreResult stored =
+        config.SaveClientConfig(CClientConfigManager::EnabledDeviceTypes, enabled.join(QLatin1Char(',')));
+    if (!stored) {
+        ShowInformation(UiDataController::StoreAnswerText(tr("The device types could not be saved:"),
+                                                          config.GetConfigPath().toStdString(), stored,
+                                                          tr("choose them again")),
+                        nullptr, true);
+        return stored;
+    }
     emit SignalSupportDeviceTypeUpdated();
+    return stored;
 }
 
 // Logs

@@ -181,7 +181,9 @@ public:
     bool IsSupportStreamMediaServer() const;
     // The supported device categories, ascending.
     void GetSupportDeviceTypeList(std::vector<int>& categories) const;
-    void SetEnableDeviceMgr(int category, bool enable);
+    // Saves the category's management on or off in the client configuration;
+    // refused (told to the operator), it stays as it was.
+    [[nodiscard]] orka6300::StoreResult SetEnableDeviceMgr(int category, bool enable);
 
     // One log row each, for the user logged in now. The element records'
     // login data are not written.

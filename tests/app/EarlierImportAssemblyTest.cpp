@@ -80,7 +80,7 @@ TEST(EarlierImportAssemblyTest, ImportingSuperUserStaysAndMayAddUsersAndExit)
     ASSERT_TRUE(users->Login("Admin", "Boss.Pass1"));
     EXPECT_TRUE(users->HasPermission(Permission::UserManagement, -1, -1, ""));
     EXPECT_TRUE(users->HasPermission(Permission::CloseSoftware, -1, -1, ""));
-    EXPECT_NE(users->AddUser("operator", "Oper.Pass1", UserRole::Operator), nullptr);
+    EXPECT_NE(users->AddUser("operator", "Oper.Pass1", UserRole::Operator).User(), nullptr);
     // The fixture's operator arrived with a hash of its password, which lets it in, and its right.
     const std::string stored = assembly::QueryText("System", "SELECT Password FROM User WHERE Name = 'b3A='");
     EXPECT_TRUE(SecretStore::IsPasswordHash(stored)) << stored;

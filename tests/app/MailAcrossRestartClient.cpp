@@ -90,7 +90,8 @@ void UseServer(int port)
     email->SetEmailFrom("cam@site.test");
     email->SetEmailTo("ops@site.test;;");
     email->SetEnableSSL(false);
-    email->Save();
+    if (!email->Save())
+        Print(QStringLiteral("E-MAIL SETTINGS REFUSED"));
 }
 
 // The server, made once the application is (it needs its event loops),

@@ -30,10 +30,11 @@ int PrepareAutomaticLogin(int argc, char** argv, const std::string& dir, const s
         Orka6300::CInitLogicalObject logic;
         if (logic.InitLogical()) {
             orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
-            users->AddUser(user, password, 0);
+            // A folder already set up keeps its super user.
+            const bool added = users->AddUser(user, password, 0) || users->GetUserByName(user) != nullptr;
             orka6300::CSystemConfig* system = GetConfigManager()->GetSystemConfig();
             system->SetEnableAutoLogin(true);
-            if (users->Login(user, password) && system->Save())
+            if (added && users->Login(user, password) && system->Save())
                 rc = 0;
         }
     }

@@ -113,12 +113,16 @@ inline orka6300::CUser* EnsureClientUser(const std::string& name, const std::str
         return user;
     std::vector<orka6300::CUser*> all;
     users->GetUserList(all);
+    orka6300::UserWrite added;
     if (all.empty() && role != 0)
-        users->AddUser("super", "Super.Pass1", 0);
-    if (orka6300::CUser* user = users->AddUser(name, password, role))
-        return user;
+        added = users->AddUser("super", "Super.Pass1", 0);
+    if (added)
+        added = users->AddUser(name, password, role);
+    if (added)
+        return added.User();
     throw std::runtime_error("cannot add the user \"" + name + "\" with role " + std::to_string(role) +
-                             " to the program folder copy; its users: " + ClientUserList());
+                             " to the program folder copy (error " + std::to_string(added.Code()) + " " +
+                             added.Answer().Failure().message + "); its users: " + ClientUserList());
 }
 
 // The id of the camera on that channel in the group (a device's own group

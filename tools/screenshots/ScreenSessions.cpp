@@ -52,7 +52,7 @@ CControllerSession::CControllerSession(QObject* parent) : CLogicSession(parent)
         OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("Setup.xml")));
     orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
     const std::string password = QString::number(QRandomGenerator::system()->generate64(), 36).toStdString();
-    users->AddUser("admin", password, orka6300::UserRole::SuperUser);
+    Staged(users->AddUser("admin", password, orka6300::UserRole::SuperUser), "the super user");
     users->Login("admin", password);
     m_controller = CPublicClientController::CreateInstance();
     m_controller->InitController(&m_system, &m_local, &m_alarms, &m_groups);

@@ -6,6 +6,7 @@
 // interface over that.
 
 #include <QObject>
+#include <QtGlobal>
 
 #include "UiDataController/PublicClientController.h"
 #include "logical/Delegate/GroupManagerDelegate.h"
@@ -15,6 +16,15 @@
 #include "ui/OrkaApplication/InitLogicalObject.h"
 
 namespace OrkaScreens {
+
+// A write that stages a screen: refused, the shot shows less than it should,
+// and standard error says which write it was.
+template <class Answer>
+void Staged(const Answer& answer, const char* what)
+{
+    if (!answer)
+        qWarning("The screen is staged without %s: the write was refused.", what);
+}
 
 class CLogicSession : public QObject
 {

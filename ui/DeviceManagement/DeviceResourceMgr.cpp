@@ -351,8 +351,10 @@ void CAddDeviceTypeDlg::OnAddDevice()
         row.state.checked = row.box->isChecked();
     }
     if (CPublicClientController* controller = CPublicClientController::Instance()) {
+        // A refusal was told; the dialog stays for another try.
         for (int category : CategoriesToEnable(boxes))
-            controller->SetEnableDeviceMgr(category, true);
+            if (!controller->SetEnableDeviceMgr(category, true))
+                return;
     }
     accept();
 }

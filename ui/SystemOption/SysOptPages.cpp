@@ -28,13 +28,7 @@ namespace {
 QString Unicode(const std::string& text) { return OrkaGUIToolkit::ConvertToUnicode(QByteArray::fromStdString(text)); }
 std::string Bytes(const QString& text) { return OrkaGUIToolkit::ConvertFromUnicode(text).toStdString(); }
 
-orka6300::CSystemConfig* System()
-{
-    orka6300::CSystemConfig* system = GetConfigManager()->GetSystemConfig();
-    if (system == nullptr)
-        throw std::runtime_error("no system configuration");
-    return system;
-}
+orka6300::CSystemConfig* System() { return GetConfigManager()->GetSystemConfig(); }
 
 // The edited copy of the settings.
 orka6300::SystemParamStruct StoredSystem()
@@ -65,27 +59,7 @@ orka6300::SystemParamStruct StoredSystem()
     return s;
 }
 
-// Refused, the result carries the write's own error.
-void ThrowIfRefused(const orka6300::StoreResult& stored, SysOptSaveResult* result, const char* what)
-{
-    if (!stored) {
-        result->Refusal = stored.Failure();
-        throw std::runtime_error(what);
-    }
-}
-
-void SaveSystem(SysOptSaveResult* result)
-{
-    ThrowIfRefused(System()->Save(), result, "the system settings were not stored");
-}
-
-orka6300::CEmailConfig* Email()
-{
-    orka6300::CEmailConfig* email = GetConfigManager()->GetEmailConfig();
-    if (email == nullptr)
-        throw std::runtime_error("no e-mail configuration");
-    return email;
-}
+orka6300::CEmailConfig* Email() { return GetConfigManager()->GetEmailConfig(); }
 
 orka6300::EmailParamStruct StoredEmail() { return UiDataController::EmailParamOf(*Email()); }
 
@@ -207,7 +181,7 @@ SysOpt::GeneralControls CSysOptSysInfo::ReadControls() const
 
 bool CSysOptSysInfo::IsModified() { return SysOpt::IsGeneralModified(StoredSystem(), ReadControls()); }
 
-bool CSysOptSysInfo::Save(SysOptSaveResult* result)
+orka6300::StoreResult CSysOptSysInfo::Save(SysOptSaveResult* result)
 {
     const SysOpt::GeneralControls controls = ReadControls();
     const SysOpt::GeneralSave save = SysOpt::SaveGeneral(StoredSystem(), controls);
@@ -230,7 +204,9 @@ bool CSysOptSysInfo::Save(SysOptSaveResult* result)
         system->SetSyncTime(s.SyncTime);
     result->PlayPerformanceChanged = save.playChanged;
     result->NetworkPerformanceChanged = save.networkChanged;
-    SaveSystem(result);
+    orka6300::StoreResult stored = system->Save();
+    if (!stored)
+        return stored;
     if (save.networkChanged)
         VEX_SetConnectTime(static_cast<unsigned int>(SysOpt::ConnectTimeMsOfNetwork(s.NetworkPerformance)), 0);
     CSyncTimeMgr* sync = CSyncTimeMgr::Instance();
@@ -239,7 +215,7 @@ bool CSysOptSysInfo::Save(SysOptSaveResult* result)
     else
         sync->StopSync();
     result->Status = 1;
-    return true;
+    return stored;
 }
 
 // ---- File -----------------------------------------------------------------
@@ -269,7 +245,7 @@ bool CSysOptFileSettings::IsModified()
            m_pUi->m_pCmbConfigFileSavePath->currentText() != Unicode(s.ProfileSavedPath);
 }
 
-bool CSysOptFileSettings::Save(SysOptSaveResult* result)
+orka6300::StoreResult CSysOptFileSettings::Save(SysOptSaveResult* result)
 {
     const orka6300::SystemParamStruct stored = StoredSystem();
     orka6300::CSystemConfig* system = System();
@@ -303,8 +279,7 @@ bool CSysOptFileSettings::Save(SysOptSaveResult* result)
     system->SetProfileSavedPath(Bytes(m_pUi->m_pCmbConfigFileSavePath->currentText()));
     result->Status = outcome.status;
     result->VideoPathChanged = outcome.status == 1 && videoStored;
-    SaveSystem(result);
-    return true;
+    return system->Save();
 }
 
 // ---- Keyboard and joystick ------------------------------------------------
@@ -351,7 +326,7 @@ bool CSysOptKeyboardJoystick::IsModified()
                                       KeyMapOf(GetConfigManager()->GetJoystickConfig()));
 }
 
-bool CSysOptKeyboardJoystick::Save(SysOptSaveResult* result)
+orka6300::StoreResult CSysOptKeyboardJoystick::Save(SysOptSaveResult* result)
 {
     System()->SetCOMJoystick(m_pUi->m_pCmbCOMJoystick2->currentData().toInt());
     orka6300::CKeyboardConfig* keyboard = GetConfigManager()->GetKeyboardConfig();
@@ -372,9 +347,9 @@ bool CSysOptKeyboardJoystick::Save(SysOptSaveResult* result)
             saved = joystick->Save();
         return saved;
     });
-    ThrowIfRefused(stored, result, "the keyboard and joystick settings were not stored");
-    result->Status = 1;
-    return true;
+    if (stored)
+        result->Status = 1;
+    return stored;
 }
 
 // ---- Alarm sound ----------------------------------------------------------
@@ -412,16 +387,17 @@ bool CSysOptAlarmSound::IsModified()
            m_pUi->m_pCmbDveAbnormalSound->currentText() != Unicode(s.DeviceAbnormalSoundFile);
 }
 
-bool CSysOptAlarmSound::Save(SysOptSaveResult* result)
+orka6300::StoreResult CSysOptAlarmSound::Save(SysOptSaveResult* result)
 {
     orka6300::CSystemConfig* system = System();
     system->SetMotionSoundFile(Bytes(m_pUi->m_pCmbMotionSound->currentText()));
     system->SetVideoAbnormalSoundFile(Bytes(m_pUi->m_pCmbVideoAbnormalSound->currentText()));
     system->SetAlarmInputSoundFile(Bytes(m_pUi->m_pCmbAlarmInputSound->currentText()));
     system->SetDeviceAbnormalSoundFile(Bytes(m_pUi->m_pCmbDveAbnormalSound->currentText()));
-    SaveSystem(result);
-    result->Status = 1;
-    return true;
+    orka6300::StoreResult stored = system->Save();
+    if (stored)
+        result->Status = 1;
+    return stored;
 }
 
 // ---- E-mail ---------------------------------------------------------------
@@ -478,7 +454,7 @@ SysOpt::EmailControls CSysOptEmailSettings::ReadControls() const
 
 bool CSysOptEmailSettings::IsModified() { return SysOpt::IsEmailModified(StoredEmail(), ReadControls()); }
 
-bool CSysOptEmailSettings::Save(SysOptSaveResult* result)
+orka6300::StoreResult CSysOptEmailSettings::Save(SysOptSaveResult* result)
 {
     const orka6300::EmailParamStruct s = SysOpt::SaveEmail(StoredEmail(), ReadControls());
     orka6300::CEmailConfig* email = Email();
@@ -490,11 +466,12 @@ bool CSysOptEmailSettings::Save(SysOptSaveResult* result)
     email->SetEmailFrom(s.EmailFrom);
     email->SetEmailTo(s.EmailTo);
     email->SetEnableSSL(s.EnableSSL);
-    if (!email->Save())
-        throw std::runtime_error("the e-mail settings were not stored");
+    orka6300::StoreResult stored = email->Save();
+    if (!stored)
+        return stored;
     m_pUi->m_pEditPassword->clear();
     result->Status = 1;
-    return true;
+    return stored;
 }
 
 bool CSysOptEmailSettings::Validate()

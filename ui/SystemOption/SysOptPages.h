@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include "logical/Common/StoreResult.h"
 #include "ui/SystemOption/State/SysOptRules.h"
 
 struct SysOptSaveResult;
@@ -27,8 +28,8 @@ public:
 
     virtual bool Load() = 0;
     virtual bool IsModified() = 0;
-    // Throws when the configuration could not store the settings.
-    virtual bool Save(SysOptSaveResult* result) = 0;
+    // The configuration's answer: refused, nothing of the page was stored.
+    virtual orka6300::StoreResult Save(SysOptSaveResult* result) = 0;
     virtual bool Validate() = 0;
     // Enables or disables the page's controls for the user's right.
     virtual void ApplyRight(bool hasRight) = 0;
@@ -52,7 +53,7 @@ public:
     CSysOptSysInfo(Ui::CSysOptWidget* ui, CSystemOptionWidget* dialog);
     bool Load() override;
     bool IsModified() override;
-    bool Save(SysOptSaveResult* result) override;
+    orka6300::StoreResult Save(SysOptSaveResult* result) override;
     bool Validate() override { return true; }
     void ApplyRight(bool hasRight) override;
 
@@ -68,7 +69,7 @@ public:
     CSysOptFileSettings(Ui::CSysOptWidget* ui, CSystemOptionWidget* dialog);
     bool Load() override;
     bool IsModified() override;
-    bool Save(SysOptSaveResult* result) override;
+    orka6300::StoreResult Save(SysOptSaveResult* result) override;
     bool Validate() override { return true; }
     void ApplyRight(bool hasRight) override;
 };
@@ -81,7 +82,7 @@ public:
     CSysOptKeyboardJoystick(Ui::CSysOptWidget* ui, CSystemOptionWidget* dialog);
     bool Load() override;
     bool IsModified() override;
-    bool Save(SysOptSaveResult* result) override;
+    orka6300::StoreResult Save(SysOptSaveResult* result) override;
     bool Validate() override { return true; }
     void ApplyRight(bool hasRight) override;
     CKeyboardJoystickModel* GetModel() const { return m_pKeyMapModel; }
@@ -98,7 +99,7 @@ public:
     CSysOptAlarmSound(Ui::CSysOptWidget* ui, CSystemOptionWidget* dialog);
     bool Load() override;
     bool IsModified() override;
-    bool Save(SysOptSaveResult* result) override;
+    orka6300::StoreResult Save(SysOptSaveResult* result) override;
     bool Validate() override { return true; }
     void ApplyRight(bool hasRight) override;
 };
@@ -111,7 +112,7 @@ public:
     CSysOptEmailSettings(Ui::CSysOptWidget* ui, CSystemOptionWidget* dialog);
     bool Load() override;
     bool IsModified() override;
-    bool Save(SysOptSaveResult* result) override;
+    orka6300::StoreResult Save(SysOptSaveResult* result) override;
     bool Validate() override;
     void ApplyRight(bool hasRight) override;
     // What the fields hold now.

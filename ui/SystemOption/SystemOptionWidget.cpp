@@ -265,20 +265,17 @@ void CSystemOptionWidget::keyPressEvent(QKeyEvent* event)
 bool CSystemOptionWidget::SaveAndPrompt(Orka6300::CBaseSysOpt* page)
 {
     SysOptSaveResult result;
-    try {
-        page->Save(&result);
-        WriteLocalParamLog();
-    } catch (...) {
+    const orka6300::StoreResult stored = page->Save(&result);
+    if (!stored) {
         ORKA_LOG_ERROR("kelm", "%s", "dbError: local param saving failed.");
         // Told even while closing: the page keeps what was not stored.
-        const QString what = tr("The settings could not be saved:");
-        Notice(result.Refusal.code != 0
-                   ? UiDataController::StoreFailureText(what, "System", result.Refusal, tr("save again"))
-                   : UiDataController::StoreFailureText(what, "System", tr("save again")),
+        Notice(UiDataController::StoreAnswerText(tr("The settings could not be saved:"), "System", stored,
+                                                 tr("save again")),
                this);
         m_failedSaves.insert(page);
         return false;
     }
+    WriteLocalParamLog();
     m_failedSaves.remove(page);
     if (result.Status == 1) {
         if (!m_bClosing)
@@ -308,40 +305,38 @@ void CSystemOptionWidget::OnDefault()
 {
     if (!CheckRight(orka6300::Permission::LocalParamSettings, this))
         return;
-    try {
-        CConfigManager* config = GetConfigManager();
-        const std::string before = config->GetSystemConfig()->GetVideoSavedPath();
-        bool stored = config->GetSystemConfig()->RestoreDefault();
-        stored = config->GetEmailConfig()->RestoreDefault() && stored;
-        stored = config->GetKeyboardConfig()->RestoreDefault() && stored;
-        stored = config->GetJoystickConfig()->RestoreDefault() && stored;
-        const std::string after = config->GetSystemConfig()->GetVideoSavedPath();
-        if (!stored) {
-            Notice(UiDataController::StoreFailureText(tr("The default settings could not be saved:"), "System",
-                                                      tr("save them again")),
-                   this);
-            // The pages show the defaults as an edit, which the next save
-            // stores; what is stored stays in force.
-            config->GetSystemConfig()->EditDefaults();
-            config->GetEmailConfig()->EditDefaults();
-            config->GetKeyboardConfig()->EditDefaults();
-            config->GetJoystickConfig()->EditDefaults();
-        }
-        for (Orka6300::CBaseSysOpt* page : m_vecSysOptPages)
-            page->Load();
-        if (!stored) {
-            config->GetSystemConfig()->ForgetUnstoredSave();
-            config->GetEmailConfig()->Load();
-            config->GetKeyboardConfig()->Load();
-            config->GetJoystickConfig()->Load();
-        }
-        if (after != before)
-            OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(tr("Information"), Orka6300::SysOpt::VideoPathRestartText(),
-                                                         this);
-        WriteLocalParamLog();
-    } catch (...) {
-        ORKA_LOG_ERROR("kelm", "%s", "dbError: local param saving failed.");
+    CConfigManager* config = GetConfigManager();
+    const std::string before = config->GetSystemConfig()->GetVideoSavedPath();
+    // Each is restored on its own; the first refusal is told.
+    orka6300::StoreResult stored = config->GetSystemConfig()->RestoreDefault();
+    for (orka6300::StoreResult next :
+         {config->GetEmailConfig()->RestoreDefault(), config->GetKeyboardConfig()->RestoreDefault(),
+          config->GetJoystickConfig()->RestoreDefault()})
+        if (stored && !next)
+            stored = next;
+    const std::string after = config->GetSystemConfig()->GetVideoSavedPath();
+    if (!stored) {
+        Notice(UiDataController::StoreAnswerText(tr("The default settings could not be saved:"), "System", stored,
+                                                 tr("save them again")),
+               this);
+        // The pages show the defaults as an edit, which the next save
+        // stores; what is stored stays in force.
+        config->GetSystemConfig()->EditDefaults();
+        config->GetEmailConfig()->EditDefaults();
+        config->GetKeyboardConfig()->EditDefaults();
+        config->GetJoystickConfig()->EditDefaults();
     }
+    for (Orka6300::CBaseSysOpt* page : m_vecSysOptPages)
+        page->Load();
+    if (!stored) {
+        config->GetSystemConfig()->ForgetUnstoredSave();
+        config->GetEmailConfig()->Load();
+        config->GetKeyboardConfig()->Load();
+        config->GetJoystickConfig()->Load();
+    }
+    if (after != before)
+        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(tr("Information"), Orka6300::SysOpt::VideoPathRestartText(), this);
+    WriteLocalParamLog();
 }
 
 bool CSystemOptionWidget::HoldsUnsaved(Orka6300::CBaseSysOpt* page) const

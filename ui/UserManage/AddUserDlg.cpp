@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "Base/Error.h"
 #include "Base/Log.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "OrkaGUIToolkit/GuiUtil.h"
@@ -72,11 +71,12 @@ void CBaseAddUserDlg::InitUserType()
         pUserType->addItem(GetUserRoleText(role), role);
 }
 
-QString CBaseAddUserDlg::FailureText(int code, const orka6300::StoreFailure& refusal, const QString& otherwise)
+QString CBaseAddUserDlg::FailureText(const orka6300::UserWrite& refused, const QString& otherwise)
 {
-    if (code != orka6300::UserError::StoreFailed)
+    if (!refused.StoreRefused())
         return otherwise;
-    return UiDataController::StoreFailureText(tr("The user could not be saved:"), "System", refusal, tr("save again"));
+    return UiDataController::StoreAnswerText(tr("The user could not be saved:"), "System", refused.Answer(),
+                                             tr("save again"));
 }
 
 int CBaseAddUserDlg::ChosenRole() const
@@ -195,34 +195,26 @@ bool CAddUserDlg::OnChangedUserInfo()
     const std::vector<orka6300::UserPermissionInfo> rights =
         createdID < 0 && m_rights ? m_rights() : std::vector<orka6300::UserPermissionInfo>();
     m_rightsStored = false;
-    int storedID = -1;
-    int error = 0;
-    orka6300::StoreFailure refusal;
+    orka6300::UserWrite stored;
+    int storedID = createdID;
     const bool ran = RunStore([&] {
-        if (createdID >= 0) {
-            // The user stands from a save whose later steps failed: this save finishes it.
-            if (Users()->ModifyBasicInfo(createdID, name, password, role))
-                storedID = createdID;
-        } else if (orka6300::CUser* user = Users()->AddUser(name, password, role, rights)) {
-            storedID = user->GetID();
-        }
-        // Read on the thread that stored.
-        if (storedID < 0) {
-            error = Base::Error::GetLastError().code;
-            refusal = orka6300::GetUserRefusal();
-        }
+        // The user stands from a save whose later steps failed: this save finishes it.
+        stored = createdID >= 0 ? Users()->ModifyBasicInfo(createdID, name, password, role)
+                                : Users()->AddUser(name, password, role, rights);
+        if (stored && createdID < 0)
+            storedID = stored.User()->GetID();
     });
     if (!ran) {
         ORKA_LOG_ERROR(kLogger, "%s", "dbError: Create user failed.");
         return false;
     }
-    if (storedID >= 0) {
-        m_rightsStored = createdID < 0;
-        m_createdID = storedID;
-        return true;
+    if (!stored) {
+        ShowNotice(FailureText(stored, tr("Create user failed.")));
+        return false;
     }
-    ShowNotice(FailureText(error, refusal, tr("Create user failed.")));
-    return false;
+    m_rightsStored = createdID < 0;
+    m_createdID = storedID;
+    return true;
 }
 
 // ---- CModifyUserDlg ----
@@ -267,22 +259,14 @@ bool CModifyUserDlg::OnChangedUserInfo()
     const std::string name = Local8(pUserName->text());
     const std::string password = Local8(pPassword->text());
     const int userID = m_userID;
-    bool stored = false;
-    int error = 0;
-    orka6300::StoreFailure refusal;
+    orka6300::UserWrite stored;
     // An empty password keeps the stored one.
-    if (!RunStore([&] {
-            stored = Users()->ModifyBasicInfo(userID, name, password, role);
-            if (!stored) {
-                error = Base::Error::GetLastError().code;
-                refusal = orka6300::GetUserRefusal();
-            }
-        })) {
+    if (!RunStore([&] { stored = Users()->ModifyBasicInfo(userID, name, password, role); })) {
         ORKA_LOG_ERROR(kLogger, "%s", "dbError: modify password failed.");
         return false;
     }
     if (stored)
         return true;
-    ShowNotice(FailureText(error, refusal, tr("Fail to save changes!")));
+    ShowNotice(FailureText(stored, tr("Fail to save changes!")));
     return false;
 }

@@ -24,7 +24,8 @@ class CUserConfigWidget;
 
 namespace orka6300 {
 class CUser;
-}
+class UserWrite;
+} // namespace orka6300
 
 namespace Orka6300 {
 struct UserDialogCase;
@@ -59,10 +60,10 @@ public:
     // True when the last save stored the rights with the user (an add in one
     // write): there are none left to store.
     bool RightsStored() const { return m_rightsStored; }
-    // What a failed save tells: why the store refused it (a full disk, a
-    // read-only folder, ...; refusal, the write's own error) when the user
-    // error `code` says it was the store, else `otherwise`.
-    static QString FailureText(int code, const orka6300::StoreFailure& refusal, const QString& otherwise);
+    // What a refused save tells: why the store refused it (a full disk, a
+    // read-only folder, ...: the write's own error) when it was the store,
+    // else `otherwise`.
+    static QString FailureText(const orka6300::UserWrite& refused, const QString& otherwise);
 
 public slots:
     virtual bool OnChangedUserInfo() = 0;

@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "Base/Error.h"
 #include "Base/Log.h"
 #include "OrkaGUIToolkit/GuiUtil.h"
 #include "OrkaGUIToolkit/Views.h"
@@ -286,13 +285,14 @@ void CUserConfigDlg::OnSaveBtnClicked()
         if (user == nullptr)
             return;
         // An added user's rights were stored with it.
-        if (!m_strategy->RightsStored() && !m_source->SavePermissions(user)) {
-            // The dialog stays open; the stored rights stay as they were.
-            UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
-                CBaseAddUserDlg::FailureText(Base::Error::GetLastError().code, orka6300::GetUserRefusal(),
-                                             tr("Fail to save changes!")),
-                this, false);
-            return;
+        if (!m_strategy->RightsStored()) {
+            const orka6300::UserWrite stored = m_source->SavePermissions(user);
+            if (!stored) {
+                // The dialog stays open; the stored rights stay as they were.
+                UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
+                    CBaseAddUserDlg::FailureText(stored, tr("Fail to save changes!")), this, false);
+                return;
+            }
         }
         // The pages read the logged-in user's rights again.
         Orka6300::CViewStoregeManager::Instance()->NotifyUserLogin();

@@ -23,6 +23,7 @@
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "OrkaGUIToolkit/Widgets.h"
 #include "UiDataController/PublicClientController.h"
+#include "UiDataController/StorageProblem.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/Permission.h"
@@ -260,13 +261,13 @@ bool CUserLoginDialog::RegisterSuperAdmin()
     }
     const std::string name = Local8(inputs.name);
     const std::string password = Local8(inputs.password);
-    bool added = false;
+    orka6300::UserWrite added;
     bool threw = false;
     bool loggedIn = false;
     // Storing the password and checking it are slow hashes.
     RunWaiting([&] {
         try {
-            added = Users()->AddUser(name, password, 0) != nullptr;
+            added = Users()->AddUser(name, password, 0);
         } catch (const std::exception&) {
             threw = true;
             ORKA_LOG_ERROR("[KELM]", "[dbError: Create SuperAdmin Failed.]");
@@ -275,7 +276,10 @@ bool CUserLoginDialog::RegisterSuperAdmin()
     });
     if (!added && !threw) {
         UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
-            tr("Create Super Admin Failed."), this);
+            added.StoreRefused() ? UiDataController::StoreAnswerText(tr("The super user could not be saved:"), "System",
+                                                                     added.Answer(), tr("save again"))
+                                 : tr("Create Super Admin Failed."),
+            this);
         return false;
     }
     // The dialog stays open unless the new user is really logged in.
@@ -399,6 +403,12 @@ void CUserLoginDialog::OnCancle()
         return;
     if (m_mode == 2)
         m_ui->pPassword->clear();
+    // A wrong password's count the store refused goes now: no later failure
+    // brings it along once the dialog is gone.
+    bool stored = true;
+    RunWaiting([&stored] { stored = orka6300::GetLoginThrottle().StoreHeldCounts(); });
+    if (!stored)
+        ORKA_LOG_ERROR("[KELM]", "%s", "The count of wrong passwords typed here could not be kept.");
     reject();
 }
 

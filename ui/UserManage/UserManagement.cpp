@@ -8,7 +8,6 @@
 #include <QMap>
 #include <QPushButton>
 
-#include "Base/Error.h"
 #include "Base/Log.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "OrkaGUIToolkit/GuiUtil.h"
@@ -246,15 +245,15 @@ void CUserManagement::OnDoubleClicked(const QModelIndex& index)
         OnModifyUser();
 }
 
-void CUserManagement::TellDeletionRefused(int count)
+void CUserManagement::TellDeletionRefused(const orka6300::UserWrite& refused, int count)
 {
-    if (Base::Error::GetLastError().code != orka6300::UserError::StoreFailed)
+    if (!refused.StoreRefused())
         return;
     const bool one = count == 1;
     UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
-        UiDataController::StoreFailureText(
+        UiDataController::StoreAnswerText(
             one ? tr("The user could not be deleted:") : tr("None of the selected users could be deleted:"), "System",
-            orka6300::GetUserRefusal(), one ? tr("delete it again") : tr("delete them again")),
+            refused.Answer(), one ? tr("delete it again") : tr("delete them again")),
         this, false);
 }
 
@@ -305,7 +304,7 @@ void CUserManagement::OnRemoveUser()
         names << entry.name;
     }
     if (!ids.empty()) {
-        bool deleted = false;
+        orka6300::UserWrite deleted;
         try {
             deleted = Users()->DeleteUsers(ids);
         } catch (...) {
@@ -314,7 +313,7 @@ void CUserManagement::OnRemoveUser()
         }
         // Refused: nobody was deleted, and the list and selection stay.
         if (!deleted) {
-            TellDeletionRefused(static_cast<int>(ids.size()));
+            TellDeletionRefused(deleted, static_cast<int>(ids.size()));
             return;
         }
         if (CPublicClientController* controller = CPublicClientController::Instance())
@@ -339,8 +338,17 @@ void CUserManagement::OnUpdateUserPermission()
             continue;
         std::vector<orka6300::UserPermissionInfo> permissions;
         user->GetPermissions(permissions);
-        if (Orka6300::ApplyListedManagementTypes(permissions, listed))
-            user->SetPermissions(permissions);
+        if (!Orka6300::ApplyListedManagementTypes(permissions, listed))
+            continue;
+        const orka6300::UserWrite stored = user->SetPermissions(permissions);
+        if (stored.StoreRefused()) {
+            UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
+                UiDataController::StoreAnswerText(tr("The rights of %1 could not be matched to the device types:")
+                                                      .arg(OrkaGUIToolkit::ConvertToUnicode(user->GetName().c_str())),
+                                                  "System", stored.Answer(), tr("set the device types again")),
+                this, false);
+            return;
+        }
     }
 }
 

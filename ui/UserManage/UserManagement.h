@@ -18,6 +18,10 @@
 
 class CUserMgrModel;
 
+namespace orka6300 {
+class UserWrite;
+}
+
 namespace Ui {
 class pUserMgrWidget;
 }
@@ -80,7 +84,7 @@ private:
     bool MayManageUsers(int way);
     // A deletion of count users the store refused (nobody deleted): told with
     // its cause and what to do.
-    void TellDeletionRefused(int count);
+    void TellDeletionRefused(const orka6300::UserWrite& refused, int count);
 
     std::unique_ptr<Ui::pUserMgrWidget> m_ui;
     CUserMgrModel* m_model = nullptr;

@@ -13,6 +13,7 @@
 #include "UiDataController/InformationSink.h"
 #include "UiDataController/ItemRoles.h"
 #include "UiDataController/PublicClientController.h"
+#include "RightsRefusal.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
 #include "logical/Delegate/ServerInterfaces.h"
@@ -221,13 +222,15 @@ void CDeviceManager::OnRows(const QAbstractItemModel* model, const QModelIndex& 
                             int category, bool inserted)
 {
     // Every row of the notice: a batch must not leave devices without rights.
+    UiDataController::CRightsRefusal refused(inserted);
     for (int row = first; row <= last; ++row) {
         IAbstractDevice* device = DeviceAt(model, model->index(row, 0, parent), category);
         if (device == nullptr)
             continue;
-        ChangeRights(device, inserted);
+        ChangeRights(device, refused);
         Emit(category, inserted, !inserted, device);
     }
+    refused.Tell();
 }
 
 void CDeviceManager::OnChanged(const QAbstractItemModel* model, const QModelIndex& topLeft,
@@ -240,16 +243,16 @@ void CDeviceManager::OnChanged(const QAbstractItemModel* model, const QModelInde
             Emit(category, false, false, device);
 }
 
-void CDeviceManager::ChangeRights(IAbstractDevice* device, bool grant)
+void CDeviceManager::ChangeRights(IAbstractDevice* device, UiDataController::CRightsRefusal& refused)
 {
     orka6300::CUserConfig* users = GetConfigManager() == nullptr ? nullptr : GetConfigManager()->GetUserConfig();
     if (users == nullptr)
         return;
-    auto apply = [users, grant](int id, int category, const std::string& pid) {
-        if (grant)
-            users->GrantDeviceToAdministrators(id, category, pid);
-        else
-            users->RevokeDevicePermissions(id, category, pid);
+    const QString what = tr("device %1").arg(QString::fromLocal8Bit(device->GetName().c_str()));
+    auto apply = [users, &refused, &what](int id, int category, const std::string& pid) {
+        refused.Note(refused.Granting() ? users->GrantDeviceToAdministrators(id, category, pid)
+                                        : users->RevokeDevicePermissions(id, category, pid),
+                     what);
     };
     apply(device->GetID(), device->GetDeviceType(), device->GetPID());
     // The server's sub-system channels and outputs carry rights of their own.

@@ -28,6 +28,7 @@ class CIEncodeDeviceMgrModel;
 class CIDecodeDeviceMgrModel;
 class CICascadeServerManagerModel;
 class CIStorageServerManagerModel;
+class CRightsRefusal;
 } // namespace UiDataController
 
 using orka6300::IAbstractDevice;
@@ -124,7 +125,7 @@ private:
     void OnChanged(const QAbstractItemModel* model, const QModelIndex& topLeft, const QModelIndex& bottomRight,
                    int category);
     IAbstractDevice* DeviceAt(const QAbstractItemModel* model, const QModelIndex& index, int category) const;
-    void ChangeRights(IAbstractDevice* device, bool grant);
+    void ChangeRights(IAbstractDevice* device, UiDataController::CRightsRefusal& refused);
     void Emit(int category, bool inserted, bool removed, const IAbstractDevice* device);
     std::vector<DeviceTimeTarget> TakeTimeTargets() const;
     void ReportTimeSet(const DeviceTimeTarget& target);

@@ -4,6 +4,7 @@
 #include "UiDataController/GroupModels.h"
 #include "UiDataController/ItemRoles.h"
 #include "UiDataController/PublicClientController.h"
+#include "RightsRefusal.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
 #include "logical/Delegate/GroupInterfaces.h"
@@ -80,15 +81,19 @@ void CGroupMgr::RemoveDeviceElements(int deviceID, const std::string& pid)
 
 void CGroupMgr::OnGroupInsert(const QModelIndex& parent, int first, int last)
 {
-    ChangeRights(parent, first, last, true);
+    UiDataController::CRightsRefusal refused(true);
+    ChangeRights(parent, first, last, refused);
+    refused.Tell();
 }
 
 void CGroupMgr::OnGroupRemove(const QModelIndex& parent, int first, int last)
 {
-    ChangeRights(parent, first, last, false);
+    UiDataController::CRightsRefusal refused(false);
+    ChangeRights(parent, first, last, refused);
+    refused.Tell();
 }
 
-void CGroupMgr::ChangeRights(const QModelIndex& parent, int first, int last, bool grant)
+void CGroupMgr::ChangeRights(const QModelIndex& parent, int first, int last, UiDataController::CRightsRefusal& refused)
 {
     orka6300::CUserConfig* users = GetConfigManager() == nullptr ? nullptr : GetConfigManager()->GetUserConfig();
     if (users == nullptr || m_controller == nullptr)
@@ -97,15 +102,16 @@ void CGroupMgr::ChangeRights(const QModelIndex& parent, int first, int last, boo
         const QModelIndex index = m_model->index(row, 0, parent);
         const QVariant id = index.data(UiDataController::CameraIDRole);
         if (id.isValid()) {
+            const QString camera = tr("camera %1").arg(index.data(Qt::DisplayRole).toString());
             // A deleted camera is gone from the entity model before its row
             // leaves: its rights go by the row's ID.
-            if (!grant)
-                users->RevokeCameraPermissions(id.toInt());
-            else if (orka6300::ICamera* camera = m_controller->GetICameraByID(id.toInt()))
-                users->GrantCameraToAdministrators(camera->GetID());
+            if (!refused.Granting())
+                refused.Note(users->RevokeCameraPermissions(id.toInt()), camera);
+            else if (m_controller->GetICameraByID(id.toInt()) != nullptr)
+                refused.Note(users->GrantCameraToAdministrators(id.toInt()), camera);
         }
         const int children = m_model->rowCount(index);
         if (children > 0)
-            ChangeRights(index, 0, children - 1, grant);
+            ChangeRights(index, 0, children - 1, refused);
     }
 }

@@ -21,7 +21,8 @@ class ICamera;
 
 namespace UiDataController {
 class CIGroupManagerModel;
-}
+class CRightsRefusal;
+} // namespace UiDataController
 
 class CGroupMgr : public QObject, public OrkaGUIToolkit::CUiSingleton<CGroupMgr>
 {
@@ -49,7 +50,7 @@ private slots:
 private:
     // Every row of the range and every row below it: a group arriving or
     // leaving brings or takes its cameras along.
-    void ChangeRights(const QModelIndex& parent, int first, int last, bool grant);
+    void ChangeRights(const QModelIndex& parent, int first, int last, UiDataController::CRightsRefusal& refused);
 
     CPublicClientController* const m_controller;
     UiDataController::CIGroupManagerModel* m_model = nullptr;

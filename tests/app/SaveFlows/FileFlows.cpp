@@ -25,6 +25,7 @@
 
 #include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/Widgets.h"
+#include "UiDataController/ClientConfigManager.h"
 #include "SaveFlowTable.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
@@ -38,6 +39,7 @@
 #include "ui/MainWindow/Common/LogBackup.h"
 #include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
 #include "ui/OrkaApplication/ConfigUpgrade.h"
+#include "ui/OrkaApplication/WebServerConfigureDialog.h"
 
 namespace saveflows {
 
@@ -205,6 +207,43 @@ Orka6300::SetupXmlFiles UpgradeFiles()
     return {out + "Setup.xml", out + "maintain/Setup.xml", out + "maintain/Setup.xml.benchmark"};
 }
 
+// ---- The client configuration: Help > Skin and the web server's port --------
+
+std::string Setup() { return Out() + "Setup.xml"; }
+
+// The configuration loaded from a copy of its own in the folder the saves write into.
+void FreshSetup()
+{
+    ASSERT_NO_FATAL_FAILURE(FreshOut());
+    WriteBytes(Setup(), "<?xml version=\"1.0\"?>\n<Setup Version=\"1.0.0.0\"><WebServerPort><Value>8080</Value>"
+                        "</WebServerPort><Skin><Value>GreyRedSkin</Value></Skin></Setup>\n");
+    ASSERT_TRUE(UiDataController::CClientConfigManager::Instance().LoadConfigXml(QString::fromStdString(Setup())));
+}
+
+QString ChooseSkin()
+{
+    CTold told;
+    // The menu lists no skins: the slot is the skin choice's own way in.
+    Orka6300::CHelpMenu help;
+    QAction skin(QStringLiteral("Blue"), nullptr);
+    skin.setData(QStringLiteral("BlueSkin"));
+    EXPECT_TRUE(QMetaObject::invokeMethod(&help, "OnSkinTriggered", Q_ARG(QAction*, &skin)));
+    return told.Text();
+}
+
+QString ChoosePort()
+{
+    CTold told;
+    Orka6300::CWebServerConfigureDialog dialog(QStringLiteral("8080"), QStringLiteral("httpd"));
+    dialog.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    dialog.GetEdit()->clear();
+    QTest::keyClicks(dialog.GetEdit(), QStringLiteral("18099"));
+    QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted) << "the port serves this run whether saved or not";
+    return told.Text();
+}
+
 } // namespace
 
 std::vector<SaveFlow> FileFlows()
@@ -270,7 +309,21 @@ std::vector<SaveFlow> FileFlows()
         return told.Text() + error;
     };
     upgrade.kept = [] { return FileKept(Out() + "Setup.xml"); };
-    return {log, zip, layout, upgrade};
+
+    SaveFlow skin;
+    skin.name = "Help Skin chosen";
+    skin.files = [] { return std::vector<std::string>{Setup(), Out()}; };
+    skin.arrange = FreshSetup;
+    skin.save = ChooseSkin;
+    skin.kept = [] { return FileKept(Setup()); };
+
+    SaveFlow port;
+    port.name = "Web server port chosen";
+    port.files = skin.files;
+    port.arrange = FreshSetup;
+    port.save = ChoosePort;
+    port.kept = skin.kept;
+    return {log, zip, layout, upgrade, skin, port};
 }
 
 } // namespace saveflows

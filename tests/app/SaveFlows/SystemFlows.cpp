@@ -117,7 +117,7 @@ void TwoOperators()
     for (const char* name : {"op1", "op2"}) {
         CUser* user = Users()->GetUserByName(name);
         if (user == nullptr)
-            user = Users()->AddUser(name, "Oper.Pass1", UserRole::Operator);
+            user = Users()->AddUser(name, "Oper.Pass1", UserRole::Operator).User();
         ASSERT_NE(user, nullptr) << name;
         std::vector<UserPermissionInfo> rights;
         if (std::string(name) == "op1")

@@ -120,7 +120,7 @@ TEST_F(AlarmLogsSaveTest, ChannelAndAlarmInputAlarmsNameTheirGroupElement)
 TEST_F(AlarmLogsSaveTest, MatrixObjectsAndTheLoggedInUser)
 {
     orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
-    orka6300::CUser* root = users->AddUser("root", "pw", 0);
+    orka6300::CUser* root = users->AddUser("root", "pw", 0).User();
     ASSERT_NE(root, nullptr);
     ASSERT_TRUE(users->Login("root", "pw"));
     int userID = -1;

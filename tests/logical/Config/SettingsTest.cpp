@@ -173,7 +173,7 @@ TEST_F(SystemConfigTest, SaveReloadAndRestoreDefault)
     EXPECT_EQ("d.wav", reloaded.GetDeviceAbnormalSoundFile());
     EXPECT_EQ("o.wav", reloaded.GetOtherAlarmSoundFile());
 
-    m_config.RestoreDefault();
+    ASSERT_TRUE(m_config.RestoreDefault());
     EXPECT_EQ((std::vector<int>{0, 1, 2, 0, 1, 2}), Notices());
     EXPECT_EQ(0, Count("System"));
     EXPECT_TRUE(m_config.GetEnableToolBar());
@@ -205,7 +205,7 @@ TEST_F(SystemConfigTest, EachAnnouncedFieldPostsItsOwnKind)
 
     m_config.SetEnableToolBar(false);
     ASSERT_TRUE(m_config.Save());
-    m_config.RestoreDefault();
+    ASSERT_TRUE(m_config.RestoreDefault());
     EXPECT_EQ((std::vector<int>{0, 2, 0, 2}), Notices());
 }
 
@@ -364,7 +364,7 @@ TEST_F(EmailConfigTest, RestoreDefaultEmptiesTheTable)
     CEmailConfig config;
     config.SetSMTPAddr("smtp.example.com");
     ASSERT_TRUE(config.Save());
-    config.RestoreDefault();
+    ASSERT_TRUE(config.RestoreDefault());
     EXPECT_EQ("", config.GetSMTPAddr());
     EXPECT_EQ(0, Count("Email"));
     CEmailConfig reloaded;
@@ -465,7 +465,7 @@ TEST_F(KeyMapTest, SaveReloadAndRestoreDefault)
     EXPECT_EQ(77, reloaded.GetKey(4));
     EXPECT_EQ(101, reloaded.GetKey(5));
 
-    reloaded.RestoreDefault();
+    ASSERT_TRUE(reloaded.RestoreDefault());
     EXPECT_EQ(1, reloaded.GetKey(4));
     EXPECT_EQ(0, Count("Keyboard"));
     CKeyboardConfig afterRestore;

@@ -58,9 +58,9 @@ protected:
     // A super user "admin" and n - 1 operators "op1" ...
     void AddUsers(int n)
     {
-        ASSERT_NE(nullptr, m_users.AddUser("admin", "pw0", UserRole::SuperUser));
+        ASSERT_NE(nullptr, m_users.AddUser("admin", "pw0", UserRole::SuperUser).User());
         for (int i = 1; i < n; ++i)
-            ASSERT_NE(nullptr, m_users.AddUser("op" + std::to_string(i), "pw", UserRole::Operator)) << i;
+            ASSERT_NE(nullptr, m_users.AddUser("op" + std::to_string(i), "pw", UserRole::Operator).User()) << i;
     }
 
     CUserConfig m_users;
@@ -106,7 +106,7 @@ TEST_F(UserConfigTest, AddRulesAndCodes)
     };
     for (const auto& c : cases) {
         Base::Error::ClearLastError();
-        CUser* user = m_users.AddUser(c.name, "secret", c.role);
+        CUser* user = m_users.AddUser(c.name, "secret", c.role).User();
         if (c.expectedCode == 0) {
             ASSERT_NE(nullptr, user) << c.name;
             EXPECT_EQ(c.role, user->GetRole());
@@ -133,16 +133,16 @@ TEST_F(UserConfigTest, AddRulesAndCodes)
 // after a reload, while a database without deletions goes on from its largest ID.
 TEST_F(UserConfigTest, IDsAreNeverGivenTwice)
 {
-    CUser* root = m_users.AddUser("root", "pw", 0);
+    CUser* root = m_users.AddUser("root", "pw", 0).User();
     ASSERT_NE(nullptr, root);
     EXPECT_EQ(1, root->GetID());
     EXPECT_EQ(-1, root->GetLastLoginTime());
     EXPECT_EQ(0, root->GetLoginTimes());
-    CUser* second = m_users.AddUser("second", "pw", 1);
+    CUser* second = m_users.AddUser("second", "pw", 1).User();
     ASSERT_NE(nullptr, second);
     EXPECT_EQ(2, second->GetID());
     ASSERT_TRUE(m_users.DeleteUser(2));
-    CUser* third = m_users.AddUser("third", "pw", 2);
+    CUser* third = m_users.AddUser("third", "pw", 2).User();
     ASSERT_NE(nullptr, third);
     EXPECT_EQ(3, third->GetID());
     ASSERT_TRUE(m_users.DeleteUser(3));
@@ -154,7 +154,7 @@ TEST_F(UserConfigTest, IDsAreNeverGivenTwice)
     ASSERT_EQ(1u, infos.size());
     EXPECT_EQ("root", FieldText(infos[0].Name));
     EXPECT_EQ(UserRole::SuperUser, infos[0].Role);
-    CUser* fourth = reloaded.AddUser("fourth", "pw", 2);
+    CUser* fourth = reloaded.AddUser("fourth", "pw", 2).User();
     ASSERT_NE(nullptr, fourth);
     EXPECT_EQ(4, fourth->GetID());
     // An older deletion does not lower the mark.
@@ -162,14 +162,14 @@ TEST_F(UserConfigTest, IDsAreNeverGivenTwice)
     CUserConfig again;
     again.Load();
     ASSERT_TRUE(again.DeleteUser(2));
-    CUser* fifth = again.AddUser("fifth", "pw", 2);
+    CUser* fifth = again.AddUser("fifth", "pw", 2).User();
     ASSERT_NE(nullptr, fifth);
     EXPECT_EQ(5, fifth->GetID());
     EXPECT_EQ(1, dbtest::ScalarInt(Db(), "SELECT COUNT(*) FROM UserIDMark"));
 
     // A row at the largest ID leaves no ID to give out.
     ASSERT_TRUE(Db()->Execute("UPDATE User SET ID = 2147483647 WHERE ID = 5"));
-    EXPECT_EQ(nullptr, m_users.AddUser("sixth", "pw", 2));
+    EXPECT_EQ(nullptr, m_users.AddUser("sixth", "pw", 2).User());
     EXPECT_EQ(527, LastError());
     EXPECT_EQ(0, dbtest::ScalarInt(Db(), "SELECT COUNT(*) FROM User WHERE ID < 0"));
 }
@@ -203,7 +203,7 @@ TEST_F(UserConfigTest, DamagedIDMarkIsRefusedAndGivesNoDeletedIDAgain)
         ASSERT_TRUE(Db()->Execute(std::string("INSERT INTO UserIDMark VALUES (") + c.mark + ")"));
         Base::details::CLogCapture log;
         Base::Error::ClearLastError();
-        EXPECT_EQ(nullptr, m_users.AddUser(std::string("new ") + c.what, "pw", UserRole::Operator));
+        EXPECT_EQ(nullptr, m_users.AddUser(std::string("new ") + c.what, "pw", UserRole::Operator).User());
         EXPECT_EQ(UserError::StoreFailed, LastError());
         EXPECT_TRUE(log.Contains(c.logged));
         EXPECT_FALSE(log.Contains("the User table")) << "not the User table's fault";
@@ -214,26 +214,77 @@ TEST_F(UserConfigTest, DamagedIDMarkIsRefusedAndGivesNoDeletedIDAgain)
     ASSERT_TRUE(Db()->Execute("DROP TABLE UserIDMark"));
     ASSERT_TRUE(Db()->Execute("CREATE TABLE UserIDMark (LastID INTEGER NOT NULL)"));
     ASSERT_TRUE(Db()->Execute("INSERT INTO UserIDMark VALUES (8)"));
-    CUser* next = m_users.AddUser("new", "pw", UserRole::Operator);
+    CUser* next = m_users.AddUser("new", "pw", UserRole::Operator).User();
     ASSERT_NE(nullptr, next);
     EXPECT_EQ(9, next->GetID());
+}
+
+// An insert the store took is a user made, whatever the table reads like
+// after it: the caller is not told "not stored" of a user the next start shows.
+TEST_F(UserConfigTest, ATakenInsertIsAUserMade)
+{
+    AddUsers(2);
+    // Another row lands beside the new one: the table's largest ID is not the new user's.
+    ASSERT_TRUE(Db()->Execute("CREATE TEMP TRIGGER Beside AFTER INSERT ON User WHEN NEW.ID = 3 BEGIN "
+                              "INSERT INTO User (ID, Name, Password, Role, LoginTimes, LastLoginTime) "
+                              "VALUES (40, 'eA==', '', 2, 0, ''); END"));
+    const UserWrite added = m_users.AddUser("new", "pw", UserRole::Operator);
+    ASSERT_TRUE(Db()->Execute("DROP TRIGGER Beside"));
+    ASSERT_TRUE(added) << added.Code();
+    ASSERT_NE(nullptr, added.User());
+    EXPECT_EQ(3, added.User()->GetID());
+    EXPECT_EQ(added.User(), m_users.GetUserByName("new"));
+    EXPECT_TRUE(added.User()->CheckPassword("pw"));
+}
+
+// The rights on an element arriving or leaving, refused, answer with the
+// store's own error and leave the table as it was.
+TEST_F(UserConfigTest, RefusedElementRightsAnswerWithTheStoresError)
+{
+    AddUsers(1);
+    ASSERT_NE(nullptr, m_users.AddUser("adm", "pw", UserRole::Administrator).User());
+    ASSERT_TRUE(m_users.GrantCameraToAdministrators(41));
+    ASSERT_TRUE(m_users.GrantDeviceToAdministrators(6, 0, "EncodeDevicePlugin"));
+    const int before = Count("UserPermission");
+    const struct
+    {
+        const char* refused;
+        std::function<StoreResult()> change;
+    } cases[] = {
+        {"BEFORE INSERT ON UserPermission", [&] { return m_users.GrantCameraToAdministrators(40); }},
+        {"BEFORE INSERT ON UserPermission",
+         [&] { return m_users.GrantDeviceToAdministrators(5, 0, "EncodeDevicePlugin"); }},
+        {"BEFORE DELETE ON UserPermission", [&] { return m_users.RevokeCameraPermissions(41); }},
+        {"BEFORE DELETE ON UserPermission",
+         [&] { return m_users.RevokeDevicePermissions(6, 0, "EncodeDevicePlugin"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        ASSERT_TRUE(Db()->Execute(std::string("CREATE TEMP TRIGGER Refuse ") + c.refused +
+                                  " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        const StoreResult answer = c.change();
+        ASSERT_TRUE(Db()->Execute("DROP TRIGGER Refuse"));
+        EXPECT_FALSE(answer);
+        EXPECT_NE(std::string::npos, answer.Failure().message.find("refused")) << answer.Failure().message;
+        EXPECT_EQ(before, Count("UserPermission"));
+    }
 }
 
 TEST_F(UserConfigTest, AtMost51Users)
 {
     AddUsers(50);
-    ASSERT_NE(nullptr, m_users.AddUser("number 51", "pw", UserRole::Administrator));
-    EXPECT_EQ(nullptr, m_users.AddUser("number 52", "pw", UserRole::Administrator));
+    ASSERT_NE(nullptr, m_users.AddUser("number 51", "pw", UserRole::Administrator).User());
+    EXPECT_EQ(nullptr, m_users.AddUser("number 52", "pw", UserRole::Administrator).User());
     EXPECT_EQ(527, LastError());
     // The limit is looked at before the name.
-    EXPECT_EQ(nullptr, m_users.AddUser("admin", "pw", UserRole::Administrator));
+    EXPECT_EQ(nullptr, m_users.AddUser("admin", "pw", UserRole::Administrator).User());
     EXPECT_EQ(527, LastError());
     EXPECT_EQ(51, Count("User"));
 }
 
 TEST_F(UserConfigTest, PasswordsAreStoredAsHashesAndNeverHandedOut)
 {
-    CUser* root = m_users.AddUser("root", "top secret", 0);
+    CUser* root = m_users.AddUser("root", "top secret", 0).User();
     ASSERT_NE(nullptr, root);
     const std::string stored = StoredPassword(root->GetID());
     EXPECT_EQ(0u, stored.find("$argon2id$")) << stored;
@@ -408,7 +459,7 @@ TEST_F(UserConfigTest, AUsersKnownAddressesGoWithItOrItsName)
     ASSERT_TRUE(m_users.ModifyBasicInfo(m_users.GetUserByName("op2")->GetID(), "op2b", "", UserRole::Operator));
     ASSERT_TRUE(m_users.ModifyBasicInfo(m_users.GetUserByName("op3")->GetID(), "op3", "pw3", UserRole::Operator));
     EXPECT_EQ("op3\n", dbtest::Rows(Db(), "SELECT Name FROM LoginAddress")) << "a name kept keeps its addresses";
-    ASSERT_NE(nullptr, m_users.AddUser("op1", "pw", UserRole::Operator));
+    ASSERT_NE(nullptr, m_users.AddUser("op1", "pw", UserRole::Operator).User());
     ASSERT_TRUE(m_users.ModifyBasicInfo(m_users.GetUserByName("op4")->GetID(), "op2", "", UserRole::Operator));
     EXPECT_FALSE(known("op1")) << "a user made under a deleted one's name";
     EXPECT_FALSE(known("op2")) << "a user renamed to a renamed one's name";
@@ -477,7 +528,7 @@ TEST_F(UserConfigTest, RightsAreAskedOfTheTableAndGoWithTheUser)
     // A deleted user's rights are deleted with it; the next user starts without them.
     ASSERT_TRUE(m_users.DeleteUser(op->GetID()));
     EXPECT_EQ(0, Count("UserPermission"));
-    CUser* next = m_users.AddUser("next", "pw", UserRole::Operator);
+    CUser* next = m_users.AddUser("next", "pw", UserRole::Operator).User();
     ASSERT_NE(nullptr, next);
     EXPECT_EQ(3, next->GetID());
     EXPECT_FALSE(next->HasPermission(Permission::Preview, 7, -1, ""));
@@ -496,7 +547,7 @@ TEST_F(UserConfigTest, ChangesTheTableRefusesAreReportedAndLeaveEverythingAsItWa
     const struct
     {
         const char* refused;
-        std::function<bool()> change;
+        std::function<UserWrite()> change;
     } cases[] = {
         {"BEFORE DELETE ON UserPermission", [&] { return op->SetPermissions(fewer); }},
         {"BEFORE INSERT ON UserPermission", [&] { return op->SetPermissions(fewer); }},
@@ -509,10 +560,15 @@ TEST_F(UserConfigTest, ChangesTheTableRefusesAreReportedAndLeaveEverythingAsItWa
         ASSERT_TRUE(Db()->Execute(std::string("CREATE TEMP TRIGGER Refuse ") + c.refused +
                                   " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         Base::Error::ClearLastError();
-        const bool done = c.change();
+        const UserWrite done = c.change();
         ASSERT_TRUE(Db()->Execute("DROP TRIGGER Refuse"));
         EXPECT_FALSE(done);
+        EXPECT_EQ(UserError::StoreFailed, done.Code());
         EXPECT_EQ(UserError::StoreFailed, LastError());
+        // The answer carries the refused write's own error.
+        EXPECT_TRUE(done.StoreRefused());
+        EXPECT_NE(std::string::npos, done.Answer().Failure().message.find("refused"))
+            << done.Answer().Failure().message;
         ASSERT_EQ(op, m_users.GetUserByID(2));
         std::vector<UserPermissionInfo> read;
         op->GetPermissions(read);
@@ -538,7 +594,7 @@ TEST_F(UserConfigTest, RightsAreGivenOnlyByThoseWhoHoldThem)
     const UserPermissionInfo camera7(Permission::Preview, 7, -1, "");
     const UserPermissionInfo camera8(Permission::Preview, 8, -1, "");
     auto add = [&](const std::string& name, int role, const std::vector<UserPermissionInfo>& rights) {
-        CUser* user = m_users.AddUser(name, "pw", role);
+        CUser* user = m_users.AddUser(name, "pw", role).User();
         EXPECT_NE(nullptr, user) << name;
         EXPECT_TRUE(user->SetPermissions(rights));
         return user->ToUserInfo();
@@ -705,17 +761,17 @@ TEST_F(UserConfigTest, LastLoginUserAndAutomaticLogin)
 TEST_F(UserConfigTest, GrantsReachOnlyAdministrators)
 {
     AddUsers(2);
-    CUser* administrator = m_users.AddUser("adm", "pw", UserRole::Administrator);
+    CUser* administrator = m_users.AddUser("adm", "pw", UserRole::Administrator).User();
     ASSERT_NE(nullptr, administrator);
-    m_users.GrantCameraToAdministrators(40);
-    m_users.GrantDeviceToAdministrators(5, 0, "EncodeDevicePlugin");
+    ASSERT_TRUE(m_users.GrantCameraToAdministrators(40));
+    ASSERT_TRUE(m_users.GrantDeviceToAdministrators(5, 0, "EncodeDevicePlugin"));
     EXPECT_TRUE(administrator->HasPermission(Permission::Preview, 40, -1, ""));
     EXPECT_FALSE(administrator->HasPermission(11, 40, -1, ""));
     EXPECT_TRUE(administrator->HasPermission(Permission::Broadcast, 5, 0, "EncodeDevicePlugin"));
     EXPECT_FALSE(m_users.GetUserByName("op1")->HasPermission(Permission::Preview, 40, -1, ""));
 
-    m_users.RevokeCameraPermissions(40);
-    m_users.RevokeDevicePermissions(5, 0, "EncodeDevicePlugin");
+    ASSERT_TRUE(m_users.RevokeCameraPermissions(40));
+    ASSERT_TRUE(m_users.RevokeDevicePermissions(5, 0, "EncodeDevicePlugin"));
     EXPECT_EQ(0, Count("UserPermission"));
 }
 
@@ -732,7 +788,7 @@ TEST_F(UserConfigTest, ConcurrentPermissionQuestionsWhileUsersChange)
         }
     });
     for (int i = 0; i < 3; ++i) {
-        CUser* user = m_users.AddUser("temp" + std::to_string(i), "pw", UserRole::Operator);
+        CUser* user = m_users.AddUser("temp" + std::to_string(i), "pw", UserRole::Operator).User();
         ASSERT_NE(nullptr, user);
         ASSERT_TRUE(m_users.DeleteUser(user->GetID()));
     }
@@ -759,7 +815,7 @@ TEST_F(UserConfigTest, UserDeletedRightAfterItsAdd)
                 ++deleted;
     });
     for (int i = 0; i < rounds; ++i) {
-        if (m_users.AddUser("temp", "pw", UserRole::Operator) == nullptr) {
+        if (m_users.AddUser("temp", "pw", UserRole::Operator).User() == nullptr) {
             ADD_FAILURE() << "add " << i << " failed with " << LastError();
             deleted = rounds;
             break;
@@ -796,7 +852,7 @@ TEST(ConfigManagerTest, OneHolderThatLoadsEverything)
     std::vector<orka6300::PlanTemplateInfo> templates;
     EXPECT_TRUE(manager.GetPlanTemplateStore()->GetTemplate(&templates, 1));
     EXPECT_EQ(11u, templates.size());
-    EXPECT_NE(nullptr, manager.GetUserConfig()->AddUser("root", "pw", 0));
+    EXPECT_NE(nullptr, manager.GetUserConfig()->AddUser("root", "pw", 0).User());
     EXPECT_TRUE(manager.GetUserConfig()->Login("root", "pw"));
     manager.UnInit();
     EXPECT_EQ(nullptr, manager.GetUserConfig()->GetCurrentUser());

@@ -57,9 +57,9 @@ public:
         GetDeviceManagerPluginRegistry()->SetEncodeDeviceManager(g_encode);
 
         CUserConfig* users = GetConfigManager()->GetUserConfig();
-        ASSERT_NE(nullptr, users->AddUser("admin", kAdminPassword, UserRole::SuperUser));
-        ASSERT_NE(nullptr, users->AddUser("viewer", kOperatorPassword, UserRole::Operator));
-        CUser* grouper = users->AddUser("grouper", kOperatorPassword, UserRole::Operator);
+        ASSERT_NE(nullptr, users->AddUser("admin", kAdminPassword, UserRole::SuperUser).User());
+        ASSERT_NE(nullptr, users->AddUser("viewer", kOperatorPassword, UserRole::Operator).User());
+        CUser* grouper = users->AddUser("grouper", kOperatorPassword, UserRole::Operator).User();
         ASSERT_NE(nullptr, grouper);
         ASSERT_TRUE(grouper->SetPermissions({UserPermissionInfo(Permission::GroupManagement, -1, -1, "")}));
 

@@ -275,7 +275,7 @@ TEST_P(ProtocolHttpTest, RequestsAnswerAsTheirUserAndRightsAllow)
 
     // A user deleted while logged in: the session ends.
     CUserConfig* users = GetConfigManager()->GetUserConfig();
-    CUser* temp = users->AddUser("temp", kOperatorPassword, UserRole::Operator);
+    CUser* temp = users->AddUser("temp", kOperatorPassword, UserRole::Operator).User();
     ASSERT_NE(nullptr, temp);
     const int tempID = temp->GetID();
     ASSERT_TRUE(temp->SetPermissions({UserPermissionInfo(Permission::GroupManagement, -1, -1, "")}));

@@ -606,7 +606,7 @@ TEST_F(ProtocolTest, StoredPasswordGoesOnlyToItsDestination)
 TEST_F(ProtocolTest, UserManagersOnlyManageLowerRoles)
 {
     CUserConfig* users = GetConfigManager()->GetUserConfig();
-    CUser* boss = users->AddUser("boss", kAdminPassword, UserRole::Administrator);
+    CUser* boss = users->AddUser("boss", kAdminPassword, UserRole::Administrator).User();
     ASSERT_NE(nullptr, boss);
     ASSERT_TRUE(boss->SetPermissions({UserPermissionInfo(Permission::UserManagement, -1, -1, "")}));
     const std::string bossID = std::to_string(boss->GetID());
@@ -706,7 +706,7 @@ TEST_F(ProtocolTest, SessionEndsWhenWhatItAuthenticatedChanges)
         {"deleted, and a new user of the same name (with an ID of its own)",
          [&](int id) {
              ASSERT_TRUE(users->DeleteUser(id));
-             CUser* again = users->AddUser("session", "0ther-pass", UserRole::Operator);
+             CUser* again = users->AddUser("session", "0ther-pass", UserRole::Operator).User();
              ASSERT_NE(nullptr, again);
              ASSERT_NE(id, again->GetID());
              ASSERT_TRUE(again->SetPermissions(groupRight));
@@ -715,7 +715,7 @@ TEST_F(ProtocolTest, SessionEndsWhenWhatItAuthenticatedChanges)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CUser* user = users->AddUser("session", kOperatorPassword, UserRole::Operator);
+        CUser* user = users->AddUser("session", kOperatorPassword, UserRole::Operator).User();
         ASSERT_NE(nullptr, user);
         const int id = user->GetID();
         ASSERT_TRUE(user->SetPermissions(groupRight));
@@ -1184,8 +1184,8 @@ TEST_F(ProtocolTest, UserNameIsCheckedAsItWouldBeStored)
     // another user's name is that name.
     CUserConfig* users = GetConfigManager()->GetUserConfig();
     const std::string longName(CUserConfig::kMaxNameBytes, 'n');
-    CUser* holder = users->AddUser(longName, kOperatorPassword, UserRole::Operator);
-    CUser* target = users->AddUser("renamed-target", kOperatorPassword, UserRole::Operator);
+    CUser* holder = users->AddUser(longName, kOperatorPassword, UserRole::Operator).User();
+    CUser* target = users->AddUser("renamed-target", kOperatorPassword, UserRole::Operator).User();
     ASSERT_NE(nullptr, holder);
     ASSERT_NE(nullptr, target);
     const int holderID = holder->GetID();

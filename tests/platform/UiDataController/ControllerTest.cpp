@@ -19,6 +19,8 @@
 
 #include "tests/support/AssemblyEnvironment.h"
 #include "tests/support/ClientControllerFixture.h"
+#include "tests/support/FaultVfs.h"
+#include "tests/support/StoreRefusalText.h"
 #include "Base/TimeUtil.h"
 #include "UiDataController/ClientAlarmEvent.h"
 #include "UiDataController/ClientConfigManager.h"
@@ -433,22 +435,56 @@ TEST_F(ControllerTest, EnabledDeviceTypesSurviveARestart)
     EXPECT_EQ(types, (std::vector<int>{Device::EncodeDevice, Device::StorageServer, Device::StreamMediaServer}));
 
     QSignalSpy updated(&c, &CPublicClientController::SignalSupportDeviceTypeUpdated);
-    c.SetEnableDeviceMgr(Device::StreamMediaServer, false);
-    c.SetEnableDeviceMgr(Device::StreamMediaServer, false); // no change, no notice
+    EXPECT_TRUE(c.SetEnableDeviceMgr(Device::StreamMediaServer, false));
+    EXPECT_TRUE(c.SetEnableDeviceMgr(Device::StreamMediaServer, false)); // no change, no notice
     EXPECT_EQ(updated.count(), 1);
     config.SetClientConfig(UiDataController::CClientConfigManager::EnabledDeviceTypes, "0,1,2,3,4");
     ASSERT_TRUE(config.LoadConfigXml(path)); // as at the next start
     EXPECT_FALSE(c.IsSupportStreamMediaServer());
     EXPECT_TRUE(c.IsSupportStorageServer());
     // Decoding devices need their plug-in as well, which this installation lacks.
-    c.SetEnableDeviceMgr(Device::DecodeDevice, true);
+    EXPECT_TRUE(c.SetEnableDeviceMgr(Device::DecodeDevice, true));
     EXPECT_FALSE(c.IsSupportDecodeDevice());
 
-    c.SetEnableDeviceMgr(Device::StreamMediaServer, true);
-    c.SetEnableDeviceMgr(Device::DecodeDevice, false);
+    EXPECT_TRUE(c.SetEnableDeviceMgr(Device::StreamMediaServer, true));
+    EXPECT_TRUE(c.SetEnableDeviceMgr(Device::DecodeDevice, false));
     ASSERT_TRUE(config.LoadConfigXml(path));
     c.GetSupportDeviceTypeList(types);
     EXPECT_EQ(types, (std::vector<int>{Device::EncodeDevice, Device::StorageServer, Device::StreamMediaServer}));
+}
+
+// Enabled device types the configuration file refuses are told with the
+// cause; they stay as the file holds them, and nothing is announced.
+TEST_F(ControllerTest, EnabledDeviceTypesTheFileRefusesAreToldAndStayAsStored)
+{
+    CPublicClientController& c = *m_controller;
+    const std::string path = assembly::ProgramDir() + "Setup.xml";
+    QSignalSpy updated(&c, &CPublicClientController::SignalSupportDeviceTypeUpdated);
+    // The file is written whole as a part beside it, then put in its place.
+    const testsupport::Refusal refusals[] = {
+        {"full volume", ZUT_FAULT_FULL, 0, ENOSPC},
+        {"read-only volume", ZUT_FAULT_READ_ONLY, 0, EROFS},
+        {"I/O error", ZUT_FAULT_IO_ERROR, 1, EIO},
+    };
+    for (const testsupport::Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.label);
+        m_sink.notices.clear();
+        {
+            testsupport::CRefusingVolume volume(path, refusal.fault, refusal.value);
+            volume.Add(path + ".part", refusal.fault, refusal.value);
+            EXPECT_FALSE(c.SetEnableDeviceMgr(Device::StreamMediaServer, false));
+        }
+        EXPECT_TRUE(c.IsSupportStreamMediaServer());
+        ASSERT_EQ(m_sink.notices.size(), 1);
+        EXPECT_TRUE(
+            m_sink.notices[0].startsWith("The device types could not be saved: " + QString::fromStdString(path)))
+            << m_sink.notices[0].toStdString();
+        EXPECT_TRUE(m_sink.notices[0].endsWith(testsupport::RefusalCauseText(refusal, "choose them again")))
+            << m_sink.notices[0].toStdString();
+    }
+    EXPECT_EQ(updated.count(), 0);
+    ASSERT_TRUE(UiDataController::CClientConfigManager::Instance().LoadConfigXml(QString::fromStdString(path)));
+    EXPECT_TRUE(c.IsSupportStreamMediaServer());
 }
 
 } // namespace

@@ -450,7 +450,7 @@ TEST_F(MainViewPageTest, MappedKeysActOnTheSelectedWindow)
     press(window, Qt::Key_2);
     EXPECT_TRUE(sent({{11, 0}, {11, 1}}));
     EXPECT_TRUE(EngineCalls("PtzPreset").empty());
-    map->RestoreDefault();
+    EXPECT_TRUE(map->RestoreDefault());
 
     // Typed into a text field, and keys of no function: not taken.
     PreviewSim::Reset();

@@ -139,7 +139,7 @@ TEST_F(SessionEndTest, DeletedThroughTheProtocolTheSessionEndsAndExitStillCloses
     }
 
     // The next user is no heir to the deleted one's ID.
-    CUser* next = Users()->AddUser("se-next", "Next.Pass1", UserRole::Operator);
+    CUser* next = Users()->AddUser("se-next", "Next.Pass1", UserRole::Operator).User();
     ASSERT_NE(next, nullptr);
     EXPECT_GT(next->GetID(), viewerID);
 

@@ -270,8 +270,8 @@ TEST_F(ResourceMgrTest, EncodingDevicesPageFollowsTheRightAtOnce)
 // enables the ticked types, and the tree shows them before the row.
 TEST_F(ResourceMgrTest, AddDeviceTypeEnablesTheTickedTypes)
 {
-    m_controller->SetEnableDeviceMgr(2, false);
-    m_controller->SetEnableDeviceMgr(3, false);
+    ASSERT_TRUE(m_controller->SetEnableDeviceMgr(2, false));
+    ASSERT_TRUE(m_controller->SetEnableDeviceMgr(3, false));
     CResourceMgr* module = Module();
     module->SetCurrentTab(0);
     CDeviceResourceMgr* types = module->DeviceResourceMgr();
@@ -318,7 +318,7 @@ TEST_F(ResourceMgrTest, AddDeviceTypeEnablesTheTickedTypes)
     module->SetAddDeviceTypeVisible(true);
     EXPECT_EQ(TopTexts(model).last(), QStringLiteral("Add Device Type"));
 
-    m_controller->SetEnableDeviceMgr(3, true);
+    ASSERT_TRUE(m_controller->SetEnableDeviceMgr(3, true));
 }
 
 // The resource table's buttons follow the selection and the right, and the

@@ -259,10 +259,10 @@ TEST_F(LocalLogWidgetTest, UserIdsPerRole)
 {
     orka6300::CUser* admin = Users()->GetUserByName("admin1");
     if (admin == nullptr)
-        admin = Users()->AddUser("admin1", "Admin.Pass1", 1);
+        admin = Users()->AddUser("admin1", "Admin.Pass1", 1).User();
     orka6300::CUser* oper = Users()->GetUserByName("oper1");
     if (oper == nullptr)
-        oper = Users()->AddUser("oper1", "Oper.Pass1", 2);
+        oper = Users()->AddUser("oper1", "Oper.Pass1", 2).User();
     ASSERT_TRUE(admin && oper);
     auto ids = [] {
         std::vector<int> list;

@@ -250,8 +250,10 @@ TEST(FrameTest, EmailSettingsOpenTheKeptOptionsDialog)
     if (users->GetUserByName("mail-admin") == nullptr) {
         std::vector<orka6300::CUser*> all;
         users->GetUserList(all);
-        ASSERT_NE(users->AddUser("mail-admin", "pw9",
-                                 all.empty() ? orka6300::UserRole::SuperUser : orka6300::UserRole::Administrator),
+        ASSERT_NE(users
+                      ->AddUser("mail-admin", "pw9",
+                                all.empty() ? orka6300::UserRole::SuperUser : orka6300::UserRole::Administrator)
+                      .User(),
                   nullptr);
     }
     ASSERT_TRUE(users->Login("mail-admin", "pw9"));

@@ -50,8 +50,8 @@ TEST(LockTest, OnlyTheLoggedInUsersPasswordUnlocks)
     dbtest::ClearTables(orka6300::GetSystemDBConn(), {"User", "UserPermission"});
     orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
     users->Load();
-    ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser), nullptr);
-    ASSERT_NE(users->AddUser("op1", "pw1", orka6300::UserRole::Operator), nullptr);
+    ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser).User(), nullptr);
+    ASSERT_NE(users->AddUser("op1", "pw1", orka6300::UserRole::Operator).User(), nullptr);
     ASSERT_TRUE(users->Login("admin", "pw0"));
     const int logins = users->GetCurrentUser()->GetLoginTimes();
     Services().systemLogs.clear();
@@ -112,7 +112,7 @@ TEST(LockTest, UnlockFormOpensCentredOnTheLockedWindow)
     mainwintest::Shell();
     orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
     if (users->GetUserByName("admin") == nullptr)
-        ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser), nullptr);
+        ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser).User(), nullptr);
     ASSERT_TRUE(users->Login("admin", "pw0"));
     QWidget window;
     window.setGeometry(100, 120, 1024, 768);
@@ -150,7 +150,7 @@ TEST(LockTest, UnlockFormTakesThePasswordAndClosesOnlyOnSuccess)
     mainwintest::Shell();
     orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
     if (users->GetUserByName("admin") == nullptr)
-        ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser), nullptr);
+        ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser).User(), nullptr);
     ASSERT_TRUE(users->Login("admin", "pw0"));
     Services().systemLogs.clear();
 
@@ -212,7 +212,7 @@ TEST(LockTest, AfterThreeWrongPasswordsTheUnlockFormSaysHowLongToWait)
     mainwintest::Shell();
     orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
     if (users->GetUserByName("admin") == nullptr)
-        ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser), nullptr);
+        ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser).User(), nullptr);
     ASSERT_TRUE(users->Login("admin", "pw0"));
     Base::TimeUtil::CTestClock clock(Base::TimeUtil::Now() + 100);
     orka6300::GetLoginThrottle().SetDelays(std::chrono::seconds(60), std::chrono::seconds(60));
@@ -253,7 +253,7 @@ TEST(LockTest, TheUnlockFormWaitsWhileThePasswordIsCheckedAndACancelUnlocksNothi
     mainwintest::Shell();
     orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
     if (users->GetUserByName("admin") == nullptr)
-        ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser), nullptr);
+        ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser).User(), nullptr);
     ASSERT_TRUE(users->Login("admin", "pw0"));
     const int logins = users->GetCurrentUser()->GetLoginTimes();
     Services().systemLogs.clear();

@@ -85,10 +85,10 @@ protected:
         ASSERT_NE(s_session, nullptr);
         ASSERT_TRUE(Users()->Login("root", kRootPassword));
         CConfigManager* config = GetConfigManager();
-        config->GetSystemConfig()->RestoreDefault();
-        config->GetEmailConfig()->RestoreDefault();
-        config->GetKeyboardConfig()->RestoreDefault();
-        config->GetJoystickConfig()->RestoreDefault();
+        ASSERT_TRUE(config->GetSystemConfig()->RestoreDefault());
+        ASSERT_TRUE(config->GetEmailConfig()->RestoreDefault());
+        ASSERT_TRUE(config->GetKeyboardConfig()->RestoreDefault());
+        ASSERT_TRUE(config->GetJoystickConfig()->RestoreDefault());
         CSyncTimeMgr::Instance()->StopSync();
         UiDataController::CSystemStatusMonitor::Instance()->SetMinFreeDiskBytes(0);
         CSystemOptionWidget::SetSoundPlayer([this](const QString& path) { m_played << path; });
@@ -430,7 +430,7 @@ TEST_F(SystemOptionWidgetTest, FilePageFolderTable)
     // (A recordings folder stored before "no" keeps its notice: the folder rules' test.)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        System()->RestoreDefault();
+        ASSERT_TRUE(System()->RestoreDefault());
         monitor->SetRecordPath(QString());
         monitor->SetSnapshotPath(QString());
         Notices().clear();

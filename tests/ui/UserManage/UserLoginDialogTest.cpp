@@ -23,6 +23,7 @@
 #include "logical/Local/LocalLog.h"
 #include "tests/support/AssemblyEnvironment.h"
 #include "tests/support/ClientControllerFixture.h"
+#include "tests/support/FaultVfs.h"
 #include "tests/support/PasswordChecks.h"
 #include "tests/ui/UserManage/FakeModule.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
@@ -84,6 +85,9 @@ std::string CurrentName()
 class UserLoginDialogTest : public ClientControllerFixture
 {
 protected:
+    // Stores opened after the file layer that asks the plan, which a test may refuse.
+    static void SetUpTestSuite() { testsupport::InstallFaultVfs(); }
+
     void SetUp() override
     {
         ClientControllerFixture::SetUp();
@@ -602,4 +606,28 @@ TEST_F(UserLoginDialogTest, TheDialogWaitsWhileThePasswordIsChecked)
     d.ClickLogin();
     EXPECT_EQ(d.dialog.result(), QDialog::Accepted);
     EXPECT_EQ(CurrentName(), "op");
+}
+
+// A wrong password's count the store refused (a full volume) is written when
+// the operator cancels the dialog, once the store takes writes again: a
+// restart after the Cancel gives a guesser no fresh tries.
+TEST_F(UserLoginDialogTest, ACountTheStoreRefusedIsWrittenAtCancel)
+{
+    EnsureUser("root", "123456", 0);
+    EnsureUser("cancelop", "operator1", 2);
+    const auto stored = [] {
+        return assembly::QueryText("System", "SELECT Failures FROM LocalLoginFailure WHERE Name = 'cancelop'");
+    };
+    Dialog d(0);
+    d.Get<QComboBox>("pUserComboBox")->setEditText("cancelop");
+    {
+        testsupport::CRefusingStore full(assembly::ProgramDir(), "System", testsupport::StoreWriteRefusals().front());
+        d.Type("pPassword", "wrong");
+        d.ClickLogin();
+        EXPECT_EQ(d.ShownTip("pPassword"), "Password is incorrect.");
+    }
+    EXPECT_NE(stored(), "1") << "the store refused it";
+    QTest::mouseClick(d.Get<QPushButton>("pCacelBtn"), Qt::LeftButton);
+    EXPECT_EQ(d.dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(stored(), "1");
 }

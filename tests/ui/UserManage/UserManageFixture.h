@@ -91,7 +91,7 @@ protected:
             if (user->GetRole() != orka6300::UserRole::SuperUser)
                 ASSERT_TRUE(Users()->DeleteUser(user->GetID()));
         if (Users()->GetUserByName("root") == nullptr)
-            ASSERT_NE(Users()->AddUser("root", kRootPassword, 0), nullptr)
+            ASSERT_NE(Users()->AddUser("root", kRootPassword, 0).User(), nullptr)
                 << "the super user \"root\" cannot be added; the program folder copy holds " << ClientUserList();
         ASSERT_TRUE(Users()->Login("root", kRootPassword));
         Drain();
@@ -128,10 +128,10 @@ protected:
     static CUser* MakeUser(const std::string& name, const std::string& password, int role,
                            const std::vector<UserPermissionInfo>& rights = {})
     {
-        CUser* user = Users()->AddUser(name, password, role);
+        CUser* user = Users()->AddUser(name, password, role).User();
         EXPECT_NE(user, nullptr) << name;
         if (user != nullptr && !rights.empty())
-            user->SetPermissions(rights);
+            EXPECT_TRUE(user->SetPermissions(rights)) << name;
         return user;
     }
 

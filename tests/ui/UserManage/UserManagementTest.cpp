@@ -108,7 +108,7 @@ TEST_F(UserManagementTest, FiftyOneUsersDisableAdd)
     p.page.Refresh();
     EXPECT_FALSE(p.AddButton()->isEnabled());
     // The store refuses a 52nd user all the same.
-    EXPECT_EQ(Users()->AddUser("op51", "pw", 2), nullptr);
+    EXPECT_EQ(Users()->AddUser("op51", "pw", 2).User(), nullptr);
 }
 
 // The checks, typed into the dialogs: add, then modify with the name kept,
@@ -284,13 +284,13 @@ TEST_F(UserManagementTest, ANewAdministratorHoldsEveryListedTypeOnEveryObject)
 
     // Without decoders and matrices the TV wall pair is not listed, and the
     // administrators stored before lose it with the matrix right.
-    Controller()->SetEnableDeviceMgr(orka6300::Device::CascadingServer, false);
+    ASSERT_TRUE(Controller()->SetEnableDeviceMgr(orka6300::Device::CascadingServer, false));
     Drain();
     EXPECT_EQ(count(adm, "PermissionType IN (201, 403, 305)"), 0);
     EXPECT_EQ(count(adm, "PermissionType = 300"), 1);
     const int plain = addAdministrator("adm10");
     EXPECT_EQ(count(plain, "PermissionType IN (201, 403, 305)"), 0);
-    Controller()->SetEnableDeviceMgr(orka6300::Device::CascadingServer, true);
+    ASSERT_TRUE(Controller()->SetEnableDeviceMgr(orka6300::Device::CascadingServer, true));
     Drain();
     EXPECT_EQ(count(adm, "PermissionType IN (201, 403, 305)"), 3);
     EXPECT_EQ(count(plain, "PermissionType IN (201, 403, 305)"), 3);

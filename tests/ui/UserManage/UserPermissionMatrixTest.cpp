@@ -68,7 +68,7 @@ protected:
         UserManageFixture::TearDown();
         // The super user's own password may have changed.
         if (CUser* root = Users()->GetUserByName("root"))
-            root->ModifyBasicInfo("root", kRootPassword, 0);
+            EXPECT_TRUE(root->ModifyBasicInfo("root", kRootPassword, 0));
     }
 
     Person Make(const std::string& name, const std::string& password, int role,

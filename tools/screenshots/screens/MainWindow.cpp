@@ -48,7 +48,7 @@ void StartUser()
     orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
     users->Load();
     const std::string password = QString::number(QRandomGenerator::system()->generate64(), 36).toStdString();
-    users->AddUser("admin", password, orka6300::UserRole::SuperUser);
+    OrkaScreens::Staged(users->AddUser("admin", password, orka6300::UserRole::SuperUser), "the super user");
     users->Login("admin", password);
 }
 

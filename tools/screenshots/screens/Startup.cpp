@@ -38,9 +38,9 @@ QWidget* LoginDialog(int mode, bool withUsers)
     orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
     if (withUsers) {
         if (users->GetUserByName("admin") == nullptr)
-            users->AddUser("admin", "Admin.Pass1", 0);
+            OrkaScreens::Staged(users->AddUser("admin", "Admin.Pass1", 0), "the super user");
         if (users->GetUserByName("operator") == nullptr)
-            users->AddUser("operator", "Oper.Pass1", 2);
+            OrkaScreens::Staged(users->AddUser("operator", "Oper.Pass1", 2), "the operator");
         users->Login("admin", "Admin.Pass1");
     }
     auto* dialog = new CUserLoginDialog(mode, nullptr);

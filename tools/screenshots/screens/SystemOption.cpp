@@ -24,10 +24,10 @@ CSystemOptionWidget* Options(int page, bool withRight)
     email->SetEmailFrom("orka@example.org");
     email->SetEmailTo("security@example.org;operator@example.org;");
     email->SetEnableSSL(true);
-    email->Save();
+    OrkaScreens::Staged(email->Save(), "the e-mail settings");
     if (!withRight) {
         orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
-        users->AddUser("Olaf", "Olaf.Pass1", orka6300::UserRole::Operator);
+        OrkaScreens::Staged(users->AddUser("Olaf", "Olaf.Pass1", orka6300::UserRole::Operator), "the operator");
         users->Login("Olaf", "Olaf.Pass1");
     }
     auto* dialog = new CSystemOptionWidget(nullptr, page);

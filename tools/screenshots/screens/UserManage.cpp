@@ -37,12 +37,13 @@ CControllerSession* NewSession()
                                                        {Permission::SendEmail, -1, -1, ""}};
     for (int camera : cameras)
         alice.emplace_back(Permission::Preview, camera, -1, "");
-    if (orka6300::CUser* user = Users()->AddUser("Alice", "Alice.Pass1", orka6300::UserRole::Administrator))
-        user->SetPermissions(alice);
-    Users()->AddUser("Bob", "Bob.Pass1", orka6300::UserRole::Operator);
-    if (orka6300::CUser* user = Users()->AddUser("Carol", "Carol.Pass1", orka6300::UserRole::Operator))
-        user->SetPermissions({{Permission::Preview, cameras.empty() ? -1 : cameras.front(), -1, ""}});
-    Users()->AddUser("Dave", "Dave.Pass1", orka6300::UserRole::Administrator);
+    using OrkaScreens::Staged;
+    Staged(Users()->AddUser("Alice", "Alice.Pass1", orka6300::UserRole::Administrator, alice), "Alice");
+    Staged(Users()->AddUser("Bob", "Bob.Pass1", orka6300::UserRole::Operator), "Bob");
+    Staged(Users()->AddUser("Carol", "Carol.Pass1", orka6300::UserRole::Operator,
+                            {{Permission::Preview, cameras.empty() ? -1 : cameras.front(), -1, ""}}),
+           "Carol");
+    Staged(Users()->AddUser("Dave", "Dave.Pass1", orka6300::UserRole::Administrator), "Dave");
     return session;
 }
 

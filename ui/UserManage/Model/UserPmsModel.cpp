@@ -189,9 +189,9 @@ void CUserPmsModel::SetDefaultPermissions(int role)
     m_edited.Assign(Orka6300::DefaultPermissions(role, listed, CollectPermissionObjects()));
 }
 
-bool CUserPmsModel::SavePermissions(orka6300::CUser* user)
+orka6300::UserWrite CUserPmsModel::SavePermissions(orka6300::CUser* user)
 {
-    return user != nullptr && user->SetPermissions(m_edited.List());
+    return user->SetPermissions(m_edited.List());
 }
 
 bool CUserPmsModel::HasPermission(int type, int iParam, int iParam2, const std::string& sParam) const

@@ -19,6 +19,7 @@
 #include "OrkaGUIToolkit/Models/FilterModels.h"
 #include "UiDataController/UserCom.h"
 #include "logical/Config/Permission.h"
+#include "logical/Config/UserConfig.h"
 #include "ui/UserManage/State/PermissionRules.h"
 
 namespace orka6300 {
@@ -62,9 +63,9 @@ public:
     void LoadUserPermissions(orka6300::CUser* user);
     // Rows and edited list for a new user of the role.
     void SetDefaultPermissions(int role);
-    // Replaces the user's stored permissions by the edited list; false when
-    // that could not be stored (the stored ones stay).
-    bool SavePermissions(orka6300::CUser* user);
+    // Replaces the user's stored permissions by the edited list; refused, the
+    // stored ones stay. The user is not null.
+    orka6300::UserWrite SavePermissions(orka6300::CUser* user);
 
     bool IsEditable() const { return m_editable; }
     const Orka6300::PermissionList& GetEditedPermissions() const { return m_edited.List(); }

@@ -27,6 +27,7 @@
 #include "UiDataController/ItemRoles.h"
 #include "UiDataController/PublicClientController.h"
 #include "ui/OrkaApplication/InitLogicalObject.h"
+#include "logical/Common/BaseDBConn.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
 #include "logical/Delegate/GroupManagerDelegate.h"
@@ -117,7 +118,7 @@ TEST_F(DeviceModelsTest, DeviceRightsFollowEveryRowOfANotification)
         for (int row = c.first; row <= c.last; ++row)
             rows.push_back(model->index(row, 0).data(DeviceIDRole).toInt());
         for (int id : rows)
-            Users()->RevokeDevicePermissions(id, Device::EncodeDevice, model->GetDevice(id)->GetPID());
+            ASSERT_TRUE(Users()->RevokeDevicePermissions(id, Device::EncodeDevice, model->GetDevice(id)->GetPID()));
         QSignalSpy inserted(&manager, &CDeviceManager::SignalInsertEncode);
         QSignalSpy removed(&manager, &CDeviceManager::SignalRemoveEncode);
         Announce(model, Notice::Inserted, c.first, c.last);
@@ -133,7 +134,50 @@ TEST_F(DeviceModelsTest, DeviceRightsFollowEveryRowOfANotification)
     }
     // The devices keep their rights in the end.
     for (int id : ids)
-        Users()->GrantDeviceToAdministrators(id, Device::EncodeDevice, model->GetDevice(id)->GetPID());
+        ASSERT_TRUE(Users()->GrantDeviceToAdministrators(id, Device::EncodeDevice, model->GetDevice(id)->GetPID()));
+}
+
+// Rights the store refuses for devices arriving or leaving are told to the
+// operator once a notification, naming every device of it.
+TEST_F(DeviceModelsTest, RefusedDeviceRightsAreToldOncePerNotification)
+{
+    CDeviceManager manager(m_controller);
+    CIEncodeDeviceMgrModel* model = m_controller->GetEncoderMgrModel();
+    std::vector<int> ids;
+    manager.GetEncodeDeviceIds(ids);
+    ASSERT_EQ(ids.size(), 3u);
+    // Rights held before, so that a removal has some to take.
+    for (int id : ids)
+        ASSERT_TRUE(Users()->GrantDeviceToAdministrators(id, Device::EncodeDevice, model->GetDevice(id)->GetPID()));
+    const auto name = [&](int row) {
+        const int id = model->index(row, 0).data(DeviceIDRole).toInt();
+        return QString::fromStdString(model->GetDevice(id)->GetName());
+    };
+    const struct
+    {
+        const char* refused;
+        Notice notice;
+        QString told;
+    } cases[] = {
+        {"BEFORE INSERT ON UserPermission", Notice::Inserted,
+         "The administrators' rights on device " + name(0) + ", device " + name(1) + " could not be saved:"},
+        {"BEFORE DELETE ON UserPermission", Notice::AboutToBeRemoved,
+         "The rights on the deleted device " + name(0) + ", device " + name(1) + " could not be removed:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refused);
+        ASSERT_TRUE(GetSystemDBConn()->Execute(std::string("CREATE TEMP TRIGGER Refuse ") + c.refused +
+                                               " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        m_sink.notices.clear();
+        Announce(model, c.notice, 0, 1);
+        ASSERT_TRUE(GetSystemDBConn()->Execute("DROP TRIGGER Refuse"));
+        ASSERT_EQ(m_sink.notices.size(), 1) << m_sink.notices.join("\n").toStdString();
+        EXPECT_TRUE(m_sink.notices[0].startsWith(c.told)) << m_sink.notices[0].toStdString();
+        EXPECT_TRUE(m_sink.notices[0].contains("refused")) << "the store's own error";
+    }
+    // The devices keep their rights in the end.
+    for (int id : ids)
+        ASSERT_TRUE(Users()->GrantDeviceToAdministrators(id, Device::EncodeDevice, model->GetDevice(id)->GetPID()));
 }
 
 // A change over a range of rows reports each device of the range; rows that
@@ -348,7 +392,7 @@ TEST_F(DeviceModelsTest, GroupRowsAndCameraRightsFollowTheEntityModel)
         left.push_back(camera->GetID());
     left.erase(left.begin());
     for (int id : left)
-        Users()->GrantCameraToAdministrators(id);
+        ASSERT_TRUE(Users()->GrantCameraToAdministrators(id));
     ASSERT_GE(Rights(1, left.front()), 1);
 
     const struct

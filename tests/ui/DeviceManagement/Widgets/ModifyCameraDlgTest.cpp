@@ -236,7 +236,7 @@ TEST_F(ModifyCameraDlgTest, StreamMediaServerChoice)
 
 TEST_F(ModifyCameraDlgTest, WithoutStreamMediaServersTheirControlsAreHidden)
 {
-    m_controller->SetEnableDeviceMgr(Device::StreamMediaServer, false);
+    ASSERT_TRUE(m_controller->SetEnableDeviceMgr(Device::StreamMediaServer, false));
     CModifyCameraDlg dialog;
     dialog.SetCamera(m_cameras[0]);
     EXPECT_FALSE(dialog.IsSMSSupported());
@@ -244,7 +244,7 @@ TEST_F(ModifyCameraDlgTest, WithoutStreamMediaServersTheirControlsAreHidden)
     for (QWidget* w :
          std::initializer_list<QWidget*>{dialog.GetUseSMSBox(), dialog.GetSMSBox(), dialog.GetSMSMgrButton()})
         EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
-    m_controller->SetEnableDeviceMgr(Device::StreamMediaServer, true);
+    ASSERT_TRUE(m_controller->SetEnableDeviceMgr(Device::StreamMediaServer, true));
 }
 
 // A name longer than its field shows from its start, not scrolled to its end.

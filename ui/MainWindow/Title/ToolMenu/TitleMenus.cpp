@@ -22,6 +22,7 @@
 #include "UiDataController/DBOperation.h"
 #include "UiDataController/GroupModels.h"
 #include "UiDataController/PublicClientController.h"
+#include "UiDataController/StorageProblem.h"
 #include "UiDataController/Widgets/EmailMgrDialog.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "controller/DBOperation/DBExportImpl.h"
@@ -648,8 +649,12 @@ void CHelpMenu::OnSkinTriggered(QAction* action)
     if (action == nullptr)
         return;
     CClientConfigManager& config = CClientConfigManager::Instance();
-    config.SetClientConfig(CClientConfigManager::Skin, action->data().toString());
-    config.SaveConfigXml();
+    const orka6300::StoreResult stored = config.SaveClientConfig(CClientConfigManager::Skin, action->data().toString());
+    if (!stored)
+        CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(
+            UiDataController::StoreAnswerText(tr("The skin could not be saved:"), config.GetConfigPath().toStdString(),
+                                              stored, tr("choose it again")),
+            nullptr);
 }
 
 } // namespace Orka6300

@@ -53,7 +53,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ClientControllerFixture::SetUp());
         ASSERT_TRUE(assembly::WaitFor([] { return orka6300::GetGroupManager()->GetCameraCount() >= 3; }));
         // A type still off, so the tree has its "Add Device Type" row.
-        m_controller->SetEnableDeviceMgr(3, false);
+        ASSERT_TRUE(m_controller->SetEnableDeviceMgr(3, false));
     }
 };
 

@@ -763,10 +763,10 @@ TEST(TitleMenusTest, SwitchUserClosesThePreviousUsersWindows)
     orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
     users->Load();
     if (users->GetUserByName("admin") == nullptr) {
-        ASSERT_NE(users->AddUser("admin", "Admin.Pass0", orka6300::UserRole::SuperUser), nullptr);
+        ASSERT_NE(users->AddUser("admin", "Admin.Pass0", orka6300::UserRole::SuperUser).User(), nullptr);
     }
     if (users->GetUserByName("op1") == nullptr) {
-        ASSERT_NE(users->AddUser("op1", "Oper.Pass1", orka6300::UserRole::Operator), nullptr);
+        ASSERT_NE(users->AddUser("op1", "Oper.Pass1", orka6300::UserRole::Operator).User(), nullptr);
     }
     ASSERT_TRUE(users->Login("admin", "Admin.Pass0"));
     CSystemMenu::SetSwitchUserDialog([](QWidget* parent) {
