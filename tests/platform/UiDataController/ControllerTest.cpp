@@ -460,7 +460,8 @@ TEST_F(ControllerTest, EnabledDeviceTypesTheFileRefusesAreToldAndStayAsStored)
     CPublicClientController& c = *m_controller;
     const std::string path = assembly::ProgramDir() + "Setup.xml";
     QSignalSpy updated(&c, &CPublicClientController::SignalSupportDeviceTypeUpdated);
-    // The file is written whole as a part beside it, then put in its place.
+    // The file is written whole as a part beside it, then put in its place:
+    // the refusal is the folder's, the volume both lie on.
     const testsupport::Refusal refusals[] = {
         {"full volume", ZUT_FAULT_FULL, 0, ENOSPC},
         {"read-only volume", ZUT_FAULT_READ_ONLY, 0, EROFS},
@@ -470,8 +471,9 @@ TEST_F(ControllerTest, EnabledDeviceTypesTheFileRefusesAreToldAndStayAsStored)
         SCOPED_TRACE(refusal.label);
         m_sink.notices.clear();
         {
-            testsupport::CRefusingVolume volume(path, refusal.fault, refusal.value);
-            volume.Add(path + ".part", refusal.fault, refusal.value);
+            std::string folder = assembly::ProgramDir();
+            folder.pop_back();
+            testsupport::CRefusingVolume volume(folder, refusal.fault, refusal.value);
             EXPECT_FALSE(c.SetEnableDeviceMgr(Device::StreamMediaServer, false));
         }
         EXPECT_TRUE(c.IsSupportStreamMediaServer());
