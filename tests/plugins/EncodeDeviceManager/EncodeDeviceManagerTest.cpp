@@ -252,7 +252,10 @@ TEST_F(EncodeDeviceManagerTest, DeviceThatComesBackIsLoggedInAndRaisesAlarmsAgai
     // Offline: the logic layer logs it out, and the retries fail while it stays away.
     ASSERT_TRUE(VexSim::SetOnline("10.1.0.1", 8000, false));
     ASSERT_TRUE(manager->LogoutDevice(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const int logins = VexSim::CallCount("VEX_Login_V30");
+    ASSERT_TRUE(TestSupport::PollUntil([&] { return VexSim::CallCount("VEX_Login_V30") >= logins + 2; },
+                                       std::chrono::seconds(10), std::chrono::milliseconds(5)))
+        << "no retries while the device stays away";
     EXPECT_EQ(-1, LoginOf(1));
 
     ASSERT_TRUE(VexSim::SetOnline("10.1.0.1", 8000, true));
