@@ -32,23 +32,24 @@ void CreatePrivateFileIfMissing(const std::string& path)
         ::close(fd);
 }
 
-// What each thread met on each connection: its last failure, and whether an
-// answer has told it yet.
-struct ThreadFailure
+// What each thread met on each connection: its last failure, whether an
+// answer has told it yet, and whether it holds a transaction it began.
+struct ThreadState
 {
     const CBaseDBConn* conn;
     StoreFailure failure;
     bool fresh;
+    bool began;
 };
 
-ThreadFailure& FailureOf(const CBaseDBConn* conn)
+ThreadState& StateOf(const CBaseDBConn* conn)
 {
-    thread_local std::vector<ThreadFailure> failures;
-    for (ThreadFailure& entry : failures)
+    thread_local std::vector<ThreadState> states;
+    for (ThreadState& entry : states)
         if (entry.conn == conn)
             return entry;
-    failures.push_back({conn, StoreFailure(), false});
-    return failures.back();
+    states.push_back({conn, StoreFailure(), false, false});
+    return states.back();
 }
 
 template <class Conn>
@@ -99,7 +100,7 @@ void CBaseDBConn::Failed(const Sqlite3DO::CSQlite3Error& error, const log4cxx::s
         failure.systemErrno = m_db.ReadOnlyErrno();
     if (!m_db.IsOpen())
         m_openFailure = failure;
-    ThreadFailure& entry = FailureOf(this);
+    ThreadState& entry = StateOf(this);
     entry.failure = std::move(failure);
     entry.fresh = true;
     LogDatabaseError(error, location);
@@ -107,14 +108,14 @@ void CBaseDBConn::Failed(const Sqlite3DO::CSQlite3Error& error, const log4cxx::s
 
 void CBaseDBConn::NotOpen()
 {
-    ThreadFailure& entry = FailureOf(this);
+    ThreadState& entry = StateOf(this);
     entry.failure = m_openFailure;
     entry.fresh = true;
 }
 
 StoreResult CBaseDBConn::Answer(bool ok)
 {
-    ThreadFailure& entry = FailureOf(this);
+    ThreadState& entry = StateOf(this);
     const bool fresh = entry.fresh;
     entry.fresh = false;
     if (ok)
@@ -124,10 +125,20 @@ StoreResult CBaseDBConn::Answer(bool ok)
     return StoreResult::Refused(entry.failure);
 }
 
-StoreFailure CBaseDBConn::GetThreadFailure() const { return FailureOf(this).failure; }
+StoreFailure CBaseDBConn::GetThreadFailure() const { return StateOf(this).failure; }
+
+void CBaseDBConn::Lock()
+{
+    if (m_writer.try_lock())
+        return;
+    ++m_waiting;
+    m_writer.lock();
+    --m_waiting;
+}
 
 bool CBaseDBConn::Execute(const std::string& sql)
 {
+    CHold hold(*this);
     try {
         if (m_db.ExecDML(sql))
             return true;
@@ -141,6 +152,7 @@ bool CBaseDBConn::Execute(const std::string& sql)
 
 bool CBaseDBConn::Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset)
 {
+    CHold hold(*this);
     try {
         WatchSteps(recordset, this);
         return m_db.ExecQuery(sql, recordset);
@@ -152,6 +164,7 @@ bool CBaseDBConn::Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& 
 
 bool CBaseDBConn::Execute(const std::string& sql, const Sqlite3DO::CSQLite3Params& params)
 {
+    CHold hold(*this);
     try {
         if (m_db.ExecDML(sql, params))
             return true;
@@ -166,6 +179,7 @@ bool CBaseDBConn::Execute(const std::string& sql, const Sqlite3DO::CSQLite3Param
 bool CBaseDBConn::Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset,
                           const Sqlite3DO::CSQLite3Params& params)
 {
+    CHold hold(*this);
     try {
         WatchSteps(recordset, this);
         return m_db.ExecQuery(sql, recordset, params);
@@ -177,6 +191,7 @@ bool CBaseDBConn::Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& 
 
 bool CBaseDBConn::Prepare(const std::string& sql, Sqlite3DO::CSQLite3Statement& statement)
 {
+    CHold hold(*this);
     try {
         statement = m_db.PrepareStatement(sql);
         return true;
@@ -188,6 +203,7 @@ bool CBaseDBConn::Prepare(const std::string& sql, Sqlite3DO::CSQLite3Statement& 
 
 bool CBaseDBConn::Execute(Sqlite3DO::CSQLite3Statement& statement, const std::function<void()>& bind)
 {
+    CHold hold(*this);
     try {
         statement.Execute(bind);
         return true;
@@ -197,26 +213,52 @@ bool CBaseDBConn::Execute(Sqlite3DO::CSQLite3Statement& statement, const std::fu
     }
 }
 
-bool CBaseDBConn::BeginTransaction() { return Execute("begin immediate;"); }
+bool CBaseDBConn::BeginTransaction()
+{
+    Lock();
+    if (Execute("begin immediate;")) {
+        StateOf(this).began = true;
+        return true;
+    }
+    m_writer.unlock();
+    return false;
+}
 
 bool CBaseDBConn::CommitTransaction()
 {
+    CHold hold(*this);
+    ThreadState& entry = StateOf(this);
+    if (!entry.began) {
+        // Nothing of this thread's to commit: the failure it met tells why.
+        entry.fresh = entry.failure.code != 0;
+        return false;
+    }
+    entry.began = false;
+    m_writer.unlock();
     // One SQLite rolled back itself (a full disk) leaves nothing to commit:
     // the statement that failed told why.
     if (!m_db.InTransaction()) {
-        ThreadFailure& entry = FailureOf(this);
         entry.fresh = entry.failure.code != 0;
         return false;
     }
     const bool committed = Execute("commit");
     // What SQLite did not roll back itself: the statements that joined stay
     // out, as the caller is told.
-    if (!committed && m_db.InTransaction())
-        m_db.RollbackTransaction();
+    if (!committed && m_db.InTransaction() && !m_db.RollbackTransaction())
+        ORKA_LOG_ERROR("jw", "%s", "A refused commit could not be rolled back");
     return committed;
 }
 
-bool CBaseDBConn::RollbackTransaction() { return m_db.RollbackTransaction(); }
+bool CBaseDBConn::RollbackTransaction()
+{
+    CHold hold(*this);
+    ThreadState& entry = StateOf(this);
+    if (!entry.began)
+        return true;
+    entry.began = false;
+    m_writer.unlock();
+    return !m_db.InTransaction() || m_db.RollbackTransaction();
+}
 
 CBaseDBConn* GetEntityDBConn()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -11,7 +12,12 @@
 
 namespace orka6300 {
 
-// One database file of the program folder, shared by every thread. A failed
+// One database file of the program folder, shared by every thread, one
+// writer at a time: a thread's transaction or savepoint holds the connection
+// from its begin to its end, and a statement of another thread waits until
+// then, so no thread's statement joins a transaction it does not own (nor is
+// rolled back with it). A thread holding it must never wait for another
+// thread that needs the store. A failed
 // statement is logged once at level Fatal and reported as false; nothing
 // from SQLite reaches a caller as an exception. A query whose rows end on a
 // read error (damaged page) is logged the same way: Execute returns false
@@ -56,15 +62,34 @@ public:
     // for a caller told of a refusal by a code, not by the answer.
     StoreFailure GetThreadFailure() const;
 
-    // The transaction belongs to the connection: statements of every thread
-    // join it until the commit (or rollback). A commit the file refuses (a
-    // full disk) is logged like a failed statement and rolls the transaction
-    // back: the connection is never left inside it. False when refused, the
-    // failure kept as a statement's (Answer).
-    bool BeginTransaction();
-    bool CommitTransaction();
-    bool RollbackTransaction();
+    // The transaction belongs to the thread that began it, which holds the
+    // connection until its commit or rollback (other threads' statements
+    // wait). A commit the file refuses (a full disk) is logged like a failed
+    // statement and rolls the transaction back: the connection is never left
+    // inside it. False when refused, the failure kept as a statement's
+    // (Answer). A commit or rollback of a thread that began none changes
+    // nothing; a rollback is false only when the file refused it.
+    [[nodiscard]] bool BeginTransaction();
+    [[nodiscard]] bool CommitTransaction();
+    [[nodiscard]] bool RollbackTransaction();
     bool InTransaction() const { return m_db.InTransaction(); }
+
+    // Holds the connection for the calling thread while it lives (again for a
+    // thread holding it already): for statements that stand or fall
+    // together, as a savepoint's.
+    class CHold
+    {
+    public:
+        explicit CHold(CBaseDBConn& conn) : m_conn(conn) { m_conn.Lock(); }
+        ~CHold() { m_conn.m_writer.unlock(); }
+        CHold(const CHold&) = delete;
+        CHold& operator=(const CHold&) = delete;
+
+    private:
+        CBaseDBConn& m_conn;
+    };
+    // Threads waiting now for another thread's hold to end.
+    int WaitingThreads() const { return m_waiting.load(); }
 
     bool IsOpen() const { return m_db.IsOpen(); }
 
@@ -73,9 +98,12 @@ private:
     void Failed(const Sqlite3DO::CSQlite3Error& error, const log4cxx::spi::LocationInfo& location);
     // The failure of a statement on a connection that never opened.
     void NotOpen();
+    void Lock();
 
     Sqlite3DO::CSQLite3Database m_db;
     StoreFailure m_openFailure;
+    std::recursive_mutex m_writer;
+    std::atomic<int> m_waiting{0};
 };
 
 class CEntityDBConn : private Base::CNoncopyable, public CBaseDBConn

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "Base/Log.h"
 #include "Base/StringUtil.h"
 
 namespace orka6300 {
@@ -25,6 +26,8 @@ bool NextID(int maxID, int& id)
 
 StoreResult InSavepoint(CBaseDBConn* conn, const std::string& name, const std::function<bool()>& work)
 {
+    // From the savepoint to its end no other thread's statement joins it.
+    CBaseDBConn::CHold hold(*conn);
     if (!conn->Execute("SAVEPOINT " + name))
         return conn->Answer(false);
     if (work() && conn->Execute("RELEASE " + name))
@@ -33,10 +36,8 @@ StoreResult InSavepoint(CBaseDBConn* conn, const std::string& name, const std::f
     // An error SQLite answers by rolling the whole transaction back (a full
     // disk) takes the savepoint with it: nothing is left to roll back to. A
     // rollback that fails is logged; the refusal is told already.
-    if (conn->InTransaction()) {
-        conn->Execute("ROLLBACK TO " + name);
-        conn->Execute("RELEASE " + name);
-    }
+    if (conn->InTransaction() && !(conn->Execute("ROLLBACK TO " + name) && conn->Execute("RELEASE " + name)))
+        ORKA_LOG_ERROR("jw", "The savepoint %s could not be rolled back", name.c_str());
     return refused;
 }
 

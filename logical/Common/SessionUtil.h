@@ -24,12 +24,14 @@ bool NextID(int maxID, int& id);
 // Runs work's statements inside the savepoint name of conn, which nests in a
 // caller's transaction: all of them stand or none does. Refused when work
 // fails or the savepoint cannot be released (an outermost one commits, which
-// a full disk refuses); nothing of work is kept then.
-StoreResult InSavepoint(CBaseDBConn* conn, const std::string& name, const std::function<bool()>& work);
+// a full disk refuses); nothing of work is kept then. The calling thread holds
+// conn throughout: work must not wait for another thread that needs it.
+[[nodiscard]] StoreResult InSavepoint(CBaseDBConn* conn, const std::string& name, const std::function<bool()>& work);
 // The same for work made of writes that answer: refused with the answer of
 // the write that work was refused with (its own error), or with the
 // savepoint's when that was refused.
-StoreResult InSavepoint(CBaseDBConn* conn, const std::string& name, const std::function<StoreResult()>& work);
+[[nodiscard]] StoreResult InSavepoint(CBaseDBConn* conn, const std::string& name,
+                                      const std::function<StoreResult()>& work);
 
 // A refusal that no statement gave (a value that cannot be stored), with its text.
 StoreResult Refused(const char* why);

@@ -65,8 +65,8 @@ StoreResult CEmailConfig::Save()
         // Only a commit the file took stores them.
         if (written)
             written = EmailSession::CommitTransaction();
-        if (!written)
-            SystemSession::RollbackTransaction();
+        if (!written && !SystemSession::RollbackTransaction())
+            ORKA_LOG_ERROR("jw", "%s", "The System store refused a rollback");
     }
     if (!written) {
         ORKA_LOG_ERROR("jw", "%s", "Saving the e-mail settings failed.");

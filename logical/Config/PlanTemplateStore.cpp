@@ -161,7 +161,8 @@ StoreResult CPlanTemplateStore::ModifyTemplate(const std::vector<PlanTemplateInf
         answer = PlanTemplateSession::CommitTransaction();
     if (answer)
         return answer;
-    PlanTemplateSession::RollbackTransaction();
+    if (!PlanTemplateSession::RollbackTransaction())
+        ORKA_LOG_ERROR("jw", "%s", "The System store refused a rollback");
     stored = before;
     ORKA_LOG_ERROR("jw", "Templates of category %d not saved: the change was rolled back.", category);
     return answer;

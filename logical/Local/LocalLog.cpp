@@ -205,6 +205,13 @@ private:
         return answer;
     }
 
+    // On the log thread, after a refused write or commit; the rows go again one by one.
+    static void RollBack()
+    {
+        if (!OperationLogSession::RollbackTransaction())
+            ORKA_LOG_ERROR("jw", "%s", "Local log: the store refused a rollback");
+    }
+
     // On the log thread, right after a refused write: that write's own error.
     static StoreFailure ThreadRefusal() { return GetLocalDBConn()->GetThreadFailure(); }
 
@@ -295,7 +302,7 @@ private:
                    !OperationLogSession::CommitTransaction()) {
             // A failed write can take the whole transaction with it: each
             // write once more on its own, so every row that can be stored is.
-            OperationLogSession::RollbackTransaction();
+            RollBack();
             for (const char* at = begin; at < end; at = CLogRowWriter::NextRow(at))
                 writeAlone(at);
         }
@@ -339,7 +346,7 @@ private:
             if (!OperationLogSession::BeginTransaction() || !m_writer.WriteAll(begin, begin + m_kept.size()) ||
                 !OperationLogSession::CommitTransaction()) {
                 m_refusal = ThreadRefusal();
-                OperationLogSession::RollbackTransaction();
+                RollBack();
                 return false;
             }
         }

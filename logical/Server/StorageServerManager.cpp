@@ -127,7 +127,8 @@ CStorageServerManager::AddStorageServer(const std::string& name, const DeviceLog
         !CreateDefaultEvents(events, id) || !StorageServerSession::CommitTransaction()) {
         // The refusal of the write that failed, read right after it.
         StoreResult refused = StoreResult::Refused(GetEntityDBConn()->GetThreadFailure());
-        StorageServerSession::RollbackTransaction();
+        if (!StorageServerSession::RollbackTransaction())
+            ORKA_LOG_ERROR("jw", "%s", "The Entity store refused a rollback");
         return NotMade(answer, std::move(refused));
     }
 
@@ -146,7 +147,8 @@ WriteAnswer CStorageServerManager::DeleteStorageServer(int serverID)
     if (!StorageServerSession::BeginTransaction() || !StorageServerSession::Delete(serverID) ||
         !server->DeleteSettingRows() || !StorageServerSession::CommitTransaction()) {
         StoreResult refused = StoreResult::Refused(GetEntityDBConn()->GetThreadFailure());
-        StorageServerSession::RollbackTransaction();
+        if (!StorageServerSession::RollbackTransaction())
+            ORKA_LOG_ERROR("jw", "%s", "The Entity store refused a rollback");
         return refused;
     }
     server = nullptr;

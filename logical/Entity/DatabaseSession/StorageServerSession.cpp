@@ -135,11 +135,7 @@ StoreResult BeginTransaction() { return GetEntityDBConn()->Answer(GetEntityDBCon
 
 StoreResult CommitTransaction() { return GetEntityDBConn()->Answer(GetEntityDBConn()->CommitTransaction()); }
 
-void RollbackTransaction()
-{
-    if (GetEntityDBConn()->InTransaction())
-        GetEntityDBConn()->RollbackTransaction();
-}
+bool RollbackTransaction() { return GetEntityDBConn()->RollbackTransaction(); }
 
 } // namespace StorageServerSession
 

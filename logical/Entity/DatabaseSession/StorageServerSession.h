@@ -29,7 +29,7 @@ int GetMaxID();
 [[nodiscard]] StoreResult BeginTransaction();
 // A commit the store refuses rolls the transaction back.
 [[nodiscard]] StoreResult CommitTransaction();
-void RollbackTransaction();
+[[nodiscard]] bool RollbackTransaction();
 
 } // namespace StorageServerSession
 

@@ -35,7 +35,7 @@ public:
     // The transaction covers every table of the Local database (one connection).
     [[nodiscard]] static StoreResult BeginTransaction();
     [[nodiscard]] static StoreResult CommitTransaction();
-    static bool RollbackTransaction();
+    [[nodiscard]] static bool RollbackTransaction();
 };
 
 class AlarmLogSession : public CLogSession<CAlarmLogRecord>

@@ -18,7 +18,7 @@ void Query(std::map<int, std::vector<PlanTemplateInfo>>& templates);
 [[nodiscard]] StoreResult UpdateTemplateName(const std::string& name, int id);
 [[nodiscard]] StoreResult BeginTransaction();
 [[nodiscard]] StoreResult CommitTransaction();
-bool RollbackTransaction();
+[[nodiscard]] bool RollbackTransaction();
 
 } // namespace PlanTemplateSession
 

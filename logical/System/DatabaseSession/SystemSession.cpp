@@ -82,7 +82,7 @@ StoreResult BeginTransaction() { return GetSystemDBConn()->Answer(GetSystemDBCon
 
 StoreResult CommitTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->CommitTransaction()); }
 
-void RollbackTransaction() { GetSystemDBConn()->RollbackTransaction(); }
+bool RollbackTransaction() { return GetSystemDBConn()->RollbackTransaction(); }
 
 } // namespace SystemSession
 } // namespace orka6300

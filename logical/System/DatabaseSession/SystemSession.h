@@ -17,7 +17,7 @@ bool Query(SystemParamStruct& param);
 // Refused when the file refused it: nothing of the transaction stays.
 [[nodiscard]] StoreResult CommitTransaction();
 // Undoes an open transaction of the System database.
-void RollbackTransaction();
+[[nodiscard]] bool RollbackTransaction();
 
 } // namespace SystemSession
 } // namespace orka6300

@@ -19,6 +19,7 @@
 #include "tests/support/TestFolder.h"
 #include "tests/logical/Local/LogThreadGate.h"
 #include "tests/support/Slowdown.h"
+#include "logical/Common/SessionUtil.h"
 #include "logical/Local/DatabaseSession/LogSession.h"
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalFile.h"
@@ -638,6 +639,46 @@ TEST_F(LocalStoreTest, AnAddOrDeleteTheIndexRefusesIsToldAndChangesNothing)
     }
     for (const auto& change : changes)
         EXPECT_TRUE(change.second()) << change.first;
+}
+
+// One writer at a time on the Local connection: a picture added while the
+// log thread's burst is open (between its rows and its commit) waits for the
+// burst's end, so the burst's refused commit takes back none of it. Before,
+// the picture joined the burst's transaction, was told stored with an ID and
+// vanished in the rollback.
+TEST_F(LocalStoreTest, APictureAddedDuringARefusedLogBurstStaysAsTold)
+{
+    Exec(Local(), "PRAGMA wal_checkpoint(TRUNCATE);");
+    CGate rows;
+    StoreResult committed;
+    std::thread burst([&] {
+        // The burst's calls, stopped after its rows.
+        const bool begun = static_cast<bool>(SystemLogSession::BeginTransaction());
+        const bool written = begun && SystemLogSession::Insert(SystemLog(1));
+        rows.Enter();
+        rows.Wait();
+        committed = written ? SystemLogSession::CommitTransaction() : SessionUtil::Refused("no rows");
+        if (!committed && !SystemLogSession::RollbackTransaction())
+            ADD_FAILURE() << "rollback refused";
+    });
+    rows.WaitEntered();
+    std::atomic<int> picture{0};
+    std::thread adder([&picture] { picture = AddPicture(3, "a.jpg", "/p/a.jpg", 100, 1); });
+    // The picture added, or waiting for the burst to end.
+    EXPECT_TRUE(TestSupport::PollUntil([&] { return picture != 0 || GetLocalDBConn()->WaitingThreads() > 0; }));
+    {
+        // The burst's commit is the next write, and the file refuses it.
+        testsupport::CRefusingVolume volume(s_folder->Path(), ZUT_FAULT_IO_ERROR, 1);
+        rows.Release();
+        burst.join();
+        adder.join();
+    }
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM SystemLog"), 0);
+    ASSERT_GT(picture, 0);
+    EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM PictureFile WHERE FilePath = '/p/a.jpg'"), 1);
+    PictureFileStruct stored;
+    EXPECT_TRUE(Files()->GetPictureFile(stored, picture));
 }
 
 // Deleting by ID takes that picture or clip only; an unknown ID changes nothing.
