@@ -32,6 +32,9 @@ namespace {
 
 std::mutex g_configMutex;
 std::atomic<bool> g_configured{false};
+// A line's write failed (a full disk may have cut it short): the next line
+// first ends it, once the file takes the line break.
+std::atomic<bool> g_torn{false};
 
 std::mutex g_captureMutex;
 std::vector<CLogCapture*> g_captures;
@@ -75,23 +78,28 @@ void EnsureConfigured()
         ConfigureConsole(log4cxx::Level::getWarn());
 }
 
-// A file whose last line was cut short (a full disk at the last exit) gets
-// its line break, so that the first line of this run begins a line of its own.
-void EndWithLineBreak(const std::string& path)
+// A file whose last line was cut short (a full disk at the last exit, or a
+// moment ago) gets its line break, so that the next line begins a line of its
+// own. False when the file still ends inside a line (the break refused too).
+bool EndWithLineBreak(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
-        return;
+        return true;
     struct stat st;
     char last = '\n';
+    bool ended = true;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && ::pread(fd, &last, 1, st.st_size - 1) == 1 &&
         last != '\n')
-        (void)!::write(fd, "\n", 1);
+        ended = ::write(fd, "\n", 1) == 1;
     ::close(fd);
+    return ended;
 }
 
-void EndTornLines()
+// True when every file appender's file ends with a line break.
+bool EndTornLines()
 {
+    bool ended = true;
     log4cxx::LoggerList loggers = log4cxx::LogManager::getCurrentLoggers();
     loggers.push_back(log4cxx::Logger::getRootLogger());
     std::set<std::string> done;
@@ -102,9 +110,10 @@ void EndTornLines()
                 continue;
             LOG4CXX_ENCODE_CHAR(path, file->getFile());
             if (done.insert(path).second)
-                EndWithLineBreak(path);
+                ended = EndWithLineBreak(path) && ended;
         }
     }
+    return ended;
 }
 
 } // namespace
@@ -150,7 +159,7 @@ bool CLog::InitLog(const std::string& configFile)
         props.setProperty(LOG4CXX_STR("orka.home"), Base::FileUtil::GetCurExeDirUtf8());
         log4cxx::LogManager::resetConfiguration();
         log4cxx::PropertyConfigurator::configure(props);
-        EndTornLines();
+        g_torn.store(!EndTornLines(), std::memory_order_relaxed);
         g_configured.store(true, std::memory_order_release);
         return true;
     } catch (const std::exception& e) {
@@ -188,12 +197,19 @@ void CLog::Write(LogLevel level, const std::string& logger, const std::string& m
     }
     try {
         EnsureConfigured();
+        if (g_torn.load(std::memory_order_relaxed)) {
+            std::lock_guard<std::mutex> lock(g_configMutex);
+            if (g_torn.load(std::memory_order_relaxed) && EndTornLines())
+                g_torn.store(false, std::memory_order_relaxed);
+        }
         log4cxx::LoggerPtr l = log4cxx::Logger::getLogger(logger);
         const log4cxx::LevelPtr lv = ToLevel(level);
         if (l->isEnabledFor(lv))
             l->log(lv, message, location);
     } catch (...) {
-        // Logging never throws into the caller.
+        // Logging never throws into the caller. A file appender's refused
+        // write may have left part of the line.
+        g_torn.store(true, std::memory_order_relaxed);
     }
 }
 

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Base/FileUtil.h"
@@ -121,6 +123,59 @@ TEST(Log, ConfigFileWritesRollingFileInProgramFolder)
     ORKA_LOG_DEBUG("jw", "to the console");
     Base::FileUtil::InitCurExeDirUtf8(previous);
     std::system((std::string("rm -rf ") + tmpl).c_str());
+}
+
+// A line the full volume cut short while the program runs: once there is
+// room again, the next line begins a line of its own instead of being glued
+// onto the cut one.
+TEST(Log, LineAfterAShortWriteStartsOnANewLine)
+{
+    char tmpl[] = "/tmp/orka-log-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    const std::string dir = std::string(tmpl) + "/";
+    if (::mount("tmpfs", tmpl, "tmpfs", 0, "size=64k,mode=0700") != 0) {
+        ::rmdir(tmpl);
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    }
+    {
+        std::ofstream cfg(dir + "log4cxx.properties");
+        cfg << "log4j.rootLogger=INFO, file\n"
+               "log4j.appender.file=org.apache.log4j.FileAppender\n"
+               "log4j.appender.file.File=${orka.home}test.log\n"
+               "log4j.appender.file.layout=org.apache.log4j.PatternLayout\n"
+               "log4j.appender.file.layout.ConversionPattern=%p [%c] %m%n\n";
+    }
+    // Room freed later.
+    std::ofstream(dir + "filler") << std::string(8192, 'f');
+    const std::string previous = Base::FileUtil::GetCurExeDirUtf8();
+    Base::FileUtil::InitCurExeDirUtf8(dir);
+    EXPECT_TRUE(CLog::InitLog());
+    auto size = [&dir] {
+        struct stat st;
+        return ::stat((dir + "test.log").c_str(), &st) == 0 ? st.st_size : -1;
+    };
+    // 100 bytes a line: the volume's last page ends inside one.
+    const std::string padding(80, 'a');
+    bool cut = false;
+    for (int i = 100000; i < 101000 && !cut; ++i) {
+        const off_t before = size();
+        ORKA_LOG_INFO("Kelm", "%d %s", i, padding.c_str());
+        cut = size() - before != 100;
+    }
+    ASSERT_TRUE(cut) << "the volume never filled";
+    ORKA_LOG_INFO("Kelm", "%s", "refused whole");
+    ::unlink((dir + "filler").c_str());
+    ORKA_LOG_INFO("Kelm", "%s", "after the space came back");
+    CLog::UninitLog();
+    Base::FileUtil::InitCurExeDirUtf8(previous);
+    std::ifstream in(dir + "test.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string log = text.str();
+    ::umount(tmpl);
+    ::rmdir(tmpl);
+    EXPECT_NE(std::string::npos, log.find("\nINFO [Kelm] after the space came back\n"))
+        << log.substr(log.size() > 300 ? log.size() - 300 : 0);
 }
 
 TEST(Log, ShippedDemoConfigurationIsReadable)
