@@ -35,18 +35,18 @@ public:
     // A statement's bool is false when it failed; the failure is kept for the
     // calling thread (Answer, GetThreadFailure), never for another. A session
     // answers its callers with Write or Answer, never with these bools.
-    bool Execute(const std::string& sql);
-    bool Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset);
+    [[nodiscard]] bool Execute(const std::string& sql);
+    [[nodiscard]] bool Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset);
     // Statements with "?" placeholders, filled with the values in order.
-    bool Execute(const std::string& sql, const Sqlite3DO::CSQLite3Params& params);
-    bool Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset,
-                 const Sqlite3DO::CSQLite3Params& params);
+    [[nodiscard]] bool Execute(const std::string& sql, const Sqlite3DO::CSQLite3Params& params);
+    [[nodiscard]] bool Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset,
+                               const Sqlite3DO::CSQLite3Params& params);
 
     // A statement a writer of many rows keeps and runs again and again (see
     // CSQLite3Statement); false, logged, when it cannot be prepared.
-    bool Prepare(const std::string& sql, Sqlite3DO::CSQLite3Statement& statement);
+    [[nodiscard]] bool Prepare(const std::string& sql, Sqlite3DO::CSQLite3Statement& statement);
     // Runs a kept statement with the values bind binds; false, logged, on failure.
-    bool Execute(Sqlite3DO::CSQLite3Statement& statement, const std::function<void()>& bind);
+    [[nodiscard]] bool Execute(Sqlite3DO::CSQLite3Statement& statement, const std::function<void()>& bind);
 
     // One write, answered with its own error when refused.
     StoreResult Write(const std::string& sql) { return Answer(Execute(sql)); }

@@ -54,7 +54,11 @@ void UseWriteAheadLog()
 
 // Copies what the log holds into the file, without waiting for readers: the
 // file alone is then the whole store, unless a reader still holds an older view.
-void FoldWriteAheadLog() { GetLocalDBConn()->Execute("PRAGMA wal_checkpoint(PASSIVE)"); }
+void FoldWriteAheadLog()
+{
+    if (!GetLocalDBConn()->Execute("PRAGMA wal_checkpoint(PASSIVE)"))
+        ORKA_LOG_WARN("jw", "%s", "Local log: the write-ahead log stays beside the file until the next start");
+}
 
 class CFlushTask : public Base::CTask
 {

@@ -35,21 +35,25 @@ void ClearTables(orka6300::CBaseDBConn* conn, std::initializer_list<const char*>
 std::string Scalar(orka6300::CBaseDBConn* conn, const std::string& sql)
 {
     Sqlite3DO::CSQLite3Recordset rs;
-    conn->Execute(sql, rs);
-    return rs.IsEOF() ? std::string() : rs.GetStringField(0);
+    // A failed query (logged) reads as no row.
+    if (!conn->Execute(sql, rs) || rs.IsEOF())
+        return std::string();
+    return rs.GetStringField(0);
 }
 
 int ScalarInt(orka6300::CBaseDBConn* conn, const std::string& sql)
 {
     Sqlite3DO::CSQLite3Recordset rs;
-    conn->Execute(sql, rs);
-    return rs.IsEOF() ? -999 : rs.GetIntField(0);
+    if (!conn->Execute(sql, rs) || rs.IsEOF())
+        return -999;
+    return rs.GetIntField(0);
 }
 
 std::string Rows(orka6300::CBaseDBConn* conn, const std::string& sql)
 {
     Sqlite3DO::CSQLite3Recordset rs;
-    conn->Execute(sql, rs);
+    if (!conn->Execute(sql, rs))
+        return std::string();
     std::vector<std::string> columns;
     rs.GetColumnNames(columns);
     std::string text;

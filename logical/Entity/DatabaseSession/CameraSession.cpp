@@ -33,14 +33,16 @@ void ReadRows(Recordset& rs, std::vector<CameraInfo>& cameras)
 void Query(std::vector<CameraInfo>& cameras, int groupID)
 {
     Recordset rs;
-    GetEntityDBConn()->Execute("SELECT * FROM Camera WHERE GroupID = ? ORDER BY Sequence", rs, Params{groupID});
+    if (!GetEntityDBConn()->Execute("SELECT * FROM Camera WHERE GroupID = ? ORDER BY Sequence", rs, Params{groupID}))
+        return;
     ReadRows(rs, cameras);
 }
 
 void QueryAll(std::vector<CameraInfo>& cameras)
 {
     Recordset rs;
-    GetEntityDBConn()->Execute("SELECT * FROM Camera ORDER BY GroupID, Sequence", rs);
+    if (!GetEntityDBConn()->Execute("SELECT * FROM Camera ORDER BY GroupID, Sequence", rs))
+        return;
     ReadRows(rs, cameras);
 }
 

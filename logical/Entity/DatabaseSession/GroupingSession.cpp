@@ -10,7 +10,8 @@ using namespace SessionUtil;
 void Query(std::vector<GroupingInfo>& groups)
 {
     Recordset rs;
-    GetEntityDBConn()->Execute("SELECT * FROM Grouping ORDER BY Sequence", rs);
+    if (!GetEntityDBConn()->Execute("SELECT * FROM Grouping ORDER BY Sequence", rs))
+        return;
     while (!rs.IsEOF()) {
         GroupingInfo info;
         info.ID = rs.GetIntField(0);

@@ -29,8 +29,9 @@ struct NodeSession
     static void Query(std::vector<Info>& nodes, int groupID)
     {
         SessionUtil::Recordset rs;
-        GetEntityDBConn()->Execute(std::string("SELECT * FROM ") + table + " WHERE GroupID = ? ORDER BY Sequence ", rs,
-                                   SessionUtil::Params{Sqlite3DO::CSQLite3Param(groupID)});
+        if (!GetEntityDBConn()->Execute(std::string("SELECT * FROM ") + table + " WHERE GroupID = ? ORDER BY Sequence ", rs,
+                                       SessionUtil::Params{Sqlite3DO::CSQLite3Param(groupID)}))
+            return;
         ReadRows(rs, nodes);
     }
 
@@ -38,7 +39,8 @@ struct NodeSession
     static void QueryAll(std::vector<Info>& nodes)
     {
         SessionUtil::Recordset rs;
-        GetEntityDBConn()->Execute(std::string("SELECT * FROM ") + table + " ORDER BY GroupID, Sequence ", rs);
+        if (!GetEntityDBConn()->Execute(std::string("SELECT * FROM ") + table + " ORDER BY GroupID, Sequence ", rs))
+            return;
         ReadRows(rs, nodes);
     }
 

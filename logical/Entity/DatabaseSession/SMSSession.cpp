@@ -10,7 +10,8 @@ using namespace SessionUtil;
 void Query(std::vector<SMSInfo>& servers)
 {
     Recordset rs;
-    GetEntityDBConn()->Execute("SELECT * FROM SMS ", rs);
+    if (!GetEntityDBConn()->Execute("SELECT * FROM SMS ", rs))
+        return;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         SMSInfo info;
         info.ID = rs.GetIntField(0);

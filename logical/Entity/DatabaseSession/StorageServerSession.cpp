@@ -53,7 +53,8 @@ namespace StorageServerSession {
 void Query(std::vector<StorageServerInfo>& servers)
 {
     Recordset rs;
-    GetEntityDBConn()->Execute("SELECT * FROM StorageServer ", rs);
+    if (!GetEntityDBConn()->Execute("SELECT * FROM StorageServer ", rs))
+        return;
     struct Legacy
     {
         int id;
@@ -144,8 +145,9 @@ namespace StorageServerEventSession {
 void Query(std::vector<StorageServerEventInfo>& events, int storageServerID)
 {
     Recordset rs;
-    GetEntityDBConn()->Execute("SELECT * FROM StorageServerEvent WHERE StorageServerID = ? ORDER BY EventType ASC", rs,
-                               Params{storageServerID});
+    if (!GetEntityDBConn()->Execute("SELECT * FROM StorageServerEvent WHERE StorageServerID = ? ORDER BY EventType ASC", rs,
+                                   Params{storageServerID}))
+        return;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         StorageServerEventInfo info;
         info.ID = rs.GetIntField(0);
@@ -219,8 +221,9 @@ namespace StorageServerGuardSession {
 bool Query(bool& autoGuard, int storageServerID)
 {
     Recordset rs;
-    GetEntityDBConn()->Execute("SELECT * FROM StorageServerGuard WHERE StorageServerID  = ?", rs,
-                               Params{storageServerID});
+    if (!GetEntityDBConn()->Execute("SELECT * FROM StorageServerGuard WHERE StorageServerID  = ?", rs,
+                                   Params{storageServerID}))
+        return false;
     if (rs.IsEOF())
         return false;
     autoGuard = rs.GetIntField(1) != 0;

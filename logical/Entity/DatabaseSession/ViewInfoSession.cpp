@@ -25,7 +25,8 @@ std::string JoinedPositions(const std::vector<int>& cameraIDs)
 void Query(std::vector<ViewInfoStruct>& views)
 {
     Recordset rs;
-    GetEntityDBConn()->Execute("SELECT * FROM ViewInfo ", rs);
+    if (!GetEntityDBConn()->Execute("SELECT * FROM ViewInfo ", rs))
+        return;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         ViewInfoStruct info;
         info.ID = rs.GetIntField(0);

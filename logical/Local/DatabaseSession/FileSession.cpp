@@ -55,7 +55,8 @@ template <class Record, class Read>
 bool QueryOne(const std::string& sql, const Params& params, Record& record, Read read, TimeReader reader)
 {
     Recordset rs;
-    GetLocalDBConn()->Execute(sql, rs, params);
+    if (!GetLocalDBConn()->Execute(sql, rs, params))
+        return false;
     if (rs.IsEOF())
         return false;
     record = read(rs, reader);
@@ -75,7 +76,8 @@ void QueryList(const char* table, std::vector<Record>& records, const std::vecto
         params.emplace_back(TimeT2StrDatetime(*end));
     }
     Recordset rs;
-    GetLocalDBConn()->Execute(sql, rs, params);
+    if (!GetLocalDBConn()->Execute(sql, rs, params))
+        return;
     for (; !rs.IsEOF(); rs.MoveNext())
         records.push_back(read(rs, reader));
 }

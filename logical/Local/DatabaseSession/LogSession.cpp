@@ -167,7 +167,8 @@ void Search(std::vector<Record>& logs, std::int64_t begin, std::int64_t end, con
     sql += " ORDER BY OccurTime, ID LIMIT ?";
     params.emplace_back(limit);
     Recordset rs;
-    GetLocalDBConn()->Execute(sql, rs, params);
+    if (!GetLocalDBConn()->Execute(sql, rs, params))
+        return;
     // Each row read into its place: the texts are moved in, copied once from the statement.
     for (; !rs.IsEOF(); rs.MoveNext()) {
         Record& log = logs.emplace_back();

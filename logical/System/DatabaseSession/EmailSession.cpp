@@ -12,8 +12,7 @@ using namespace SessionUtil;
 bool Query(EmailParamStruct& p)
 {
     Recordset rs;
-    GetSystemDBConn()->Execute("SELECT * FROM Email;", rs);
-    if (rs.IsEOF()) {
+    if (!GetSystemDBConn()->Execute("SELECT * FROM Email;", rs) || rs.IsEOF()) {
         p = EmailParamStruct();
         return false;
     }
@@ -55,7 +54,8 @@ StoreResult ClearAndInsert(const EmailParamStruct& p)
     }
     CBaseDBConn* conn = GetSystemDBConn();
     Recordset rs;
-    conn->Execute("SELECT * FROM Email;", rs);
+    if (!conn->Execute("SELECT * FROM Email;", rs))
+        return conn->Answer(false);
     const bool hasRow = !rs.IsEOF();
     rs.Finalize();
     const Params params{Bounded(p.SMTPAddr, 256),

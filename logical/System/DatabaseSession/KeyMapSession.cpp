@@ -14,7 +14,8 @@ bool QueryMap(const std::string& table, Map& keyMap)
 {
     keyMap = Map();
     Recordset rs;
-    GetSystemDBConn()->Execute("SELECT * FROM " + table, rs);
+    if (!GetSystemDBConn()->Execute("SELECT * FROM " + table, rs))
+        return false;
     bool taken = false;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         const unsigned int index = static_cast<unsigned int>(rs.GetIntField(0));

@@ -35,7 +35,8 @@ void QueryGrouped(const char* sql, Info (*read)(Recordset&), int Info::*key, std
 {
     grouped.clear();
     Recordset rs;
-    GetSystemDBConn()->Execute(sql, rs);
+    if (!GetSystemDBConn()->Execute(sql, rs))
+        return;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         Info info = read(rs);
         grouped[info.*key].push_back(info);
@@ -50,7 +51,8 @@ void Query(std::map<int, std::vector<PlanTemplateInfo>>& templates)
 {
     templates.clear();
     Recordset rs;
-    GetSystemDBConn()->Execute("SELECT * FROM PlanTemplate", rs);
+    if (!GetSystemDBConn()->Execute("SELECT * FROM PlanTemplate", rs))
+        return;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         PlanTemplateInfo info;
         info.ID = rs.GetIntField(0);
@@ -84,7 +86,8 @@ void Query(std::vector<TemplateDayInfo>& days, int planTemplateID)
     days.clear();
     days.reserve(8);
     Recordset rs;
-    GetSystemDBConn()->Execute("SELECT * FROM TemplateDay WHERE PlanTemplateID = ?", rs, Params{planTemplateID});
+    if (!GetSystemDBConn()->Execute("SELECT * FROM TemplateDay WHERE PlanTemplateID = ?", rs, Params{planTemplateID}))
+        return;
     for (; !rs.IsEOF(); rs.MoveNext())
         days.push_back(ReadDay(rs));
 }
@@ -104,7 +107,8 @@ void Query(std::vector<TemplatePeriodInfo>& periods, int templateDayID)
 {
     periods.clear();
     Recordset rs;
-    GetSystemDBConn()->Execute("SELECT * FROM TemplatePeriod WHERE TemplateDayID = ?", rs, Params{templateDayID});
+    if (!GetSystemDBConn()->Execute("SELECT * FROM TemplatePeriod WHERE TemplateDayID = ?", rs, Params{templateDayID}))
+        return;
     for (; !rs.IsEOF(); rs.MoveNext())
         periods.push_back(ReadPeriod(rs));
 }

@@ -10,7 +10,8 @@ using namespace SessionUtil;
 bool Query(SystemParamStruct& p)
 {
     Recordset rs;
-    GetSystemDBConn()->Execute("SELECT * FROM System", rs);
+    if (!GetSystemDBConn()->Execute("SELECT * FROM System", rs))
+        return false;
     if (rs.IsEOF())
         return false;
     p.LogRetentionTime = rs.GetIntField(0);

@@ -75,7 +75,8 @@ namespace UserSession {
 void Query(std::vector<UserInfo>& users)
 {
     Recordset rs;
-    GetSystemDBConn()->Execute("SELECT * FROM User", rs);
+    if (!GetSystemDBConn()->Execute("SELECT * FROM User", rs))
+        return;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         UserInfo info;
         info.ID = rs.GetIntField(0);
@@ -209,7 +210,8 @@ bool CheckPassword(int id, const std::string& password)
     std::string stored;
     {
         Recordset rs;
-        GetSystemDBConn()->Execute("SELECT Password FROM User WHERE ID = ?", rs, Params{id});
+        if (!GetSystemDBConn()->Execute("SELECT Password FROM User WHERE ID = ?", rs, Params{id}))
+            return false;
         if (rs.IsEOF())
             return false;
         stored = rs.GetStringField(0);
@@ -249,7 +251,8 @@ void QueryByUser(std::vector<UserPermissionInfo>& permissions, int userID)
     permissions.clear();
     permissions.reserve(256);
     Recordset rs;
-    GetSystemDBConn()->Execute("SELECT * FROM UserPermission WHERE UserID = ?", rs, Params{userID});
+    if (!GetSystemDBConn()->Execute("SELECT * FROM UserPermission WHERE UserID = ?", rs, Params{userID}))
+        return;
     for (; !rs.IsEOF(); rs.MoveNext())
         permissions.emplace_back(rs.GetIntField(1), rs.GetIntField(2), rs.GetIntField(3), rs.GetStringField(4));
 }
@@ -257,9 +260,10 @@ void QueryByUser(std::vector<UserPermissionInfo>& permissions, int userID)
 bool Exists(int permissionType, int iParam, int iParam2, const std::string& sParam, int userID)
 {
     Recordset rs;
-    GetSystemDBConn()->Execute("SELECT * FROM UserPermission WHERE (PermissionType = ? AND IParam = ? AND "
-                               "IParam2 = ? AND SParam = ? AND UserID = ?) ",
-                               rs, Params{permissionType, iParam, iParam2, sParam, userID});
+    if (!GetSystemDBConn()->Execute("SELECT * FROM UserPermission WHERE (PermissionType = ? AND IParam = ? AND "
+                                   "IParam2 = ? AND SParam = ? AND UserID = ?) ",
+                                   rs, Params{permissionType, iParam, iParam2, sParam, userID}))
+        return false;
     return !rs.IsEOF() && rs.GetIntField(0) != 0;
 }
 

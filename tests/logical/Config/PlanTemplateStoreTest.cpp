@@ -49,8 +49,8 @@ protected:
     void TearDown() override
     {
         for (const char* table : kTables) {
-            Db()->Execute(std::string("DELETE FROM ") + table);
-            Db()->Execute(std::string("INSERT INTO ") + table + " SELECT * FROM Shipped" + table);
+            EXPECT_TRUE(Db()->Execute(std::string("DELETE FROM ") + table));
+            EXPECT_TRUE(Db()->Execute(std::string("INSERT INTO ") + table + " SELECT * FROM Shipped" + table));
         }
     }
 
@@ -92,7 +92,7 @@ TEST_F(PlanTemplateStoreTest, ShippedTemplatesLoadByCategory)
 TEST_F(PlanTemplateStoreTest, CategoriesAreTakenFromOneToTheirCount)
 {
     for (const char* table : kTables)
-        Db()->Execute(std::string("DELETE FROM ") + table);
+        EXPECT_TRUE(Db()->Execute(std::string("DELETE FROM ") + table));
     ASSERT_TRUE(Db()->Execute("INSERT INTO PlanTemplate VALUES (1, 1, 'a', 1), (2, 1, 'b', 2), (3, 2, 'c', 2), "
                               "(4, 1, 'e', 5)"));
     CPlanTemplateStore store;

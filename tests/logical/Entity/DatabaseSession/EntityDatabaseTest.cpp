@@ -87,7 +87,7 @@ TEST_F(EntityDB, CamerasRoundTripEveryColumn)
     EXPECT_TRUE(CameraSession::UpdateProtocolType(2, 7));
     EXPECT_TRUE(CameraSession::UpdateSMSID(-1, 7));
     EXPECT_TRUE(CameraSession::UpdateName(std::string(200, 'd'), 7));
-    GetEntityDBConn()->Execute("UPDATE Camera SET IsSubsystem = 2");
+    EXPECT_TRUE(GetEntityDBConn()->Execute("UPDATE Camera SET IsSubsystem = 2"));
 
     std::vector<CameraInfo> cameras;
     CameraSession::Query(cameras, 4);
@@ -220,10 +220,10 @@ TEST_F(EntityDB, StorageServerReadsLegacyBase64AndDropsUnreadableRows)
     std::string name, pwd;
     Base::Encrypt::Base64Encode(name, "olduser");
     Base::Encrypt::Base64Encode(pwd, "oldpass");
-    GetEntityDBConn()->Execute("INSERT INTO StorageServer VALUES (1, 'legacy', 0, 'a', 1, ?, ?, '', '')",
-                               SessionUtil::Params{name, pwd});
-    GetEntityDBConn()->Execute("INSERT INTO StorageServer VALUES (2, 'broken', 0, 'a', 1, 'not base64!', ?, '', '')",
-                               SessionUtil::Params{pwd});
+    EXPECT_TRUE(GetEntityDBConn()->Execute("INSERT INTO StorageServer VALUES (1, 'legacy', 0, 'a', 1, ?, ?, '', '')",
+                               SessionUtil::Params{name, pwd}));
+    EXPECT_TRUE(GetEntityDBConn()->Execute("INSERT INTO StorageServer VALUES (2, 'broken', 0, 'a', 1, 'not base64!', ?, '', '')",
+                               SessionUtil::Params{pwd}));
     Base::details::CLogCapture capture;
     std::vector<StorageServerInfo> servers;
     StorageServerSession::Query(servers);
@@ -341,7 +341,7 @@ TEST_F(EntityDB, ViewsStoreSixtyFourPositions)
     EXPECT_TRUE(ViewInfoSession::UpdateCameraIDs({1, 2, 3}, 2)); // shorter list: never read past its end
     EXPECT_TRUE(ViewInfoSession::UpdateSplitType(4, 2));
     EXPECT_TRUE(ViewInfoSession::UpdateViewType(1, 2));
-    GetEntityDBConn()->Execute("INSERT INTO ViewInfo VALUES (3, 'empty', 0, 0, '')");
+    EXPECT_TRUE(GetEntityDBConn()->Execute("INSERT INTO ViewInfo VALUES (3, 'empty', 0, 0, '')"));
 
     std::vector<ViewInfoStruct> views;
     ViewInfoSession::Query(views);

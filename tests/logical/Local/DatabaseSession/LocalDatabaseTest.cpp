@@ -196,7 +196,7 @@ TEST_F(LocalDB, VideoIndex)
 
     // A time text shorter than 19 bytes: the range query's strict reader gives
     // 0, the ID query parses what it can.
-    GetLocalDBConn()->Execute("UPDATE VideoFile SET BeginTime = '2014-5-19 11:59:00'");
+    EXPECT_TRUE(GetLocalDBConn()->Execute("UPDATE VideoFile SET BeginTime = '2014-5-19 11:59:00'"));
     std::vector<VideoFileInfo> list;
     VideoFileSession::QueryByCamerasAndTime(list, {3}, kNoon, kNoon);
     ASSERT_EQ(3u, list.size());

@@ -82,8 +82,8 @@ TEST_F(SystemDB, EmailAccountIsSealedAndUpdatedInPlace)
 
 TEST_F(SystemDB, EmailReadsLegacyBase64AndNeverLogsTheSecret)
 {
-    GetSystemDBConn()->Execute("INSERT INTO Email VALUES ('smtp', 25, ?, ?, 'a', 'b', 0, 1)",
-                               Params{Base64("legacy-user"), Base64("legacy-pass")});
+    EXPECT_TRUE(GetSystemDBConn()->Execute("INSERT INTO Email VALUES ('smtp', 25, ?, ?, 'a', 'b', 0, 1)",
+                               Params{Base64("legacy-user"), Base64("legacy-pass")}));
     EmailParamStruct r;
     ASSERT_TRUE(EmailSession::Query(r));
     EXPECT_EQ("legacy-user", r.SMTPUserName);
@@ -97,7 +97,7 @@ TEST_F(SystemDB, EmailReadsLegacyBase64AndNeverLogsTheSecret)
     EXPECT_EQ("legacy-user", r.SMTPUserName);
     EXPECT_EQ("legacy-pass", r.SMTPPwd);
 
-    GetSystemDBConn()->Execute("UPDATE Email SET SMTPPwd = 'leaked pass!'");
+    EXPECT_TRUE(GetSystemDBConn()->Execute("UPDATE Email SET SMTPPwd = 'leaked pass!'"));
     Base::details::CLogCapture capture;
     EXPECT_FALSE(EmailSession::Query(r));
     EXPECT_TRUE(capture.Contains(Base::details::LogLevel::Error, "Base64Decode error, [Email.SMTPPwd]", "jw"));
@@ -111,9 +111,9 @@ TEST_F(SystemDB, KeyMapsOverlayTheDefaults)
     EXPECT_FALSE(JoystickSession::Query(joystick));
     EXPECT_EQ(JoystickKeyMap(), joystick);
 
-    GetSystemDBConn()->Execute("INSERT INTO Joystick VALUES (20, 1), (-1, 2)");
+    EXPECT_TRUE(GetSystemDBConn()->Execute("INSERT INTO Joystick VALUES (20, 1), (-1, 2)"));
     EXPECT_FALSE(JoystickSession::Query(joystick)) << "out-of-range indexes are ignored";
-    GetSystemDBConn()->Execute("INSERT INTO Joystick VALUES (19, 7), (19, 8)");
+    EXPECT_TRUE(GetSystemDBConn()->Execute("INSERT INTO Joystick VALUES (19, 7), (19, 8)"));
     EXPECT_TRUE(JoystickSession::Query(joystick));
     EXPECT_EQ(8, joystick.KeyCode[19]) << "the later row wins";
     EXPECT_EQ(14, joystick.KeyCode[0]);
@@ -128,8 +128,8 @@ TEST_F(SystemDB, KeyMapsOverlayTheDefaults)
     EXPECT_EQ(keyboard, read);
 
     // A failed rewrite keeps the stored map whole.
-    GetSystemDBConn()->Execute("CREATE TEMP TRIGGER FailInsert BEFORE INSERT ON Keyboard WHEN NEW.FunctionIndex = 10 "
-                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    EXPECT_TRUE(GetSystemDBConn()->Execute("CREATE TEMP TRIGGER FailInsert BEFORE INSERT ON Keyboard WHEN NEW.FunctionIndex = 10 "
+                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     EXPECT_FALSE(KeyboardSession::ClearAndInsert(KeyboardKeyMap()));
     KeyboardSession::Query(read);
     EXPECT_EQ(keyboard, read);
@@ -156,8 +156,8 @@ TEST_F(SystemDB, SystemSettingsRoundTripAndSurviveAFailedSave)
     ASSERT_TRUE(SystemSession::Query(r));
     EXPECT_EQ(p, r);
 
-    GetSystemDBConn()->Execute("CREATE TEMP TRIGGER FailInsert BEFORE INSERT ON System "
-                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    EXPECT_TRUE(GetSystemDBConn()->Execute("CREATE TEMP TRIGGER FailInsert BEFORE INSERT ON System "
+                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     SystemParamStruct changed = p;
     changed.LogRetentionTime = 99;
     Base::details::CLogCapture capture;
@@ -257,7 +257,7 @@ TEST(ScheduleTemplates, DaysAndPeriodsReadAtOnceAsOneByOne)
     ASSERT_GE(allPeriods[3].size(), 2u);
     EXPECT_LT(allPeriods[3][allPeriods[3].size() - 2].ID, allPeriods[3].back().ID);
     for (int id : {maxID + 9, maxID + 2, maxID + 5})
-        GetSystemDBConn()->Execute("DELETE FROM TemplatePeriod WHERE ID = ?", SessionUtil::Params{id});
+        EXPECT_TRUE(GetSystemDBConn()->Execute("DELETE FROM TemplatePeriod WHERE ID = ?", SessionUtil::Params{id}));
 }
 
 TEST(ScheduleTemplates, PeriodsOfADayAreRewritten)
@@ -287,7 +287,7 @@ TEST(ScheduleTemplates, PeriodsOfADayAreRewritten)
               Scalar(GetSystemDBConn(), "SELECT TemplateName FROM PlanTemplate WHERE ID = 5"));
 
     // A period text of another length reads as 0.
-    GetSystemDBConn()->Execute("UPDATE TemplatePeriod SET BeginTime = '8:00:00' WHERE TemplateDayID = 100");
+    EXPECT_TRUE(GetSystemDBConn()->Execute("UPDATE TemplatePeriod SET BeginTime = '8:00:00' WHERE TemplateDayID = 100"));
     TemplatePeriodSession::Query(periods, dayID);
     EXPECT_EQ(0, periods[0].BeginTime);
 }
@@ -324,7 +324,7 @@ TEST_F(SystemDB, UsersStorePasswordHashesOnly)
     EXPECT_TRUE(UserSession::UpdateNameAndRole("boss", UserRole::Administrator, 1));
     EXPECT_TRUE(UserSession::CheckPassword(1, "n3w"));
     EXPECT_TRUE(UserSession::UpdateLoginInfo(4, Base::TimeUtil::StrDatetime2TimeT("2020-01-02 03:04:05"), 1));
-    GetSystemDBConn()->Execute("UPDATE User SET LastLoginTime = '2020-1-2 03:04:05' WHERE ID = 2");
+    EXPECT_TRUE(GetSystemDBConn()->Execute("UPDATE User SET LastLoginTime = '2020-1-2 03:04:05' WHERE ID = 2"));
     users.clear();
     UserSession::Query(users);
     EXPECT_STREQ("boss", users[0].Name);
@@ -358,16 +358,16 @@ TEST_F(SystemDB, StoredHashWithAnotherCostIsRefusedUnrun)
 
     std::string slow = hash;
     slow.replace(slow.find(",t=2,"), 5, ",t=2000,");
-    GetSystemDBConn()->Execute("INSERT INTO User VALUES (31, ?, ?, 1, 0, '')", Params{Base64("slow"), slow});
+    EXPECT_TRUE(GetSystemDBConn()->Execute("INSERT INTO User VALUES (31, ?, ?, 1, 0, '')", Params{Base64("slow"), slow}));
     EXPECT_FALSE(UserSession::CheckPassword(31, "pw"));
     EXPECT_EQ(slow, Scalar(GetSystemDBConn(), "SELECT Password FROM User WHERE ID = 31"));
-    GetSystemDBConn()->Execute("DELETE FROM User WHERE ID = 31");
+    EXPECT_TRUE(GetSystemDBConn()->Execute("DELETE FROM User WHERE ID = 31"));
 }
 
 TEST_F(SystemDB, LegacyPasswordIsAcceptedOnceThenRehashed)
 {
-    GetSystemDBConn()->Execute("INSERT INTO User VALUES (1, ?, ?, 1, 0, '')", Params{Base64("old"), Base64("pa'ss")});
-    GetSystemDBConn()->Execute("INSERT INTO User VALUES (2, ?, 'not base64!', 2, 0, '')", Params{Base64("bad")});
+    EXPECT_TRUE(GetSystemDBConn()->Execute("INSERT INTO User VALUES (1, ?, ?, 1, 0, '')", Params{Base64("old"), Base64("pa'ss")}));
+    EXPECT_TRUE(GetSystemDBConn()->Execute("INSERT INTO User VALUES (2, ?, 'not base64!', 2, 0, '')", Params{Base64("bad")}));
     Base::details::CLogCapture capture;
     std::vector<UserInfo> users;
     UserSession::Query(users);
@@ -408,8 +408,8 @@ TEST_F(SystemDB, RightsWriteRolledBackBySQLiteKeepsTheOldRights)
 {
     EXPECT_TRUE(UserSession::Insert(UserInfo(1, "a", "x", UserRole::Operator, 0, -1)));
     ASSERT_TRUE(UserPermissionSession::Replace({{1, 7, -1, ""}, {200, -1, -1, ""}}, 1));
-    GetSystemDBConn()->Execute("CREATE TEMP TRIGGER FailInsert BEFORE INSERT ON UserPermission "
-                               "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END");
+    EXPECT_TRUE(GetSystemDBConn()->Execute("CREATE TEMP TRIGGER FailInsert BEFORE INSERT ON UserPermission "
+                               "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END"));
     for (bool outerTransaction : {false, true}) {
         Base::details::CLogCapture capture;
         if (outerTransaction)
@@ -426,9 +426,9 @@ TEST_F(SystemDB, RightsWriteRolledBackBySQLiteKeepsTheOldRights)
         EXPECT_EQ((std::vector<UserPermissionInfo>{{1, 7, -1, ""}, {200, -1, -1, ""}}), rights) << outerTransaction;
     }
     // A failure SQLite leaves to the caller is still rolled back to the savepoint.
-    GetSystemDBConn()->Execute("DROP TRIGGER temp.FailInsert");
-    GetSystemDBConn()->Execute("CREATE TEMP TRIGGER FailInsert BEFORE INSERT ON UserPermission "
-                               "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    EXPECT_TRUE(GetSystemDBConn()->Execute("DROP TRIGGER temp.FailInsert"));
+    EXPECT_TRUE(GetSystemDBConn()->Execute("CREATE TEMP TRIGGER FailInsert BEFORE INSERT ON UserPermission "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     EXPECT_FALSE(UserPermissionSession::Replace({{2, 7, -1, ""}}, 1));
     std::vector<UserPermissionInfo> rights;
     UserPermissionSession::QueryByUser(rights, 1);

@@ -42,10 +42,10 @@ std::string PeriodRows(const std::string& where = "1 = 1")
 std::string DayPeriods(int category, int templateNo, int dayIndex)
 {
     Sqlite3DO::CSQLite3Recordset rs;
-    Db()->Execute("SELECT p.BeginTime, p.EndTime, p.PeriodType FROM TemplatePeriod p "
+    EXPECT_TRUE(Db()->Execute("SELECT p.BeginTime, p.EndTime, p.PeriodType FROM TemplatePeriod p "
                   "JOIN TemplateDay d ON p.TemplateDayID = d.ID JOIN PlanTemplate t ON d.PlanTemplateID = t.ID "
                   "WHERE t.Category = ? AND t.TemplateNo = ? AND d.DayIndex = ? ORDER BY p.ID",
-                  rs, Sqlite3DO::CSQLite3Params{category, templateNo, dayIndex});
+                  rs, Sqlite3DO::CSQLite3Params{category, templateNo, dayIndex}));
     std::string text;
     for (; !rs.IsEOF(); rs.MoveNext())
         text += rs.GetStringField(0) + "-" + rs.GetStringField(1) + "/" + rs.GetStringField(2) + ";";
@@ -107,11 +107,11 @@ protected:
     {
         UiDataController::InstallInformationSink(nullptr);
         OrkaGUIToolkit::InitGuiTextCodec(nullptr);
-        Db()->Execute("DROP TRIGGER IF EXISTS RefuseType5");
-        Db()->Execute("DROP TRIGGER IF EXISTS RefuseName");
+        EXPECT_TRUE(Db()->Execute("DROP TRIGGER IF EXISTS RefuseType5"));
+        EXPECT_TRUE(Db()->Execute("DROP TRIGGER IF EXISTS RefuseName"));
         for (const char* table : kTables) {
-            Db()->Execute(std::string("DELETE FROM ") + table);
-            Db()->Execute(std::string("INSERT INTO ") + table + " SELECT * FROM Shipped" + table);
+            EXPECT_TRUE(Db()->Execute(std::string("DELETE FROM ") + table));
+            EXPECT_TRUE(Db()->Execute(std::string("INSERT INTO ") + table + " SELECT * FROM Shipped" + table));
         }
     }
 
