@@ -280,17 +280,19 @@ private:
         const char* const begin = m_batch.packed.data();
         const char* const end = begin + m_batch.packed.size();
         int failed = 0;
-        // A failed write (a full disk): an alarm row is kept for later, another is counted in the log.
+        // A failed write (a full disk): an alarm row or notation is kept for
+        // later, another is counted, logged and told.
         auto writeAlone = [this, &failed](const char* row) {
             const char* at = row;
-            if (!m_storing && CLogRowWriter::IsAlarmRow(row)) {
-                // Behind the kept ones, untried.
+            const bool keep = CLogRowWriter::IsAlarmRow(row) || CLogRowWriter::IsCommentUpdate(row);
+            if (!m_storing && keep) {
+                // Behind the kept ones, untried: a notation after its alarm row.
                 Keep(row, CLogRowWriter::NextRow(row));
                 return;
             }
             if (!m_writer.Write(at)) {
                 m_refusal = ThreadRefusal();
-                if (CLogRowWriter::IsAlarmRow(row))
+                if (keep)
                     Keep(row, at);
                 else
                     ++failed;
@@ -310,8 +312,10 @@ private:
             for (const char* at = begin; at < end; at = CLogRowWriter::NextRow(at))
                 writeAlone(at);
         }
-        if (failed > 0)
+        if (failed > 0) {
             ORKA_LOG_ERROR("jw", "Local log: %d of %d log writes could not be stored", failed, m_batch.writes);
+            TellLost(failed);
+        }
         const bool inserted = m_batch.inserted;
         m_batch.Clear();
         if (!m_storing && !m_retryPosted) {
@@ -386,6 +390,13 @@ private:
             m_observer->OnAlarmStoring(storing, storing ? StoreFailure() : m_refusal);
     }
 
+    void TellLost(int rows)
+    {
+        std::lock_guard<std::mutex> lock(m_observerMutex);
+        if (m_observer != nullptr)
+            m_observer->OnLogRowsLost(rows, m_refusal);
+    }
+
     // Guards the posts' side: the store's state and the writes waiting, in
     // post order. Each time the log thread wakes it takes all of them and
     // writes them in one transaction (one disk sync), so a burst is in the
@@ -438,10 +449,10 @@ bool CLocalLog::InsertSystemLog(const CSystemLogRecord& log)
 
 void CLocalLog::SetAlarmStoreObserver(IAlarmStoreObserver* observer) { m_store->SetObserver(observer); }
 
-void CLocalLog::UpdateAlarmLogComment(const std::string& comment, int logType, std::int64_t occurTime, int deviceID,
+bool CLocalLog::UpdateAlarmLogComment(const std::string& comment, int logType, std::int64_t occurTime, int deviceID,
                                       int deviceCategory, int elementType, int elementID)
 {
-    m_store->Post(
+    return m_store->Post(
         [&](std::string& packed) {
             CLogRowWriter::PackCommentUpdate(comment, logType, occurTime, deviceID, deviceCategory, elementType,
                                              elementID, packed);

@@ -31,17 +31,20 @@ public:
     bool InsertAlarmLog(const CAlarmLogRecord& log) override;
     bool InsertOperationLog(const COperationLogRecord& log) override;
     bool InsertSystemLog(const CSystemLogRecord& log) override;
-    // Alarm rows the file refuses (a full disk) are kept, up to
-    // kKeptAlarmRows (later ones are counted in the log and lost), and
+    // Alarm rows and notations the file refuses (a full disk) are kept, up
+    // to kKeptAlarmRows (later ones are counted in the log and lost), and
     // written before newer rows once the file takes them: tried again at each
-    // wake and after a delay growing from kFirstRetryMs to kLastRetryMs.
+    // wake and after a delay growing from kFirstRetryMs to kLastRetryMs. The
+    // operation and system rows it refuses are lost, counted and told.
     void SetAlarmStoreObserver(IAlarmStoreObserver* observer) override;
     int StoreKeptAlarms(StoreFailure* refusal = nullptr) override;
     static constexpr int kKeptAlarmRows = 10000;
     static constexpr int kFirstRetryMs = 1000;
     static constexpr int kLastRetryMs = 30000;
-    virtual void UpdateAlarmLogComment(const std::string& comment, int logType, std::int64_t occurTime, int deviceID,
-                                       int deviceCategory, int elementType, int elementID);
+    // The notation of the alarm row with these keys, posted like an insert:
+    // false when the store refused the post (its stop has begun).
+    [[nodiscard]] virtual bool UpdateAlarmLogComment(const std::string& comment, int logType, std::int64_t occurTime,
+                                                     int deviceID, int deviceCategory, int elementType, int elementID);
 
     // Searches on the caller's thread; false, touching nothing, when begin or end is -1.
     bool QueryAlarmLogs(std::vector<CAlarmLogRecord>& logs, std::int64_t begin, std::int64_t end,

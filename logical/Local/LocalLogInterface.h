@@ -10,11 +10,13 @@ namespace orka6300 {
 
 // Told, on the store's thread, when alarm rows stop being stored (they are
 // kept and written once they can be; refusal: the refused write's own error)
-// and when storing resumes. Return at once.
+// and when storing resumes; and of the other log rows the store refused and
+// lost. Return at once.
 class IAlarmStoreObserver
 {
 public:
     virtual void OnAlarmStoring(bool storing, const StoreFailure& refusal) = 0;
+    virtual void OnLogRowsLost(int rows, const StoreFailure& refusal) = 0;
 
 protected:
     ~IAlarmStoreObserver() = default;

@@ -21,6 +21,12 @@ void CAlarmStoreNotice::OnAlarmStoring(bool storing, const orka6300::StoreFailur
                               Q_ARG(orka6300::StoreFailure, refusal));
 }
 
+void CAlarmStoreNotice::OnLogRowsLost(int rows, const orka6300::StoreFailure& refusal)
+{
+    QMetaObject::invokeMethod(this, "ShowLost", Qt::QueuedConnection, Q_ARG(int, rows),
+                              Q_ARG(orka6300::StoreFailure, refusal));
+}
+
 QString CAlarmStoreNotice::NotStoredText(const orka6300::StoreFailure& refusal)
 {
     return StoreAnswerText(tr("Alarms are not being stored: the local log cannot be written:"), "Local",
@@ -28,6 +34,12 @@ QString CAlarmStoreNotice::NotStoredText(const orka6300::StoreFailure& refusal)
 }
 
 QString CAlarmStoreNotice::StoredAgainText() { return tr("Alarms are being stored again."); }
+
+QString CAlarmStoreNotice::LostText(int rows, const orka6300::StoreFailure& refusal)
+{
+    return tr("Log entries the local log could not store: %1. They are lost.").arg(rows) + QLatin1Char(' ') +
+           StoreFailureText(tr("The local log cannot be written:"), "Local", refusal, tr("later entries are stored"));
+}
 
 QString CAlarmStoreNotice::KeptAtExitText(int count, const orka6300::StoreFailure& refusal)
 {
@@ -49,6 +61,11 @@ bool CAlarmStoreNotice::StoreKeptAtExit(orka6300::ILogcalLog* store, const std::
 void CAlarmStoreNotice::Show(bool storing, const orka6300::StoreFailure& refusal)
 {
     ShowInformation(storing ? StoredAgainText() : NotStoredText(refusal), nullptr, true);
+}
+
+void CAlarmStoreNotice::ShowLost(int rows, const orka6300::StoreFailure& refusal)
+{
+    ShowInformation(LostText(rows, refusal), nullptr, true);
 }
 
 } // namespace UiDataController

@@ -23,11 +23,14 @@ public:
     ~CAlarmStoreNotice() override;
 
     void OnAlarmStoring(bool storing, const orka6300::StoreFailure& refusal) override;
+    void OnLogRowsLost(int rows, const orka6300::StoreFailure& refusal) override;
 
     // Why, as the refused write's own error tells it (a full volume with its
     // free bytes, a read-only folder, ...), and what to do.
     static QString NotStoredText(const orka6300::StoreFailure& refusal);
     static QString StoredAgainText();
+    // Operation and system log rows the store refused: not kept.
+    static QString LostText(int rows, const orka6300::StoreFailure& refusal);
 
     // At the exit: the alarm rows the store keeps (the file refused them)
     // are tried again while `retry`, told how many, why (the error of the try
@@ -38,6 +41,7 @@ public:
 
 private:
     Q_INVOKABLE void Show(bool storing, const orka6300::StoreFailure& refusal);
+    Q_INVOKABLE void ShowLost(int rows, const orka6300::StoreFailure& refusal);
 
     orka6300::ILogcalLog* const m_store;
 };

@@ -362,6 +362,8 @@ void CLogRowWriter::PackCommentUpdate(const std::string& comment, int logType, s
 
 bool CLogRowWriter::IsAlarmRow(const char* row) { return KindOf(row) == AlarmRow; }
 
+bool CLogRowWriter::IsCommentUpdate(const char* row) { return KindOf(row) == CommentUpdate; }
+
 const char* CLogRowWriter::NextRow(const char* row) { return RowEnd(row); }
 
 bool CLogRowWriter::Write(const char*& at)

@@ -64,8 +64,10 @@ public:
     static void PackCommentUpdate(const std::string& comment, int logType, std::int64_t occurTime, int deviceID,
                                   int deviceCategory, int elementType, int elementID, std::string& packed);
 
-    // Whether the packed row at `row` is an alarm row, and where the row after it starts.
+    // Whether the packed row at `row` is an alarm row or a notation (a
+    // comment update of one), and where the row after it starts.
     static bool IsAlarmRow(const char* row);
+    static bool IsCommentUpdate(const char* row);
     static const char* NextRow(const char* row);
 
     // Writes the packed row at `at` and moves `at` past it; false when it was

@@ -30,6 +30,7 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_seen.push_back(storing);
     }
+    void OnLogRowsLost(int, const StoreFailure&) override {}
     std::vector<bool> Seen() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);

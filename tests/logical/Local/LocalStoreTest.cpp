@@ -3,9 +3,11 @@
 // Local connection is opened once per process.
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -187,7 +189,7 @@ TEST_F(LocalStoreTest, OneWakesRowsKeepTheirValuesAndOrderAndUpdatesFollowPostOr
         return CAlarmLogRecord(-1, 1, base + i, "d" + std::to_string(i), 100 + i, 0, "g", "e", 1, i, "u", i, "", "",
                                "");
     };
-    auto comment = [base](int i) { Log()->UpdateAlarmLogComment("seen", 1, base + i, 100 + i, 0, 1, i); };
+    auto comment = [base](int i) { EXPECT_TRUE(Log()->UpdateAlarmLogComment("seen", 1, base + i, 100 + i, 0, 1, i)); };
     // Around the number of rows a statement takes, and a few statements.
     for (int rows : {1, 15, 16, 17, 50}) {
         SetUp();
@@ -287,7 +289,7 @@ TEST_F(LocalStoreTest, InsertCleansOnlyAfterTheNextCleanUpTime)
     // A comment update never cleans.
     old();
     clock.SetNow(next + 2 * 86400);
-    Log()->UpdateAlarmLogComment("seen", 1, 0, -1, -1, -1, -1);
+    EXPECT_TRUE(Log()->UpdateAlarmLogComment("seen", 1, 0, -1, -1, -1, -1));
     Log()->Flush();
     EXPECT_EQ(oldRows(), 1);
     Log()->CleanExpiredLogs();
@@ -679,6 +681,73 @@ TEST_F(LocalStoreTest, APictureAddedDuringARefusedLogBurstStaysAsTold)
     EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM PictureFile WHERE FilePath = '/p/a.jpg'"), 1);
     PictureFileStruct stored;
     EXPECT_TRUE(Files()->GetPictureFile(stored, picture));
+}
+
+// What the store tells the alarm panel's notice.
+class CStoreReports : public IAlarmStoreObserver
+{
+public:
+    void OnAlarmStoring(bool storing, const StoreFailure&) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_storing.push_back(storing);
+    }
+    void OnLogRowsLost(int rows, const StoreFailure& refusal) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lost += rows;
+        m_lostErrno = refusal.systemErrno;
+    }
+    std::vector<bool> Storing() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_storing;
+    }
+    std::pair<int, int> Lost() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return {m_lost, m_lostErrno};
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<bool> m_storing;
+    int m_lost = 0;
+    int m_lostErrno = 0;
+};
+
+// A notation the store refuses is kept with the alarm rows it holds, told as
+// they are, and written once the store takes it; the operation and system
+// rows it refuses are lost, and the operator is told how many, with the cause.
+TEST_F(LocalStoreTest, ARefusedNotationIsKeptAndToldAndRefusedLogRowsAreCountedAndTold)
+{
+    const std::int64_t at = Base::TimeUtil::Now() - 1000;
+    ASSERT_TRUE(
+        Log()->InsertAlarmLog(CAlarmLogRecord(-1, 1, at, "d", 100, 0, "g", "e", 1, 5, "u", 1, "", "", "")));
+    Log()->Flush();
+    CStoreReports reports;
+    Log()->SetAlarmStoreObserver(&reports);
+    Exec(Local(), "PRAGMA wal_checkpoint(TRUNCATE);");
+    {
+        testsupport::CRefusingVolume volume(s_folder->Path(), ZUT_FAULT_FULL, 0);
+        CGate gate;
+        GetLocalDBWorkThread()->PostTask(new CBlockTask(gate));
+        gate.WaitEntered();
+        EXPECT_TRUE(Log()->UpdateAlarmLogComment("seen", 1, at, 100, 0, 1, 5));
+        EXPECT_TRUE(Log()->InsertOperationLog(COperationLogRecord(-1, 2, at, "o", 0, "", "", 1, 1, "", 1, -1, -1)));
+        EXPECT_TRUE(Log()->InsertSystemLog(SystemLog(1)));
+        gate.Release();
+        Log()->Flush();
+        EXPECT_EQ(reports.Storing(), std::vector<bool>{false});
+        EXPECT_EQ(reports.Lost(), std::make_pair(2, ENOSPC));
+        EXPECT_EQ(Log()->StoreKeptAlarms(), 1);
+    }
+    EXPECT_EQ(Log()->StoreKeptAlarms(), 0);
+    EXPECT_EQ(reports.Storing(), (std::vector<bool>{false, true}));
+    EXPECT_EQ(Column(Local(), "SELECT Comment FROM AlarmLog"), std::vector<std::string>{"seen"});
+    EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM OperationLog") + Scalar(Local(), "SELECT count(*) FROM SystemLog"),
+              0);
+    Log()->SetAlarmStoreObserver(nullptr);
 }
 
 // Deleting by ID takes that picture or clip only; an unknown ID changes nothing.

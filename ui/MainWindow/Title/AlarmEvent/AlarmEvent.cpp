@@ -1,4 +1,5 @@
 #include "ui/MainWindow/Title/AlarmEvent/AlarmEvent.h"
+#include "Base/Log.h"
 #include "Base/QtMetaType.h"
 
 #include <vector>
@@ -563,12 +564,15 @@ void CAlarmEvent::OnEditingFinished(const QModelIndex& index)
     orka6300::CLocalLog* log = orka6300::GetLocalDataHolder()->GetLocalLog();
     if (log == nullptr)
         return;
-    log->UpdateAlarmLogComment(
-        OrkaGUIToolkit::ConvertFromUnicode(notation).toStdString(), keys.data(CAlarmModel::AlarmTypeRole).toInt(),
-        keys.data(CAlarmModel::AlarmTimeRole).toLongLong(), keys.data(CAlarmModel::DeviceIDRole).toInt(),
-        keys.data(CAlarmModel::DeviceCategoryRole).toInt(),
-        AlarmPanel::ElementTypeOf(keys.data(CAlarmModel::ObjectTypeRole).toInt()),
-        keys.data(CAlarmModel::ObjectIDRole).toInt());
+    // A notation the file refuses is kept with the alarm rows and told as
+    // they are; only a post after the store's stop is refused here.
+    if (!log->UpdateAlarmLogComment(
+            OrkaGUIToolkit::ConvertFromUnicode(notation).toStdString(), keys.data(CAlarmModel::AlarmTypeRole).toInt(),
+            keys.data(CAlarmModel::AlarmTimeRole).toLongLong(), keys.data(CAlarmModel::DeviceIDRole).toInt(),
+            keys.data(CAlarmModel::DeviceCategoryRole).toInt(),
+            AlarmPanel::ElementTypeOf(keys.data(CAlarmModel::ObjectTypeRole).toInt()),
+            keys.data(CAlarmModel::ObjectIDRole).toInt()))
+        ORKA_LOG_ERROR("jw", "%s", "The alarm notation was not stored: the local log is closed");
 }
 
 // Clearing
