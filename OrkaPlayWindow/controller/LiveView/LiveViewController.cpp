@@ -468,7 +468,7 @@ void CLiveViewController::SetRecordFinishFileState(const OrkaPlayWindow::CLiveVi
 
 // Pictures
 
-bool CLiveViewController::SnapshotCamera(ICamera* camera)
+bool CLiveViewController::SnapshotCamera(ICamera* camera, bool* saved)
 {
     if (!HasCameraRight(Permission::Snapshot, camera, m_pParentWidget, UiDataController::NoPrivilegeShowMessage))
         return false;
@@ -482,6 +482,8 @@ bool CLiveViewController::SnapshotCamera(ICamera* camera)
         return false;
     }
     const std::string path = m_pPreview->GetLastSnapshotPath();
+    if (saved != nullptr)
+        *saved = true;
     // Told as saved only once it is listed in the local files.
     const orka6300::StoreResult listed = Controller()->WriteSnapshotLog(LogSnapshot, camera->GetCameraInfo(), path);
     if (!listed) {
@@ -524,7 +526,10 @@ bool CLiveViewController::PrintSnapshot()
 bool CLiveViewController::EmailSnapshot()
 {
     ICamera* camera = GetPreviewCamera();
-    if (camera == nullptr || !SnapshotCamera(camera) ||
+    // A picture saved but not listed (the index refused it, told) still goes
+    // with the mail: another try would only leave one more unlisted picture.
+    bool saved = false;
+    if (camera == nullptr || (!SnapshotCamera(camera, &saved) && !saved) ||
         !Controller()->CheckOtherOperRight(Permission::SendEmail, m_pParentWidget,
                                            UiDataController::NoPrivilegeShowMessage))
         return false;

@@ -152,7 +152,9 @@ private:
     void SetRecordFinishFileState(const OrkaPlayWindow::CLiveViewEvent& event, orka6300::ICamera* camera);
     // A recording the volume's room ended early: the clip, why and what to do.
     static QString RecordCutShortText(const std::string& clip);
-    bool SnapshotCamera(orka6300::ICamera* camera);
+    // True once the picture is saved and listed; saved, when given, tells
+    // whether the file was saved (the index may have refused it, told).
+    bool SnapshotCamera(orka6300::ICamera* camera, bool* saved = nullptr);
     // The capture time of the last snapshot, from the picture index.
     QString LastSnapshotTime() const;
     // The camera of the id when the source knows it and its id is not -1.

@@ -29,8 +29,8 @@ struct NodeSession
     static void Query(std::vector<Info>& nodes, int groupID)
     {
         SessionUtil::Recordset rs;
-        if (!GetEntityDBConn()->Execute(std::string("SELECT * FROM ") + table + " WHERE GroupID = ? ORDER BY Sequence ", rs,
-                                       SessionUtil::Params{Sqlite3DO::CSQLite3Param(groupID)}))
+        if (!GetEntityDBConn()->Execute(std::string("SELECT * FROM ") + table + " WHERE GroupID = ? ORDER BY Sequence ",
+                                        rs, SessionUtil::Params{Sqlite3DO::CSQLite3Param(groupID)}))
             return;
         ReadRows(rs, nodes);
     }

@@ -145,8 +145,8 @@ namespace StorageServerEventSession {
 void Query(std::vector<StorageServerEventInfo>& events, int storageServerID)
 {
     Recordset rs;
-    if (!GetEntityDBConn()->Execute("SELECT * FROM StorageServerEvent WHERE StorageServerID = ? ORDER BY EventType ASC", rs,
-                                   Params{storageServerID}))
+    if (!GetEntityDBConn()->Execute("SELECT * FROM StorageServerEvent WHERE StorageServerID = ? ORDER BY EventType ASC",
+                                    rs, Params{storageServerID}))
         return;
     for (; !rs.IsEOF(); rs.MoveNext()) {
         StorageServerEventInfo info;
@@ -222,7 +222,7 @@ bool Query(bool& autoGuard, int storageServerID)
 {
     Recordset rs;
     if (!GetEntityDBConn()->Execute("SELECT * FROM StorageServerGuard WHERE StorageServerID  = ?", rs,
-                                   Params{storageServerID}))
+                                    Params{storageServerID}))
         return false;
     if (rs.IsEOF())
         return false;

@@ -261,8 +261,8 @@ bool Exists(int permissionType, int iParam, int iParam2, const std::string& sPar
 {
     Recordset rs;
     if (!GetSystemDBConn()->Execute("SELECT * FROM UserPermission WHERE (PermissionType = ? AND IParam = ? AND "
-                                   "IParam2 = ? AND SParam = ? AND UserID = ?) ",
-                                   rs, Params{permissionType, iParam, iParam2, sParam, userID}))
+                                    "IParam2 = ? AND SParam = ? AND UserID = ?) ",
+                                    rs, Params{permissionType, iParam, iParam2, sParam, userID}))
         return false;
     return !rs.IsEOF() && rs.GetIntField(0) != 0;
 }

@@ -722,8 +722,7 @@ private:
 TEST_F(LocalStoreTest, ARefusedNotationIsKeptAndToldAndRefusedLogRowsAreCountedAndTold)
 {
     const std::int64_t at = Base::TimeUtil::Now() - 1000;
-    ASSERT_TRUE(
-        Log()->InsertAlarmLog(CAlarmLogRecord(-1, 1, at, "d", 100, 0, "g", "e", 1, 5, "u", 1, "", "", "")));
+    ASSERT_TRUE(Log()->InsertAlarmLog(CAlarmLogRecord(-1, 1, at, "d", 100, 0, "g", "e", 1, 5, "u", 1, "", "", "")));
     Log()->Flush();
     CStoreReports reports;
     Log()->SetAlarmStoreObserver(&reports);

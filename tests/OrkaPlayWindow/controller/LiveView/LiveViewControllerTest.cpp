@@ -538,6 +538,30 @@ TEST_F(LiveViewControllerTest, APictureTheIndexRefusesIsToldWithTheCauseNotAsSav
     EXPECT_TRUE(told.contains("Its folder is on a read-only volume.")) << told.toStdString();
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path)));
     EXPECT_EQ(Count("PictureFile", mine), rows);
+
+    // Email Snapshot with the index refusing: the saved picture is told as
+    // not listed and goes with the mail, the one picture of this try.
+    CEmailConfig* email = ::GetConfigManager()->GetEmailConfig();
+    ASSERT_TRUE(email->SetSMTPAddr("smtp.example.test"));
+    const QDir pictures = QFileInfo(QString::fromStdString(path)).dir();
+    const int files = pictures.entryList(QDir::Files).size();
+    QString attached;
+    OnModal<UiDataController::CSendEmailDlg>(&m_window, [&](UiDataController::CSendEmailDlg* dialog) {
+        if (dialog->GetAttachmentList()->count() == 1)
+            attached = dialog->GetAttachmentList()->item(0)->toolTip();
+    });
+    {
+        testsupport::CRefusingVolume volume(assembly::ProgramDir() + "Local", ZUT_FAULT_READ_ONLY);
+        volume.Add(assembly::ProgramDir() + "Local-wal", ZUT_FAULT_READ_ONLY);
+        EXPECT_TRUE(m_controller->EmailSnapshot());
+        path = m_controller->GetPreviewEngine()->GetLastSnapshotPath();
+    }
+    ASSERT_TRUE(email->SetSMTPAddr(""));
+    EXPECT_TRUE(Notice().startsWith(QString::fromStdString(path) + " is saved but not listed"))
+        << Notice().toStdString();
+    EXPECT_TRUE(attached.endsWith(QFileInfo(QString::fromStdString(path)).fileName())) << attached.toStdString();
+    EXPECT_EQ(pictures.entryList(QDir::Files).size(), files + 1);
+    EXPECT_EQ(Count("PictureFile", mine), rows);
 }
 
 TEST_F(LiveViewControllerTest, RecordFilesAreFinishedBesideTheirPicture)

@@ -221,9 +221,10 @@ TEST_F(EntityDB, StorageServerReadsLegacyBase64AndDropsUnreadableRows)
     Base::Encrypt::Base64Encode(name, "olduser");
     Base::Encrypt::Base64Encode(pwd, "oldpass");
     EXPECT_TRUE(GetEntityDBConn()->Execute("INSERT INTO StorageServer VALUES (1, 'legacy', 0, 'a', 1, ?, ?, '', '')",
-                               SessionUtil::Params{name, pwd}));
-    EXPECT_TRUE(GetEntityDBConn()->Execute("INSERT INTO StorageServer VALUES (2, 'broken', 0, 'a', 1, 'not base64!', ?, '', '')",
-                               SessionUtil::Params{pwd}));
+                                           SessionUtil::Params{name, pwd}));
+    EXPECT_TRUE(GetEntityDBConn()->Execute(
+        "INSERT INTO StorageServer VALUES (2, 'broken', 0, 'a', 1, 'not base64!', ?, '', '')",
+        SessionUtil::Params{pwd}));
     Base::details::CLogCapture capture;
     std::vector<StorageServerInfo> servers;
     StorageServerSession::Query(servers);

@@ -83,7 +83,7 @@ TEST_F(SystemDB, EmailAccountIsSealedAndUpdatedInPlace)
 TEST_F(SystemDB, EmailReadsLegacyBase64AndNeverLogsTheSecret)
 {
     EXPECT_TRUE(GetSystemDBConn()->Execute("INSERT INTO Email VALUES ('smtp', 25, ?, ?, 'a', 'b', 0, 1)",
-                               Params{Base64("legacy-user"), Base64("legacy-pass")}));
+                                           Params{Base64("legacy-user"), Base64("legacy-pass")}));
     EmailParamStruct r;
     ASSERT_TRUE(EmailSession::Query(r));
     EXPECT_EQ("legacy-user", r.SMTPUserName);
@@ -128,8 +128,9 @@ TEST_F(SystemDB, KeyMapsOverlayTheDefaults)
     EXPECT_EQ(keyboard, read);
 
     // A failed rewrite keeps the stored map whole.
-    EXPECT_TRUE(GetSystemDBConn()->Execute("CREATE TEMP TRIGGER FailInsert BEFORE INSERT ON Keyboard WHEN NEW.FunctionIndex = 10 "
-                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    EXPECT_TRUE(GetSystemDBConn()->Execute(
+        "CREATE TEMP TRIGGER FailInsert BEFORE INSERT ON Keyboard WHEN NEW.FunctionIndex = 10 "
+        "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     EXPECT_FALSE(KeyboardSession::ClearAndInsert(KeyboardKeyMap()));
     KeyboardSession::Query(read);
     EXPECT_EQ(keyboard, read);
@@ -157,7 +158,7 @@ TEST_F(SystemDB, SystemSettingsRoundTripAndSurviveAFailedSave)
     EXPECT_EQ(p, r);
 
     EXPECT_TRUE(GetSystemDBConn()->Execute("CREATE TEMP TRIGGER FailInsert BEFORE INSERT ON System "
-                               "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+                                           "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     SystemParamStruct changed = p;
     changed.LogRetentionTime = 99;
     Base::details::CLogCapture capture;
@@ -287,7 +288,8 @@ TEST(ScheduleTemplates, PeriodsOfADayAreRewritten)
               Scalar(GetSystemDBConn(), "SELECT TemplateName FROM PlanTemplate WHERE ID = 5"));
 
     // A period text of another length reads as 0.
-    EXPECT_TRUE(GetSystemDBConn()->Execute("UPDATE TemplatePeriod SET BeginTime = '8:00:00' WHERE TemplateDayID = 100"));
+    EXPECT_TRUE(
+        GetSystemDBConn()->Execute("UPDATE TemplatePeriod SET BeginTime = '8:00:00' WHERE TemplateDayID = 100"));
     TemplatePeriodSession::Query(periods, dayID);
     EXPECT_EQ(0, periods[0].BeginTime);
 }
@@ -358,7 +360,8 @@ TEST_F(SystemDB, StoredHashWithAnotherCostIsRefusedUnrun)
 
     std::string slow = hash;
     slow.replace(slow.find(",t=2,"), 5, ",t=2000,");
-    EXPECT_TRUE(GetSystemDBConn()->Execute("INSERT INTO User VALUES (31, ?, ?, 1, 0, '')", Params{Base64("slow"), slow}));
+    EXPECT_TRUE(
+        GetSystemDBConn()->Execute("INSERT INTO User VALUES (31, ?, ?, 1, 0, '')", Params{Base64("slow"), slow}));
     EXPECT_FALSE(UserSession::CheckPassword(31, "pw"));
     EXPECT_EQ(slow, Scalar(GetSystemDBConn(), "SELECT Password FROM User WHERE ID = 31"));
     EXPECT_TRUE(GetSystemDBConn()->Execute("DELETE FROM User WHERE ID = 31"));
@@ -366,8 +369,10 @@ TEST_F(SystemDB, StoredHashWithAnotherCostIsRefusedUnrun)
 
 TEST_F(SystemDB, LegacyPasswordIsAcceptedOnceThenRehashed)
 {
-    EXPECT_TRUE(GetSystemDBConn()->Execute("INSERT INTO User VALUES (1, ?, ?, 1, 0, '')", Params{Base64("old"), Base64("pa'ss")}));
-    EXPECT_TRUE(GetSystemDBConn()->Execute("INSERT INTO User VALUES (2, ?, 'not base64!', 2, 0, '')", Params{Base64("bad")}));
+    EXPECT_TRUE(GetSystemDBConn()->Execute("INSERT INTO User VALUES (1, ?, ?, 1, 0, '')",
+                                           Params{Base64("old"), Base64("pa'ss")}));
+    EXPECT_TRUE(
+        GetSystemDBConn()->Execute("INSERT INTO User VALUES (2, ?, 'not base64!', 2, 0, '')", Params{Base64("bad")}));
     Base::details::CLogCapture capture;
     std::vector<UserInfo> users;
     UserSession::Query(users);
@@ -409,7 +414,7 @@ TEST_F(SystemDB, RightsWriteRolledBackBySQLiteKeepsTheOldRights)
     EXPECT_TRUE(UserSession::Insert(UserInfo(1, "a", "x", UserRole::Operator, 0, -1)));
     ASSERT_TRUE(UserPermissionSession::Replace({{1, 7, -1, ""}, {200, -1, -1, ""}}, 1));
     EXPECT_TRUE(GetSystemDBConn()->Execute("CREATE TEMP TRIGGER FailInsert BEFORE INSERT ON UserPermission "
-                               "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END"));
+                                           "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END"));
     for (bool outerTransaction : {false, true}) {
         Base::details::CLogCapture capture;
         if (outerTransaction)
@@ -428,7 +433,7 @@ TEST_F(SystemDB, RightsWriteRolledBackBySQLiteKeepsTheOldRights)
     // A failure SQLite leaves to the caller is still rolled back to the savepoint.
     EXPECT_TRUE(GetSystemDBConn()->Execute("DROP TRIGGER temp.FailInsert"));
     EXPECT_TRUE(GetSystemDBConn()->Execute("CREATE TEMP TRIGGER FailInsert BEFORE INSERT ON UserPermission "
-                               "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+                                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     EXPECT_FALSE(UserPermissionSession::Replace({{2, 7, -1, ""}}, 1));
     std::vector<UserPermissionInfo> rights;
     UserPermissionSession::QueryByUser(rights, 1);

@@ -42,10 +42,11 @@ std::string PeriodRows(const std::string& where = "1 = 1")
 std::string DayPeriods(int category, int templateNo, int dayIndex)
 {
     Sqlite3DO::CSQLite3Recordset rs;
-    EXPECT_TRUE(Db()->Execute("SELECT p.BeginTime, p.EndTime, p.PeriodType FROM TemplatePeriod p "
-                  "JOIN TemplateDay d ON p.TemplateDayID = d.ID JOIN PlanTemplate t ON d.PlanTemplateID = t.ID "
-                  "WHERE t.Category = ? AND t.TemplateNo = ? AND d.DayIndex = ? ORDER BY p.ID",
-                  rs, Sqlite3DO::CSQLite3Params{category, templateNo, dayIndex}));
+    EXPECT_TRUE(
+        Db()->Execute("SELECT p.BeginTime, p.EndTime, p.PeriodType FROM TemplatePeriod p "
+                      "JOIN TemplateDay d ON p.TemplateDayID = d.ID JOIN PlanTemplate t ON d.PlanTemplateID = t.ID "
+                      "WHERE t.Category = ? AND t.TemplateNo = ? AND d.DayIndex = ? ORDER BY p.ID",
+                      rs, Sqlite3DO::CSQLite3Params{category, templateNo, dayIndex}));
     std::string text;
     for (; !rs.IsEOF(); rs.MoveNext())
         text += rs.GetStringField(0) + "-" + rs.GetStringField(1) + "/" + rs.GetStringField(2) + ";";
