@@ -38,7 +38,8 @@ QString CAlarmStoreNotice::StoredAgainText() { return tr("Alarms are being store
 QString CAlarmStoreNotice::LostText(int rows, const orka6300::StoreFailure& refusal)
 {
     return tr("Log entries the local log could not store: %1. They are lost.").arg(rows) + QLatin1Char(' ') +
-           StoreFailureText(tr("The local log cannot be written:"), "Local", refusal, tr("later entries are stored"));
+           StoreAnswerText(tr("The local log cannot be written:"), "Local", orka6300::StoreResult::Refused(refusal),
+                           tr("later entries are stored"));
 }
 
 QString CAlarmStoreNotice::KeptAtExitText(int count, const orka6300::StoreFailure& refusal)
