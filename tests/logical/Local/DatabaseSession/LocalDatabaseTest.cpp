@@ -1,11 +1,13 @@
 // Table sessions of the Local database against a copy of the shipped file.
 
+#include <atomic>
 #include <set>
 #include <thread>
 
 #include "Base/Log.h"
 #include "Base/TimeUtil.h"
 #include "tests/support/DBTestSupport.h"
+#include "tests/support/Slowdown.h"
 #include "logical/Local/DatabaseSession/FileSession.h"
 #include "logical/Local/DatabaseSession/LogSession.h"
 
@@ -129,21 +131,32 @@ TEST_F(LocalDB, OperationAndSystemLogs)
     EXPECT_EQ(0, ScalarInt(GetLocalDBConn(), "SELECT COUNT(*) FROM SystemLog"));
 }
 
-TEST_F(LocalDB, TransactionTakesInOtherThreadsUntilCommit)
+// A transaction holds the connection for its thread: another thread's
+// statement waits for its end, so it is neither in it nor rolled back with
+// it; the thread's own statements are in it.
+TEST_F(LocalDB, ATransactionHoldsOtherThreadsUntilItsEnd)
 {
     CBaseDBConn* conn = GetLocalDBConn();
     ASSERT_TRUE(conn->BeginTransaction());
-    std::thread([] {
+    std::atomic<bool> inserted{false};
+    std::thread other([&inserted] {
         EXPECT_TRUE(AlarmLogSession::Insert(Alarm(kNoon, 1)));
-        EXPECT_FALSE(GetLocalDBConn()->BeginTransaction()) << "a second begin immediate fails";
-    }).join();
+        inserted = true;
+    });
+    EXPECT_TRUE(TestSupport::PollUntil([conn] { return conn->WaitingThreads() == 1; }));
+    EXPECT_FALSE(inserted);
     ASSERT_TRUE(conn->RollbackTransaction());
-    EXPECT_EQ(0, ScalarInt(conn, "SELECT COUNT(*) FROM AlarmLog")) << "the other thread's insert was in it";
+    other.join();
+    EXPECT_EQ(1, ScalarInt(conn, "SELECT COUNT(*) FROM AlarmLog")) << "the other thread's insert was rolled back";
+    EXPECT_TRUE(conn->RollbackTransaction()) << "none of this thread's is open";
+    EXPECT_FALSE(conn->CommitTransaction());
 
     EXPECT_TRUE(OperationLogSession::BeginTransaction());
-    std::thread([] { EXPECT_TRUE(SystemLogSession::Insert(CSystemLogRecord(-1, 1, kNoon, "u", 1))); }).join();
-    EXPECT_TRUE(OperationLogSession::CommitTransaction());
-    EXPECT_EQ(1, ScalarInt(conn, "SELECT COUNT(*) FROM SystemLog"));
+    EXPECT_TRUE(SystemLogSession::Insert(CSystemLogRecord(-1, 1, kNoon, "u", 1)));
+    EXPECT_FALSE(conn->BeginTransaction()) << "a second begin immediate fails";
+    ASSERT_TRUE(conn->RollbackTransaction());
+    EXPECT_EQ(0, ScalarInt(conn, "SELECT COUNT(*) FROM SystemLog"));
+    EXPECT_EQ(0, conn->WaitingThreads());
 }
 
 TEST_F(LocalDB, PictureIndex)
