@@ -31,7 +31,7 @@ protected:
     {
         dbtest::ClearTables(GetSystemDBConn(), {"Email", "Joystick", "Keyboard", "System", "User", "UserPermission"});
     }
-    void TearDown() override { GetSystemDBConn()->Execute("DROP TRIGGER IF EXISTS temp.FailInsert"); }
+    void TearDown() override { EXPECT_TRUE(GetSystemDBConn()->Execute("DROP TRIGGER IF EXISTS temp.FailInsert")); }
 };
 
 std::string Base64(const std::string& text)
