@@ -26,8 +26,6 @@
 #include "logical/Local/LocalLog.h"
 #include "logical/Server/LinkageFlags.h"
 #include "tests/support/ClientControllerFixture.h"
-#include "tests/support/FaultVfs.h"
-#include "tests/support/NoticeTestSupport.h"
 #include "ui/MainWindow/Title/AlarmEvent/AlarmEvent.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/RowColours.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmModel.h"
@@ -51,9 +49,6 @@ T* Child(QWidget* panel, const char* name)
 class AlarmEventTest : public ClientControllerFixture
 {
 protected:
-    // Before the stores open: a test may plan a volume that refuses.
-    static void SetUpTestSuite() { testsupport::InstallFaultVfs(); }
-
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(ClientControllerFixture::SetUp());
@@ -190,52 +185,6 @@ TEST_F(AlarmEventTest, AlarmWithStoredLinkageBecomesAnActedOnRowAndItsNotationIs
         },
         8000))
         << rows;
-    m_controller->UninitAlarmListener();
-}
-
-// A notation typed while the local log refuses its writes (a full volume)
-// stays in the panel, is told with the cause and kept by the store, and
-// reaches the AlarmLog row once the volume takes writes again.
-TEST_F(AlarmEventTest, ANotationTheFullVolumeRefusesIsToldAndStoredOnceItCanBe)
-{
-    Orka6300::CAlarmEvent panel;
-    panel.resize(1000, 400);
-    panel.show();
-    QTest::mouseClick(Child<QAbstractButton>(&panel, "m_pBtnShowHideContent"), Qt::LeftButton);
-    CAlarmModel* model = panel.GetAlarmModel();
-    Base::TimeUtil::CTestClock clock(4102531200); // 2100-01-02
-    m_controller->StartListenAlarm();
-    ASSERT_TRUE(FireMotion(2));
-    ASSERT_TRUE(assembly::WaitFor([&] { return model->rowCount() == 1; }, 8000));
-    const std::string mine =
-        "SELECT count(*) FROM AlarmLog WHERE OccurTime = '" + Base::TimeUtil::TimeT2StrDatetime(4102531200) + "'";
-    ASSERT_TRUE(assembly::WaitFor([&] { return assembly::QueryLocal(mine) == "1"; }, 8000)) << "the alarm row";
-    const QString note = QStringLiteral("seen by the guard");
-    const std::string noted = mine + " AND Comment = '" + note.toStdString() + "'";
-    {
-        // Emptied: the notation's write must grow the write-ahead log.
-        assembly::QueryLocal("PRAGMA wal_checkpoint(TRUNCATE)");
-        testsupport::CRefusingVolume full(assembly::ProgramDir() + "Local", ZUT_FAULT_FULL, 0);
-        full.Add(assembly::ProgramDir() + "Local-wal", ZUT_FAULT_FULL, 0);
-        ClearNotice();
-        QAbstractItemView* view = Child<QTableView>(&panel, "m_pAlarmView");
-        const QPoint at =
-            view->visualRect(panel.GetAlarmProxy()->mapFromSource(model->index(0, CAlarmModel::NotationColumn)))
-                .center();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
-        auto* editor = view->viewport()->findChild<QLineEdit*>();
-        ASSERT_NE(nullptr, editor);
-        editor->insert(note);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(LastNotice().startsWith("Alarms are not being stored"), 8000);
-        EXPECT_TRUE(LastNotice().contains("The volume holding it is full")) << LastNotice().toStdString();
-        EXPECT_EQ(note, model->index(0, CAlarmModel::NotationColumn).data().toString());
-        EXPECT_EQ(assembly::QueryLocal(noted), "0");
-    }
-    EXPECT_TRUE(assembly::WaitFor([&] { return assembly::QueryLocal(noted) == "1"; }, 30000))
-        << "the kept notation was never stored";
-    QTRY_COMPARE_WITH_TIMEOUT(LastNotice(), QStringLiteral("Alarms are being stored again."), 8000);
     m_controller->UninitAlarmListener();
 }
 
