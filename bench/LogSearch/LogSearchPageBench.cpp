@@ -480,7 +480,7 @@ int main(int argc, char** argv)
     LocalLogState::LogBackupRows copied, plainCopied;
     const double writerCopy = cpu([&] { copied = CopyBackupRows(*view->GetSourceModel(), order, true); });
     const double plainBackup = cpu([&] { plainCopied = CopyBackupRows(plainProxy, false); });
-    std::printf("  backup of the %zu rows shown: GUI thread CPU %.1f ms (the view's order); the writer's copy of "
+    std::printf("  backup of the %d rows shown: GUI thread CPU %.1f ms (the view's order); the writer's copy of "
                 "their texts %.1f ms; plain proxy's texts copied %.1f ms (load %.2f)\n",
                 copied.size(), backup, writerCopy, plainBackup, BenchCommon::LoadAverage());
     const double filter = time([&] { view->StartFilterByCustomStr(QStringLiteral("user3")); });
