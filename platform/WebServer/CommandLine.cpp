@@ -8,7 +8,8 @@ namespace WebServer {
 
 namespace {
 
-bool ParsePort(const std::string& text, bool allowNone, int& port)
+// A port in 1..65535, or `also` (-1: none; 0: any free one).
+bool ParsePort(const std::string& text, int also, int& port)
 {
     if (text.empty() || text.size() > 6)
         return false;
@@ -17,11 +18,7 @@ bool ParsePort(const std::string& text, bool allowNone, int& port)
     const long value = std::strtol(text.c_str(), &end, 10);
     if (errno != 0 || end != text.c_str() + text.size())
         return false;
-    if (allowNone && value == -1) {
-        port = -1;
-        return true;
-    }
-    if (value < 1 || value > 65535)
+    if ((value < 1 && value != also) || value > 65535)
         return false;
     port = int(value);
     return true;
@@ -79,16 +76,16 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& line, s
     const std::string* web = need("-webp");
     if (protocol == nullptr || path == nullptr || web == nullptr)
         return false;
-    if (!ParsePort(*protocol, true, parsed.protocolPort)) {
+    if (!ParsePort(*protocol, -1, parsed.protocolPort)) {
         error = "bad -cmsp port " + *protocol;
         return false;
     }
-    if (!ParsePort(*web, false, parsed.webPort)) {
+    if (!ParsePort(*web, 0, parsed.webPort)) {
         error = "bad -webp port " + *web;
         return false;
     }
     const auto stream = values.find("-smsp");
-    if (stream != values.end() && !ParsePort(stream->second, true, parsed.streamPort)) {
+    if (stream != values.end() && !ParsePort(stream->second, -1, parsed.streamPort)) {
         error = "bad -smsp port " + stream->second;
         return false;
     }

@@ -1,7 +1,8 @@
 // The stand-in web server program the client starts beside itself.
 //   WebServer -s start -cmsp <port> -clientpath <dir> -webp <port> [-smsp <port>]
 //   WebServer -s stop
-// "-s start" serves TLS on the web port, on every interface, until "-s stop"
+// "-s start" serves TLS on the web port (-webp 0: any free one, which the
+// line "serving on port N" names), on every interface, until "-s stop"
 // (or SIGINT/SIGTERM); "-s stop" returns when the running server has let go
 // of its port. The certificate and key are <clientpath>/WebServer/server.crt
 // and server.key: made at the first start when neither is there. "-s start"

@@ -21,6 +21,11 @@ TEST(WebServerCommandLineTest, TakesTheStartAndStopLines)
         {"-s", "start", "-cmsp", "41000", "-clientpath", "/d", "-webp", "443", "-smsp", "20001"}, line, error));
     EXPECT_EQ(line.protocolPort, 41000);
     EXPECT_EQ(line.streamPort, 20001);
+    // Any free web port, which the server names in its log.
+    ASSERT_TRUE(
+        WebServer::ParseCommandLine({"-s", "start", "-cmsp", "-1", "-clientpath", "/d", "-webp", "0"}, line, error))
+        << error;
+    EXPECT_EQ(line.webPort, 0);
 
     ASSERT_TRUE(WebServer::ParseCommandLine({"-s", "stop"}, line, error));
     EXPECT_EQ(line.action, CommandLine::Action::Stop);

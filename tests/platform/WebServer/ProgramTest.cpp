@@ -91,19 +91,33 @@ struct ProgramCopy
         return TestSupport::PollUntil([&] { return Answers(port); }, std::chrono::minutes(1),
                                       std::chrono::milliseconds(50));
     }
+    // Starts the server on any free port and reads which from its log: a
+    // port chosen free beforehand can be taken by another process's socket
+    // before the server binds it, and the server then ends. 0 when it ended
+    // or never said; the log stays to be read.
+    unsigned short StartServing(QProcess& server) const
+    {
+        Start(server, 0);
+        server.setReadChannel(QProcess::StandardError);
+        const QByteArray mark = "WebServer: serving on port ";
+        TestSupport::CDeadline deadline(std::chrono::minutes(1));
+        for (;;) {
+            const QByteArray log = server.peek(server.bytesAvailable());
+            const int at = log.indexOf(mark);
+            const int end = at < 0 ? -1 : log.indexOf('\n', at);
+            if (end >= 0)
+                return static_cast<unsigned short>(log.mid(at + mark.size(), end - at - mark.size()).toUInt());
+            if (!server.waitForReadyRead(int(deadline.Left().count())) &&
+                (server.state() == QProcess::NotRunning || deadline.Passed()))
+                return 0;
+        }
+    }
     QTemporaryDir dir;
     QString path;
     QString tmp;
     QProcessEnvironment env;
     WebServer::CertificateFiles files;
 };
-
-unsigned short FreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::Any, 0);
-    return probe.serverPort();
-}
 
 QByteArray Read(const std::string& path)
 {
@@ -236,13 +250,12 @@ TEST(WebServerProgramTest, ServesAndStopsWhateverTheLengthOfItsTemporaryOrRuntim
         }
         // Longer than a socket address holds, wherever the test's own folder lies.
         ASSERT_GT(holder.size() + program.SocketName().size(), 107);
-        const unsigned short port = FreePort();
         QProcess server;
-        program.Start(server, port);
-        ASSERT_TRUE(server.waitForStarted());
-        EXPECT_TRUE(program.AnswersOnceStarted(port)) << server.readAllStandardError().toStdString();
+        const unsigned short port = program.StartServing(server);
+        ASSERT_NE(port, 0) << server.readAllStandardError().toStdString();
+        EXPECT_TRUE(program.AnswersOnceStarted(port));
         // The second start finds the first over the channel, and the stop reaches it.
-        EXPECT_EQ(program.Run(program.StartArgs(FreePort())), 1);
+        EXPECT_EQ(program.Run(program.StartArgs(0)), 1);
         EXPECT_EQ(program.Run({"-s", "stop"}), 0);
         EXPECT_TRUE(server.waitForFinished(TestSupport::ScaledMs(5000)));
         EXPECT_EQ(server.exitCode(), 0);
@@ -273,15 +286,14 @@ TEST(WebServerProgramTest, AServerStartedWithoutTheForwardKeySaysSoInItsLogAndOn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         ProgramCopy program;
-        const unsigned short port = FreePort();
         std::unique_ptr<QProcess> server(c.closed ? new CInputClosedProcess : new QProcess);
         std::unique_ptr<CHeldPipe> held(c.held != nullptr ? new CHeldPipe(c.held) : nullptr);
         if (held)
             server->setStandardInputFile(held->Path());
         else if (!c.closed && std::string(c.input) == "/dev/null")
             server->setStandardInputFile(QProcess::nullDevice());
-        program.Start(*server, port);
-        ASSERT_TRUE(server->waitForStarted());
+        const unsigned short port = program.StartServing(*server);
+        ASSERT_NE(port, 0) << server->readAllStandardError().toStdString();
         ASSERT_TRUE(program.AnswersOnceStarted(port));
         const CurlResult page = Curl({"--cacert", program.files.certificate, Url(port, "/")});
         EXPECT_EQ(page.body.find(without) == std::string::npos, c.keyed) << page.body;
@@ -295,10 +307,9 @@ TEST(WebServerProgramTest, AServerStartedWithoutTheForwardKeySaysSoInItsLogAndOn
 TEST(WebServerProgramTest, ServesUntilStoppedAndLetsGoOfItsPortBeforeStopReturns)
 {
     ProgramCopy program;
-    const unsigned short port = FreePort();
     QProcess server;
-    program.Start(server, port);
-    ASSERT_TRUE(server.waitForStarted());
+    const unsigned short port = program.StartServing(server);
+    ASSERT_NE(port, 0) << server.readAllStandardError().toStdString();
     ASSERT_TRUE(program.AnswersOnceStarted(port));
     // Its certificate, made at this first start; the key for its owner only.
     struct stat st;
@@ -307,7 +318,7 @@ TEST(WebServerProgramTest, ServesUntilStoppedAndLetsGoOfItsPortBeforeStopReturns
     const QByteArray certificate = Read(program.files.certificate);
 
     // A second start of the same program is refused; the first goes on.
-    EXPECT_EQ(program.Run(program.StartArgs(FreePort())), 1);
+    EXPECT_EQ(program.Run(program.StartArgs(0)), 1);
     EXPECT_TRUE(program.Answers(port));
 
     EXPECT_EQ(program.Run({"-s", "stop"}), 0);
@@ -334,7 +345,7 @@ TEST(WebServerProgramTest, FailsOnATakenPortAHalfPairOrABadCommandLine)
     EXPECT_EQ(program.Run(program.StartArgs(holder.serverPort())), 1);
     // That start made the pair; a key without its certificate is not replaced.
     ASSERT_TRUE(QFile::remove(QString::fromStdString(program.files.certificate)));
-    EXPECT_EQ(program.Run(program.StartArgs(FreePort())), 1);
+    EXPECT_EQ(program.Run(program.StartArgs(0)), 1);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(program.files.certificate)));
     EXPECT_EQ(program.Run({"-s", "start", "-webp", "8080"}), 2);
 }
@@ -366,10 +377,9 @@ TEST(WebServerProgramTest, FoldersAnotherUserMadeInTheTemporaryFolderDoNotKeepTh
         file.write(taken.toLocal8Bit());
     }
 
-    const unsigned short port = FreePort();
     QProcess server;
-    program.Start(server, port);
-    ASSERT_TRUE(server.waitForStarted());
+    const unsigned short port = program.StartServing(server);
+    ASSERT_NE(port, 0) << server.readAllStandardError().toStdString();
     EXPECT_TRUE(program.AnswersOnceStarted(port));
     // It made a folder of its own, its user's alone, and named it in the record.
     const QString made = QString::fromLocal8Bit(Read(record.toStdString()));
@@ -511,10 +521,9 @@ TEST(WebServerProgramTest, AStopOfAnotherUserLeavesTheServerRunningAndSaysSo)
             ASSERT_EQ(0, ::chmod(holder.toLocal8Bit().constData(), 0700));
             program.env.insert("XDG_RUNTIME_DIR", holder);
         }
-        const unsigned short port = FreePort();
         QProcess server;
-        program.Start(server, port);
-        ASSERT_TRUE(server.waitForStarted());
+        const unsigned short port = program.StartServing(server);
+        ASSERT_NE(port, 0) << server.readAllStandardError().toStdString();
         ASSERT_TRUE(program.AnswersOnceStarted(port));
 
         EXPECT_EQ(stopAsAnother(said), 1) << said.toStdString();
@@ -563,11 +572,10 @@ TEST(WebServerProgramTest, AStopOfItsOwnUserFromAnotherFolderReachesTheServerOrS
             ASSERT_TRUE(QDir().mkpath(other));
             stopper.insert("TMPDIR", other);
         }
-        const unsigned short port = FreePort();
         QProcess server;
-        program.Start(server, port);
-        ASSERT_TRUE(server.waitForStarted());
-        ASSERT_TRUE(program.AnswersOnceStarted(port)) << server.readAllStandardError().toStdString();
+        const unsigned short port = program.StartServing(server);
+        ASSERT_NE(port, 0) << server.readAllStandardError().toStdString();
+        ASSERT_TRUE(program.AnswersOnceStarted(port));
         if (c.socketRemoved) {
             const QString folder =
                 c.serverRuntime
