@@ -44,12 +44,4 @@ private:
     StoreFailure m_failure;
 };
 
-// A refusal of a store kept in a file of its own (a plug-in's store): the
-// file with the refused write's error. An empty file: none.
-struct StoreRefusal
-{
-    std::string file;
-    StoreFailure failure;
-};
-
 } // namespace orka6300

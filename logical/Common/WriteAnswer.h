@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <utility>
 
 #include "logical/Common/StoreResult.h"
@@ -15,8 +16,12 @@ class [[nodiscard]] WriteAnswer
 public:
     // Made.
     WriteAnswer() = default;
-    // The store's answer, taken or refused.
-    WriteAnswer(StoreResult stored) : m_stored(std::move(stored)) {}
+    // The store's answer, taken or refused. `store` is the store that gave
+    // it: a store of the program folder by its name, or a store kept in a
+    // file of its own (a plug-in's) by its path.
+    WriteAnswer(StoreResult stored, std::string store = "Entity")
+        : m_stored(std::move(stored)), m_store(std::move(store))
+    {}
     static WriteAnswer Code(int code)
     {
         WriteAnswer answer;
@@ -28,10 +33,12 @@ public:
     // The manager's own code (0: none, the store answered).
     int Code() const { return m_code; }
     const StoreResult& Stored() const { return m_stored; }
+    const std::string& Store() const { return m_store; }
 
 private:
     int m_code = 0;
     StoreResult m_stored;
+    std::string m_store = "Entity";
 };
 
 } // namespace orka6300

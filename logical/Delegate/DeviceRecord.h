@@ -32,9 +32,9 @@ public:
     bool Refresh() override { return false; }
     bool GetDeviceFlag() const override { return m_record.flag; }
     bool GetRecordParam(void*, int) override { return false; }
-    bool SetRecordParam(int, const void*) override { return false; }
+    WriteAnswer SetRecordParam(int, const void*) override { return WriteAnswer::Code(2); }
     bool IsAutoGuard() const override { return false; }
-    bool SetAutoGuard(bool) override { return false; }
+    WriteAnswer SetAutoGuard(bool) override { return WriteAnswer::Code(2); }
 
 private:
     const AbstractDeviceStruct m_record;

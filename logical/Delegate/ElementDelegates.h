@@ -84,7 +84,7 @@ public:
     bool SetStreamType(int streamType) override { return static_cast<bool>(m_entity->SetStreamType(streamType)); }
     std::string GetDeviceDefinedName() const override { return m_entity->GetDeviceDefinedName(); }
     bool GetChannelParam(void* buffer, int kind) override { return m_entity->GetChannelParam(buffer, kind); }
-    bool SetChannelParam(void* buffer, int kind) override { return m_entity->SetChannelParam(buffer, kind); }
+    WriteAnswer SetChannelParam(void* buffer, int kind) override { return m_entity->SetChannelParam(buffer, kind); }
     int GetChannelState() const override { return m_entity->GetChannelState(); }
     IChannelPtzState* GetChannelPtzState() const override { return m_entity->GetChannelPtzState(); }
 
@@ -144,7 +144,10 @@ public:
     AlarmInputStruct GetAlarmInputInfo() const override { return m_entity->GetAlarmInputInfo(); }
     std::string GetDeviceDefinedName() const override { return m_entity->GetDeviceDefinedName(); }
     bool GetAlarmInputParam(void* buffer, int kind) override { return m_entity->GetAlarmInputParam(buffer, kind); }
-    bool SetAlarmInputParam(void* buffer, int kind) override { return m_entity->SetAlarmInputParam(buffer, kind); }
+    WriteAnswer SetAlarmInputParam(void* buffer, int kind) override
+    {
+        return m_entity->SetAlarmInputParam(buffer, kind);
+    }
 };
 
 class CDecodeOutputDelegate : public detail::CDecodeOutputDelegateBase<IDecodeOutput, CDecodeOutputNode>

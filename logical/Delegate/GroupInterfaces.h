@@ -47,7 +47,8 @@ public:
     virtual bool SetStreamType(int streamType) = 0;
     virtual std::string GetDeviceDefinedName() const = 0;
     virtual bool GetChannelParam(void* buffer, int kind) = 0;
-    virtual bool SetChannelParam(void* buffer, int kind) = 0;
+    // The plug-in's answer (IAbstractChannel::SetParam); code 2 without a channel.
+    virtual WriteAnswer SetChannelParam(void* buffer, int kind) = 0;
     virtual int GetChannelState() const = 0;
     virtual bool AddObserver(ICameraObserver* observer) = 0;
     virtual bool RemoveObserver(ICameraObserver* observer) = 0;
@@ -75,7 +76,8 @@ public:
     virtual AlarmInputStruct GetAlarmInputInfo() const = 0;
     virtual std::string GetDeviceDefinedName() const = 0;
     virtual bool GetAlarmInputParam(void* buffer, int kind) = 0;
-    virtual bool SetAlarmInputParam(void* buffer, int kind) = 0;
+    // The plug-in's answer (IAbstractAlarmInput::SetParam); code 2 without one.
+    virtual WriteAnswer SetAlarmInputParam(void* buffer, int kind) = 0;
     virtual bool AddObserver(IAlarmInputObserver* observer) = 0;
     virtual bool RemoveObserver(IAlarmInputObserver* observer) = 0;
     virtual bool RemoveObserverAndWait(IAlarmInputObserver* observer) = 0;

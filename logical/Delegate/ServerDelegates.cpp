@@ -101,12 +101,12 @@ bool CStorageServerDelegate::GetRecordParam(void* out, int eventType)
     return true;
 }
 
-bool CStorageServerDelegate::SetRecordParam(int eventType, const void* value)
+WriteAnswer CStorageServerDelegate::SetRecordParam(int eventType, const void* value)
 {
     return SetRecordParams({{eventType, value}});
 }
 
-bool CStorageServerDelegate::SetRecordParams(const std::vector<std::pair<int, const void*>>& records)
+WriteAnswer CStorageServerDelegate::SetRecordParams(const std::vector<std::pair<int, const void*>>& records)
 {
     std::vector<std::pair<int, CameraConfigFlags>> settings;
     for (const auto& record : records) {
@@ -118,7 +118,7 @@ bool CStorageServerDelegate::SetRecordParams(const std::vector<std::pair<int, co
 }
 
 bool CStorageServerDelegate::IsAutoGuard() const { return m_entity->IsAutoGuard(); }
-bool CStorageServerDelegate::SetAutoGuard(bool on) { return m_entity->SetAutoGuard(on); }
+WriteAnswer CStorageServerDelegate::SetAutoGuard(bool on) { return m_entity->SetAutoGuard(on); }
 
 bool CStorageServerManagerDeletage::GetServerInfo(AbstractDeviceStruct& info, int serverID)
 {

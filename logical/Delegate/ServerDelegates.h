@@ -64,10 +64,10 @@ public:
     bool GetDeviceFlag() const override { return false; }
     // `out` receives a CameraConfigFlags record; `value` is one.
     bool GetRecordParam(void* out, int eventType) override;
-    bool SetRecordParam(int eventType, const void* value) override;
-    bool SetRecordParams(const std::vector<std::pair<int, const void*>>& records) override;
+    WriteAnswer SetRecordParam(int eventType, const void* value) override;
+    WriteAnswer SetRecordParams(const std::vector<std::pair<int, const void*>>& records) override;
     bool IsAutoGuard() const override;
-    bool SetAutoGuard(bool on) override;
+    WriteAnswer SetAutoGuard(bool on) override;
     int GetDeviceTypeCode() const override;
 };
 

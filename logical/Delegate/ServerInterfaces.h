@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "logical/Common/ElementStruct.h"
+#include "logical/Common/WriteAnswer.h"
 #include "logical/Common/EntityDBStruct.h"
 #include "logical/Plugin/AbstractDevice.h"
 
@@ -84,21 +85,24 @@ public:
     virtual bool Refresh() = 0;
     virtual bool GetDeviceFlag() const = 0;
     virtual bool GetRecordParam(void* out, int eventType) = 0;
-    virtual bool SetRecordParam(int eventType, const void* value) = 0;
+    // The writes of a device's records and guard state answer as a manager's
+    // write does: made, turned down with the device's own code (2: deleted
+    // or refused, 3: a type it keeps no record of), or the store's answer.
+    virtual WriteAnswer SetRecordParam(int eventType, const void* value) = 0;
     virtual bool IsAutoGuard() const = 0;
-    virtual bool SetAutoGuard(bool on) = 0;
+    virtual WriteAnswer SetAutoGuard(bool on) = 0;
     // The device's type code (203: a CVR storage server); 0 when unknown.
     virtual int GetDeviceTypeCode() const { return 0; }
     // The records of several event types (type, record) as one write: all of
-    // them are kept, or (false, as SetRecordParam tells it) none. A device
-    // whose records have no store that writes them at once (a cascading
-    // server keeps them in memory) sets them one by one.
-    [[nodiscard]] virtual bool SetRecordParams(const std::vector<std::pair<int, const void*>>& records)
+    // them are kept, or (as SetRecordParam answers) none. A device whose
+    // records have no store that writes them at once (a cascading server
+    // keeps them in memory) sets them one by one.
+    virtual WriteAnswer SetRecordParams(const std::vector<std::pair<int, const void*>>& records)
     {
         for (const auto& record : records)
-            if (!SetRecordParam(record.first, record.second))
-                return false;
-        return true;
+            if (WriteAnswer answer = SetRecordParam(record.first, record.second); !answer)
+                return answer;
+        return WriteAnswer();
     }
 };
 

@@ -28,10 +28,10 @@ bool CAlarmInputNode::GetAlarmInputParam(void* buffer, int kind)
     return m_device ? m_device->GetParam(buffer, kind) : false;
 }
 
-bool CAlarmInputNode::SetAlarmInputParam(void* buffer, int kind)
+WriteAnswer CAlarmInputNode::SetAlarmInputParam(void* buffer, int kind)
 {
     CEntityReadGuard guard(m_lock);
-    return m_device ? m_device->SetParam(buffer, kind) : false;
+    return m_device ? m_device->SetParam(buffer, kind) : WriteAnswer::Code(2);
 }
 
 AlarmInputStruct CAlarmInputNode::GetAlarmInputInfo() const

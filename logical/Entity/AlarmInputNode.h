@@ -38,7 +38,7 @@ public:
     int GetAlarmInputState() const { return GetAlarmInputType(); }
     int GetAlarmInputStatus() const { return Read(&IAbstractAlarmInput::GetAlarmInputStatus, -1); }
     bool GetAlarmInputParam(void* buffer, int kind);
-    bool SetAlarmInputParam(void* buffer, int kind);
+    WriteAnswer SetAlarmInputParam(void* buffer, int kind);
     AlarmInputStruct GetAlarmInputInfo() const;
     // The device's name and the alarm input's own name joined by "_"; empty
     // when the device offers no name or nothing is bound.

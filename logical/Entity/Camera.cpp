@@ -89,12 +89,12 @@ bool CCamera::GetChannelParam(void* buffer, int kind)
     return m_device ? m_device->GetParam(buffer, kind) : false;
 }
 
-bool CCamera::SetChannelParam(void* buffer, int kind)
+WriteAnswer CCamera::SetChannelParam(void* buffer, int kind)
 {
     if (!IsValid())
-        return false;
+        return WriteAnswer::Code(2);
     CEntityReadGuard guard(m_lock);
-    return m_device ? m_device->SetParam(buffer, kind) : false;
+    return m_device ? m_device->SetParam(buffer, kind) : WriteAnswer::Code(2);
 }
 
 std::string CCamera::GetDeviceDefinedName() const

@@ -63,7 +63,7 @@ public:
     }
     bool SetStorageServerID(int storageServerID);
     bool GetChannelParam(void* buffer, int kind);
-    bool SetChannelParam(void* buffer, int kind);
+    WriteAnswer SetChannelParam(void* buffer, int kind);
     // The channel's own name, prefixed with its device's; empty when the
     // channel has none or nothing is bound.
     std::string GetDeviceDefinedName() const;

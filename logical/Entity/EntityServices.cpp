@@ -18,18 +18,6 @@ IEntityNetworkHub* GetEntityNetworkHub() { return g_hub.load(); }
 
 void SetEntityError(int code) { Base::Error::SetLastError(Base::Error::ErrorCode(0, code)); }
 
-namespace {
-thread_local StoreFailure t_refusal;
-} // namespace
-
-void SetEntityRefused(const StoreResult& refused)
-{
-    t_refusal = refused.Failure();
-    SetEntityError(kEntityStoreRefused);
-}
-
-StoreFailure GetEntityRefusal() { return t_refusal; }
-
 WriteAnswer EntityCode(int code)
 {
     SetEntityError(code);

@@ -70,13 +70,6 @@ void SetEntityError(int code);
 // A write the entity model turned down itself: the code as the answer, and
 // as the last error for the readers of codes.
 WriteAnswer EntityCode(int code);
-// A write behind the device interface, whose answer is a bool (a storage
-// server's guard and event records): kEntityStoreRefused as the calling
-// thread's last error, with the refusal's own error for the text.
-constexpr int kEntityStoreRefused = 120;
-void SetEntityRefused(const StoreResult& refused);
-// The error of the calling thread's last refused change of that kind.
-StoreFailure GetEntityRefusal();
 // The same for a write that hands back what it made (a server, a view):
 // answer, when given, gets why nothing was made; the caller gets null.
 inline std::nullptr_t NotMade(WriteAnswer* answer, WriteAnswer why)

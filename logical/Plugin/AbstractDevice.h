@@ -9,6 +9,7 @@
 #include <string>
 
 #include "logical/Common/ElementStruct.h"
+#include "logical/Common/WriteAnswer.h"
 
 namespace orka6300 {
 
@@ -117,7 +118,9 @@ public:
     virtual bool SetStorageServerID(int storageServerID) = 0;
     virtual bool HasChannelName() const = 0;
     virtual bool GetParam(void* buffer, int kind) = 0;
-    virtual bool SetParam(void* buffer, int kind) = 0;
+    // Made, turned down with the plug-in's code (2: gone, 3: a kind it keeps
+    // no record of), or its store's answer, with the store's file.
+    virtual WriteAnswer SetParam(void* buffer, int kind) = 0;
     virtual int GetState() const = 0;
     virtual void AddObserver(IAbstractChannelObserver* observer) = 0;
     virtual void RemoveObserver(IAbstractChannelObserver* observer) = 0;
@@ -146,7 +149,8 @@ public:
     virtual AbstractAlarmInputStruct GetAlarmInputInfo() const = 0;
     virtual bool HasAlarmInputName() const = 0;
     virtual bool GetParam(void* buffer, int kind) = 0;
-    virtual bool SetParam(void* buffer, int kind) = 0;
+    // As a channel's.
+    virtual WriteAnswer SetParam(void* buffer, int kind) = 0;
     virtual void AddObserver(IAbstractAlarmInputObserver* observer) = 0;
     virtual void RemoveObserver(IAbstractAlarmInputObserver* observer) = 0;
 };

@@ -96,26 +96,24 @@ CStorageServerGuard::CStorageServerGuard(int serverID)
         ORKA_LOG_WARN("RWD", "No guard row for storage server %d: it stays disarmed", serverID);
 }
 
-bool CStorageServerGuard::SetAutoGuard(bool on, int loginID)
+StoreResult CStorageServerGuard::SetAutoGuard(bool on, int loginID)
 {
     if (m_autoGuard.load() == on)
-        return true;
+        return StoreResult();
     // Stored first: a state the store refuses is not taken (nor shown).
     // A server made while the store refused its guard row gets it now.
     bool stored = false;
     StoreResult written = StorageServerGuardSession::Update(on, m_serverID);
     if (written && !StorageServerGuardSession::Query(stored, m_serverID))
         written = StorageServerGuardSession::Insert(on, m_serverID);
-    if (!written) {
-        SetEntityRefused(written);
-        return false;
-    }
+    if (!written)
+        return written;
     m_autoGuard = on;
     if (!on)
         CloseAlarmChannel();
     else if (m_queuedTasks < kMaxQueuedTasks)
         PostGuardTask(loginID);
-    return true;
+    return StoreResult();
 }
 
 bool CStorageServerGuard::Guard(int loginID)
@@ -324,28 +322,19 @@ bool CStorageServer::GetEventSetting(CameraConfigFlags& flags, int eventType) co
     return true;
 }
 
-bool CStorageServer::SetEventSetting(int eventType, const CameraConfigFlags& flags)
+WriteAnswer CStorageServer::SetEventSetting(int eventType, const CameraConfigFlags& flags)
 {
     return SetEventSettings({{eventType, flags}});
 }
 
-bool CStorageServer::SetEventSettings(const std::vector<std::pair<int, CameraConfigFlags>>& settings)
+WriteAnswer CStorageServer::SetEventSettings(const std::vector<std::pair<int, CameraConfigFlags>>& settings)
 {
-    if (!IsValid()) {
-        SetEntityError(2);
-        return false;
-    }
-    for (const auto& setting : settings) {
-        if (!CStorageServerEventSettings::IsEventType(setting.first)) {
-            SetEntityError(3);
-            return false;
-        }
-    }
-    if (StoreResult stored = m_events.Set(settings); !stored) {
-        SetEntityRefused(stored);
-        return false;
-    }
-    return true;
+    if (!IsValid())
+        return EntityCode(2);
+    for (const auto& setting : settings)
+        if (!CStorageServerEventSettings::IsEventType(setting.first))
+            return EntityCode(3);
+    return m_events.Set(settings);
 }
 
 void CStorageServer::OnLoginResult(const StorageServerLoginData& result, bool forced)

@@ -107,9 +107,8 @@ public:
     bool IsAutoGuard() const { return m_autoGuard.load(); }
     bool IsGuarded() const { return m_handle.load() != -1; }
     int GetQueuedTaskCount() const { return m_queuedTasks; }
-    // False with kEntityStoreRefused, the state as it was, when the store
-    // refused the change.
-    bool SetAutoGuard(bool on, int loginID);
+    // The store's answer; refused, the state stays as it was.
+    [[nodiscard]] StoreResult SetAutoGuard(bool on, int loginID);
     bool Guard(int loginID);
     void CloseAlarmChannel();
     // loggedIn: whether the server is logged in when the result arrives.
@@ -162,17 +161,18 @@ public:
     StorageServerStateData GetWorkState() const;
     unsigned GetQueuedLoginCount() const { return m_queuedLogins; }
 
-    // Error 3 for a type outside 20..29; SetEventSetting also 2 when deleted
-    // and kEntityStoreRefused (the setting as it was) when the store refused it.
+    // Error 3 for a type outside 20..29; SetEventSetting answers code 3 for
+    // that, 2 when deleted, or the store's answer (refused, the setting as
+    // it was).
     bool GetEventSetting(CameraConfigFlags& flags, int eventType) const;
-    bool SetEventSetting(int eventType, const CameraConfigFlags& flags);
-    // Several types as one write: all of them or, with the same errors (3
+    WriteAnswer SetEventSetting(int eventType, const CameraConfigFlags& flags);
+    // Several types as one write: all of them or, with the same answers (3
     // when any type is outside 20..29), none.
-    bool SetEventSettings(const std::vector<std::pair<int, CameraConfigFlags>>& settings);
+    WriteAnswer SetEventSettings(const std::vector<std::pair<int, CameraConfigFlags>>& settings);
 
     bool IsAutoGuard() const { return m_guard.IsAutoGuard(); }
     // A deleted server neither writes the guard row its ID may now share nor guards.
-    bool SetAutoGuard(bool on) { return IsValid() ? m_guard.SetAutoGuard(on, GetLoginID()) : true; }
+    WriteAnswer SetAutoGuard(bool on) { return IsValid() ? m_guard.SetAutoGuard(on, GetLoginID()) : StoreResult(); }
     bool Guard() { return m_guard.Guard(GetLoginID()); }
     bool IsGuarded() const { return m_guard.IsGuarded(); }
     int GetQueuedGuardCount() const { return m_guard.GetQueuedTaskCount(); }

@@ -4,7 +4,6 @@
 
 #include "Base/Error.h"
 #include "UiDataController/StorageProblem.h"
-#include "logical/Entity/EntityServices.h"
 
 namespace {
 
@@ -101,7 +100,7 @@ QString CPublicClientController::AnswerText(const orka6300::WriteAnswer& answer)
     if (answer.Code() != 0)
         return GetErrorInfoByCode(0, answer.Code());
     return UiDataController::StoreAnswerText(
-        QCoreApplication::translate("CPublicClientController", "The change could not be saved:"), "Entity",
+        QCoreApplication::translate("CPublicClientController", "The change could not be saved:"), answer.Store(),
         answer.Stored(), QCoreApplication::translate("CPublicClientController", "try again"));
 }
 
@@ -113,19 +112,8 @@ QString CPublicClientController::GetErrorInfo() const
 
 QString CPublicClientController::GetErrorInfoByCode(int kind, int code)
 {
-    return GetErrorInfoByCode(kind, code, orka6300::GetEntityRefusal());
-}
-
-QString CPublicClientController::GetErrorInfoByCode(int kind, int code, const orka6300::StoreFailure& refusal)
-{
     QString text;
-    // A change the Entity store refused: told with the cause its own error gives.
-    if (kind == 0 && code == orka6300::kEntityStoreRefused)
-        text = UiDataController::StoreAnswerText(
-            QCoreApplication::translate("CPublicClientController", "The change could not be saved:"), "Entity",
-            orka6300::StoreResult::Refused(refusal),
-            QCoreApplication::translate("CPublicClientController", "try again"));
-    else if (kind == 0)
+    if (kind == 0)
         text = Lookup(std::begin(kSystemTexts), std::end(kSystemTexts), code);
     else if (kind == 1)
         text = Lookup(std::begin(kDeviceTexts), std::end(kDeviceTexts), code);
@@ -135,13 +123,6 @@ QString CPublicClientController::GetErrorInfoByCode(int kind, int code, const or
         text = QCoreApplication::translate("CPublicClientController", "Unknown error.");
     // The pair goes with the text, so that support can tell the cases apart.
     return QStringLiteral("%1 (%2-%3)").arg(text).arg(kind).arg(code);
-}
-
-QString CPublicClientController::GetStoreRefusalInfo()
-{
-    const Base::Error::ErrorCode error = Base::Error::GetLastError();
-    return error.kind == 0 && error.code == orka6300::kEntityStoreRefused ? GetErrorInfoByCode(error.kind, error.code)
-                                                                          : QString();
 }
 
 QString CPublicClientController::GetErrorInfoForOffLineByCode(int source, int code)

@@ -254,18 +254,12 @@ public:
     bool IsShowPlayWindowToolbar() const;
 
     // The operator's words for a manager write's answer: its code's text, or
-    // the Entity store's refusal with its cause (StoreAnswerText); empty for
-    // a write made.
+    // the refusal of the store that gave it with its cause (StoreAnswerText);
+    // empty for a write made.
     static QString AnswerText(const orka6300::WriteAnswer& answer);
     // The text of the calling thread's last error, and of any error pair.
     QString GetErrorInfo() const;
     static QString GetErrorInfoByCode(int kind, int code);
-    // The same for an error met on another thread, with the store's own
-    // error of a refusal (the code of a refused store).
-    static QString GetErrorInfoByCode(int kind, int code, const orka6300::StoreFailure& refusal);
-    // The text of the last error when it tells that the Entity store refused
-    // a change (its cause and what to do); empty for any other error.
-    static QString GetStoreRefusalInfo();
     // Why a device login failed: source 1 for a device SDK code, 0 for the client's own.
     static QString GetErrorInfoForOffLineByCode(int source, int code);
 

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 
 #include "Base/FileUtil.h"
-#include "logical/Common/BaseDBConn.h"
 #include "zut/zut.h"
 
 namespace UiDataController {
@@ -106,27 +105,17 @@ QString StorageFailureText(const QString& what, const std::string& file, const s
     return FailureText(what, file, StorageCauseText(file, then), failure, then);
 }
 
+std::string StoreFile(const std::string& store)
+{
+    return store.find('/') == std::string::npos ? Base::FileUtil::GetCurExeDirUtf8() + store : store;
+}
+
 QString StoreAnswerText(const QString& what, const std::string& store, const orka6300::StoreResult& answer,
                         const QString& then)
 {
     if (answer)
         return QString();
-    const bool named = store.find('/') == std::string::npos;
-    return StorageFailureText(what, named ? Base::FileUtil::GetCurExeDirUtf8() + store : store, answer.Failure(), then);
-}
-
-QString StoreFailureText(const QString& what, const std::string& name, const orka6300::StoreFailure& failure,
-                         const QString& then)
-{
-    return StoreAnswerText(what, name, orka6300::StoreResult::Refused(failure), then);
-}
-
-QString StoreFailureText(const QString& what, const std::string& name, const QString& then)
-{
-    orka6300::CBaseDBConn* store = name == "Entity"   ? orka6300::GetEntityDBConn()
-                                   : name == "System" ? orka6300::GetSystemDBConn()
-                                                      : orka6300::GetLocalDBConn();
-    return StoreFailureText(what, name, store->GetThreadFailure(), then);
+    return StorageFailureText(what, StoreFile(store), answer.Failure(), then);
 }
 
 } // namespace UiDataController

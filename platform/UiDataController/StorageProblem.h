@@ -35,6 +35,10 @@ QString StorageFailureText(const QString& what, const std::string& file, const o
 QString StorageFailureText(const QString& what, const std::string& file, const std::string& failure,
                            const QString& then);
 
+// The file of a store: a store of the program folder by its name ("Entity",
+// "System", "Local"), or any other store's file by its path.
+std::string StoreFile(const std::string& store);
+
 // The operator's words for the answer of a store write, made here alone:
 // empty for a write taken; for a refusal "<what> <file>. <cause>" as
 // StorageFailureText tells it. `store` is a store of the program folder by its
@@ -42,11 +46,5 @@ QString StorageFailureText(const QString& what, const std::string& file, const s
 // `then` is what to do once the cause is mended ("save again").
 QString StoreAnswerText(const QString& what, const std::string& store, const orka6300::StoreResult& answer,
                         const QString& then);
-
-// Going, for StoreAnswerText: a refusal's error alone, and the calling
-// thread's last failure on the store.
-QString StoreFailureText(const QString& what, const std::string& name, const orka6300::StoreFailure& failure,
-                         const QString& then);
-QString StoreFailureText(const QString& what, const std::string& name, const QString& then);
 
 } // namespace UiDataController

@@ -33,13 +33,13 @@ bool ReadLinkage(const CManager* manager, LinkageOwner owner, int ownerID, void*
 }
 
 // The records of several kinds, stored at once.
-bool WriteLinkages(CManager* manager, LinkageOwner owner, int ownerID,
-                   const std::vector<std::pair<int, const void*>>& buffers)
+WriteAnswer WriteLinkages(CManager* manager, LinkageOwner owner, int ownerID,
+                          const std::vector<std::pair<int, const void*>>& buffers)
 {
     std::vector<std::pair<int, ClientLinkageFlags>> records;
     for (const auto& buffer : buffers) {
         if (buffer.second == nullptr)
-            return false;
+            return WriteAnswer::Code(3);
         ClientLinkageFlags flags;
         std::memcpy(&flags, buffer.second, sizeof flags);
         records.emplace_back(buffer.first, flags);
@@ -47,7 +47,7 @@ bool WriteLinkages(CManager* manager, LinkageOwner owner, int ownerID,
     return manager->SetLinkage(owner, ownerID, records);
 }
 
-bool WriteLinkage(CManager* manager, LinkageOwner owner, int ownerID, const void* buffer, int kind)
+WriteAnswer WriteLinkage(CManager* manager, LinkageOwner owner, int ownerID, const void* buffer, int kind)
 {
     return WriteLinkages(manager, owner, ownerID, {{kind, buffer}});
 }
@@ -104,7 +104,7 @@ public:
     {
         return ReadLinkage(m_manager, LinkageOwner::Channel, m_row.id, buffer, kind);
     }
-    bool SetParam(void* buffer, int kind) override
+    WriteAnswer SetParam(void* buffer, int kind) override
     {
         return WriteLinkage(m_manager, LinkageOwner::Channel, m_row.id, buffer, kind);
     }
@@ -140,7 +140,7 @@ public:
     {
         return ReadLinkage(m_manager, LinkageOwner::AlarmInput, m_row.id, buffer, kind);
     }
-    bool SetParam(void* buffer, int kind) override
+    WriteAnswer SetParam(void* buffer, int kind) override
     {
         return WriteLinkage(m_manager, LinkageOwner::AlarmInput, m_row.id, buffer, kind);
     }
@@ -190,16 +190,16 @@ public:
     {
         return ReadLinkage(m_manager, LinkageOwner::Device, m_deviceID, buffer, kind);
     }
-    bool SetRecordParam(int kind, const void* buffer) override
+    WriteAnswer SetRecordParam(int kind, const void* buffer) override
     {
         return WriteLinkage(m_manager, LinkageOwner::Device, m_deviceID, buffer, kind);
     }
-    bool SetRecordParams(const std::vector<std::pair<int, const void*>>& records) override
+    WriteAnswer SetRecordParams(const std::vector<std::pair<int, const void*>>& records) override
     {
         return WriteLinkages(m_manager, LinkageOwner::Device, m_deviceID, records);
     }
     bool IsAutoGuard() const override { return m_manager->IsAutoGuard(m_deviceID); }
-    bool SetAutoGuard(bool on) override { return m_manager->SetAutoGuard(m_deviceID, on); }
+    WriteAnswer SetAutoGuard(bool on) override { return m_manager->SetAutoGuard(m_deviceID, on); }
 
 private:
     DeviceState State() const { return m_manager->GetDeviceState(m_deviceID); }
@@ -597,13 +597,13 @@ bool CManager::GetLinkage(LinkageOwner owner, int ownerID, int kind, ClientLinka
     return true;
 }
 
-bool CManager::SetLinkage(LinkageOwner owner, int ownerID,
-                          const std::vector<std::pair<int, ClientLinkageFlags>>& records)
+WriteAnswer CManager::SetLinkage(LinkageOwner owner, int ownerID,
+                                 const std::vector<std::pair<int, ClientLinkageFlags>>& records)
 {
     std::vector<LinkageRow> rows;
     for (const auto& record : records) {
         if (!IsLinkageKind(owner, record.first))
-            return false;
+            return WriteAnswer::Code(3);
         LinkageRow row;
         row.owner = owner;
         row.ownerID = ownerID;
@@ -615,21 +615,22 @@ bool CManager::SetLinkage(LinkageOwner owner, int ownerID,
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!HasLinkageOwnerLocked(owner, ownerID))
-        return false;
+        return WriteAnswer::Code(2);
     // Stored first: records the store refused are not kept for the run.
-    if (m_linkageHook && !m_linkageHook(rows))
-        return false;
+    if (m_linkageHook)
+        if (WriteAnswer stored = m_linkageHook(rows); !stored)
+            return stored;
     for (const LinkageRow& row : rows)
         m_linkages[std::make_tuple(int(owner), ownerID, row.kind)] = row.flags;
-    return true;
+    return WriteAnswer();
 }
 
-bool CManager::SetAutoGuard(int deviceID, bool armed)
+WriteAnswer CManager::SetAutoGuard(int deviceID, bool armed)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_devices.find(deviceID);
     if (it == m_devices.end())
-        return false;
+        return WriteAnswer::Code(2);
     DeviceState& device = it->second;
     const std::string& name = device.row.name;
     // The channel follows the state only while the device is logged in; the
@@ -648,18 +649,20 @@ bool CManager::SetAutoGuard(int deviceID, bool armed)
         }
         device.alarmHandle = -1;
     }
-    if (device.row.autoGuard != armed && m_guardHook && !m_guardHook(deviceID, armed)) {
-        // Not kept: the device goes back to the state that is.
-        if (opened) {
-            VEX_CloseAlarmChan_V30(device.alarmHandle);
-            device.alarmHandle = -1;
-        } else if (!armed && device.loginID >= 0 && device.row.autoGuard) {
-            OpenAlarmChannel(device);
+    if (device.row.autoGuard != armed && m_guardHook) {
+        if (WriteAnswer stored = m_guardHook(deviceID, armed); !stored) {
+            // Not kept: the device goes back to the state that is.
+            if (opened) {
+                VEX_CloseAlarmChan_V30(device.alarmHandle);
+                device.alarmHandle = -1;
+            } else if (!armed && device.loginID >= 0 && device.row.autoGuard) {
+                OpenAlarmChannel(device);
+            }
+            return stored;
         }
-        throw std::runtime_error("the guard state of " + name + " cannot be kept");
     }
     device.row.autoGuard = armed;
-    return true;
+    return WriteAnswer();
 }
 
 void CManager::Logout(DeviceState& device)

@@ -103,20 +103,22 @@ public:
     // Called on the thread that logs the device in, under the manager's lock.
     using ElementsHook = std::function<bool(std::vector<ChannelRow>&, std::vector<AlarmInputRow>&)>;
     void SetElementsHook(ElementsHook hook);
-    // Keeps a device's guard state; false leaves it as it was. Called under
+    // Keeps a device's guard state; refused, it stays as it was. Called under
     // the manager's lock.
-    using GuardHook = std::function<bool(int deviceID, bool armed)>;
+    using GuardHook = std::function<WriteAnswer(int deviceID, bool armed)>;
     void SetGuardHook(GuardHook hook);
     // The stored linkage records, and where a change (the records of one
     // owner) is stored first, all of them or none.
-    using LinkageHook = std::function<bool(const std::vector<LinkageRow>& rows)>;
+    using LinkageHook = std::function<WriteAnswer(const std::vector<LinkageRow>& rows)>;
     void SetLinkages(const std::vector<LinkageRow>& rows, LinkageHook hook);
     // The record of an owner that exists; one never set reads cleared (no
     // action, no linked camera). False for an unknown owner or kind.
     bool GetLinkage(LinkageOwner owner, int ownerID, int kind, ClientLinkageFlags& flags) const;
     // The records of an owner's kinds as one write: all of them are kept, or
-    // (false: an unknown owner or kind, or the store refused) none.
-    bool SetLinkage(LinkageOwner owner, int ownerID, const std::vector<std::pair<int, ClientLinkageFlags>>& records);
+    // (code 2: an unknown owner, 3: an unknown kind, or the store's refusal)
+    // none.
+    WriteAnswer SetLinkage(LinkageOwner owner, int ownerID,
+                           const std::vector<std::pair<int, ClientLinkageFlags>>& records);
 
     // A device the caller stored joins the list (logged in by LoginDevice
     // or the next relogin pass; when that first login fails the device list
@@ -150,9 +152,10 @@ public:
     int GetChannelCount(int deviceID) const;
     // Arms (opens the alarm channel of a logged-in device) or disarms (closes
     // it) and keeps the state, so that later logins follow it. Throws
-    // std::runtime_error when the device SDK refuses or the state cannot be
-    // kept; the device is then as it was. No such device: false.
-    bool SetAutoGuard(int deviceID, bool armed);
+    // std::runtime_error when the device SDK refuses; answers the store's
+    // refusal when the state cannot be kept; the device is then as it was.
+    // No such device: code 2.
+    WriteAnswer SetAutoGuard(int deviceID, bool armed);
     bool IsAutoGuard(int deviceID) const;
 
     // The folder the channels' pictures go to, asked before each picture;

@@ -12,7 +12,6 @@
 #include "EncodeDevicePage.h"
 #include "EncodeDeviceStore.h"
 #include "logical/Common/SecretStore.h"
-#include "logical/Common/StoreRefusal.h"
 #include "logical/Config/SystemConfig.h"
 #include "logical/Delegate/GroupInterfaces.h"
 #include "logical/Delegate/ServerInterfaces.h"
@@ -107,17 +106,13 @@ bool CEncodeDevicePlugin::Prepare()
     m_manager->SetElementsHook([store](std::vector<ChannelRow>& channels, std::vector<AlarmInputRow>& alarmInputs) {
         return static_cast<bool>(store.InsertElements(channels, alarmInputs));
     });
-    // A refused linkage record reaches the page that wrote it only as a
-    // false: its refusal is left for that page's thread.
+    // A refused write reaches the page that made it as its answer, naming this store.
     m_manager->SetLinkages(contents.linkages, [store](const std::vector<LinkageRow>& rows) {
-        const StoreResult stored = store.SetLinkages(rows);
-        if (!stored)
-            NoteStoreRefusal(store.Path(), stored.Failure());
-        return static_cast<bool>(stored);
+        return WriteAnswer(store.SetLinkages(rows), store.Path());
     });
     // Arming and disarming are kept across logins and restarts.
     m_manager->SetGuardHook(
-        [store](int deviceID, bool armed) { return static_cast<bool>(store.SetAutoGuard(deviceID, armed)); });
+        [store](int deviceID, bool armed) { return WriteAnswer(store.SetAutoGuard(deviceID, armed), store.Path()); });
     // Channel pictures go to the picture folder of the system settings.
     if (ISystemManager* system = m_systemManager)
         m_manager->SetPictureFolder([system] {

@@ -67,7 +67,7 @@ public:
     }
     bool SetStreamType(int) override { return true; }
     bool GetChannelParam(void*, int) override { return false; }
-    bool SetChannelParam(void*, int) override { return false; }
+    orka6300::WriteAnswer SetChannelParam(void*, int) override { return orka6300::WriteAnswer::Code(2); }
     int GetChannelState() const override { return 0; }
     bool AddObserver(orka6300::ICameraObserver*) override { return true; }
     bool RemoveObserver(orka6300::ICameraObserver*) override { return true; }
@@ -92,7 +92,7 @@ public:
     int GetAlarmInputStatus() const override { return 0; }
     orka6300::AlarmInputStruct GetAlarmInputInfo() const override { return {}; }
     bool GetAlarmInputParam(void*, int) override { return false; }
-    bool SetAlarmInputParam(void*, int) override { return false; }
+    orka6300::WriteAnswer SetAlarmInputParam(void*, int) override { return orka6300::WriteAnswer::Code(2); }
     bool AddObserver(orka6300::IAlarmInputObserver*) override { return true; }
     bool RemoveObserver(orka6300::IAlarmInputObserver*) override { return true; }
     bool RemoveObserverAndWait(orka6300::IAlarmInputObserver*) override { return true; }

@@ -147,7 +147,7 @@ public:
     }
     bool HasChannelName() const override { return hasName; }
     bool GetParam(void*, int) override { return true; }
-    bool SetParam(void*, int) override { return true; }
+    orka6300::WriteAnswer SetParam(void*, int) override { return orka6300::WriteAnswer(); }
     int GetState() const override { return 4; }
     void AddObserver(IAbstractChannelObserver* observer) override { Attach(observer); }
     void RemoveObserver(IAbstractChannelObserver* observer) override { Detach(observer); }
@@ -205,7 +205,7 @@ public:
     }
     bool HasAlarmInputName() const override { return hasName; }
     bool GetParam(void*, int) override { return true; }
-    bool SetParam(void*, int) override { return true; }
+    orka6300::WriteAnswer SetParam(void*, int) override { return orka6300::WriteAnswer(); }
     void AddObserver(IAbstractAlarmInputObserver* observer) override { Attach(observer); }
     void RemoveObserver(IAbstractAlarmInputObserver* observer) override { Detach(observer); }
 

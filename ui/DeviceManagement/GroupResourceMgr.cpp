@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include <QAction>
 #include <QCoreApplication>
@@ -417,8 +418,7 @@ void CGroupResourceMgr::OnDeviceImportGroupSucceed(CBaseGroupMgrModel::DeviceImp
             controller->WriteEncodeCameraManageLog(kElementAddedLog, camera->GetCameraInfo());
         }
     }
-    for (orka6300::ICamera* camera : cameras)
-        DeviceManagement::SwitchOnImportedLinkage(*camera);
+    orka6300::WriteAnswer switched = DeviceManagement::SwitchOnImportedLinkage(cameras);
     std::vector<orka6300::IAlarmInput*> alarmInputs;
     for (unsigned int id : result.importedAlarmInputs) {
         if (orka6300::IAlarmInput* alarmInput = controller->GetIAlarmInputByID(static_cast<int>(id))) {
@@ -426,8 +426,11 @@ void CGroupResourceMgr::OnDeviceImportGroupSucceed(CBaseGroupMgrModel::DeviceImp
             controller->WriteAlarmInputManageLog(kElementAddedLog, alarmInput->GetAlarmInputInfo());
         }
     }
-    for (orka6300::IAlarmInput* alarmInput : alarmInputs)
-        DeviceManagement::SwitchOnImportedAlarmInputLinkage(*alarmInput);
+    orka6300::WriteAnswer inputs = DeviceManagement::SwitchOnImportedAlarmInputLinkage(alarmInputs);
+    if (switched)
+        switched = std::move(inputs);
+    if (!switched)
+        ShowInformation(DeviceManagement::ImportedLinkageText(switched), this, true);
 }
 
 void CGroupResourceMgr::OnDeviceImportGroupFailed(CBaseGroupMgrModel::DeviceImportGroupResult result)

@@ -1,10 +1,11 @@
 #include "ui/EventManagement/BaseEventConfig.h"
 
+#include <utility>
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 
-#include "Base/Error.h"
 #include "OrkaGUIToolkit/Core/Singleton.h"
 #include "OrkaGUIToolkit/WaitDialog.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
@@ -13,7 +14,6 @@
 #include "UiDataController/Widgets/DeviceLoginWaitManager.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "VexNetSDK/VexNetSDK.h"
-#include "logical/Common/StoreRefusal.h"
 #include "logical/Config/Permission.h"
 #include "pictures/Dialog.h"
 #include "ui/MainWindow/Common/CopytoDlg.h"
@@ -164,23 +164,19 @@ bool CBaseEventConfig::CheckRightToSave()
 void CBaseEventConfig::SaveCollectingFailures(EventFailures& failures)
 {
     m_listFailedNames.clear();
-    m_storeRefusal = orka6300::StoreRefusal();
+    m_storeRefusal = orka6300::WriteAnswer();
     failures.Clear();
     SaveParameters();
     m_listFailedNames = failures.Names();
 }
 
-bool CBaseEventConfig::WriteClientRecord(const std::function<bool()>& write)
+bool CBaseEventConfig::WriteClientRecord(const std::function<orka6300::WriteAnswer()>& write)
 {
-    // One left from an earlier write is not this one's, nor an earlier
-    // refused Entity write's code (its cause would be told for this one).
-    orka6300::TakeStoreRefusal();
-    Base::Error::ClearLastError();
-    if (write())
+    orka6300::WriteAnswer answer = write();
+    if (answer)
         return true;
-    const orka6300::StoreRefusal refusal = orka6300::TakeStoreRefusal();
-    if (m_storeRefusal.file.empty())
-        m_storeRefusal = refusal;
+    if (m_storeRefusal && answer.Code() == 0)
+        m_storeRefusal = std::move(answer);
     return false;
 }
 
@@ -190,10 +186,10 @@ void CBaseEventConfig::ShowSaveResult(const QString& configTitle)
     QString text = failed ? configTitle + QLatin1Char(' ') + tr("Save failed! Error item:") : tr("Save successful.");
     for (const QString& name : m_listFailedNames)
         text += QLatin1Char('\n') + name;
-    if (failed && !m_storeRefusal.file.empty())
-        text += QLatin1Char('\n') +
-                UiDataController::StorageFailureText(tr("The event settings could not be stored in"),
-                                                     m_storeRefusal.file, m_storeRefusal.failure, tr("save again"));
+    if (failed && !m_storeRefusal)
+        text += QLatin1Char('\n') + UiDataController::StoreAnswerText(tr("The event settings could not be stored in"),
+                                                                      m_storeRefusal.Store(), m_storeRefusal.Stored(),
+                                                                      tr("save again"));
     if (m_bCopyWithoutTarget)
         text = CCopytoDlg::WithNothingCopied(text);
     m_bCopyWithoutTarget = false;

@@ -19,7 +19,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "logical/Common/StoreResult.h"
+#include "logical/Common/WriteAnswer.h"
 #include "ui/EventManagement/State/EventHelpers.h"
 
 class CTreeViewWidget;
@@ -105,9 +105,10 @@ protected:
     // fill m_listFailedNames.
     void SaveCollectingFailures(EventFailures& failures);
     // A client-side record of an element (its linkage, kept in the store of
-    // the element's plug-in) written by write: false when refused. A refusal
-    // of that store is kept for the save's notice (the first of a save).
-    bool WriteClientRecord(const std::function<bool()>& write);
+    // the element's plug-in, or a storage server's in the Entity store)
+    // written by write: false when not made. A store's refusal in its answer
+    // is kept for the save's notice (the first of a save).
+    bool WriteClientRecord(const std::function<orka6300::WriteAnswer()>& write);
     // "Save successful." or the configuration's failure notice naming
     // m_listFailedNames, followed in the same notice by "nothing was copied"
     // when the copy choice held no target; an event either way. A store's
@@ -156,8 +157,8 @@ protected:
     QStringList m_pendingNotices;
     // The last "Copy to..." was confirmed without a target; the next save tells it.
     bool m_bCopyWithoutTarget = false;
-    // The first store refusal of the save in progress (an empty file: none).
-    orka6300::StoreRefusal m_storeRefusal;
+    // The first store refusal of the save in progress (made: none).
+    orka6300::WriteAnswer m_storeRefusal;
 
 private:
     Q_INVOKABLE void RunDeferred();

@@ -594,13 +594,8 @@ bool CDeviceEventConfig::SaveParameters()
         std::vector<std::pair<int, const void*>> records;
         for (int type : OfferedTypes())
             records.emplace_back(ClientAlarmType(type, m_state.extended), m_state.linkage[type].constData());
-        if (!WriteClientRecord([&] { return m_pDevice->SetRecordParams(records); })) {
-            // An Entity store that refused (a storage server's row) is
-            // named with its cause; the device store's is told below all.
-            const QString cause = CPublicClientController::GetStoreRefusalInfo();
-            m_state.failures.AddFirst(m_state.deviceID,
-                                      cause.isEmpty() ? m_strCurrentName : m_strCurrentName + ": " + cause);
-        }
+        if (!WriteClientRecord([&] { return m_pDevice->SetRecordParams(records); }))
+            m_state.failures.AddFirst(m_state.deviceID, m_strCurrentName);
     }
     if (m_state.copyItems.bLocalLinkage || m_state.copyItems.bLinkCamera)
         WriteCopyClientLinkage();

@@ -47,6 +47,10 @@ std::vector<SaveFlow> FileFlows();
 // A store of the program folder: its file and its journal.
 std::vector<std::string> StoreFiles(const std::string& store);
 
+// Ticks (or clears) the named device's row on a tab of "Device Setalarm"
+// (0 encoding devices, 3 storage servers) and presses OK.
+void TickDevice(int tab, const QString& name, bool arm);
+
 // Answers the boxes a save asks with `answers` (1 confirms, 0 cancels) and
 // collects what it is told: each box's text, the notices and events shown,
 // and the notice shown at the end.

@@ -202,20 +202,23 @@ CStorageServerManager::ServerRef OneStorageServer(const std::string& name, const
 
 void OneStorageServer() { OneStorageServer("S1", StorageLogin("10.9.0.1", "pw"), false); }
 
-// Ticks (or clears) the named storage server's row of "Device Setalarm" and
-// presses OK.
-void TickStorageServer(const QString& name, bool arm)
+} // namespace
+
+void TickDevice(int tab, const QString& name, bool arm)
 {
+    const char* const frames[] = {"pEncodeFrame", "pDecodeFrame", "pCascadFrame", "pStorageFrame"};
+    const char* const views[] = {"m_pViewEncoderSetalarm", "m_pViewDecoderSetalarm", "m_pViewCascadeServerSetalarm",
+                                 "m_pViewStorageServerSetalarm"};
     {
         CDeviceSetalarm dialog;
         dialog.show();
         auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("m_pTabWidget"));
-        auto* view = dialog.findChild<QTableView*>(QStringLiteral("m_pViewStorageServerSetalarm"));
+        auto* view = dialog.findChild<QTableView*>(QString::fromLatin1(views[tab]));
         EXPECT_TRUE(tabs && view);
         if (tabs != nullptr && view != nullptr) {
-            const int tab = tabs->indexOf(dialog.findChild<QWidget*>(QStringLiteral("pStorageFrame")));
-            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tab).center());
-            const QList<QStandardItem*> found = dialog.GetModel(3)->findItems(name);
+            const int shown = tabs->indexOf(dialog.findChild<QWidget*>(QString::fromLatin1(frames[tab])));
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(shown).center());
+            const QList<QStandardItem*> found = dialog.GetModel(tab)->findItems(name);
             EXPECT_EQ(found.size(), 1);
             if (found.size() == 1) {
                 EXPECT_EQ(found[0]->checkState() == Qt::Checked, !arm);
@@ -229,6 +232,10 @@ void TickStorageServer(const QString& name, bool arm)
     // Over the controller's models, which go with the logic layer's restart.
     CDeviceManager::DeleteInstance();
 }
+
+namespace {
+
+void TickStorageServer(const QString& name, bool arm) { TickDevice(3, name, arm); }
 
 QString ArmStorageServer(bool arm)
 {

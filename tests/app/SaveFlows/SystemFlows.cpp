@@ -474,6 +474,34 @@ SaveFlow DeviceEventFlow()
     return flow;
 }
 
+// The recorder disarmed on "Device Setalarm": its plug-in's store keeps the
+// state; a refusal is told where it stays until the operator closes it.
+SaveFlow RecorderDisarmFlow()
+{
+    SaveFlow flow;
+    flow.name = "Recorder disarmed, told in a box";
+    flow.files = [] { return StoreFiles("EncodeDevice"); };
+    flow.arrange = [] {
+        const std::shared_ptr<IAbstractDevice> recorder = Recorder();
+        ASSERT_NE(recorder, nullptr);
+        ASSERT_TRUE(recorder->SetAutoGuard(true));
+    };
+    flow.save = [] {
+        CTold told;
+        TickDevice(0, QString::fromLatin1(kRecorderName), false);
+        return told.Boxes();
+    };
+    flow.kept = [] {
+        return assembly::QueryText("EncodeDevice", "SELECT group_concat(Name || ':' || AutoGuard, ' ') FROM (SELECT "
+                                                   "* FROM Device ORDER BY ID)");
+    };
+    flow.shown = [] {
+        const std::shared_ptr<IAbstractDevice> recorder = Recorder();
+        return recorder == nullptr ? std::string() : recorder->IsAutoGuard() ? "armed" : "disarmed";
+    };
+    return flow;
+}
+
 const char kRecorderAddress[] = "127.0.0.11";
 const unsigned short kDevicePort = 8000;
 const unsigned int kGetRecord = 1004;
@@ -571,8 +599,9 @@ SaveFlow RecordScheduleFlow()
 std::vector<SaveFlow> SystemFlows()
 {
     std::vector<SaveFlow> flows = UserFlows();
-    for (std::vector<SaveFlow> area :
-         {OptionFlows(), std::vector<SaveFlow>{TemplateFlow(), DeviceEventFlow()}, {RecordScheduleFlow()}})
+    for (std::vector<SaveFlow> area : {OptionFlows(),
+                                       std::vector<SaveFlow>{TemplateFlow(), DeviceEventFlow(), RecorderDisarmFlow()},
+                                       {RecordScheduleFlow()}})
         for (SaveFlow& flow : area)
             flows.push_back(std::move(flow));
     return flows;

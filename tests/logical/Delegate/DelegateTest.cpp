@@ -482,7 +482,7 @@ TEST_F(DelegateTest, StorageServerDelegateKeepsEventSettingsAndGuard)
     for (const Case& c : {Case{19, false}, Case{20, true}, Case{24, true}, Case{29, true}, Case{30, false}}) {
         const bool sound = c.eventType % 2 == 0;
         const CameraConfigFlags in(sound, !sound, true, true, true, 7);
-        EXPECT_EQ(server->SetRecordParam(c.eventType, &in), c.known) << c.eventType;
+        EXPECT_EQ(static_cast<bool>(server->SetRecordParam(c.eventType, &in)), c.known) << c.eventType;
         CameraConfigFlags out(true, true, true, true, true, 9);
         EXPECT_EQ(server->GetRecordParam(&out, c.eventType), c.known) << c.eventType;
         if (c.known) {

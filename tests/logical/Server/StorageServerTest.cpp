@@ -151,7 +151,7 @@ TEST_F(StorageServerTest, AddWritesTheServerWithTenEventRowsAndAGuardRow)
     EXPECT_EQ(std::vector<int>{0}, managerRecorder.Kinds());
 }
 
-// A server the store refuses to add, change or delete (a full volume, a
+// A server the store refuses to add, change, arm or delete (a full volume, a
 // read-only folder, an I/O error) is none of them: the caller is told by
 // the store's refusal as the answer, no row of it is half written or half
 // gone, and the list is as the store keeps it.
@@ -179,6 +179,16 @@ TEST_F(StorageServerTest, AnAddChangeOrDeleteTheStoreRefusesChangesNothing)
             EXPECT_EQ("nvr 10.0.0.1", kept->GetName()) << c.label;
             EXPECT_EQ(Direct("10.0.0.1"), kept->GetLoginInfo()) << c.label;
         }
+        {
+            testsupport::CRefusingVolume volume(folder, c.fault, c.value);
+            const WriteAnswer answer = kept->SetAutoGuard(true);
+            EXPECT_FALSE(answer) << c.label;
+            EXPECT_EQ(c.systemErrno, answer.Stored().Failure().systemErrno) << c.label;
+            EXPECT_FALSE(kept->IsAutoGuard()) << c.label;
+        }
+        EXPECT_EQ(0, RowInt("SELECT AutoGuard FROM StorageServerGuard WHERE StorageServerID = " +
+                            std::to_string(kept->GetID())))
+            << c.label;
         {
             testsupport::CRefusingVolume volume(folder, c.fault, c.value);
             const WriteAnswer answer = Manager()->DeleteStorageServer(kept->GetID());
@@ -584,7 +594,7 @@ TEST_F(StorageServerTest, DeleteRemovesEveryRowOfTheServer)
     EXPECT_FALSE(second->IsValid());
     EXPECT_FALSE(second->Login(true));
     EXPECT_EQ(2, LastCode());
-    EXPECT_FALSE(second->SetEventSetting(20, CameraConfigFlags()));
+    EXPECT_EQ(second->SetEventSetting(20, CameraConfigFlags()).Code(), 2);
     EXPECT_EQ(2, LastCode());
     EXPECT_EQ(0, RowCount("StorageServer", "ID = 2"));
     EXPECT_EQ(0, RowCount("StorageServerEvent", "StorageServerID = 2"));
@@ -641,7 +651,7 @@ TEST_F(StorageServerTest, EventSettings)
     for (int type : {19, 30}) {
         EXPECT_FALSE(server->GetEventSetting(flags, type));
         EXPECT_EQ(3, LastCode());
-        EXPECT_FALSE(server->SetEventSetting(type, flags));
+        EXPECT_EQ(server->SetEventSetting(type, flags).Code(), 3);
         EXPECT_EQ(3, LastCode());
     }
     // Only the sound and e-mail flags are taken.
@@ -669,7 +679,7 @@ TEST_F(StorageServerTest, EventSettings)
 
 // The settings of several types are one write: with the store failing each
 // of its writes in turn (an I/O error at the first, the second, ... the
-// last), a refused save is told by the code of a refused store and leaves
+// last), a refused save answers with that write's own error and leaves
 // every row and every setting as it was, the missing row of one type still
 // missing. Once the error lies past its last write, every type is stored
 // (the missing row made) and read back after a reload. A type outside
@@ -699,19 +709,24 @@ TEST_F(StorageServerTest, SeveralEventSettingsAreStoredWholeOrNotAtAll)
     std::vector<std::pair<int, CameraConfigFlags>> changed;
     for (int type = 20; type <= 29; ++type)
         changed.emplace_back(type, CameraConfigFlags(type % 2 == 0, false, false, false, false, -1));
-    EXPECT_FALSE(server->SetEventSettings({changed.front(), {30, CameraConfigFlags()}}));
-    EXPECT_EQ(3, LastCode());
+    EXPECT_EQ(server->SetEventSettings({changed.front(), {30, CameraConfigFlags()}}).Code(), 3);
     EXPECT_EQ(settings(), before);
 
     bool stored = false;
     unsigned long long refused = 0;
     for (unsigned long long write = 1; write <= 100 && !stored; ++write) {
-        testsupport::CRefusingStore volume(folder, "Entity", {"I/O error", ZUT_FAULT_IO_ERROR, write, EIO});
-        stored = server->SetEventSettings(changed);
+        WriteAnswer answer;
+        {
+            testsupport::CRefusingStore volume(folder, "Entity", {"I/O error", ZUT_FAULT_IO_ERROR, write, EIO});
+            answer = server->SetEventSettings(changed);
+        }
+        stored = static_cast<bool>(answer);
         if (stored)
             break;
         ++refused;
-        EXPECT_EQ(kEntityStoreRefused, LastCode()) << write;
+        EXPECT_EQ(answer.Code(), 0) << write;
+        EXPECT_EQ(answer.Store(), "Entity");
+        EXPECT_EQ(answer.Stored().Failure().systemErrno, EIO) << write;
         ASSERT_EQ(settings(), before) << "I/O error at write " << write;
     }
     EXPECT_TRUE(stored);
@@ -810,7 +825,7 @@ TEST_F(StorageServerTest, RandomSequencesLeaveNothingOpen)
             break;
         case 2:
             if (server)
-                server->SetAutoGuard(random() % 3 != 0);
+                EXPECT_TRUE(server->SetAutoGuard(random() % 3 != 0));
             break;
         case 3:
             if (server)

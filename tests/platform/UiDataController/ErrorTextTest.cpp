@@ -1,5 +1,7 @@
-// The text of a change the Entity store refused names the cause the volume
-// gives and what to do, as the pages show it after their own failure text.
+// A manager's answer that a store refused is told with the cause the
+// volume gives and what to do, naming the store that refused it: the Entity
+// store by default, a store kept in a file of its own (a plug-in's) by its
+// path. No code pair follows: the answer carries none.
 
 #include <gtest/gtest.h>
 
@@ -9,35 +11,39 @@
 
 #include "UiDataController/StorageProblem.h"
 #include "logical/Common/BaseDBConn.h"
-#include "logical/Entity/EntityServices.h"
+#include "logical/Common/WriteAnswer.h"
 #include "logical/Local/LocalFile.h"
 #include "tests/support/FaultVfs.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
 
-TEST(ErrorTextTest, AChangeTheEntityStoreRefusedIsToldWithItsCause)
+TEST(ErrorTextTest, AnAnswerAStoreRefusedIsToldWithItsCauseAndStore)
 {
     localdata_test::CProgramFolder folder;
     ASSERT_TRUE(folder.IsValid());
-    const QString head = QString::fromStdString("The change could not be saved: " + folder.Path("Entity") + ". ");
     struct Case
     {
         ZUT_Fault fault;
-        QString says;
+        QString cause;
     } const cases[] = {
-        {ZUT_FAULT_FULL,
-         head + "The volume holding it is full (0 bytes free). Free space on it, then try again. (0-120)"},
-        {ZUT_FAULT_READ_ONLY,
-         head + "Its folder is on a read-only volume. Make the folder writable, then try again. (0-120)"},
+        {ZUT_FAULT_FULL, "The volume holding it is full (0 bytes free). Free space on it, then try again."},
+        {ZUT_FAULT_READ_ONLY, "Its folder is on a read-only volume. Make the folder writable, then try again."},
     };
     for (const Case& c : cases) {
         testsupport::CRefusingVolume volume(folder.Path(), c.fault);
-        orka6300::SetEntityRefused(
+        const orka6300::WriteAnswer entity(
             orka6300::GetEntityDBConn()->Write("INSERT INTO Grouping (ID, Name) VALUES (99, 'refused')"));
-        EXPECT_EQ(c.says.toStdString(),
-                  CPublicClientController::GetErrorInfoByCode(0, orka6300::kEntityStoreRefused).toStdString());
+        ASSERT_FALSE(entity);
+        const orka6300::WriteAnswer plugin(entity.Stored(), folder.Path("EncodeDevice"));
+        for (const orka6300::WriteAnswer* answer : {&entity, &plugin})
+            EXPECT_EQ(("The change could not be saved: " + folder.Path(answer == &entity ? "Entity" : "EncodeDevice") +
+                       ". " + c.cause.toStdString()),
+                      CPublicClientController::AnswerText(*answer).toStdString());
     }
+    EXPECT_EQ(CPublicClientController::AnswerText(orka6300::WriteAnswer::Code(2)).toStdString(),
+              "The object has been deleted, or the task was refused. (0-2)");
+    EXPECT_TRUE(CPublicClientController::AnswerText(orka6300::WriteAnswer()).isEmpty());
 }
 
 } // namespace
@@ -95,7 +101,7 @@ namespace {
 // A picture the index refused is told with that write's own error, carried
 // from the thread that made it: a later, different failure of another thread
 // on the same connection does not change the text.
-TEST(StoreFailureTextTest, APictureIndexRefusalIsToldWithItsOwnWritesError)
+TEST(FileIndexFailureTextTest, APictureIndexRefusalIsToldWithItsOwnWritesError)
 {
     localdata_test::CProgramFolder folder;
     ASSERT_TRUE(folder.IsValid());

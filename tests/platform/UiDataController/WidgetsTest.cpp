@@ -107,9 +107,9 @@ public:
     }
     bool GetDeviceFlag() const override { return false; }
     bool GetRecordParam(void*, int) override { return false; }
-    bool SetRecordParam(int, const void*) override { return false; }
+    orka6300::WriteAnswer SetRecordParam(int, const void*) override { return orka6300::WriteAnswer::Code(2); }
     bool IsAutoGuard() const override { return false; }
-    bool SetAutoGuard(bool) override { return false; }
+    orka6300::WriteAnswer SetAutoGuard(bool) override { return orka6300::WriteAnswer::Code(2); }
 
     std::atomic<int> m_loginID{-1};
     bool m_failLogin = false;

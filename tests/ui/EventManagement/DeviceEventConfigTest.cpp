@@ -345,10 +345,9 @@ TEST_F(DeviceEventConfigTest, AStorageServerActionTheStoreRefusesIsToldAndKept)
             Save();
         }
         ASSERT_GT(Events().size(), events);
-        EXPECT_EQ(Events().last(), "Device Event Configuration Save failed! Error item:\nNVR A: The change could not "
-                                   "be saved: " +
-                                       entity + ". " + testsupport::RefusalCauseText(refusal, "try again") +
-                                       " (0-120)");
+        EXPECT_EQ(Events().last(), "Device Event Configuration Save failed! Error item:\nNVR A\nThe event settings "
+                                   "could not be stored in " +
+                                       entity + ". " + testsupport::RefusalCauseText(refusal, "save again"));
         EXPECT_FALSE(Events().mid(events).contains("Save successful."));
         EXPECT_TRUE(emailLinkage());
         EXPECT_EQ(assembly::QueryText("Entity", row), stored);
@@ -390,7 +389,7 @@ TEST_F(DeviceEventConfigTest, AClientActionSaveTheStoreRefusesAtAnyWriteKeepsEve
         {17, "NVR A", "Entity",
          "SELECT TriggerAlarmSound || TriggerSendEmail FROM StorageServerEvent WHERE StorageServerID = %1 AND "
          "EventType = %2",
-         ": The change could not be saved: " + dir + "Entity. %1 (0-120)"},
+         "\nThe event settings could not be stored in " + dir + "Entity. %1"},
         {8, "Recorder-8CH", "EncodeDevice",
          "SELECT AudioWarning || EmailLinkage FROM Linkage WHERE Owner = 3 AND OwnerID = %1 AND Kind = %2",
          "\nThe event settings could not be stored in " + dir + "EncodeDevice. %1"},
@@ -447,7 +446,7 @@ TEST_F(DeviceEventConfigTest, AClientActionSaveTheStoreRefusesAtAnyWriteKeepsEve
                 break;
             ++refused;
             SCOPED_TRACE("I/O error at write " + std::to_string(write));
-            const QString cause = testsupport::RefusalCauseText(refusal, c.kind == 17 ? "try again" : "save again");
+            const QString cause = testsupport::RefusalCauseText(refusal, "save again");
             EXPECT_EQ(Events().last().toStdString(),
                       (QString("Device Event Configuration Save failed! Error item:\n") + c.name + c.told.arg(cause))
                           .toStdString());

@@ -87,7 +87,8 @@ ORKA_SCREEN("device-setalarm")
 {
     auto* session = new CToolsSession;
     if (IAbstractDevice* camera = Device("IPCam-Yard"))
-        camera->SetAutoGuard(false);
+        if (!camera->SetAutoGuard(false))
+            qWarning("IPCam-Yard stays armed on the screen");
     return WithSession(session, new CDeviceSetalarm);
 }
 
@@ -95,10 +96,12 @@ ORKA_SCREEN("device-setalarm")
 ORKA_SCREEN("device-setalarm-refused")
 {
     const QString store = QString::fromStdString(Base::FileUtil::GetCurExeDirUtf8() + "Entity");
-    return new OrkaGUIToolkit::CWarningDlg(
-        OrkaGUIToolkit::CWarningDlg::Information, QStringLiteral("Device Setalarm"),
+    auto* box = new OrkaGUIToolkit::CWarningDlg(
+        OrkaGUIToolkit::CWarningDlg::Critical, QStringLiteral("Device Setalarm"),
         "NVR A set armed failed. The change could not be saved: " + store +
-            ". The volume holding it is full (0 bytes free). Free space on it, then try again. (0-120)");
+            ". The volume holding it is full (0 bytes free). Free space on it, then try again.");
+    box->KeepWhole({store});
+    return box;
 }
 
 ORKA_SCREEN("broadcast")

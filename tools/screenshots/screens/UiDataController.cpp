@@ -40,9 +40,9 @@ public:
     bool Refresh() override { return true; }
     bool GetDeviceFlag() const override { return false; }
     bool GetRecordParam(void*, int) override { return false; }
-    bool SetRecordParam(int, const void*) override { return false; }
+    orka6300::WriteAnswer SetRecordParam(int, const void*) override { return orka6300::WriteAnswer::Code(2); }
     bool IsAutoGuard() const override { return true; }
-    bool SetAutoGuard(bool) override { return false; }
+    orka6300::WriteAnswer SetAutoGuard(bool) override { return orka6300::WriteAnswer::Code(2); }
 };
 
 } // namespace

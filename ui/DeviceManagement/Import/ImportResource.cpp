@@ -363,6 +363,13 @@ void ImportRows(const QList<QModelIndex>& rows, DeviceManagement::CImportRun& ru
 
 } // namespace
 
+void CImportResource::TellImportedLinkage(const orka6300::WriteAnswer& switched)
+{
+    if (!switched)
+        CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(DeviceManagement::ImportedLinkageText(switched),
+                                                                      this);
+}
+
 void CImportResource::ShowImportNotice(const DeviceManagement::CImportRun& run, int listLength)
 {
     const DeviceManagement::ImportNotice notice = run.Notice(listLength, m_bImportWholeDevice);
@@ -414,8 +421,7 @@ void CImportResource::ImportCameras(const QList<QModelIndex>& rows, int groupID,
         devices->DestroyChannelCopy(copies[i]);
         run.Record(deviceName, name, ElementFailure(add.answer));
     }
-    for (const auto& camera : imported)
-        DeviceManagement::SwitchOnImportedLinkage(*camera);
+    TellImportedLinkage(DeviceManagement::SwitchOnImportedLinkage(imported));
     ShowImportNotice(run, rows.size());
 }
 
@@ -446,8 +452,7 @@ void CImportResource::ImportAlarmInputs(const QList<QModelIndex>& rows, int grou
         [&](const QModelIndex& row, orka6300::IAbstractAlarmInput* copy) {
             devicesOf(row)->DestroyAlarmInputCopy(copy);
         });
-    for (const auto& input : imported)
-        DeviceManagement::SwitchOnImportedAlarmInputLinkage(*input);
+    TellImportedLinkage(DeviceManagement::SwitchOnImportedAlarmInputLinkage(imported));
     ShowImportNotice(run, rows.size());
 }
 

@@ -33,7 +33,8 @@ class CImportGroupWidget;
 
 namespace orka6300 {
 class IAbstractDevice;
-}
+class WriteAnswer;
+} // namespace orka6300
 namespace OrkaGUIToolkit {
 class CComboBoxModel;
 class CFilterComboBox;
@@ -92,6 +93,8 @@ private:
     void ImportCameras(const QList<QModelIndex>& rows, int groupID, int position);
     void ImportAlarmInputs(const QList<QModelIndex>& rows, int groupID, int position);
     void ShowImportNotice(const DeviceManagement::CImportRun& run, int listLength);
+    // Tells a refusal of the imported elements' alarm actions.
+    void TellImportedLinkage(const orka6300::WriteAnswer& switched);
     orka6300::IAbstractDevice* GetRowDevice(const QModelIndex& device) const;
     // False, with the notice, when the device cannot be logged in.
     bool EnsureLogin(orka6300::IAbstractDevice* device, const QString& failureText);

@@ -3,13 +3,13 @@
 #include <QStandardItemModel>
 #include <QStringList>
 
-#include "Base/Error.h"
 #include "OrkaGUIToolkit/Core/Singleton.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
 #include "OrkaGUIToolkit/Views.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/Models/DeviceManager.h"
 #include "UiDataController/PublicClientController.h"
+#include "UiDataController/StorageProblem.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "logical/Config/Permission.h"
 #include "pictures/Alarm.h"
@@ -247,6 +247,7 @@ void CDeviceSetalarm::OnStorageServerdataChanged(const QModelIndex& topLeft, con
 void CDeviceSetalarm::OnClickOk()
 {
     QStringList failures;
+    QStringList files; // of the stores that refused, kept whole in the box
     CPublicClientController* controller = Controller();
     const std::vector<int> categories = Orka6300::GuardTabCategories();
     const std::vector<Tab> tabs = Tabs();
@@ -270,16 +271,17 @@ void CDeviceSetalarm::OnClickOk()
             const QString failure = OrkaGUIToolkit::ConvertToUnicode(device->GetName().c_str(), nullptr) +
                                     QLatin1Char(' ') + (arm ? tr("set armed failed.") : tr("set unarmed failed."));
             try {
-                Base::Error::ClearLastError();
-                if (!device->SetAutoGuard(arm)) {
-                    // Not taken (its store refused it): told, with the cause a store names.
-                    const QString cause = CPublicClientController::GetStoreRefusalInfo();
-                    failures << (cause.isEmpty() ? failure : failure + QLatin1Char(' ') + cause);
+                if (const orka6300::WriteAnswer answer = device->SetAutoGuard(arm); !answer) {
+                    // Not taken: told with its store's cause, or the device's code.
+                    failures << failure + QLatin1Char(' ') + CPublicClientController::AnswerText(answer);
+                    if (answer.Code() == 0)
+                        files << QString::fromStdString(UiDataController::StoreFile(answer.Store()));
                     continue;
                 }
                 if (controller != nullptr)
                     controller->WriteServerOperLog(arm ? kArmLog : kDisarmLog, device->GetName(), categories[t]);
             } catch (...) {
+                // A plug-in whose device refused the alarm channel throws.
                 failures << failure;
             }
         }
@@ -290,6 +292,7 @@ void CDeviceSetalarm::OnClickOk()
     // A guard not set must not be missed: the next alarm soon replaces the
     // event strip's line, so the refusals are told in a box as well.
     if (!failures.isEmpty())
-        OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(tr("Device Setalarm"), failures.join(QLatin1Char('\n')), this);
+        OrkaGUIToolkit::CWarningDlg::ShowErrorInfo(tr("Device Setalarm"), failures.join(QLatin1Char('\n')), this,
+                                                   files);
     accept();
 }

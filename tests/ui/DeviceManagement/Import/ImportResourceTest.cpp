@@ -417,6 +417,34 @@ TEST_F(ImportResourceTest, ChangesTheStoreRefusesAreToldAndChangeNothing)
     EXPECT_EQ(rows(second), order(second));
 }
 
+// An imported camera's alarm actions are switched on in its plug-in's
+// store; when that store refuses them (its volume full or read-only, an I/O
+// error) the camera stays imported and the refusal is told with the store,
+// the cause and what to do.
+TEST_F(ImportResourceTest, ImportedAlarmActionsTheDeviceStoreRefusesAreTold)
+{
+    const QString store = QString::fromStdString(assembly::ProgramDir() + "EncodeDevice");
+    Open(0);
+    ShowListView();
+    AddGroup("Actions");
+    const QModelIndex recorder = DeviceRow(0);
+    Page()->GetDeviceTree()->expand(recorder);
+    int channel = 0;
+    for (const testsupport::Refusal& refusal : testsupport::StoreWriteRefusals()) {
+        SCOPED_TRACE(refusal.label);
+        const int events = CInformationMgr::Instance()->GetEvents().size();
+        Click(Page()->GetDeviceTree(), DeviceModel()->index(channel++, 0, recorder));
+        {
+            testsupport::CRefusingStore volume(assembly::ProgramDir(), "EncodeDevice", refusal);
+            QTest::mouseClick(Page()->GetImportSelectBtn(), Qt::LeftButton);
+        }
+        EXPECT_EQ(Cameras("Actions"), channel);
+        EXPECT_EQ(CInformationMgr::Instance()->GetEvents().mid(events),
+                  QStringList("The imported elements' alarm actions could not be stored in " + store + ". " +
+                              testsupport::RefusalCauseText(refusal, "switch them on in the event configuration")));
+    }
+}
+
 // In the picture view a one-channel import moves the picture selection on;
 // a two-channel import does not.
 TEST_F(ImportResourceTest, PictureViewImportOfOneChannelMovesToTheNext)

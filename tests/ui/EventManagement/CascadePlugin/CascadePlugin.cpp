@@ -53,10 +53,10 @@ public:
         *static_cast<ClientLinkageFlags*>(out) = found == m_records.end() ? ClientLinkageFlags() : found->second;
         return true;
     }
-    bool SetRecordParam(int key, const void* value) override
+    WriteAnswer SetRecordParam(int key, const void* value) override
     {
         m_records[key] = *static_cast<const ClientLinkageFlags*>(value);
-        return true;
+        return WriteAnswer();
     }
 
 private:

@@ -8,6 +8,8 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
+#include <QStyle>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -146,7 +148,7 @@ protected:
         // A test that stopped half-way leaves no device disarmed for the next.
         for (IAbstractDevice* device : Encoders())
             if (!device->IsAutoGuard())
-                device->SetAutoGuard(true);
+                EXPECT_TRUE(device->SetAutoGuard(true));
         VexSim::ClearCallLog();
     }
 
@@ -353,7 +355,7 @@ TEST_F(DeviceToolsTest, ArmDialogAppliesTheChangedRows)
 {
     IAbstractDevice* yard = Encoder("IPCam-Yard");
     ASSERT_NE(yard, nullptr);
-    yard->SetAutoGuard(false);
+    ASSERT_TRUE(yard->SetAutoGuard(false));
     const int channels = VexSim::OpenAlarmChannelCount();
     struct Row
     {
@@ -531,12 +533,14 @@ TEST_F(DeviceToolsTest, ArmDialogShowsAnOfflineDeviceOffGuard)
     EXPECT_EQ(status->toolTip(), QStringLiteral("On Guard"));
 }
 
-// A storage server's arming that the Entity store refuses (its volume full or
-// read-only, an I/O error) is told with the server, the cause and what to do,
-// and logs nothing; the server stays disarmed and the next opening shows its
-// open shield unticked. Armed with the store taking it, it opens with its tick
-// and stays armed after the logic layer starts again.
-TEST_F(DeviceToolsTest, StorageServerArmingTheStoreRefusesIsToldAndKept)
+// A device's arming that its store refuses (a storage server's, the Entity
+// store; an encoding device's, its plug-in's store; the volume full or
+// read-only, an I/O error) is told with the device, the cause and what to do,
+// and no code pair, in the event strip and in a box with the error icon; it
+// logs nothing, the device stays disarmed and the next opening shows its open
+// shield unticked. Armed with the store taking it, it opens with its tick and
+// stays armed after the logic layer starts again.
+TEST_F(DeviceToolsTest, ArmingTheStoreRefusesIsToldAndKept)
 {
     DeviceLoginInfo login;
     login.address = "127.0.0.31";
@@ -545,7 +549,6 @@ TEST_F(DeviceToolsTest, StorageServerArmingTheStoreRefusesIsToldAndKept)
     login.password = "Demo.Store";
     const CStorageServerManager::ServerRef added = GetStorageServerManager()->AddStorageServer("NVR A", login);
     ASSERT_TRUE(added);
-    const int id = added->GetID();
     ASSERT_FALSE(added->IsAutoGuard());
     const auto storage = [] {
         std::vector<IAbstractDevice*> devices;
@@ -553,79 +556,148 @@ TEST_F(DeviceToolsTest, StorageServerArmingTheStoreRefusesIsToldAndKept)
         return devices;
     };
     ASSERT_TRUE(assembly::WaitFor([&] { return storage().size() == 1; }));
-    const std::string guard = "SELECT AutoGuard FROM StorageServerGuard WHERE StorageServerID = " + std::to_string(id);
-    ASSERT_EQ(assembly::QueryText("Entity", guard), "0");
-    const QString entity = QString::fromStdString(assembly::ProgramDir() + "Entity");
+    IAbstractDevice* yard = Encoder("IPCam-Yard");
+    ASSERT_NE(yard, nullptr);
+    ASSERT_TRUE(yard->SetAutoGuard(false));
+    const int yardID = yard->GetID();
+    const struct
+    {
+        const char* name;
+        int tab; // of the dialog's models
+        const char* frame;
+        const char* view;
+        const char* store;
+        std::string guard; // the stored state
+        std::function<IAbstractDevice*()> device;
+    } cases[] = {
+        {"NVR A", 3, "pStorageFrame", "m_pViewStorageServerSetalarm", "Entity",
+         "SELECT AutoGuard FROM StorageServerGuard WHERE StorageServerID = " + std::to_string(added->GetID()),
+         [&] { return storage().empty() ? nullptr : storage().front(); }},
+        {"IPCam-Yard", 0, "pEncodeFrame", "m_pViewEncoderSetalarm", "EncodeDevice",
+         "SELECT AutoGuard FROM Device WHERE ID = " + std::to_string(yardID), [] { return Encoder("IPCam-Yard"); }},
+    };
     const QImage openShield =
         QIcon(QStringLiteral(":/Orka6300/Alarm/Images/Alarm/AlarmClear.png")).pixmap(16).toImage();
-    // Ticks the server's row and presses OK, on a store that refuses when one
-    // is given; the texts of the boxes it showed.
-    QStringList boxes;
-    const auto arm = [&boxes](const testsupport::Refusal* refusal) {
-        boxes.clear();
-        CDeviceSetalarm dialog;
-        dialog.show();
-        auto* view = dialog.findChild<QTableView*>(QStringLiteral("m_pViewStorageServerSetalarm"));
-        auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("m_pTabWidget"));
-        ASSERT_TRUE(view && tabs);
-        const int tab = tabs->indexOf(dialog.findChild<QWidget*>(QStringLiteral("pStorageFrame")));
-        ASSERT_GE(tab, 0);
-        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tab).center());
-        ASSERT_TRUE(view->isVisible());
-        const QList<QStandardItem*> found = dialog.GetModel(3)->findItems(QStringLiteral("NVR A"));
-        ASSERT_EQ(found.size(), 1);
-        EXPECT_EQ(found[0]->checkState(), Qt::Unchecked);
-        Tick(view, found[0]->index());
-        std::unique_ptr<testsupport::CRefusingStore> volume;
-        if (refusal != nullptr)
-            volume.reset(new testsupport::CRefusingStore(assembly::ProgramDir(), "Entity", *refusal));
-        OrkaGUIToolkit::CWarningDlgScript script({});
-        dialog.GetConfirmBtn()->click();
-        EXPECT_EQ(dialog.result(), QDialog::Accepted);
-        for (const auto& box : script.Asked())
-            boxes << box.second;
-    };
-    const int arms = Rows("OperationLog", "LogType = 2100");
-    for (const testsupport::Refusal& refusal : testsupport::StoreWriteRefusals()) {
-        SCOPED_TRACE(refusal.label);
-        const int events = Events().size();
-        ASSERT_NO_FATAL_FAILURE(arm(&refusal));
-        const QStringList told("NVR A set armed failed. The change could not be saved: " + entity + ". " +
-                               testsupport::RefusalCauseText(refusal, "try again") + " (0-120)");
-        EXPECT_EQ(Events().mid(events), told);
-        EXPECT_EQ(boxes, told) << "told where it stays, not only in the event strip";
-        EXPECT_FALSE(storage().front()->IsAutoGuard());
-        EXPECT_EQ(assembly::QueryText("Entity", guard), "0");
-        EXPECT_EQ(Rows("OperationLog", "LogType = 2100"), arms);
-        CDeviceSetalarm again;
-        const QList<QStandardItem*> found = again.GetModel(3)->findItems(QStringLiteral("NVR A"));
-        ASSERT_EQ(found.size(), 1);
-        EXPECT_EQ(found[0]->checkState(), Qt::Unchecked);
-        EXPECT_EQ(again.GetModel(3)->item(found[0]->row(), 1)->icon().pixmap(16).toImage(), openShield);
-    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Ticks the device's row and presses OK, on a store that refuses when
+        // one is given; the texts of the boxes it showed.
+        QStringList boxes;
+        const auto arm = [&](const testsupport::Refusal* refusal) {
+            boxes.clear();
+            CDeviceSetalarm dialog;
+            dialog.show();
+            auto* view = dialog.findChild<QTableView*>(QString::fromLatin1(c.view));
+            auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("m_pTabWidget"));
+            ASSERT_TRUE(view && tabs);
+            const int tab = tabs->indexOf(dialog.findChild<QWidget*>(QString::fromLatin1(c.frame)));
+            ASSERT_GE(tab, 0);
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tab).center());
+            ASSERT_TRUE(view->isVisible());
+            const QList<QStandardItem*> found = dialog.GetModel(c.tab)->findItems(QString::fromLatin1(c.name));
+            ASSERT_EQ(found.size(), 1);
+            EXPECT_EQ(found[0]->checkState(), Qt::Unchecked);
+            Tick(view, found[0]->index());
+            std::unique_ptr<testsupport::CRefusingStore> volume;
+            if (refusal != nullptr)
+                volume.reset(new testsupport::CRefusingStore(assembly::ProgramDir(), c.store, *refusal));
+            OrkaGUIToolkit::CWarningDlgScript script({});
+            dialog.GetConfirmBtn()->click();
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            for (const auto& box : script.Asked())
+                boxes << box.second;
+        };
+        const int arms = Rows("OperationLog", "LogType = 2100");
+        const std::string stored = assembly::QueryText(c.store, c.guard);
+        ASSERT_EQ(stored, "0");
+        const QString file = QString::fromStdString(assembly::ProgramDir() + c.store);
+        for (const testsupport::Refusal& refusal : testsupport::StoreWriteRefusals()) {
+            SCOPED_TRACE(refusal.label);
+            const int events = Events().size();
+            ASSERT_NO_FATAL_FAILURE(arm(&refusal));
+            const QStringList told(QString::fromLatin1(c.name) + " set armed failed. The change could not be saved: " +
+                                   file + ". " + testsupport::RefusalCauseText(refusal, "try again"));
+            EXPECT_EQ(Events().mid(events), told);
+            EXPECT_EQ(boxes, told) << "told where it stays, not only in the event strip";
+            EXPECT_FALSE(c.device()->IsAutoGuard());
+            EXPECT_EQ(assembly::QueryText(c.store, c.guard), stored);
+            EXPECT_EQ(Rows("OperationLog", "LogType = 2100"), arms);
+            CDeviceSetalarm again;
+            const QList<QStandardItem*> found = again.GetModel(c.tab)->findItems(QString::fromLatin1(c.name));
+            ASSERT_EQ(found.size(), 1);
+            EXPECT_EQ(found[0]->checkState(), Qt::Unchecked);
+            EXPECT_EQ(again.GetModel(c.tab)->item(found[0]->row(), 1)->icon().pixmap(16).toImage(), openShield);
+        }
 
-    const int events = Events().size();
-    ASSERT_NO_FATAL_FAILURE(arm(nullptr));
-    EXPECT_EQ(Events().mid(events), QStringList());
-    EXPECT_EQ(boxes, QStringList());
-    EXPECT_TRUE(storage().front()->IsAutoGuard());
-    EXPECT_EQ(assembly::QueryText("Entity", guard), "1");
-    EXPECT_EQ(Rows("OperationLog", "LogType = 2100"), arms + 1);
+        const int events = Events().size();
+        ASSERT_NO_FATAL_FAILURE(arm(nullptr));
+        EXPECT_EQ(Events().mid(events), QStringList());
+        EXPECT_EQ(boxes, QStringList());
+        EXPECT_TRUE(c.device()->IsAutoGuard());
+        EXPECT_EQ(assembly::QueryText(c.store, c.guard), "1");
+        EXPECT_EQ(Rows("OperationLog", "LogType = 2100"), arms + 1);
+    }
 
     CDeviceManager::DeleteInstance();
     m_session.Stop();
     m_session.Start();
     m_controller = m_session.m_controller;
     UiDataController::InstallInformationSink(&m_sink);
-    ASSERT_TRUE(assembly::WaitFor([&] { return storage().size() == 1; }));
-    const CStorageServerManager::ServerRef restarted = GetStorageServerManager()->GetStorageServer(id);
-    ASSERT_TRUE(restarted);
-    EXPECT_TRUE(restarted->IsAutoGuard());
+    ASSERT_TRUE(assembly::WaitFor([&] { return storage().size() == 1 && Encoders().size() == 3; }));
     CDeviceSetalarm reopened;
-    const QList<QStandardItem*> found = reopened.GetModel(3)->findItems(QStringLiteral("NVR A"));
+    for (const auto& c : cases) {
+        EXPECT_TRUE(c.device()->IsAutoGuard()) << c.name;
+        const QList<QStandardItem*> found = reopened.GetModel(c.tab)->findItems(QString::fromLatin1(c.name));
+        ASSERT_EQ(found.size(), 1) << c.name;
+        EXPECT_EQ(found[0]->checkState(), Qt::Checked) << c.name;
+    }
+    EXPECT_TRUE(GetStorageServerManager()->DeleteStorageServer(added->GetID()));
+}
+
+// A refusal's box shows the error icon, as every box telling a refusal does.
+TEST_F(DeviceToolsTest, ARefusedArmingIsToldInAnErrorBox)
+{
+    IAbstractDevice* yard = Encoder("IPCam-Yard");
+    ASSERT_NE(yard, nullptr);
+    ASSERT_TRUE(yard->SetAutoGuard(false));
+    CDeviceSetalarm dialog;
+    dialog.show();
+    auto* view = dialog.findChild<QTableView*>(QStringLiteral("m_pViewEncoderSetalarm"));
+    ASSERT_NE(view, nullptr);
+    const QList<QStandardItem*> found = dialog.GetModel(0)->findItems(QStringLiteral("IPCam-Yard"));
     ASSERT_EQ(found.size(), 1);
-    EXPECT_EQ(found[0]->checkState(), Qt::Checked);
-    EXPECT_TRUE(GetStorageServerManager()->DeleteStorageServer(id));
+    Tick(view, found[0]->index());
+    QImage icon;
+    QString text;
+    bool clicked = false;
+    // The box as it is shown, its 32-pixel icon beside the text.
+    std::function<void()> look;
+    look = [&] {
+        auto* box = qobject_cast<OrkaGUIToolkit::CWarningDlg*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            if (!clicked)
+                QTimer::singleShot(10, look);
+            return;
+        }
+        text = box->GetText();
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            const QPixmap pixmap = label->pixmap(Qt::ReturnByValue);
+            if (pixmap.size() == QSize(32, 32))
+                icon = pixmap.toImage();
+        }
+        box->reject();
+    };
+    QTimer::singleShot(0, look);
+    {
+        testsupport::CRefusingStore volume(assembly::ProgramDir(), "EncodeDevice",
+                                           testsupport::StoreWriteRefusals().front());
+        dialog.GetConfirmBtn()->click();
+    }
+    clicked = true;
+    EXPECT_TRUE(text.startsWith("IPCam-Yard set armed failed. The change could not be saved:")) << text.toStdString();
+    const QImage critical = dialog.style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32).toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.convertToFormat(QImage::Format_ARGB32), critical.convertToFormat(QImage::Format_ARGB32));
 }
 
 // A device disarmed stays disarmed when it comes back and after a restart:

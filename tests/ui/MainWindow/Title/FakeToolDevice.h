@@ -38,14 +38,14 @@ public:
     bool Refresh() override { return false; }
     bool GetDeviceFlag() const override { return false; }
     bool GetRecordParam(void*, int) override { return false; }
-    bool SetRecordParam(int, const void*) override { return false; }
+    orka6300::WriteAnswer SetRecordParam(int, const void*) override { return orka6300::WriteAnswer::Code(2); }
     bool IsAutoGuard() const override { return armed; }
-    bool SetAutoGuard(bool on) override
+    orka6300::WriteAnswer SetAutoGuard(bool on) override
     {
         if (failGuard)
             throw std::runtime_error("refused");
         armed = on;
-        return true;
+        return orka6300::WriteAnswer();
     }
 
     int id;
