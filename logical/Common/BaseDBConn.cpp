@@ -125,8 +125,6 @@ StoreResult CBaseDBConn::Answer(bool ok)
     return StoreResult::Refused(entry.failure);
 }
 
-StoreFailure CBaseDBConn::GetThreadFailure() const { return StateOf(this).failure; }
-
 void CBaseDBConn::Lock()
 {
     if (m_writer.try_lock())

@@ -33,7 +33,7 @@ public:
     CBaseDBConn& operator=(const CBaseDBConn&) = delete;
 
     // A statement's bool is false when it failed; the failure is kept for the
-    // calling thread (Answer, GetThreadFailure), never for another. A session
+    // calling thread (Answer), never for another. A session
     // answers its callers with Write or Answer, never with these bools.
     [[nodiscard]] bool Execute(const std::string& sql);
     [[nodiscard]] bool Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset);
@@ -58,9 +58,6 @@ public:
     // (ok: whether they all went through): refused with the error of the one
     // that failed.
     StoreResult Answer(bool ok);
-    // The last failure this thread met on this connection (empty for none):
-    // for a caller told of a refusal by a code, not by the answer.
-    StoreFailure GetThreadFailure() const;
 
     // The transaction belongs to the thread that began it, which holds the
     // connection until its commit or rollback (other threads' statements

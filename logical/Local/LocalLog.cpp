@@ -216,9 +216,6 @@ private:
             ORKA_LOG_ERROR("jw", "%s", "Local log: the store refused a rollback");
     }
 
-    // On the log thread, right after a refused write: that write's own error.
-    static StoreFailure ThreadRefusal() { return GetLocalDBConn()->GetThreadFailure(); }
-
     // Tries the kept alarm rows again after a delay, while the file refuses them.
     class CRetryKeptTask : public Base::CDelayTask
     {
@@ -290,8 +287,8 @@ private:
                 Keep(row, CLogRowWriter::NextRow(row));
                 return;
             }
-            if (!m_writer.Write(at)) {
-                m_refusal = ThreadRefusal();
+            if (const StoreResult written = m_writer.Write(at); !written) {
+                m_refusal = written.Failure();
                 if (keep)
                     Keep(row, at);
                 else
@@ -351,9 +348,13 @@ private:
             return true;
         if (m_keptRows > 0) {
             const char* const begin = m_kept.data();
-            if (!OperationLogSession::BeginTransaction() || !m_writer.WriteAll(begin, begin + m_kept.size()) ||
-                !OperationLogSession::CommitTransaction()) {
-                m_refusal = ThreadRefusal();
+            StoreResult written = OperationLogSession::BeginTransaction();
+            if (written)
+                written = m_writer.WriteAll(begin, begin + m_kept.size());
+            if (written)
+                written = OperationLogSession::CommitTransaction();
+            if (!written) {
+                m_refusal = written.Failure();
                 RollBack();
                 return false;
             }

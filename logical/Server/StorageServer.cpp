@@ -61,9 +61,9 @@ StoreResult CStorageServerEventSettings::Set(const std::vector<std::pair<int, Ca
                 continue;
             }
             // A type without a row gets one, so the setting survives a restart.
-            const int maxID = StorageServerEventSession::GetMaxID();
-            if (maxID < 0)
-                return StoreResult::Refused(GetEntityDBConn()->GetThreadFailure());
+            int maxID = -1;
+            if (StoreResult read = StorageServerEventSession::ReadMaxID(maxID); !read)
+                return read;
             row.ID = maxID + 1;
             if (StoreResult stored = StorageServerEventSession::Insert({row}); !stored)
                 return stored;
@@ -78,10 +78,10 @@ StoreResult CStorageServerEventSettings::Set(const std::vector<std::pair<int, Ca
     return StoreResult();
 }
 
-bool CStorageServerEventSettings::DeleteRows()
+StoreResult CStorageServerEventSettings::DeleteRows()
 {
-    return GetEntityDBConn()->Execute("DELETE FROM StorageServerEvent WHERE StorageServerID = ?",
-                                      Sqlite3DO::CSQLite3Params{m_serverID});
+    return GetEntityDBConn()->Write("DELETE FROM StorageServerEvent WHERE StorageServerID = ?",
+                                    Sqlite3DO::CSQLite3Params{m_serverID});
 }
 
 // ---- Guard -------------------------------------------------------------------
@@ -156,10 +156,10 @@ void CStorageServerGuard::OnGuardResult(int handle, bool loggedIn)
         VEX_CloseAlarmChan_V30(replaced);
 }
 
-bool CStorageServerGuard::DeleteRow()
+StoreResult CStorageServerGuard::DeleteRow()
 {
-    return GetEntityDBConn()->Execute("DELETE FROM StorageServerGuard WHERE StorageServerID = ?",
-                                      Sqlite3DO::CSQLite3Params{m_serverID});
+    return GetEntityDBConn()->Write("DELETE FROM StorageServerGuard WHERE StorageServerID = ?",
+                                    Sqlite3DO::CSQLite3Params{m_serverID});
 }
 
 // ---- Storage server ------------------------------------------------------------
@@ -403,7 +403,11 @@ void CStorageServer::OnStateData(const StorageServerStateData& result, bool /*fo
 
 void CStorageServer::OnGuardResult(int alarmHandle) { m_guard.OnGuardResult(alarmHandle, IsValid() && IsLogin()); }
 
-bool CStorageServer::DeleteSettingRows() { return m_events.DeleteRows() && m_guard.DeleteRow(); }
+StoreResult CStorageServer::DeleteSettingRows()
+{
+    StoreResult deleted = m_events.DeleteRows();
+    return deleted ? m_guard.DeleteRow() : deleted;
+}
 
 void CStorageServer::PostNotification(const IStorageServerObserver::Param& param)
 {

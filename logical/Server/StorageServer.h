@@ -86,8 +86,8 @@ public:
     // row gets one. Stores the settings in one write, then keeps them;
     // refused, none is stored and every setting stays as it was.
     [[nodiscard]] StoreResult Set(const std::vector<std::pair<int, CameraConfigFlags>>& settings);
-    // Deletes every event row of the server; false when the store refused.
-    bool DeleteRows();
+    // Deletes every event row of the server; the store's answer.
+    [[nodiscard]] StoreResult DeleteRows();
 
 private:
     const int m_serverID;
@@ -113,7 +113,7 @@ public:
     void CloseAlarmChannel();
     // loggedIn: whether the server is logged in when the result arrives.
     void OnGuardResult(int handle, bool loggedIn);
-    bool DeleteRow();
+    [[nodiscard]] StoreResult DeleteRow();
 
 private:
     void PostGuardTask(int loginID);
@@ -192,8 +192,8 @@ public:
     void OnGuardResult(int alarmHandle) override;
 
     // Removes the event and guard rows; the manager's deletion calls it.
-    // False when the store refused.
-    bool DeleteSettingRows();
+    // The store's answer.
+    [[nodiscard]] StoreResult DeleteSettingRows();
 
 protected:
     ~CStorageServer() override;

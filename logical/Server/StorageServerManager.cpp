@@ -4,7 +4,6 @@
 #include <climits>
 #include <mutex>
 
-#include "logical/Common/BaseDBConn.h"
 #include "logical/Common/RowField.h"
 #include "logical/Common/SessionUtil.h"
 #include "logical/Entity/DatabaseSession/StorageServerSession.h"
@@ -81,7 +80,7 @@ void CStorageServerManager::Unload()
     m_loaded = false;
 }
 
-bool CStorageServerManager::CreateDefaultEvents(CStorageServerEventSettings::EntryMap& events, int serverID)
+StoreResult CStorageServerManager::CreateDefaultEvents(CStorageServerEventSettings::EntryMap& events, int serverID)
 {
     int rowID = std::max(StorageServerEventSession::GetMaxID(), 0);
     std::vector<StorageServerEventInfo> rows;
@@ -100,7 +99,7 @@ bool CStorageServerManager::CreateDefaultEvents(CStorageServerEventSettings::Ent
         entry.rowID = rowID;
         events[type] = entry;
     }
-    return static_cast<bool>(StorageServerEventSession::Insert(rows));
+    return StorageServerEventSession::Insert(rows);
 }
 
 CStorageServerManager::ServerRef
@@ -122,14 +121,19 @@ CStorageServerManager::AddStorageServer(const std::string& name, const DeviceLog
     const StorageServerInfo row = MakeStorageServerRow(id, name, loginInfo);
 
     CStorageServerEventSettings::EntryMap events;
-    // The server and its event rows are stored whole, or it is not added.
-    if (!StorageServerSession::BeginTransaction() || !StorageServerSession::Insert(row) ||
-        !CreateDefaultEvents(events, id) || !StorageServerSession::CommitTransaction()) {
-        // The refusal of the write that failed, read right after it.
-        StoreResult refused = StoreResult::Refused(GetEntityDBConn()->GetThreadFailure());
+    // The server and its event rows are stored whole, or it is not added;
+    // refused, with the answer of the write that failed.
+    StoreResult stored = StorageServerSession::BeginTransaction();
+    if (stored)
+        stored = StorageServerSession::Insert(row);
+    if (stored)
+        stored = CreateDefaultEvents(events, id);
+    if (stored)
+        stored = StorageServerSession::CommitTransaction();
+    if (!stored) {
         if (!StorageServerSession::RollbackTransaction())
             ORKA_LOG_ERROR("jw", "%s", "The Entity store refused a rollback");
-        return NotMade(answer, std::move(refused));
+        return NotMade(answer, std::move(stored));
     }
 
     ServerRef server(new CStorageServer(id, name, loginInfo, events));
@@ -144,12 +148,17 @@ WriteAnswer CStorageServerManager::DeleteStorageServer(int serverID)
     if (!server)
         return WriteAnswer::Code(2);
     // Its rows go whole first: a server the store keeps stays, logged in.
-    if (!StorageServerSession::BeginTransaction() || !StorageServerSession::Delete(serverID) ||
-        !server->DeleteSettingRows() || !StorageServerSession::CommitTransaction()) {
-        StoreResult refused = StoreResult::Refused(GetEntityDBConn()->GetThreadFailure());
+    StoreResult stored = StorageServerSession::BeginTransaction();
+    if (stored)
+        stored = StorageServerSession::Delete(serverID);
+    if (stored)
+        stored = server->DeleteSettingRows();
+    if (stored)
+        stored = StorageServerSession::CommitTransaction();
+    if (!stored) {
         if (!StorageServerSession::RollbackTransaction())
             ORKA_LOG_ERROR("jw", "%s", "The Entity store refused a rollback");
-        return refused;
+        return stored;
     }
     server = nullptr;
     if (!m_servers.Remove(serverID, [&server](const ServerRef& removed) {

@@ -62,8 +62,8 @@ public:
 
 private:
     // The ten event rows (types 20 to 29, sound and e-mail on) of a new
-    // server; false when the store refused them.
-    bool CreateDefaultEvents(CStorageServerEventSettings::EntryMap& events, int serverID);
+    // server; the store's answer.
+    [[nodiscard]] StoreResult CreateDefaultEvents(CStorageServerEventSettings::EntryMap& events, int serverID);
 
     CServerTable<CStorageServer> m_servers;
     CServerManagerObservers<IStorageServerManagerObserver> m_observers{

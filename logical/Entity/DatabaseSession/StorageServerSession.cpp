@@ -161,6 +161,12 @@ void Query(std::vector<StorageServerEventInfo>& events, int storageServerID)
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetEntityDBConn(), "StorageServerEvent"); }
 
+StoreResult ReadMaxID(int& maxID)
+{
+    maxID = GetMaxID();
+    return GetEntityDBConn()->Answer(maxID >= 0);
+}
+
 StoreResult Insert(const std::vector<StorageServerEventInfo>& events)
 {
     CBaseDBConn* conn = GetEntityDBConn();

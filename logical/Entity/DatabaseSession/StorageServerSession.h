@@ -37,6 +37,8 @@ namespace StorageServerEventSession {
 
 void Query(std::vector<StorageServerEventInfo>& events, int storageServerID);
 int GetMaxID();
+// The same answered: refused with the query's own error (maxID -1).
+[[nodiscard]] StoreResult ReadMaxID(int& maxID);
 [[nodiscard]] StoreResult Insert(const std::vector<StorageServerEventInfo>& events);
 [[nodiscard]] StoreResult Update(const StorageServerEventInfo& event);
 // Every event of the list in one write: all of them or none.

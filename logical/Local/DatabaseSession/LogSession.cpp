@@ -366,14 +366,14 @@ bool CLogRowWriter::IsCommentUpdate(const char* row) { return KindOf(row) == Com
 
 const char* CLogRowWriter::NextRow(const char* row) { return RowEnd(row); }
 
-bool CLogRowWriter::Write(const char*& at)
+StoreResult CLogRowWriter::Write(const char*& at)
 {
     const char* const row = at;
     at = RowEnd(row);
-    return Run(KindOf(row), &row, 1);
+    return GetLocalDBConn()->Answer(Run(KindOf(row), &row, 1));
 }
 
-bool CLogRowWriter::WriteAll(const char* at, const char* end)
+StoreResult CLogRowWriter::WriteAll(const char* at, const char* end)
 {
     bool written = true;
     while (written && at < end) {
@@ -395,7 +395,7 @@ bool CLogRowWriter::WriteAll(const char* at, const char* end)
     written = written && WriteHeld();
     for (std::vector<const char*>& held : m_held)
         held.clear();
-    return written;
+    return GetLocalDBConn()->Answer(written);
 }
 
 bool CLogRowWriter::WriteHeld()

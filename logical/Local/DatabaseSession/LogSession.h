@@ -70,16 +70,15 @@ public:
     static bool IsCommentUpdate(const char* row);
     static const char* NextRow(const char* row);
 
-    // Writes the packed row at `at` and moves `at` past it; false when it was
-    // not stored (the error is logged; the Local connection's Answer tells
-    // it). One thread at a time.
-    [[nodiscard]] bool Write(const char*& at);
+    // Writes the packed row at `at` and moves `at` past it; the store's
+    // answer (a refusal is logged too). One thread at a time.
+    [[nodiscard]] StoreResult Write(const char*& at);
     // Writes the packed rows from `at` to `end`, inside a transaction the
     // caller holds: a table's inserts go kRowsPerInsert to one statement, in
     // post order within the table; a comment update comes after every insert
-    // posted before it. False at the first failure (logged): the caller rolls
-    // back. One thread at a time.
-    [[nodiscard]] bool WriteAll(const char* at, const char* end);
+    // posted before it. Refused at the first failure (logged): the caller
+    // rolls back. One thread at a time.
+    [[nodiscard]] StoreResult WriteAll(const char* at, const char* end);
     // Finalizes the kept statements; before the connection closes.
     void Release();
 
