@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -156,9 +157,9 @@ ORKA_OBSERVER_RELAY(orka6300::IGroupManagerObserver, GroupManagerStateChanged)
 
 #undef ORKA_OBSERVER_RELAY
 
-// One group: row 0 stands for it (SetGroupRow; its text and group name role
-// follow renames); derived models add the group's element rows under it and
-// react to its events.
+// What one group shows under its row in a group manager model: its rows
+// are the group row's children. Made when the group's children are first
+// asked for; the manager model hands it the group's events on the GUI thread.
 class CAbstractGroupModel : public OrkaGUIToolkit::CCombinationModel
 {
     Q_OBJECT
@@ -175,6 +176,8 @@ public:
     bool IsValid() const { return m_group != nullptr; }
     // A group row: the name, item kind 0, group ID and name roles, unchecked.
     static QStandardItem* NewGroupItem(int groupID, const std::string& name);
+    // One of the group's events, on the GUI thread: OnGroupEvent, then the signal.
+    void TakeGroupEvent(const UiDataController::CGroupEvent& event);
 
 signals:
     void SignalGroupEvent(UiDataController::CGroupEvent event);
@@ -183,24 +186,21 @@ protected:
     // On the GUI thread, before the signal.
     virtual void OnGroupEvent(const CGroupEvent& event) {}
     orka6300::IGroupManager* GroupManager() const { return m_manager; }
-    // Appends the row that stands for the group, once.
-    void SetGroupRow(QStandardItem* item);
 
 private:
-    void UpdateGroupState(const orka6300::IGroupObserver::Param& param);
-    // On the GUI thread; invoked by name so the event is copied through Qt's
-    // argument hand-over, which the thread sanitizer sees, not in a functor.
-    Q_INVOKABLE void TakeGroupEvent(const UiDataController::CGroupEvent& event);
-
     orka6300::IGroupManager* const m_manager;
     const int m_groupID;
     orka6300::IGroup* m_group = nullptr;
-    CObserverRelay<orka6300::IGroupObserver> m_observer{
-        [this](const orka6300::IGroupObserver::Param& param) { UpdateGroupState(param); }};
 };
 
-// The groups of the group manager in the manager's order: the rows of each
-// group's model (its group row with what the model shows under it).
+// The groups of the group manager in the manager's order, a light row each
+// (the row alone, observing its group); the rows under a group come from its
+// group model (CreateGroupModel). That is made with the row for a group that
+// holds elements (HoldsElements), and for an empty one when the notice of an
+// element arriving comes, told as rows inserted, so that whoever follows the
+// rows hears of every element arriving and leaving; or when a caller asks
+// for it, or a view for the rows under the group's row where the model has
+// rows of its own there (RowsBeforeElements).
 class CAbstractGroupManagerModel : public OrkaGUIToolkit::CCombinationModel
 {
     Q_OBJECT
@@ -208,36 +208,68 @@ class CAbstractGroupManagerModel : public OrkaGUIToolkit::CCombinationModel
 public:
     ~CAbstractGroupManagerModel() override;
 
-    // Asks CreateGroupModel for the group's model and adds its row at the
-    // position (-1: last). False when there is no such group or it is shown already.
+    // Adds the group's row at the position (-1: last). False when there is
+    // no such group or it is shown already.
     bool AddGroupModel(int groupID, int position = -1);
     bool RemoveGroupModel(int groupID);
+    // Every group's model, each made now when not yet.
     QList<CAbstractGroupModel*> GetAllGroupModels() const;
+    // The group's model, made now when not yet; null when no row shows the group.
     CAbstractGroupModel* GetGroupModel(int groupID) const;
     QModelIndex GetGroupIndexByGroupID(int groupID) const;
     orka6300::IGroupManager* GroupManager() const { return m_manager; }
+
+    // Asking for a group row's children makes them where the model has rows of its own there.
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex& parent = QModelIndex()) const override;
 
 signals:
     void SignalGroupMgrEvent(UiDataController::CGroupMgrEvent event);
 
 protected:
     // Observes the manager; the derived constructor then adds the groups
-    // (LoadGroups) once its CreateGroupModel can answer.
+    // (LoadGroups) once its virtual functions can answer.
     CAbstractGroupManagerModel(orka6300::IGroupManager* manager, QObject* parent);
     void LoadGroups();
     // A new model for the group with this as parent, or null when there is none.
     virtual CAbstractGroupModel* CreateGroupModel(int groupID) = 0;
+    // The group's row (NewGroupItem by default).
+    virtual QStandardItem* NewGroupRow(int groupID, const std::string& name);
+    // Whether the group holds elements its model shows: its rows are then made with its row.
+    virtual bool HoldsElements(int groupID) const { return false; }
+    // Whether the group's model has rows of its own (categories) under the
+    // group's row before any element: those are made when first asked for.
+    virtual bool RowsBeforeElements() const { return false; }
+    // The group of the row, owned here; null when no row shows it.
+    orka6300::IGroup* GroupOf(int groupID) const;
 
 private:
+    struct GroupRow;
+
     void GroupManagerStateChanged(const orka6300::IGroupManagerObserver::Param& param);
-    // On the GUI thread, invoked by name (see TakeGroupEvent).
+    // On the GUI thread, invoked by name so the event is copied through Qt's
+    // argument hand-over, which the thread sanitizer sees, not in a functor.
     Q_INVOKABLE void Apply(const UiDataController::CGroupMgrEvent& event);
+    Q_INVOKABLE void TakeGroupEvent(const UiDataController::CGroupEvent& event);
     // Where the group's row goes: after the shown groups the manager puts before it.
     int RowInManagerOrder(int groupID) const;
+    // A row for the group observing it, with its model when it holds
+    // elements; null when the manager has no such group.
+    std::unique_ptr<GroupRow> NewRow(int groupID, const std::string& name, bool withName);
+    // Inserts the rows at the row, each with its model's rows under it.
+    void InsertRows(int row, std::vector<std::unique_ptr<GroupRow>> rows);
+    // The group's model under its row, made now when not yet: quietly when a
+    // view asks for the rows, else told as rows inserted.
+    CAbstractGroupModel* MakeChildren(GroupRow& row, bool quietly) const;
+    // Makes the children of the row the index is, when it is a group row
+    // whose children a view may ask for (RowsBeforeElements) and are not made yet.
+    void MakeAskedFor(const QModelIndex& index) const;
 
     orka6300::IGroupManager* const m_manager;
-    std::vector<CAbstractGroupModel*> m_groups; // in row order
-    std::map<int, CAbstractGroupModel*> m_byID;
+    std::vector<GroupRow*> m_groups; // in row order
+    std::map<int, std::unique_ptr<GroupRow>> m_byID;
     CObserverRelay<orka6300::IGroupManagerObserver> m_observer{
         [this](const orka6300::IGroupManagerObserver::Param& param) { GroupManagerStateChanged(param); }};
 };

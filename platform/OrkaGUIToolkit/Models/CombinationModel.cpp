@@ -170,6 +170,72 @@ bool CCombinationModel::InsertModel(int position, QAbstractItemModel* model)
     return true;
 }
 
+bool CCombinationModel::InsertRowsWithModels(int row, const QList<QStandardItem*>& items,
+                                             const QList<QAbstractItemModel*>& models)
+{
+    QSet<QAbstractItemModel*> seen;
+    for (QAbstractItemModel* model : models)
+        if (model != nullptr && (model == this || FindBlock(model) != nullptr || seen.contains(model)))
+            return false;
+        else if (model != nullptr)
+            seen.insert(model);
+    // Each row complete with the rows under it before it goes in: the blocks
+    // there need no shifting, and nobody hears of a row half made.
+    QList<Block*> blocks;
+    for (int i = 0; i < items.size(); ++i) {
+        QAbstractItemModel* model = i < models.size() ? models.at(i) : nullptr;
+        if (model == nullptr) {
+            blocks.append(nullptr);
+            continue;
+        }
+        auto* block = new Block;
+        block->model = model;
+        block->topLevel = false;
+        block->size = model->rowCount();
+        for (int r = 0; r < block->size; ++r)
+            items.at(i)->appendRow(MirrorRow(*block, QModelIndex(), r));
+        blocks.append(block);
+    }
+    QStandardItem* container = invisibleRootItem();
+    row = qBound(0, row, container->rowCount());
+    if (!items.isEmpty()) {
+        if (container->columnCount() == 0)
+            container->setColumnCount(1);
+        container->insertRows(row, items);
+    }
+    for (int i = 0; i < blocks.size(); ++i)
+        if (Block* block = blocks.at(i)) {
+            block->root = QPersistentModelIndex(indexFromItem(items.at(i)));
+            m_blocks.append(block);
+            m_blockOf.insert(block->model, block);
+            Connect(*block);
+        }
+    return true;
+}
+
+bool CCombinationModel::AddModelQuietly(const QModelIndex& row, QAbstractItemModel* model)
+{
+    QStandardItem* container = row.model() == this ? itemFromIndex(row) : nullptr;
+    if (model == nullptr || model == this || FindBlock(model) != nullptr || container == nullptr ||
+        container->rowCount() != 0)
+        return false;
+    auto* block = new Block;
+    block->model = model;
+    block->topLevel = false;
+    block->root = QPersistentModelIndex(row);
+    block->size = model->rowCount();
+    {
+        // The block's size is set here: its own handler hears nothing either.
+        const QSignalBlocker quiet(this);
+        for (int r = 0; r < block->size; ++r)
+            container->appendRow(MirrorRow(*block, QModelIndex(), r));
+    }
+    m_blocks.append(block);
+    m_blockOf.insert(model, block);
+    Connect(*block);
+    return true;
+}
+
 void CCombinationModel::RemoveModel(QAbstractItemModel* model) { Detach(FindBlock(model), true); }
 
 void CCombinationModel::RemoveAllModels()

@@ -50,6 +50,15 @@ public:
     // level (else one block after the other); those already added, this
     // model itself and null are left out. How many were added.
     int AddModels(const QList<QAbstractItemModel*>& models);
+    // Inserts the rows (own items) at the top level at the row, in one
+    // insertion, each with the block of its sub-model (null: none) as the
+    // rows under it, in place before anyone hears of the rows. Refused
+    // (false, nothing inserted) when a sub-model is added already.
+    bool InsertRowsWithModels(int row, const QList<QStandardItem*>& items, const QList<QAbstractItemModel*>& models);
+    // The sub-model's block as the rows under the row, which has none yet,
+    // telling nobody: for rows made when first asked for, which whoever
+    // asked takes as having been there all along.
+    bool AddModelQuietly(const QModelIndex& row, QAbstractItemModel* model);
     // Takes the sub-model's block out; the sub-model itself is not deleted.
     void RemoveModel(QAbstractItemModel* model);
     void RemoveAllModels();

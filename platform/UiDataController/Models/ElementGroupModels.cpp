@@ -16,26 +16,28 @@ orka6300::IGroupManager* GroupManagerFacade()
 CGroupModel::CGroupModel(int groupID, QObject* parent)
     : CAbstractGroupModel(GroupManagerFacade(), groupID, parent),
       m_group(orka6300::GetGroupManager()->GetGroup(groupID))
+{}
+
+QStandardItem* CGroupModel::NewRow(int groupID, const std::string& name)
 {
-    QStandardItem* row = NewGroupItem(groupID, GroupName());
+    QStandardItem* row = NewGroupItem(groupID, name);
     row->setIcon(GetGroupIcon());
     row->setData(GetDeletePixmap(), FirstButtonPixmapRole);
-    row->setData(tr("Delete"), FirstButtonToolTipRole);
-    SetGroupRow(row);
+    row->setData(QCoreApplication::translate("CGroupModel", "Delete"), FirstButtonToolTipRole);
+    return row;
 }
 
-void CGroupModel::ShowElements(const QString& category, int kind, bool modifyButton, QAbstractItemModel* list)
+QStandardItem* CGroupModel::NewCategoryRow(int groupID, const std::string& name, const QString& category, int kind,
+                                           const char* modifyContext)
 {
-    const QModelIndex row = index(0, 0);
-    setData(row, QStringLiteral("-") + category, GroupCategoryRole);
-    setData(row, kind, ItemKindRole);
-    setData(row, Qt::Unchecked, CheckStateStoreRole);
-    if (modifyButton) {
-        setData(row, GetEditPixmap(), SecondButtonPixmapRole);
-        setData(row, QCoreApplication::translate(metaObject()->className(), "Modify"), SecondButtonToolTipRole);
+    QStandardItem* row = NewRow(groupID, name);
+    row->setData(QStringLiteral("-") + category, GroupCategoryRole);
+    row->setData(kind, ItemKindRole);
+    if (modifyContext != nullptr) {
+        row->setData(GetEditPixmap(), SecondButtonPixmapRole);
+        row->setData(QCoreApplication::translate(modifyContext, "Modify"), SecondButtonToolTipRole);
     }
-    SetRootIndex(row);
-    AddModel(list);
+    return row;
 }
 
 // The whole group
@@ -55,11 +57,10 @@ QStandardItem* CategoryRow(const QString& text, int kind)
 CGroupWholeModel::CGroupWholeModel(int groupID, QObject* parent) : CGroupModel(groupID, parent)
 {
     // The category rows are this model's own, each list mirrored once, straight under its row.
-    QStandardItem* group = item(0, 0);
     QStandardItem* cameras = CategoryRow(tr("Encode Channel"), CameraCategoryKind);
     QStandardItem* alarmInputs = CategoryRow(tr("Alarm Input"), AlarmInputCategoryKind);
-    group->appendRow(cameras);
-    group->appendRow(alarmInputs);
+    appendRow(cameras);
+    appendRow(alarmInputs);
     m_cameras = new CEncodeCameraListModel(this, this);
     m_alarmInputs = new CAlarmInputModel(this, this);
     SetRootIndex(cameras->index());
@@ -70,9 +71,8 @@ CGroupWholeModel::CGroupWholeModel(int groupID, QObject* parent) : CGroupModel(g
 
 CGroupElementListModel* CGroupWholeModel::GetListModel(const QModelIndex& index) const
 {
-    // A category row of this group (a row of this model of its own).
-    if (!index.isValid() || index.model() != this || !index.parent().isValid() || index.parent().parent().isValid() ||
-        GetSourceModel(index) != nullptr)
+    // A category row of this group (a top-level row of this model of its own).
+    if (!index.isValid() || index.model() != this || index.parent().isValid() || GetSourceModel(index) != nullptr)
         return nullptr;
     switch (index.data(ItemKindRole).toInt()) {
     case CameraCategoryKind:
@@ -88,7 +88,12 @@ CGroupElementListModel* CGroupWholeModel::GetListModel(const QModelIndex& index)
 
 CEncodeGroupModel::CEncodeGroupModel(int groupID, QObject* parent) : CGroupModel(groupID, parent)
 {
-    ShowElements(tr("Encode Channel"), CameraCategoryKind, true, new CEncodeCameraListModel(this, this));
+    AddModel(new CEncodeCameraListModel(this, this));
+}
+
+QStandardItem* CEncodeGroupModel::NewRow(int groupID, const std::string& name)
+{
+    return NewCategoryRow(groupID, name, tr("Encode Channel"), CameraCategoryKind, "CEncodeGroupModel");
 }
 
 CEncodeCameraListModel* CEncodeGroupModel::GetListModel() const
@@ -98,7 +103,12 @@ CEncodeCameraListModel* CEncodeGroupModel::GetListModel() const
 
 CAlarmInputGroupModel::CAlarmInputGroupModel(int groupID, QObject* parent) : CGroupModel(groupID, parent)
 {
-    ShowElements(tr("AlarmInput"), AlarmInputCategoryKind, true, new CAlarmInputModel(this, this));
+    AddModel(new CAlarmInputModel(this, this));
+}
+
+QStandardItem* CAlarmInputGroupModel::NewRow(int groupID, const std::string& name)
+{
+    return NewCategoryRow(groupID, name, tr("AlarmInput"), AlarmInputCategoryKind, "CAlarmInputGroupModel");
 }
 
 orka6300::CGroup::AlarmInputRef CAlarmInputGroupModel::GetAlarmInput(int alarmInputID) const
@@ -109,7 +119,12 @@ orka6300::CGroup::AlarmInputRef CAlarmInputGroupModel::GetAlarmInput(int alarmIn
 
 CDecodeOutputGroupModel::CDecodeOutputGroupModel(int groupID, QObject* parent) : CGroupModel(groupID, parent)
 {
-    ShowElements(tr("Decode Channel"), DecodeOutputCategoryKind, false, new CDecodeOutputListModel(this, this));
+    AddModel(new CDecodeOutputListModel(this, this));
+}
+
+QStandardItem* CDecodeOutputGroupModel::NewRow(int groupID, const std::string& name)
+{
+    return NewCategoryRow(groupID, name, tr("Decode Channel"), DecodeOutputCategoryKind, nullptr);
 }
 
 orka6300::CGroup::DecodeOutputRef CDecodeOutputGroupModel::GetDecodeOutput(int decodeOutputID) const

@@ -1,8 +1,9 @@
 #pragma once
 
-// One group as a small tree: its own row (with the Delete button) on top and
-// under it the group's elements of one kind, or for the whole-group model
-// the "Encode Channel" and "Alarm Input" categories with theirs.
+// What one group shows under its row in a group tree: its elements of one
+// kind, or for the whole-group model the "Encode Channel" and "Alarm Input"
+// categories with theirs. Each kind also makes the group's row (with the
+// Delete button) for the tree.
 
 #include "ElementListModels.h"
 
@@ -13,17 +14,20 @@ class CGroupModel : public UiDataController::CAbstractGroupModel, public CGroupI
 public:
     CGroupModel(int groupID, QObject* parent = nullptr);
     orka6300::CGroupManager::GroupRef GetGroup() const { return m_group; }
+    // The group's row: its name, icon and Delete button.
+    static QStandardItem* NewRow(int groupID, const std::string& name);
 
 protected:
-    // Sets the category roles on the group row and shows the list under it.
-    void ShowElements(const QString& category, int kind, bool modifyButton, QAbstractItemModel* list);
+    // The row with the roles of the category the model shows under it (and
+    // its Modify button, in the context's words).
+    static QStandardItem* NewCategoryRow(int groupID, const std::string& name, const QString& category, int kind,
+                                         const char* modifyContext);
 
 private:
     orka6300::CGroupManager::GroupRef m_group;
 };
 
-// The group row with its "Encode Channel" and "Alarm Input" category rows, each list shown under its
-// category row.
+// The "Encode Channel" and "Alarm Input" category rows, each list shown under its category row.
 class CGroupWholeModel : public CGroupModel
 {
     Q_OBJECT
@@ -45,6 +49,7 @@ class CEncodeGroupModel : public CGroupModel
 public:
     CEncodeGroupModel(int groupID, QObject* parent = nullptr);
     CEncodeCameraListModel* GetListModel() const;
+    static QStandardItem* NewRow(int groupID, const std::string& name);
 };
 
 class CAlarmInputGroupModel : public CGroupModel
@@ -54,6 +59,7 @@ class CAlarmInputGroupModel : public CGroupModel
 public:
     CAlarmInputGroupModel(int groupID, QObject* parent = nullptr);
     orka6300::CGroup::AlarmInputRef GetAlarmInput(int alarmInputID) const;
+    static QStandardItem* NewRow(int groupID, const std::string& name);
 };
 
 class CDecodeOutputGroupModel : public CGroupModel
@@ -63,6 +69,7 @@ class CDecodeOutputGroupModel : public CGroupModel
 public:
     CDecodeOutputGroupModel(int groupID, QObject* parent = nullptr);
     orka6300::CGroup::DecodeOutputRef GetDecodeOutput(int decodeOutputID) const;
+    static QStandardItem* NewRow(int groupID, const std::string& name);
 };
 
 // The logic-interface face of the entity model the data controller's group bases work on.

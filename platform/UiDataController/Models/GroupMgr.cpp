@@ -33,12 +33,10 @@ void CGroupMgr::GetAllCameras(std::vector<orka6300::ICamera*>& cameras) const
     cameras.clear();
     if (m_model == nullptr)
         return;
+    // By the group rows alone: the rows under them are not needed for that.
     std::vector<orka6300::ICamera*> groupCameras;
-    for (UiDataController::CAbstractGroupModel* group : m_model->GetAllGroupModels()) {
-        const QModelIndex index = m_model->GetGroupIndexByGroupID(group->GroupID());
-        if (!index.isValid())
-            continue;
-        m_model->GetCameras(index, groupCameras);
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        m_model->GetCameras(m_model->index(row, 0), groupCameras);
         cameras.insert(cameras.end(), groupCameras.begin(), groupCameras.end());
     }
 }

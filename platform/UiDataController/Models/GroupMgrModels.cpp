@@ -364,6 +364,14 @@ static CAbstractGroupModel* NewGroupModel(int groupID, QObject* parent)
     return new GroupModel(groupID, parent);
 }
 
+// Whether the group holds any element of the counted kinds.
+template <class... Counts>
+static bool Holds(int groupID, Counts... counts)
+{
+    const CGroupMgrInterface::GroupRef group = GetGroupManager()->GetGroup(groupID);
+    return group && ((((*group).*counts)() > 0) || ...);
+}
+
 // Groups with both categories
 
 CGroupMgrModel::CGroupMgrModel(QObject* parent) : CBaseGroupMgrModel(parent) { LoadGroups(); }
@@ -371,6 +379,16 @@ CGroupMgrModel::CGroupMgrModel(QObject* parent) : CBaseGroupMgrModel(parent) { L
 CAbstractGroupModel* CGroupMgrModel::CreateGroupModel(int groupID)
 {
     return NewGroupModel<CGroupWholeModel>(groupID, this);
+}
+
+QStandardItem* CGroupMgrModel::NewGroupRow(int groupID, const std::string& name)
+{
+    return CGroupModel::NewRow(groupID, name);
+}
+
+bool CGroupMgrModel::HoldsElements(int groupID) const
+{
+    return Holds(groupID, &orka6300::CGroup::GetCameraCount, &orka6300::CGroup::GetAlarmInputCount);
 }
 
 CGroupMgrInterface::CameraRef CGroupMgrModel::GetCameraByIndex(const QModelIndex& index) const
@@ -414,6 +432,16 @@ CAbstractGroupModel* CEncodeGroupMgrModel::CreateGroupModel(int groupID)
     return NewGroupModel<CEncodeGroupModel>(groupID, this);
 }
 
+QStandardItem* CEncodeGroupMgrModel::NewGroupRow(int groupID, const std::string& name)
+{
+    return CEncodeGroupModel::NewRow(groupID, name);
+}
+
+bool CEncodeGroupMgrModel::HoldsElements(int groupID) const
+{
+    return Holds(groupID, &orka6300::CGroup::GetCameraCount);
+}
+
 CGroupMgrInterface::CameraRef CEncodeGroupMgrModel::GetCameraByIndex(const QModelIndex& index) const
 {
     return GetCamera(ElementIDAt(index, CameraKind, CameraIDRole));
@@ -431,6 +459,16 @@ CAlarmInputGroupMgrModel::CAlarmInputGroupMgrModel(QObject* parent) : CBaseGroup
 CAbstractGroupModel* CAlarmInputGroupMgrModel::CreateGroupModel(int groupID)
 {
     return NewGroupModel<CAlarmInputGroupModel>(groupID, this);
+}
+
+QStandardItem* CAlarmInputGroupMgrModel::NewGroupRow(int groupID, const std::string& name)
+{
+    return CAlarmInputGroupModel::NewRow(groupID, name);
+}
+
+bool CAlarmInputGroupMgrModel::HoldsElements(int groupID) const
+{
+    return Holds(groupID, &orka6300::CGroup::GetAlarmInputCount);
 }
 
 CGroupMgrInterface::AlarmInputRef CAlarmInputGroupMgrModel::GetAlarmInputByIndex(const QModelIndex& index) const
@@ -452,6 +490,16 @@ CDecodeGroupMgrModel::CDecodeGroupMgrModel(QObject* parent) : CBaseGroupMgrModel
 CAbstractGroupModel* CDecodeGroupMgrModel::CreateGroupModel(int groupID)
 {
     return NewGroupModel<CDecodeOutputGroupModel>(groupID, this);
+}
+
+QStandardItem* CDecodeGroupMgrModel::NewGroupRow(int groupID, const std::string& name)
+{
+    return CDecodeOutputGroupModel::NewRow(groupID, name);
+}
+
+bool CDecodeGroupMgrModel::HoldsElements(int groupID) const
+{
+    return Holds(groupID, &orka6300::CGroup::GetDecodeOutputCount);
 }
 
 CGroupMgrInterface::DecodeOutputRef CDecodeGroupMgrModel::GetDecodeOutputByIndex(const QModelIndex& index) const

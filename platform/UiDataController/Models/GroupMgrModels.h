@@ -123,6 +123,10 @@ public:
 
 protected:
     UiDataController::CAbstractGroupModel* CreateGroupModel(int groupID) override;
+    QStandardItem* NewGroupRow(int groupID, const std::string& name) override;
+    bool HoldsElements(int groupID) const override;
+    // The two category rows stand under every group's row.
+    bool RowsBeforeElements() const override { return true; }
 };
 
 class CEncodeGroupMgrModel : public CBaseGroupMgrModel
@@ -136,6 +140,8 @@ public:
 
 protected:
     UiDataController::CAbstractGroupModel* CreateGroupModel(int groupID) override;
+    QStandardItem* NewGroupRow(int groupID, const std::string& name) override;
+    bool HoldsElements(int groupID) const override;
 };
 
 // For a page that only shows the groups with their cameras and reads them:
@@ -156,6 +162,8 @@ public:
 
 protected:
     UiDataController::CAbstractGroupModel* CreateGroupModel(int groupID) override;
+    QStandardItem* NewGroupRow(int groupID, const std::string& name) override;
+    bool HoldsElements(int groupID) const override;
 };
 
 class CDecodeGroupMgrModel : public CBaseGroupMgrModel
@@ -168,6 +176,8 @@ public:
 
 protected:
     UiDataController::CAbstractGroupModel* CreateGroupModel(int groupID) override;
+    QStandardItem* NewGroupRow(int groupID, const std::string& name) override;
+    bool HoldsElements(int groupID) const override;
 };
 
 // Groups with their cameras, every row checkable; header "All".

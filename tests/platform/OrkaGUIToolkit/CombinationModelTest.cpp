@@ -484,6 +484,58 @@ TEST(CombinationPlaces, ModelsOfSeveralColumnsAddedTogetherComeRowByRow)
     ExpectMappingConsistent(model);
 }
 
+// Sub-models shown as the rows under own rows: inserted complete with their
+// rows in one notice, or added quietly under a row that has none (a row made
+// when first asked for), following their models afterwards, and gone with
+// their row without a second notice.
+TEST(CombinationPlaces, BlocksUnderOwnRowsComeWithTheirRowOrQuietly)
+{
+    CCombinationModel model;
+    model.appendRow(Row("own"));
+    QStandardItemModel* a = MakeModel({"a0", "a1"}, &model);
+    QStandardItemModel* b = MakeModel({"b0"}, &model);
+    QStringList seen;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex& parent, int first, int last) {
+        seen << QString("i %1 %2-%3").arg(parent.data().toString()).arg(first).arg(last);
+    });
+    QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved,
+                     [&](const QModelIndex& parent, int first, int last) {
+                         seen << QString("r %1 %2-%3").arg(parent.data().toString()).arg(first).arg(last);
+                     });
+
+    ASSERT_TRUE(model.InsertRowsWithModels(0, {new QStandardItem("g1"), new QStandardItem("g2")}, {a, nullptr}));
+    EXPECT_EQ(seen, QStringList{"i  0-1"});
+    EXPECT_EQ(Dump(model), "g1(a0,a1),g2,own");
+    EXPECT_EQ(model.columnCount(model.index(0, 0)), 2);
+    QStandardItem* refused = new QStandardItem("g3");
+    EXPECT_FALSE(model.InsertRowsWithModels(0, {refused}, {a})) << "a shows already";
+    delete refused;
+
+    seen.clear();
+    EXPECT_TRUE(model.AddModelQuietly(model.index(1, 0), b));
+    EXPECT_TRUE(seen.isEmpty());
+    EXPECT_EQ(Dump(model), "g1(a0,a1),g2(b0),own");
+    EXPECT_FALSE(model.AddModelQuietly(model.index(2, 0), a)) << "a shows already";
+    EXPECT_FALSE(model.AddModelQuietly(model.index(1, 0), MakeModel({"c0"}, &model))) << "rows under g2 already";
+    ExpectMappingConsistent(model);
+
+    a->insertRow(1, Row("aN"));
+    b->appendRow(Row("b1"));
+    model.insertRow(0, Row("top"));
+    EXPECT_EQ(seen, (QStringList{"i g1 1-1", "i g2 1-1", "i  0-0"}));
+    EXPECT_EQ(Dump(model), "top,g1(a0,aN,a1),g2(b0,b1),own");
+    ExpectMappingConsistent(model);
+
+    seen.clear();
+    model.removeRow(1);
+    model.RemoveModel(a);
+    EXPECT_EQ(seen, QStringList{"r  1-1"});
+    a->appendRow(Row("a2"));
+    b->removeRow(0);
+    EXPECT_EQ(Dump(model), "top,g2(b1),own");
+    ExpectMappingConsistent(model);
+}
+
 TEST(CombinationLife, RemovedResetAndDeletedModelsTakeTheirRows)
 {
     CCombinationModel model;

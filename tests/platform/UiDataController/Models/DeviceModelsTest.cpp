@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QSignalSpy>
 #include <QThread>
@@ -283,33 +284,61 @@ TEST_F(DeviceModelsTest, EveryInsertedDeviceRowGetsItsButtons)
     EXPECT_EQ(encode.index(4, 0).data(FirstButtonToolTipRole).toString(), "Refresh");
 }
 
-// Group ID → its element IDs, in row order, as a group manager model shows them.
-std::map<int, std::vector<int>> Shown(const QAbstractItemModel& model, int idRole)
+// Group ID → its element IDs, in row order, as a group manager model shows
+// them under each group's row (or under its category row of that row).
+std::map<int, std::vector<int>> Shown(const QAbstractItemModel& model, int idRole, int category = -1)
 {
     std::map<int, std::vector<int>> shown;
     for (int row = 0; row < model.rowCount(); ++row) {
         const QModelIndex group = model.index(row, 0);
+        const QModelIndex parent = category < 0 ? group : model.index(category, 0, group);
         std::vector<int>& ids = shown[group.data(GroupIDRole).toInt()];
-        for (int child = 0; child < model.rowCount(group); ++child)
-            ids.push_back(model.index(child, 0, group).data(idRole).toInt());
+        for (int child = 0; child < model.rowCount(parent); ++child)
+            ids.push_back(model.index(child, 0, parent).data(idRole).toInt());
     }
     return shown;
 }
 
-// The same from the entity model.
-std::map<int, std::vector<int>> Held()
+// The same from the entity model: the cameras, or the alarm inputs.
+std::map<int, std::vector<int>> Held(bool alarmInputs = false)
 {
     std::map<int, std::vector<int>> held;
     std::vector<CGroupManager::GroupRef> groups;
     GetGroupManager()->GetGroupList(groups);
     for (const auto& group : groups) {
+        std::vector<int>& ids = held[group->GetID()];
+        if (alarmInputs) {
+            std::vector<CGroup::AlarmInputRef> inputs;
+            group->GetAlarmInputList(inputs);
+            for (const auto& input : inputs)
+                ids.push_back(input->GetID());
+            continue;
+        }
         std::vector<CGroup::CameraRef> cameras;
         group->GetCameraList(cameras);
-        std::vector<int>& ids = held[group->GetID()];
         for (const auto& camera : cameras)
             ids.push_back(camera->GetID());
     }
     return held;
+}
+
+// The group rows' IDs in row order, read without asking for anything under them.
+std::vector<int> GroupRows(const QAbstractItemModel& model)
+{
+    std::vector<int> ids;
+    for (int row = 0; row < model.rowCount(); ++row)
+        ids.push_back(model.index(row, 0).data(GroupIDRole).toInt());
+    return ids;
+}
+
+std::vector<int> HeldGroups()
+{
+    std::vector<CGroupManager::GroupRef> groups;
+    GetGroupManager()->GetGroupList(groups);
+    std::vector<int> ids;
+    for (const auto& group : groups)
+        ids.push_back(group->GetID());
+    return ids;
 }
 
 // The group trees show every group with its elements: the whole-group tree
@@ -429,6 +458,77 @@ TEST_F(DeviceModelsTest, GroupRowsAndCameraRightsFollowTheEntityModel)
     for (int id : imported)
         EXPECT_GE(Rights(1, id), 1) << id;
     EXPECT_FALSE(offThread);
+}
+
+// A group's rows are made when first asked for: groups added, moved and
+// deleted, and a camera moved into a group whose rows nobody asked for yet,
+// while models (each under the model tester) only show the group rows; asked
+// for then, every group shows what the entity model holds. The camera arriving
+// in a group never asked for still gets the administrators' rights.
+TEST_F(DeviceModelsTest, GroupsNeverAskedForShowWhatTheEntityModelHolds)
+{
+    ASSERT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() > 0; }));
+    // Empty when the models load it.
+    const CGroupManager::GroupRef first = GetGroupManager()->AddGroup("Never Asked A", -1);
+    ASSERT_TRUE(first);
+    CGroupMgr groupMgr(m_controller);
+    CEncodeGroupMgrModel encode;
+    CAlarmInputGroupMgrModel alarmInputs;
+    CGroupMgrModel whole;
+    const struct
+    {
+        const char* name;
+        QAbstractItemModel* model;
+        int idRole;
+        int category;
+        bool alarmInputs;
+    } views[] = {
+        {"the shared camera tree", groupMgr.GetEncodeGroupMgrModel(), CameraIDRole, -1, false},
+        {"a camera tree", &encode, CameraIDRole, -1, false},
+        {"an alarm input tree", &alarmInputs, AlarmInputIDRole, -1, true},
+        {"the whole tree's cameras", &whole, CameraIDRole, 0, false},
+        {"the whole tree's alarm inputs", &whole, AlarmInputIDRole, 1, true},
+    };
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+    for (QAbstractItemModel* model : {views[0].model, views[1].model, views[2].model, views[3].model})
+        testers.push_back(
+            std::make_unique<QAbstractItemModelTester>(model, QAbstractItemModelTester::FailureReportingMode::Fatal));
+
+    // A group holding cameras gives one away; another one goes.
+    std::vector<CGroupManager::GroupRef> demo;
+    GetGroupManager()->GetGroupList(demo);
+    ASSERT_GE(demo.size(), 2u);
+    std::vector<CGroup::CameraRef> cameras;
+    const auto giving = std::find_if(demo.begin(), demo.end(), [&](const CGroupManager::GroupRef& group) {
+        return group->GetCameraList(cameras) && !cameras.empty();
+    });
+    ASSERT_NE(giving, demo.end());
+    const CGroupManager::GroupRef source = *giving;
+    const CGroupManager::GroupRef doomed = giving == demo.begin() ? demo[1] : demo[0];
+    const int arriving = cameras.front()->GetID();
+    ASSERT_TRUE(Users()->RevokeCameraPermissions(arriving));
+
+    const CGroupManager::GroupRef second = GetGroupManager()->AddGroup("Never Asked B", 0);
+    const CGroupManager::GroupRef third = GetGroupManager()->AddGroup("Never Asked C", 1);
+    ASSERT_TRUE(second && third);
+    ASSERT_TRUE(GetGroupManager()->SetGroupSequence(second->GetID(), 4));
+    ASSERT_TRUE(GetGroupManager()->DeleteGroup(third->GetID()));
+    ASSERT_TRUE(GetGroupManager()->DeleteGroup(doomed->GetID()));
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.name);
+        EXPECT_TRUE(assembly::WaitFor([&] { return GroupRows(*view.model) == HeldGroups(); }));
+    }
+    // Into a group shown empty.
+    ASSERT_TRUE(GetGroupManager()->MoveCamera(arriving, source->GetID(), first->GetID(), 0));
+    EXPECT_TRUE(assembly::WaitFor([&] { return Rights(1, arriving) >= 1; })) << "the arriving camera's rights";
+    // The empty groups' rows were never asked for by anyone.
+    EXPECT_LT(encode.GetAllModels().size(), encode.rowCount());
+
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.name);
+        EXPECT_EQ(Shown(*view.model, view.idRole, view.category), Held(view.alarmInputs));
+    }
+    EXPECT_EQ(Shown(encode, CameraIDRole)[first->GetID()], std::vector<int>{arriving});
 }
 
 // The display texts of the rows the filter shows whose role holds the value.
