@@ -763,8 +763,9 @@ TEST(DBImportTest, StoreWrittenWhileItIsExportedArrivesWithEachWriteWholeOrNotAt
                 ASSERT_TRUE(run("PRAGMA cache_size = 2; BEGIN; " + batch(1)));
                 ASSERT_GT(QFileInfo(QString::fromStdString(store)).size(), before); // spilled
                 testsupport::SetRefusedLockHook([&](const std::string& path) {
-                    if (path == store && commits++ == 0)
+                    if (path == store && commits++ == 0) {
                         EXPECT_TRUE(run("COMMIT"));
+                    }
                 });
             }
             const int result = RunExport(zip);
@@ -1588,8 +1589,9 @@ TEST(DBImportTest, RefusedFileRefusesTheWholeImportAndChangesNoFile)
 
         EXPECT_NE(RunImport(zip, &error), 0) << c.refused;
         EXPECT_THAT(error.toStdString(), HasSubstr(std::string(": ") + c.refused)) << error.toStdString();
-        if (c.cause)
+        if (c.cause) {
             EXPECT_THAT(error.toStdString(), ::testing::StartsWith(c.cause));
+        }
         EXPECT_THAT(error.toStdString(), HasSubstr("Nothing was imported from " + zip + "."));
         EXPECT_THAT(error.toStdString(), ::testing::Not(HasSubstr("import."))) << error.toStdString();
         EXPECT_TRUE(Contents(folder.Path()) == before) << c.refused;
@@ -1772,8 +1774,9 @@ TEST(DBCheckTest, WaitingImportThatCannotBeTakenIsToldAndTheStartGoesOn)
             EXPECT_THAT(
                 told, ::testing::EndsWith("). The installation is as it was; the import is set aside in " + kept + "."))
                 << c.label;
-            if (c.why)
+            if (c.why) {
                 EXPECT_THAT(told, HasSubstr(c.why)) << c.label;
+            }
             EXPECT_EQ(check->GetNoticeFiles(),
                       QStringList({QString::fromStdString(kept + "/" + listed), QString::fromStdString(kept)}))
                 << c.label;
@@ -1950,8 +1953,9 @@ TEST(DBImportTest, EveryImportOrConversionLeavesExactlyOneSuperUser)
         ASSERT_EQ(RunCheck(&error), 0) << c.label << error.toStdString();
         EXPECT_EQ(Users(folder.Path("System"), c.users), c.users) << c.label;
         EXPECT_EQ(Column(folder.Path("System"), rights), c.rights) << c.label;
-        if (c.mark)
+        if (c.mark) {
             EXPECT_EQ(Scalar(folder.Path("System"), "SELECT MAX(LastID) FROM UserIDMark"), c.mark) << c.label;
+        }
     }
 }
 
