@@ -167,8 +167,9 @@ TEST_F(PicLabelListTest, NamesShowAsWrittenCentredUnderThePicture)
         const QString shown = metrics.elidedText(names[i], Qt::ElideMiddle, label->width() - 4);
         EXPECT_NEAR(right - left + 1, metrics.horizontalAdvance(shown), 4) << shown.toStdString();
         EXPECT_NEAR(left, label->width() - 1 - right, 4) << shown.toStdString();
-        if (i == 1)
+        if (i == 1) {
             EXPECT_NE(shown, names[i]);
+        }
     }
 }
 

@@ -389,8 +389,9 @@ TEST_F(SendMailTest, AGivenMessageIdIsTheSameAtEachSend)
     for (bool given : {true, true, false, false}) {
         SendMail::ClearMailRecord(m_mail);
         ASSERT_EQ(0, Build(false));
-        if (given)
+        if (given) {
             ASSERT_TRUE(SendMail::SetMessageId(&m_mail, id));
+        }
         EXPECT_EQ(0, send_mail("localhost", server.Port(), "", "", &m_mail)) << SendMail::LastError();
         release_attachment(&m_mail);
     }
