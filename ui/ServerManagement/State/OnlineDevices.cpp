@@ -1,6 +1,7 @@
 #include "ui/ServerManagement/State/OnlineDevices.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "OrkaGUIToolkit/Core/TextUtil.h"
@@ -238,7 +239,9 @@ NetInfoRefusal CheckNetInfo(const NetInfoFields& fields)
 
 QByteArray NetParamBlock(const NetInfoFields& fields)
 {
-    QByteArray block(kNetParamBlockSize, '\0');
+    // Laid out in a plain buffer: gcc cannot see the size of a QByteArray's
+    // data and takes writes into it for overflows.
+    std::array<char, kNetParamBlockSize> block{};
     const auto put = [&block](int offset, const QString& text) {
         const QByteArray bytes = OrkaGUIToolkit::ConvertFromUnicode(text.trimmed());
         std::memcpy(block.data() + offset, bytes.constData(),
@@ -250,7 +253,7 @@ QByteArray NetParamBlock(const NetInfoFields& fields)
         put(32, fields.gateway);
     const auto port = static_cast<quint16>(fields.port.trimmed().toUInt());
     std::memcpy(block.data() + kBlockPortOffset, &port, sizeof port);
-    return block;
+    return QByteArray(block.data(), kNetParamBlockSize);
 }
 
 void ApplyNetInfo(FenxDeviceRecord& record, const NetInfoFields& fields)

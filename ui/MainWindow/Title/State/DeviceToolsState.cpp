@@ -1,6 +1,7 @@
 #include "ui/MainWindow/Title/State/DeviceToolsState.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Orka6300 {
 
@@ -46,16 +47,18 @@ void SetBroadcastEntry(BroadcastList& list, orka6300::IAbstractDevice* device, b
     entry.deviceID = device->GetID();
     entry.address = device->GetLoginInfo().address;
     entry.deviceType = device->GetDeviceType();
-    list.append(entry);
+    list.append(std::move(entry));
 }
 
 BroadcastList TakeBroadcastEntries(BroadcastList& list, const orka6300::IAbstractDevice* device)
 {
     BroadcastList taken;
     BroadcastList kept;
-    for (const BroadcastDeviceInfo& entry : list)
-        (IsSameBroadcastDevice(entry, device) ? taken : kept).append(entry);
-    list = kept;
+    // Moved, not copied: the list is replaced below, and gcc takes a copy
+    // into a QVector's new element for an overflow.
+    for (BroadcastDeviceInfo& entry : list)
+        (IsSameBroadcastDevice(entry, device) ? taken : kept).append(std::move(entry));
+    list = std::move(kept);
     return taken;
 }
 
