@@ -21,8 +21,9 @@ using namespace LocalLogState;
 
 namespace {
 
-static_assert(ActionPixmapRole == OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate::FirstButtonRole &&
-                  ActionTipRole == OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate::FirstTipRole,
+// Compared as the item roles they both are (two enums; gcc warns at comparing them as such).
+static_assert(int(ActionPixmapRole) == OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate::FirstButtonRole &&
+                  int(ActionTipRole) == OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate::FirstTipRole,
               "the action cells are the row buttons the table draws");
 enum
 {
