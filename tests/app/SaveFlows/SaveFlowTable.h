@@ -36,6 +36,14 @@ struct SaveFlow
     // What the operator sees of it now (lists, fields); empty when the page
     // is gone with the save.
     std::function<std::string()> shown;
+    // Set for a save the program keeps when the volume refuses it and writes
+    // once it takes writes again (an alarm's notation): writes what it kept.
+    // Such a save refused is told with its cause, and then holds what it
+    // holds on a sound volume.
+    std::function<void()> storeKept;
+    // Ends what the arrange left running that must not outlive the client's
+    // controller (a panel kept across the steps); before each restart.
+    std::function<void()> cleanup;
 };
 
 // Each area's rows.
@@ -43,6 +51,7 @@ std::vector<SaveFlow> ServerFlows();
 std::vector<SaveFlow> CameraFlows();
 std::vector<SaveFlow> SystemFlows();
 std::vector<SaveFlow> FileFlows();
+std::vector<SaveFlow> LocalFlows();
 
 // A store of the program folder: its file and its journal.
 std::vector<std::string> StoreFiles(const std::string& store);

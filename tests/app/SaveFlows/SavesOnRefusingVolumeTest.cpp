@@ -4,7 +4,9 @@
 // may mount one, on a real tmpfs filled to its last byte. After each, the
 // stores and files are read afresh as the next start reads them: a save told
 // as done is stored whole, one not stored was told with its cause and left
-// what the operator sees as it was, and nothing held before is lost.
+// what the operator sees as it was, one the program keeps until the volume
+// takes it was told with its cause and stored then, and nothing held before
+// is lost.
 
 #include <cerrno>
 #include <memory>
@@ -91,7 +93,7 @@ const std::vector<SaveFlow>& AllFlows()
 {
     static const std::vector<SaveFlow> flows = [] {
         std::vector<SaveFlow> all;
-        for (auto area : {ServerFlows, CameraFlows, SystemFlows, FileFlows})
+        for (auto area : {ServerFlows, CameraFlows, SystemFlows, FileFlows, LocalFlows})
             for (SaveFlow& flow : area())
                 all.push_back(std::move(flow));
         return all;
@@ -148,7 +150,13 @@ class SavesOnRefusingVolumeTest : public ClientControllerFixture, public ::testi
 {
 protected:
     // Before the stores are opened: their files then meet the faults planned.
-    static void SetUpTestSuite() { testsupport::InstallFaultVfs(); }
+    // The demo devices raise no alarms of their own: a row raises its alarm
+    // and counts the writes of its save alone.
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(assembly::SilenceDemoAlarms());
+        testsupport::InstallFaultVfs();
+    }
 
     void SetUp() override
     {
@@ -180,14 +188,22 @@ protected:
         QString told;
         std::string kept;
         std::string shown;
+        // A save kept until stored: what the stores held while refused.
+        std::string keptRefused;
     };
     static Run Make(const SaveFlow& flow, const std::function<void()>& unrefuse)
     {
         Run run;
         run.told = flow.save();
         assembly::DrainLogic();
+        if (flow.storeKept)
+            run.keptRefused = flow.kept();
         unrefuse();
         assembly::DrainLogic();
+        if (flow.storeKept) {
+            flow.storeKept();
+            assembly::DrainLogic();
+        }
         run.kept = flow.kept();
         run.shown = flow.shown ? flow.shown() : std::string();
         return run;
@@ -198,6 +214,16 @@ TEST_P(SavesOnRefusingVolumeTest, ToldAsKept)
 {
     const SaveFlow& flow = AllFlows()[GetParam()];
     SCOPED_TRACE(flow.name);
+    // Whatever the row left running ends before the controller stops, on a failure too.
+    struct CleanUp
+    {
+        ~CleanUp()
+        {
+            if (flow.cleanup)
+                flow.cleanup();
+        }
+        const SaveFlow& flow;
+    } cleanUp{flow};
     const std::vector<std::string> files = flow.files();
     ASSERT_FALSE(files.empty());
     // The refusal planned on every file the save writes, for a scope.
@@ -226,6 +252,19 @@ TEST_P(SavesOnRefusingVolumeTest, ToldAsKept)
 
     const auto check = [&](const char* label, const Run& refused, int systemErrno) {
         SCOPED_TRACE(label);
+        if (flow.storeKept) {
+            if (refused.told == done.told) {
+                EXPECT_EQ(refused.keptRefused, done.kept) << "told as done, and not stored";
+                return;
+            }
+            // Kept and told; a retry of the program's own may have stored it already.
+            EXPECT_TRUE(refused.keptRefused == before || refused.keptRefused == done.kept)
+                << "a part of the save was stored, or something held before was lost: " << refused.keptRefused;
+            EXPECT_TRUE(ToldTheCause(refused.told, systemErrno))
+                << "not stored at once, and told: \"" << refused.told.toStdString() << "\"";
+            EXPECT_EQ(refused.kept, done.kept) << "kept, but not stored once the volume took writes again";
+            return;
+        }
         if (refused.kept == done.kept) {
             EXPECT_EQ(refused.told, done.told) << "stored whole, and told as done";
             return;
@@ -249,6 +288,8 @@ TEST_P(SavesOnRefusingVolumeTest, ToldAsKept)
     // What the last run stored is what the next start reads.
     const std::string last = flow.kept();
     const std::string shownLast = flow.shown ? flow.shown() : std::string();
+    if (flow.cleanup)
+        flow.cleanup();
     ASSERT_NO_FATAL_FAILURE(Restart());
     EXPECT_EQ(flow.kept(), last);
     if (flow.shown) {
