@@ -589,7 +589,7 @@ void CResourceMgr::OnSearchGroup(const QString& text)
 
 void CResourceMgr::OnSortCameraTable(int column)
 {
-    m_pFilterProxyModel->setSortRole(column == 1 ? AddressSortRole : Qt::DisplayRole);
+    m_pFilterProxyModel->setSortRole(column == 1 ? int(AddressSortRole) : int(Qt::DisplayRole));
 }
 
 void CResourceMgr::OnUserLogin()

@@ -491,8 +491,9 @@ TEST_F(StreamPlayWindowTest, EveryPlaybackStopWritesOneStopRowForTheCamera)
     };
     for (const char* how : {"Stop", "Preview", "end", "close"}) {
         SCOPED_TRACE(how);
-        if (!w.IsPreview())
+        if (!w.IsPreview()) {
             ASSERT_TRUE(Preview(&w, m_camera));
+        }
         GetLocalDataHolder()->GetLocalLog()->Flush();
         const std::string before = assembly::QueryLocal("SELECT IFNULL(MAX(ID), 0) FROM OperationLog");
         const int stops = MediaCore::Control::CallCount(PlaybackSim::kEngine, "StopPlayback");
@@ -518,9 +519,10 @@ TEST_F(StreamPlayWindowTest, EveryPlaybackStopWritesOneStopRowForTheCamera)
             w.GetPlaybackMenuMgr()->GetAction(type)->trigger();
         }
         ASSERT_TRUE(assembly::WaitFor([&] { return !w.IsInstantPlayback() && !display->IsSequencePlayback(); }));
-        if (std::string(how) == "end")
+        if (std::string(how) == "end") {
             ASSERT_TRUE(assembly::WaitFor(
                 [&] { return MediaCore::Control::CallCount(PlaybackSim::kEngine, "StopPlayback") >= stops + 2; }));
+        }
         // Every stop's notices handled, so none reaches the next playback.
         PlaybackSim::WaitNotices();
         QCoreApplication::processEvents();
