@@ -239,8 +239,9 @@ protected:
             points.push_back({table->GetUserDefineData(row, 1).toInt(), table->GetText(row, 3).remove('s').toInt(),
                               table->GetText(row, 4).toInt()});
         }
-        if (table->rowCount() > 0)
+        if (table->rowCount() > 0) {
             EXPECT_FALSE(table->item(table->rowCount() - 1, 0)->icon().isNull()); // the add row
+        }
         return points;
     }
     void ClickPatrolCell(int row)
