@@ -94,8 +94,9 @@ TEST_F(ImportMoveTest, RightsOnACameraGoWithItOnEveryPath)
         grant(id);
         c.remove(group, id);
         EXPECT_EQ(0, rights(id));
-        if (Manager()->GetGroup(group->GetID()))
+        if (Manager()->GetGroup(group->GetID())) {
             EXPECT_TRUE(Manager()->DeleteGroup(group->GetID()));
+        }
     }
 
     // Rights left behind for the next ID (a crash between the two databases)

@@ -738,11 +738,14 @@ TEST_F(ProtocolTest, SessionEndsWhenWhatItAuthenticatedChanges)
         }
         EXPECT_EQ(c.sessionHolds ? 1 : 0, EntityCount("Grouping", "Name = 'After'"));
 
-        for (const std::string& g : {groupID, afterID})
-            if (!g.empty())
+        for (const std::string& g : {groupID, afterID}) {
+            if (!g.empty()) {
                 EXPECT_TRUE(GetGroupManager()->DeleteGroup(std::stoi(g)));
-        if (users->GetUserByID(id) != nullptr)
+            }
+        }
+        if (users->GetUserByID(id) != nullptr) {
             EXPECT_TRUE(users->DeleteUser(id));
+        }
     }
 }
 
