@@ -98,7 +98,7 @@ QString CPublicClientController::AnswerText(const orka6300::WriteAnswer& answer)
     if (answer)
         return QString();
     if (answer.Code() != 0)
-        return GetErrorInfoByCode(0, answer.Code());
+        return GetErrorInfoByCode(answer.Kind(), answer.Code());
     return UiDataController::StoreAnswerText(
         QCoreApplication::translate("CPublicClientController", "The change could not be saved:"), answer.Store(),
         answer.Stored(), QCoreApplication::translate("CPublicClientController", "try again"));

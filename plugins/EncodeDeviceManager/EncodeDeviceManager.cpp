@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <stdexcept>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -639,13 +638,13 @@ WriteAnswer CManager::SetAutoGuard(int deviceID, bool armed)
     if (opened && !OpenAlarmChannel(device)) {
         const unsigned int code = VEX_GetLastError();
         ORKA_LOG_WARN(kLogger, "Arming %s failed, error %u", name.c_str(), code);
-        throw std::runtime_error("arming refused by the device, error " + std::to_string(code));
+        return WriteAnswer::DeviceCode(static_cast<int>(code));
     }
     if (!armed && device.alarmHandle >= 0) {
         if (!VEX_CloseAlarmChan_V30(device.alarmHandle)) {
             const unsigned int code = VEX_GetLastError();
             ORKA_LOG_WARN(kLogger, "Disarming %s failed, error %u", name.c_str(), code);
-            throw std::runtime_error("disarming refused by the device, error " + std::to_string(code));
+            return WriteAnswer::DeviceCode(static_cast<int>(code));
         }
         device.alarmHandle = -1;
     }

@@ -270,20 +270,15 @@ void CDeviceSetalarm::OnClickOk()
             const bool arm = change == Orka6300::GuardChange::Arm;
             const QString failure = OrkaGUIToolkit::ConvertToUnicode(device->GetName().c_str(), nullptr) +
                                     QLatin1Char(' ') + (arm ? tr("set armed failed.") : tr("set unarmed failed."));
-            try {
-                if (const orka6300::WriteAnswer answer = device->SetAutoGuard(arm); !answer) {
-                    // Not taken: told with its store's cause, or the device's code.
-                    failures << failure + QLatin1Char(' ') + CPublicClientController::AnswerText(answer);
-                    if (answer.Code() == 0)
-                        files << QString::fromStdString(UiDataController::StoreFile(answer.Store()));
-                    continue;
-                }
-                if (controller != nullptr)
-                    controller->WriteServerOperLog(arm ? kArmLog : kDisarmLog, device->GetName(), categories[t]);
-            } catch (...) {
-                // A plug-in whose device refused the alarm channel throws.
-                failures << failure;
+            if (const orka6300::WriteAnswer answer = device->SetAutoGuard(arm); !answer) {
+                // Not taken: told with its store's cause, or the device's code.
+                failures << failure + QLatin1Char(' ') + CPublicClientController::AnswerText(answer);
+                if (answer.Code() == 0)
+                    files << QString::fromStdString(UiDataController::StoreFile(answer.Store()));
+                continue;
             }
+            if (controller != nullptr)
+                controller->WriteServerOperLog(arm ? kArmLog : kDisarmLog, device->GetName(), categories[t]);
         }
     }
     UiDataController::CInformationMgr* notices = UiDataController::CInformationMgr::Instance();

@@ -24,6 +24,7 @@
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/Models/DeviceManager.h"
 #include "UiDataController/Widgets/InformationMgr.h"
+#include "UiDataController/PublicClientController.h"
 #include "VexNetSDK/VexSim.h"
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
@@ -387,7 +388,9 @@ TEST_F(DeviceToolsTest, ArmDialogAppliesTheChangedRows)
              VexSim::FailNext("VEX_CloseAlarmChan_V30", 1, 7);
              VexSim::FailNext("VEX_SetupAlarmChan_V41", 1, 7);
          },
-         {"Recorder-8CH set unarmed failed.", "IPCam-Yard set armed failed."},
+         // Told with the device's own error.
+         {"Recorder-8CH set unarmed failed. " + CPublicClientController::GetErrorInfoByCode(1, 7),
+          "IPCam-Yard set armed failed. " + CPublicClientController::GetErrorInfoByCode(1, 7)},
          {true, true, false},
          0,
          0,
