@@ -774,7 +774,9 @@ TEST_F(ResourceMgrTest, ClosingTheImportDialogKeepsTheShownGroup)
     QTest::mouseClick(module->ImportButton(), Qt::LeftButton);
     ASSERT_TRUE(assembly::WaitFor(
         [&] { return static_cast<int>(GetGroupManager()->FindGroupByName("Lobby")->GetCameraCount()) == before + 1; }));
-    QTest::qWait(300);
+    // Every group the imports made is in the tree: their notices have come.
+    ASSERT_TRUE(assembly::WaitFor(
+        [&] { return groups->model()->rowCount() == static_cast<int>(GetGroupManager()->GetGroupCount()); }));
     EXPECT_EQ(groups->currentIndex().data(GroupNameRole).toString(), QStringLiteral("Lobby"));
     EXPECT_EQ(module->findChild<QLabel*>(QStringLiteral("m_pLabelTitle"))->text(),
               QStringLiteral("Resources of Group Lobby"));
