@@ -38,8 +38,9 @@ struct Db
 {
     explicit Db(const std::string& file)
     {
-        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
             ADD_FAILURE() << "cannot open " << file;
+        }
         sqlite3_busy_timeout(db, 5000);
     }
     ~Db() { sqlite3_close_v2(db); }
@@ -107,8 +108,9 @@ void Exec(const std::string& file, const std::string& sql)
 {
     Db db(file);
     char* message = nullptr;
-    if (sqlite3_exec(db.db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK)
+    if (sqlite3_exec(db.db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         ADD_FAILURE() << file << ": " << (message ? message : "?") << "\n" << sql;
+    }
     sqlite3_free(message);
 }
 

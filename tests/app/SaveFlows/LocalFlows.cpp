@@ -199,8 +199,9 @@ void NoPictures()
     ASSERT_TRUE(assembly::WaitFor([] { return orka6300::GetGroupManager()->GetCameraCount() >= 11; }, 15000));
     ASSERT_NE(SnapshotCamera(), -1);
     orka6300::CSystemConfig* system = GetConfigManager()->GetSystemConfig();
-    if (system->GetPictureSavedPath() != PictureFolder())
+    if (system->GetPictureSavedPath() != PictureFolder()) {
         ASSERT_TRUE(system->SetPictureSavedPath(PictureFolder()));
+    }
     // The burst of the run before, kept while the volume refused it, stored.
     ASSERT_EQ(LocalLog()->StoreKeptAlarms(nullptr), 0);
     assembly::QueryLocal("DELETE FROM PictureFile WHERE CameraID = " + std::to_string(SnapshotCamera()));

@@ -121,8 +121,9 @@ void OneMediaServer()
     const std::vector<CGroup::CameraRef> cameras = GetGroupManager()->GetAllCameras();
     for (std::size_t i = 0; i < cameras.size(); ++i) {
         const int wanted = i == 0 ? server->GetID() : -1;
-        if (cameras[i]->GetSMSID() != wanted)
+        if (cameras[i]->GetSMSID() != wanted) {
             ASSERT_TRUE(cameras[i]->SetSMSID(wanted));
+        }
     }
 }
 

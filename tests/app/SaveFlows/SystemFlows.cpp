@@ -112,8 +112,9 @@ void TwoOperators()
     std::vector<CUser*> users;
     Users()->GetUserList(users);
     for (CUser* user : users)
-        if (user->GetRole() != UserRole::SuperUser && user->GetName() != "op1" && user->GetName() != "op2")
+        if (user->GetRole() != UserRole::SuperUser && user->GetName() != "op1" && user->GetName() != "op2") {
             ASSERT_TRUE(Users()->DeleteUser(user->GetID())) << user->GetName();
+        }
     for (const char* name : {"op1", "op2"}) {
         CUser* user = Users()->GetUserByName(name);
         if (user == nullptr)

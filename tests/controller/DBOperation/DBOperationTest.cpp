@@ -798,8 +798,9 @@ TEST(DBImportTest, StoreWrittenWhileItIsExportedArrivesWithEachWriteWholeOrNotAt
 TEST(DBImportTest, FailedExportNamesItsCauseAndLeavesTheEarlierZipAsItWas)
 {
     CSmallVolume volume("2m");
-    if (!volume.Mounted())
+    if (!volume.Mounted()) {
         GTEST_SKIP() << volume.Why();
+    }
     CPluginStoreSource plugin;
     struct Case
     {
@@ -1048,8 +1049,9 @@ TEST(DBImportTest, OversizedZipIsRefusedBeforeAnythingIsWritten)
 TEST(DBImportTest, ZipThatDoesNotFitTheVolumeIsRefusedBeforeAnythingIsWritten)
 {
     CSmallVolume volume("16m");
-    if (!volume.Mounted())
+    if (!volume.Mounted()) {
         GTEST_SKIP() << "no size-limited folder: mounting needs privileges";
+    }
     QTemporaryDir out;
     const std::string zip = out.path().toStdString() + "/big.zip";
     MakeZip(zip, {{"Entity", std::string(1000, 'z'), false}});
@@ -2073,8 +2075,9 @@ TEST(DBImportTest, ImportedUserOfTheKeptSuperUsersNameIsLeftOutWithItsRights)
 TEST(DBCheckTest, SoundImportOnAVolumeTooFullAtTheStartStaysWaitingUntilThereIsRoom)
 {
     CSmallVolume volume("24m");
-    if (!volume.Mounted())
+    if (!volume.Mounted()) {
         GTEST_SKIP() << volume.Why();
+    }
     ASSERT_TRUE(volume.HoldProgramDatabases());
     const std::string dir = volume.Path() + "/";
     ASSERT_TRUE(Base::FileUtil::CreateDir(dir + "maintain/import.1"));

@@ -97,8 +97,9 @@ TEST_F(SecretStoreTest, AKeyTheVolumeRefusesKeepsTheEarlierFileAndIsLogged)
     }
 
     localdata_test::CSmallVolume volume("1m");
-    if (!volume.Mounted())
+    if (!volume.Mounted()) {
         GTEST_SKIP() << "not tried on a real volume: " << volume.Why();
+    }
     LayEarlierKey(volume.Path());
     ExpectRefused(
         volume.Path(), [&] { return std::make_shared<localdata_test::CVolumeFiller>(volume.Path() + "/filler"); },

@@ -29,8 +29,9 @@ TEST(LocalLogFullDiskTest, FailedInsertsAreLoggedAndEveryCommittedRowStays)
 {
     // The store writes ahead into a log beside the file, which takes room of its own.
     localdata_test::CSmallVolume volume("1m");
-    if (!volume.Mounted())
+    if (!volume.Mounted()) {
         GTEST_SKIP() << "no size-limited folder: mounting a tmpfs needs root";
+    }
     ASSERT_TRUE(volume.HoldProgramDatabases());
     const std::string dir = volume.Path() + "/";
 

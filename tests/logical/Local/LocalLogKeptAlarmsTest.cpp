@@ -66,8 +66,9 @@ std::pair<int, int> StoredAgain(const Base::details::CLogCapture& log)
 TEST(LocalLogKeptAlarmsTest, RefusedAlarmRowsAreKeptToTheLimitAndWrittenWhenSpaceReturns)
 {
     localdata_test::CSmallVolume volume("24m");
-    if (!volume.Mounted())
+    if (!volume.Mounted()) {
         GTEST_SKIP() << "no size-limited folder: mounting a tmpfs needs root";
+    }
     ASSERT_TRUE(volume.HoldProgramDatabases());
     const std::string dir = volume.Path() + "/";
     const std::string file = dir + "Local";

@@ -660,8 +660,9 @@ TEST_F(LocalStoreTest, APictureAddedDuringARefusedLogBurstStaysAsTold)
         rows.Enter();
         rows.Wait();
         committed = written ? SystemLogSession::CommitTransaction() : SessionUtil::Refused("no rows");
-        if (!committed && !SystemLogSession::RollbackTransaction())
+        if (!committed && !SystemLogSession::RollbackTransaction()) {
             ADD_FAILURE() << "rollback refused";
+        }
     });
     rows.WaitEntered();
     std::atomic<int> picture{0};

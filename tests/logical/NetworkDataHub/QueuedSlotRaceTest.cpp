@@ -97,8 +97,9 @@ private slots:
 
 TEST(QueuedSlotRaceTest, PlantedRace)
 {
-    if (std::getenv(kPlant) == nullptr)
+    if (std::getenv(kPlant) == nullptr) {
         GTEST_SKIP() << "run by RacesOfOursAreReported";
+    }
     CPlantedHub hub;
     RequestRef request(new CRequest);
     std::thread sender([&] {
@@ -156,8 +157,9 @@ private slots:
 // The queued signal's copy of the record races with this thread's write.
 TEST(QueuedSlotRaceTest, PlantedRaceInACopy)
 {
-    if (std::getenv(kPlant) == nullptr)
+    if (std::getenv(kPlant) == nullptr) {
         GTEST_SKIP() << "run by RacesOfOursAreReported";
+    }
     CRecordHub hub;
     const CRecord record("copied", 1);
     std::thread sender([&] {
@@ -173,8 +175,9 @@ TEST(QueuedSlotRaceTest, PlantedRaceInACopy)
 // Qt) that this thread reads.
 TEST(QueuedSlotRaceTest, PlantedRaceOnAList)
 {
-    if (std::getenv(kPlant) == nullptr)
+    if (std::getenv(kPlant) == nullptr) {
         GTEST_SKIP() << "run by RacesOfOursAreReported";
+    }
     QList<int> shared;
     for (int i = 0; i < 100; ++i)
         shared.append(i);
@@ -191,8 +194,9 @@ TEST(QueuedSlotRaceTest, PlantedRaceOnAList)
 // signals, read and destroyed here: a legitimate hand-over.
 TEST(QueuedSlotRaceTest, HandOverOfOurRecords)
 {
-    if (std::getenv(kPlant) == nullptr)
+    if (std::getenv(kPlant) == nullptr) {
         GTEST_SKIP() << "run by QueuedHandOverIsNotARace";
+    }
     CRecordHub hub;
     std::thread sender([&] {
         const CRecord record("a record longer than a short string's room", 1);
@@ -233,8 +237,9 @@ protected:
 
 TEST(QueuedSlotRaceTest, PlantedRaceBesideAWaitCondition)
 {
-    if (std::getenv(kPlant) == nullptr)
+    if (std::getenv(kPlant) == nullptr) {
         GTEST_SKIP() << "run by RacesOfOursAreReported";
+    }
     auto* worker = new CPlantedWorker;
     worker->start();
     while (!worker->started)
@@ -260,8 +265,9 @@ private:
 
 TEST(QueuedSlotRaceTest, PlantedRaceInAPoolTask)
 {
-    if (std::getenv(kPlant) == nullptr)
+    if (std::getenv(kPlant) == nullptr) {
         GTEST_SKIP() << "run by RacesOfOursAreReported";
+    }
     static int shared = 0;
     QThreadPool::globalInstance()->start(new CPlantedTask(shared));
     QThread::msleep(50);

@@ -824,8 +824,9 @@ TEST_F(StorageServerTest, RandomSequencesLeaveNothingOpen)
                 server->Login(random() % 2 == 0);
             break;
         case 2:
-            if (server)
+            if (server) {
                 EXPECT_TRUE(server->SetAutoGuard(random() % 3 != 0));
+            }
             break;
         case 3:
             if (server)

@@ -181,11 +181,13 @@ TEST(Log, LineAfterAShortWriteStartsOnANewLine)
 TEST(Log, ShippedDemoConfigurationIsReadable)
 {
     const char* program = std::getenv("ORKA6300_PROGRAM_TEMPLATE");
-    if (program == nullptr)
+    if (program == nullptr) {
         GTEST_SKIP() << "no program folder template";
+    }
     const std::string file = std::string(program) + "/log4cxx.properties";
-    if (!Base::FileUtil::PathExists(file))
+    if (!Base::FileUtil::PathExists(file)) {
         GTEST_SKIP() << "demo program folder not built";
+    }
     char tmpl[] = "/tmp/orka-log-XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(tmpl));
     const std::string dir = std::string(tmpl) + "/";

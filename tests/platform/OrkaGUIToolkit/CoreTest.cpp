@@ -241,8 +241,9 @@ TEST(GenericDS, SaveTheVolumeRefusesKeepsTheEarlierFile)
         EXPECT_FALSE(QFile::exists(path + ".part")) << fault;
     }
     localdata_test::CSmallVolume volume("1m");
-    if (!volume.Mounted())
+    if (!volume.Mounted()) {
         GTEST_SKIP() << "not tried on a real full volume: " << volume.Why();
+    }
     const QString real = QString::fromStdString(volume.Path()) + "/Setup.xml";
     ASSERT_TRUE(save(real, "earlier"));
     {

@@ -23,8 +23,9 @@ using namespace alarmstoretest;
 TEST(AlarmStoreNoticeTest, TheOperatorIsToldOnceEachWayWhileTheControllerWatches)
 {
     localdata_test::CSmallVolume volume("8m");
-    if (!volume.Mounted())
+    if (!volume.Mounted()) {
         GTEST_SKIP() << "no size-limited folder: mounting a tmpfs needs root";
+    }
     ASSERT_TRUE(volume.HoldProgramDatabases());
     const std::string dir = volume.Path() + "/";
     GetLocalDataHolder()->Init();

@@ -354,8 +354,9 @@ TEST(DeviceModelsTest, ChannelRowsReadLateShowTheNoticesBeforeThem)
         ASSERT_EQ(model.rowCount(device), 2);
         const QVariant shown = model.index(0, 0, device).data(SnapshotPathRole);
         EXPECT_EQ(shown.isValid(), c.shown);
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(shown.toString(), picture.fileName());
+        }
         EXPECT_FALSE(model.index(1, 0, device).data(SnapshotPathRole).isValid()) << "no file yet: awaited";
     }
 }

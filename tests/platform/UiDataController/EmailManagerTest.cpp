@@ -462,8 +462,9 @@ TEST_F(EmailManagerTest, AKeptMailFailsOnlyWhenItCannotGoAndSaysWhy)
 TEST_F(EmailManagerTest, AVolumeThatRefusesTheWriteKeepsTheQueueKeptBefore)
 {
     localdata_test::CSmallVolume volume("256k");
-    if (!volume.Mounted())
+    if (!volume.Mounted()) {
         GTEST_SKIP() << "no size-limited folder: mounting a tmpfs needs root";
+    }
     const QString file = QString::fromStdString(volume.Path()) + "/MailQueue.jsonl";
     {
         CEmailManager run;
@@ -555,8 +556,9 @@ TEST_F(EmailManagerTest, AnExitOnAFolderThatRefusesTheQueueCountsTheMailsNotKept
         ASSERT_TRUE(KeepIn(next, KeptFile()));
         ASSERT_EQ(c.notKept == 0 ? 4 : 2, next.GetModel()->rowCount());
         EXPECT_EQ("Video Loss", Cell(1, CEmailManager::SubjectColumn, &next));
-        if (c.notKept == 0)
+        if (c.notKept == 0) {
             EXPECT_EQ("Tampering Alarm", Cell(3, CEmailManager::SubjectColumn, &next));
+        }
         EXPECT_EQ(0, next.StopKeeping());
     }
 }

@@ -287,8 +287,9 @@ TEST_F(MailQueueFileTest, NothingIsReadOrWrittenThroughALink)
 TEST_F(MailQueueFileTest, AWriteTheVolumeRefusesLeavesTheFileAsItWas)
 {
     localdata_test::CSmallVolume volume("256k");
-    if (!volume.Mounted())
+    if (!volume.Mounted()) {
         GTEST_SKIP() << "no size-limited folder: mounting a tmpfs needs root";
+    }
     const QString path = QString::fromStdString(volume.Path()) + "/MailQueue.jsonl";
     CMailQueueFile file(path);
     const std::vector<KeptMail> earlier{Mail("Motion Detection Alarm Start"), Mail("Video Loss")};

@@ -36,8 +36,9 @@ TEST(UserComTest, RoleTexts)
     } cases[] = {{0, "Super User"}, {1, "Administrator"}, {2, "Operator"}, {3, ""}, {-1, ""}};
     for (const auto& c : cases) {
         EXPECT_EQ(GetUserRoleText(c.role), QString::fromLatin1(c.text)) << c.role;
-        if (*c.text != '\0')
+        if (*c.text != '\0') {
             EXPECT_EQ(GetUserRoleByText(QString::fromLatin1(c.text)), c.role);
+        }
     }
     EXPECT_EQ(GetUserRoleByText(QStringLiteral("Guest")), -1);
 }

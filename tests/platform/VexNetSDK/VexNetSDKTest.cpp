@@ -1366,8 +1366,9 @@ TEST_F(VexNetSDKTest, DeviceSettingsTheVolumeRefusesKeepTheEarlierFile)
     }
 
     localdata_test::CSmallVolume volume("1m");
-    if (!volume.Mounted())
+    if (!volume.Mounted()) {
         GTEST_SKIP() << "not tried on a real full volume: " << volume.Why();
+    }
     const QString folder = QString::fromStdString(volume.Path());
     const QString real = folder + "/settings-127.0.0.74-8000.json";
     const int onVolume = settingsIn(folder);

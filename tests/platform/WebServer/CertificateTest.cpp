@@ -125,8 +125,9 @@ TEST(WebServerCertificateTest, APairTheVolumeRefusesLeavesNothingAndTellsWhy)
     }
 
     localdata_test::CSmallVolume volume("1m");
-    if (!volume.Mounted())
+    if (!volume.Mounted()) {
         GTEST_SKIP() << "not tried on a real volume: " << volume.Why();
+    }
     const QString folder = QString::fromStdString(volume.Path());
     ASSERT_TRUE(QDir(folder).mkpath("WebServer"));
     std::string error;

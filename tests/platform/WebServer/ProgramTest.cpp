@@ -352,8 +352,9 @@ TEST(WebServerProgramTest, FailsOnATakenPortAHalfPairOrABadCommandLine)
 
 TEST(WebServerProgramTest, FoldersAnotherUserMadeInTheTemporaryFolderDoNotKeepTheServerFromStarting)
 {
-    if (::getuid() != 0)
+    if (::getuid() != 0) {
         GTEST_SKIP() << "needs root to act as another user";
+    }
     ProgramCopy program;
     const QString prefix = program.tmp + "/orka6300-" + QString::number(::geteuid());
     // Another user made every folder of a name known beforehand, and listens in the first;
@@ -461,8 +462,9 @@ TEST(WebServerProgramTest, ARecordTheVolumeRefusesKeepsTheEarlierOne)
     }
 
     localdata_test::CSmallVolume volume("1m");
-    if (!volume.Mounted())
+    if (!volume.Mounted()) {
         GTEST_SKIP() << "not tried on a real volume: " << volume.Why();
+    }
     std::vector<std::string> notes;
     const std::string record = lay(volume.Path());
     {
@@ -483,8 +485,9 @@ TEST(WebServerProgramTest, AStopCountsOnlyWhenAServerOfItsOwnUserAnsweredAndExit
     std::string error;
     // Nothing there: nothing to stop.
     EXPECT_TRUE(WebServer::RequestStop({place}, 2000, error)) << error;
-    if (::getuid() != 0)
+    if (::getuid() != 0) {
         GTEST_SKIP() << "needs root to act as another user";
+    }
     // Another user's process answers there (it reads the stop and closes).
     CForeignListener stranger(place.socket);
     ASSERT_TRUE(stranger.Listening());
@@ -494,8 +497,9 @@ TEST(WebServerProgramTest, AStopCountsOnlyWhenAServerOfItsOwnUserAnsweredAndExit
 
 TEST(WebServerProgramTest, AStopOfAnotherUserLeavesTheServerRunningAndSaysSo)
 {
-    if (::getuid() != 0)
+    if (::getuid() != 0) {
         GTEST_SKIP() << "needs root to act as another user";
+    }
     for (const bool runtime : {false, true}) {
         SCOPED_TRACE(runtime ? "runtime folder" : "temporary folder");
         ProgramCopy program;
@@ -513,8 +517,9 @@ TEST(WebServerProgramTest, AStopOfAnotherUserLeavesTheServerRunningAndSaysSo)
             return stop.exitCode();
         };
         QString said;
-        if (stopAsAnother(said) != 0)
+        if (stopAsAnother(said) != 0) {
             GTEST_SKIP() << "another user cannot run the program in the build folder: " << said.toStdString();
+        }
         if (runtime) {
             const QString holder = program.dir.filePath("run");
             ASSERT_TRUE(QDir().mkpath(holder));

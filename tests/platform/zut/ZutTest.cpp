@@ -317,8 +317,9 @@ TEST_F(ZutFiles, PlannedFaultsRefuseAsTheDiskWouldAndLeaveNoPart)
         EXPECT_EQ(-1, access((kept + ".part").c_str(), F_OK)) << c.label;
         unsigned long long free = 0;
         EXPECT_EQ(c.problem, ZUT_FindFileProblem(kept.c_str(), &free)) << c.label;
-        if (c.fault == ZUT_FAULT_FULL)
+        if (c.fault == ZUT_FAULT_FULL) {
             EXPECT_EQ(1u, free);
+        }
         const std::string spare = folder + "/spare";
         ZUT_ClearFaults();
         std::ofstream(spare) << "spare";
@@ -423,8 +424,9 @@ TEST_F(ZutFiles, CopyReplacesOnlyWithAWholeCopy)
     EXPECT_EQ(0644u, ModeOf(target));
 
     localdata_test::CSmallVolume volume("1m");
-    if (!volume.Mounted())
+    if (!volume.Mounted()) {
         GTEST_SKIP() << "not tried on a real volume: " << volume.Why();
+    }
     const std::string onVolume = volume.Path() + "/target";
     std::ofstream(onVolume) << "earlier";
     {
@@ -536,8 +538,9 @@ TEST_F(ZutFiles, WritersLeaveAFileNamedAsTheirPartAlone)
 // either, so the writers run as another user in a child.
 TEST_F(ZutFiles, WritersRefuseAFileTheirUserMayNotWrite)
 {
-    if (geteuid() != 0)
+    if (geteuid() != 0) {
         GTEST_SKIP() << "needs root to run the writers as another user";
+    }
     const uid_t other = 65534;
     const std::string shared = dir + "shared/", own = shared + "own", theirs = shared + "theirs",
                       mine = shared + "mine", source = shared + "source";
@@ -587,8 +590,9 @@ TEST_F(ZutFiles, WritersRefuseAFileTheirUserMayNotWrite)
             ASSERT_EQ(child, waitpid(child, &status, 0));
             ASSERT_TRUE(WIFEXITED(status));
             EXPECT_EQ(c.error, WEXITSTATUS(status)) << c.label << ", writer " << how;
-            if (c.error != 0)
+            if (c.error != 0) {
                 EXPECT_EQ("earlier", ReadFile(c.path)) << c.label << ", writer " << how;
+            }
         }
     }
     EXPECT_EQ((std::vector<std::string>{"mine", "own", "source", "theirs"}), localdata_test::List(shared));

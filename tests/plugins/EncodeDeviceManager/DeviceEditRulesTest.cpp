@@ -63,8 +63,9 @@ TEST(DeviceEditRulesTest, NewDevicesAreCheckedAgainstTheOthers)
         DeviceRow row;
         row.id = 99;
         EXPECT_EQ(CheckDeviceEdit(c.edit, kDevices, -1, row), c.check) << c.edit.name << " " << c.edit.address;
-        if (c.check != EditCheck::Passed)
+        if (c.check != EditCheck::Passed) {
             EXPECT_EQ(row.id, 99) << "nothing filled on a refusal";
+        }
     }
 
     DeviceRow row;

@@ -177,8 +177,9 @@ TEST(EncodeDevicePluginTest, AStoreCopyTheVolumeRefusesKeepsTheEarlierStore)
                 std::string(r.label) + (make ? ", made" : ", taken"));
 
     localdata_test::CSmallVolume volume("1m");
-    if (!volume.Mounted())
+    if (!volume.Mounted()) {
         GTEST_SKIP() << "not tried on a real volume: " << volume.Why();
+    }
     ASSERT_EQ(0, ZUT_CopyFile(folder.Path("EncodeDevice").c_str(), (volume.Path() + "/EncodeDevice").c_str(), 0));
     for (const bool make : {false, true})
         expectRefused(

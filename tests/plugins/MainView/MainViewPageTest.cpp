@@ -697,8 +697,9 @@ TEST_F(MainViewPageTest, DroppedGroupLeavesTheTreeOpen)
     DropOn(1);
     ASSERT_TRUE(assembly::WaitFor([&] { return m_page->State().windows[1].groupID >= 0; }));
     for (int row = 0; row < tree->model()->rowCount(); ++row)
-        if (tree->model()->hasChildren(tree->model()->index(row, 0)))
+        if (tree->model()->hasChildren(tree->model()->index(row, 0))) {
             EXPECT_TRUE(tree->isExpanded(tree->model()->index(row, 0))) << row;
+        }
 }
 
 // On the control panel the page's picture is one size with the other modules'.

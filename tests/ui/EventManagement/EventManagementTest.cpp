@@ -591,8 +591,9 @@ TEST_F(EventManagementTest, VideoLossPageReadsAndWritesItsPartOnly)
     const std::vector<unsigned char> held = VexSim::GetBlock(kRecorder, kPort, 1002, channel);
     ASSERT_EQ(held.size(), picture.size());
     for (size_t i = 0; i < held.size(); ++i) {
-        if (i < size_t(kVideoLossAt) || i >= size_t(kVideoLossAt + kVideoLossSize))
+        if (i < size_t(kVideoLossAt) || i >= size_t(kVideoLossAt + kVideoLossSize)) {
             ASSERT_EQ(held[i], picture[i]) << "byte " << i << " outside the video loss part";
+        }
     }
     EXPECT_EQ(held[kVideoLossAt], 0);
     EXPECT_EQ(U32(held, kVideoLossAt + 4), 0x4u | 0x8u | 0x100u);
@@ -878,8 +879,9 @@ TEST_F(EventManagementTest, PirPageWritesTheFirstPirEntryOnly)
     const std::vector<unsigned char> held = VexSim::GetBlock(kEntrance, kPort, 3209, channel);
     ASSERT_EQ(held.size(), aux.size());
     for (size_t i = 0; i < held.size(); ++i) {
-        if (i < first + 4 || i >= first + 4 + 264)
+        if (i < first + 4 || i >= first + 4 + 264) {
             ASSERT_EQ(held[i], aux[i]) << "byte " << i << " outside the first PIR entry's part";
+        }
     }
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(held.data() + first + 4)), "Hall 2");
     EXPECT_EQ(U32(held, first + 4 + 36), 0x4u);
@@ -1263,8 +1265,9 @@ TEST_F(EventManagementTest, MotionPageShowsAndCollectsItsGrid)
     EXPECT_EQ(LastNotice(), QStringLiteral("Save successful.")) << Events().join(" | ").toStdString();
     const std::vector<unsigned char> held = VexSim::GetBlock(kRecorder, kPort, 1002, channel);
     for (size_t i = 0; i < held.size(); ++i) {
-        if (i < size_t(kMotionAt) || i >= size_t(kMotionAt + kMotionSize))
+        if (i < size_t(kMotionAt) || i >= size_t(kMotionAt + kMotionSize)) {
             ASSERT_EQ(held[i], picture[i]) << "byte " << i << " outside the motion part";
+        }
     }
     const unsigned char* stored = held.data() + kMotionAt;
     EXPECT_EQ(stored[6145], 1);
@@ -1420,8 +1423,9 @@ TEST_F(EventManagementTest, TamperPageStoresRectanglesInDeviceCoordinates)
     EXPECT_EQ(stored(), QRect(0, 0, 0, 0));
     const std::vector<unsigned char> held = VexSim::GetBlock(kRecorder, kPort, 1002, channel);
     for (size_t i = 0; i < held.size(); ++i) {
-        if (i < size_t(kTamperAt) || i >= size_t(kTamperAt + kTamperSize))
+        if (i < size_t(kTamperAt) || i >= size_t(kTamperAt + kTamperSize)) {
             ASSERT_EQ(held[i], picture[i]) << "byte " << i << " outside the tamper part";
+        }
     }
 
     // Another device with byte 4 of its video output block set: the 240-line standard.

@@ -486,8 +486,9 @@ TEST_F(LocalLogWidgetTest, AStoppedDeviceSearchSaysSo)
         // What comes after the search's end changes nothing.
         QApplication::processEvents();
         QApplication::processEvents();
-        if (c.atFirstBatch)
+        if (c.atFirstBatch) {
             EXPECT_EQ(DeviceTable()->TopLevelItemCount(), 5000) << "the rows handed over stay";
+        }
         EXPECT_LT(DeviceTable()->TopLevelItemCount(), 12000);
         if (c.memory) {
             EXPECT_EQ(ShownPage(), MessagePage);

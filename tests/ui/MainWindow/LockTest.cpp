@@ -111,8 +111,9 @@ TEST(LockTest, UnlockFormOpensCentredOnTheLockedWindow)
 {
     mainwintest::Shell();
     orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
-    if (users->GetUserByName("admin") == nullptr)
+    if (users->GetUserByName("admin") == nullptr) {
         ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser).User(), nullptr);
+    }
     ASSERT_TRUE(users->Login("admin", "pw0"));
     QWidget window;
     window.setGeometry(100, 120, 1024, 768);
@@ -149,8 +150,9 @@ TEST(LockTest, UnlockFormTakesThePasswordAndClosesOnlyOnSuccess)
 {
     mainwintest::Shell();
     orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
-    if (users->GetUserByName("admin") == nullptr)
+    if (users->GetUserByName("admin") == nullptr) {
         ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser).User(), nullptr);
+    }
     ASSERT_TRUE(users->Login("admin", "pw0"));
     Services().systemLogs.clear();
 
@@ -211,8 +213,9 @@ TEST(LockTest, AfterThreeWrongPasswordsTheUnlockFormSaysHowLongToWait)
 {
     mainwintest::Shell();
     orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
-    if (users->GetUserByName("admin") == nullptr)
+    if (users->GetUserByName("admin") == nullptr) {
         ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser).User(), nullptr);
+    }
     ASSERT_TRUE(users->Login("admin", "pw0"));
     Base::TimeUtil::CTestClock clock(Base::TimeUtil::Now() + 100);
     orka6300::GetLoginThrottle().SetDelays(std::chrono::seconds(60), std::chrono::seconds(60));
@@ -252,8 +255,9 @@ TEST(LockTest, TheUnlockFormWaitsWhileThePasswordIsCheckedAndACancelUnlocksNothi
 {
     mainwintest::Shell();
     orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
-    if (users->GetUserByName("admin") == nullptr)
+    if (users->GetUserByName("admin") == nullptr) {
         ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser).User(), nullptr);
+    }
     ASSERT_TRUE(users->Login("admin", "pw0"));
     const int logins = users->GetCurrentUser()->GetLoginTimes();
     Services().systemLogs.clear();

@@ -197,8 +197,9 @@ TEST_F(ConfigUpgradeFiles, ARefusingVolumeKeepsTheLiveProfileWhole)
 
     // On a real full volume.
     localdata_test::CSmallVolume volume("1m");
-    if (!volume.Mounted())
+    if (!volume.Mounted()) {
         GTEST_SKIP() << "not tried on a real full volume: " << volume.Why();
+    }
     const QString folder = QString::fromStdString(volume.Path());
     ASSERT_TRUE(QDir(folder).mkpath("maintain"));
     SetupXmlFiles files{folder + "/Setup.xml", folder + "/maintain/Setup.xml",

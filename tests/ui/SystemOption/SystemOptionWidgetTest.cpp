@@ -323,8 +323,9 @@ TEST_F(SystemOptionWidgetTest, GeneralPageSavesAndApplies)
     EXPECT_EQ(0, System()->GetPlaybackPriority());
     ASSERT_EQ(1, VexSim::CallCount("VEX_SetConnectTime"));
     for (const VexSim::Call& call : VexSim::CallLog())
-        if (call.function == "VEX_SetConnectTime")
+        if (call.function == "VEX_SetConnectTime") {
             EXPECT_EQ(30000, call.arg1);
+        }
 
     // The same level again sets nothing.
     QTest::mouseClick(ui->m_pSaveBtn, Qt::LeftButton);
@@ -444,10 +445,11 @@ TEST_F(SystemOptionWidgetTest, FilePageFolderTable)
         CWarningDlgScript script(c.answers);
         QTest::mouseClick(ui->m_pSaveBtn, Qt::LeftButton);
         EXPECT_EQ(c.answers.size(), script.Asked().size());
-        if (!c.enough)
+        if (!c.enough) {
             EXPECT_EQ("Video files directory space is not enough. Picture files directory space is not enough. "
                       "Do you still want to save the path(s)?",
                       script.Asked().value(0).second);
+        }
         EXPECT_EQ(c.videoStored, System()->GetVideoSavedPath() == video.toStdString());
         EXPECT_EQ(c.pictureStored, System()->GetPictureSavedPath() == picture.toStdString());
         EXPECT_EQ(c.videoStored ? video : QString(), monitor->GetRecordPath());
@@ -455,8 +457,9 @@ TEST_F(SystemOptionWidgetTest, FilePageFolderTable)
         // The configuration folder is stored whatever the answer.
         EXPECT_EQ(dir.filePath("profiles").toStdString(), System()->GetProfileSavedPath());
         EXPECT_EQ(c.notice.isEmpty() ? QStringList() : QStringList{c.notice}, Notices());
-        if (!c.videoStored)
+        if (!c.videoStored) {
             EXPECT_EQ(storedVideo, ui->m_pCmbVideoSavePath->currentText());
+        }
     }
 }
 

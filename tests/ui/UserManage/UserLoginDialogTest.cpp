@@ -272,9 +272,10 @@ TEST_F(UserLoginDialogTest, AClickInThePasswordFieldTakesThePassword)
             QTest::keyClicks(combo->lineEdit(), c.name);
             const QPoint middle = password->mapTo(&d.dialog, password->rect().center());
             for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (w != &d.dialog && w->isVisible())
+                if (w != &d.dialog && w->isVisible()) {
                     EXPECT_FALSE(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).contains(d.dialog.mapToGlobal(middle)))
                         << "a " << w->metaObject()->className() << " lies over the password field's middle";
+                }
             }
             QTest::mouseClick(d.dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier, middle);
             ASSERT_TRUE(assembly::WaitFor([password] { return password->hasFocus(); }, 10000));

@@ -67,8 +67,9 @@ protected:
     {
         UserManageFixture::TearDown();
         // The super user's own password may have changed.
-        if (CUser* root = Users()->GetUserByName("root"))
+        if (CUser* root = Users()->GetUserByName("root")) {
             EXPECT_TRUE(root->ModifyBasicInfo("root", kRootPassword, 0));
+        }
     }
 
     Person Make(const std::string& name, const std::string& password, int role,

@@ -417,12 +417,14 @@ TEST_F(SystemDB, RightsWriteRolledBackBySQLiteKeepsTheOldRights)
                                            "BEGIN SELECT RAISE(ROLLBACK, 'database or disk is full'); END"));
     for (bool outerTransaction : {false, true}) {
         Base::details::CLogCapture capture;
-        if (outerTransaction)
+        if (outerTransaction) {
             EXPECT_TRUE(UserPermissionSession::BeginTransaction());
+        }
         EXPECT_FALSE(UserPermissionSession::Replace({{2, 7, -1, ""}}, 1)) << outerTransaction;
         // SQLite rolled the outer transaction back: its commit is refused.
-        if (outerTransaction)
+        if (outerTransaction) {
             EXPECT_FALSE(UserPermissionSession::CommitTransaction());
+        }
         EXPECT_EQ(0, capture.Count("no such savepoint")) << outerTransaction;
         EXPECT_EQ(1, capture.Count("database or disk is full")) << outerTransaction;
         EXPECT_FALSE(GetSystemDBConn()->InTransaction());

@@ -335,8 +335,9 @@ TEST_F(ModifyCameraDlgTest, CopyToAWholeGroup)
     EXPECT_EQ(PressOK(dialog, [&] { Choose(dialog.GetProtocolBox(), "UDP"); }), End::Accepted);
     for (const CameraRef& member : members) {
         EXPECT_EQ(member->GetProtocolType(), 1) << member->GetName();
-        if (member != camera)
+        if (member != camera) {
             EXPECT_TRUE(assembly::WaitFor([&] { return CameraLogRows(member->GetName()) >= 1; })) << member->GetName();
+        }
     }
     EXPECT_EQ(CameraLogRows(camera->GetName()), ownLogs);
 }

@@ -87,8 +87,9 @@ TEST(DetectionAreas, GridBytesBecomeCellsAndOnlyShownCellsGoBack)
     // Rows 15 to 63 and columns 22 to 95 keep the device's bytes, the rest of the part too.
     for (int r = 0; r < 64; ++r) {
         for (int c = 0; c < 96; ++c) {
-            if (r >= 15 || c >= 22)
+            if (r >= 15 || c >= 22) {
                 ASSERT_EQ(part[r * 96 + c], collected[r * 96 + c]) << r << "," << c;
+            }
         }
     }
     EXPECT_EQ(part.mid(kGridBytes), collected.mid(kGridBytes));
@@ -206,8 +207,9 @@ TEST(DetectionAreas, TamperRectangleBetweenDeviceAndPreview)
         QByteArray part = Tamper(2, 4);
         PutTamperPreviewRect(part, c.drawn);
         EXPECT_EQ(QRect(c.x, c.y, c.w, c.h), TamperDeviceRect(part)) << c.x << "," << c.y;
-        if (!c.drawn.isNull())
+        if (!c.drawn.isNull()) {
             EXPECT_EQ(c.drawn, TamperPreviewRect(part));
+        }
         EXPECT_EQ(2u, TamperLevel(part));
         EXPECT_EQ(4u, U32(part, kTamperPart.bitsAt));
     }

@@ -217,11 +217,10 @@ TEST(EventBlocks, WeekWithItsHolidayDay)
 {
     QByteArray part = Part(1, 0x4);
     QByteArray holiday(kHolidayBlockSize, '\0');
-    unsigned char* monday = reinterpret_cast<unsigned char*>(part.data()) + kVideoLossPart.scheduleAt;
-    const unsigned char segments[] = {8, 0, 12, 30, 13, 0, 24, 0};
-    std::memcpy(monday, segments, sizeof segments);
-    const unsigned char wholeDay[] = {0, 0, 24, 0};
-    std::memcpy(holiday.data() + 4, wholeDay, 4);
+    const char segments[] = {8, 0, 12, 30, 13, 0, 24, 0};
+    part.replace(kVideoLossPart.scheduleAt, sizeof segments, segments, sizeof segments);
+    const char wholeDay[] = {0, 0, 24, 0};
+    holiday.replace(4, sizeof wholeDay, wholeDay, sizeof wholeDay);
 
     const OrkaGUIToolkit::ScheduleTemplate week = WeekOf(part, kVideoLossPart, &holiday, 6);
     ASSERT_EQ(8, week.size());

@@ -392,8 +392,9 @@ TEST(LogBackupFormatTest, AFewRowsOnARefusingVolumeKeepTheEarlierFile)
     }
 
     localdata_test::CSmallVolume volume("64k");
-    if (!volume.Mounted())
+    if (!volume.Mounted()) {
         GTEST_SKIP() << "not tried on a real full volume: " << volume.Why();
+    }
     const QString full = QString::fromStdString(volume.Path()) + "/backup.xml";
     ASSERT_EQ(SaveLogBackup(full, LogFileKind::Device, earlierRows), LogBackupWritten);
     const QByteArray earlier = FileBytes(full);

@@ -93,10 +93,12 @@ TEST(SmallWidgetsTest, SpeedSliderMovesReportSlowOrFastSteps)
         EXPECT_EQ(f.button->text(), m.text);
         ASSERT_EQ(slow.count(), m.slowSteps ? 1 : 0);
         ASSERT_EQ(fast.count(), m.fastSteps ? 1 : 0);
-        if (m.slowSteps)
+        if (m.slowSteps) {
             EXPECT_EQ(slow.at(0).at(0).toInt(), m.slowSteps);
-        if (m.fastSteps)
+        }
+        if (m.fastSteps) {
             EXPECT_EQ(fast.at(0).at(0).toInt(), m.fastSteps);
+        }
     }
 
     // Back to normal: "1x" without a slow or fast report; the next move

@@ -148,8 +148,9 @@ protected:
             15000));
         // A test that stopped half-way leaves no device disarmed for the next.
         for (IAbstractDevice* device : Encoders())
-            if (!device->IsAutoGuard())
+            if (!device->IsAutoGuard()) {
                 EXPECT_TRUE(device->SetAutoGuard(true));
+            }
         VexSim::ClearCallLog();
     }
 

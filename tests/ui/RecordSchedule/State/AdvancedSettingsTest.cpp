@@ -35,8 +35,9 @@ TEST(AdvancedSettingsTest, RecordFieldsTouchOnlyTheirBytes)
     EXPECT_EQ(back.audio, 0);
     EXPECT_EQ(back.cabac, 1);
     for (int i = 0; i < 508; ++i) {
-        if (i < 484 || i > 497)
+        if (i < 484 || i > 497) {
             EXPECT_EQ(record[i], before[i]) << i;
+        }
     }
     EXPECT_EQ(PreRecordChoices(true).back().code, 7);
     EXPECT_EQ(PreRecordChoices(false).size(), 7u);

@@ -195,8 +195,9 @@ TEST(ServerDialogChecksTest, ANewDestinationNeedsThePasswordAgain)
         c.change(after);
         const FieldRefusal refusal = CheckPasswordForNewDestination(before, after);
         EXPECT_EQ(refusal.field, c.asks ? ServerField::Password : ServerField::None) << c.name;
-        if (c.asks)
+        if (c.asks) {
             EXPECT_STREQ(refusal.text, "The server's address or account changed: type its password again.") << c.name;
+        }
     }
 }
 

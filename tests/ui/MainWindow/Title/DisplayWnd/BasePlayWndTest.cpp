@@ -155,8 +155,9 @@ TEST_F(BasePlayWndTest, The4CifSizeStaysInsideTheScreen)
     const QRect grown = m_wnd->frameGeometry();
     EXPECT_EQ(m_wnd->size(), QSize(712, 696));
     EXPECT_TRUE(area.contains(grown.topLeft()) && area.contains(grown.topRight())) << "title bar off the screen";
-    if (area.height() >= grown.height())
+    if (area.height() >= grown.height()) {
         EXPECT_TRUE(area.contains(grown)) << "controls off the screen";
+    }
     QTest::mouseClick(Child<QToolButton>("m_pBtnCIF"), Qt::LeftButton);
     EXPECT_EQ(m_wnd->pos(), place);
 }

@@ -336,8 +336,9 @@ TEST(TitleMenusTest, LanguageSwitchRules)
         SCOPED_TRACE(c.name);
         writeSetup();
         ASSERT_TRUE(config.LoadConfigXml(setup));
-        if (c.unsaveable)
+        if (c.unsaveable) {
             ASSERT_TRUE(QFile::remove(setup));
+        }
         Services().rights = c.right ? std::set<int>{400} : std::set<int>{};
         ClearNotice();
         const int events = UiDataController::CInformationMgr::Instance()->GetEvents().size();
@@ -364,8 +365,9 @@ TEST(TitleMenusTest, LanguageSwitchRules)
         }
         // The mark stays on the language in use until the next start.
         EXPECT_EQ(help.GetLanguageGroup()->checkedAction()->data().toInt(), 0);
-        if (!c.unsaveable)
+        if (!c.unsaveable) {
             EXPECT_EQ(storedLanguage(), c.stored);
+        }
         EXPECT_EQ(LastNotice(), c.notice);
         EXPECT_EQ(UiDataController::CInformationMgr::Instance()->GetEvents().size(), events + (c.unsaveable ? 1 : 0));
         EXPECT_EQ(config.GetClientConfig(UiDataController::CClientConfigManager::Language), c.stored);
@@ -726,8 +728,9 @@ TEST(TitleMenusTest, ImportWhileAnotherWaitsAsksFirstNamingIt)
         ASSERT_EQ(boxes.Asked().size(), answer == 1 ? 2 : 1);
         EXPECT_EQ(boxes.Asked()[0].first, "Import Client Config File");
         EXPECT_EQ(boxes.Asked()[0].second.toStdString(), question.toStdString());
-        if (answer == 1)
+        if (answer == 1) {
             EXPECT_EQ(boxes.Asked()[1].second, "Import databases successful. Please restart the software.");
+        }
         ASSERT_TRUE(orka6300::PendingImport::FindWaiting(waiting));
         EXPECT_EQ(waiting.source, answer == 1 ? second : first);
     }
