@@ -58,6 +58,7 @@ using namespace orka6300;
 namespace {
 
 using BenchCommon::Clock;
+using BenchCommon::InTurn;
 using BenchCommon::Median;
 using BenchCommon::Ms;
 using BenchCommon::ThreadCpuSeconds;
@@ -276,19 +277,6 @@ QAbstractItemModel* PlainGroupTree(const Installation::Shape& shape, bool catego
         model->appendRow(group);
     }
     return model;
-}
-
-// The client's model and the plain one in turn, who goes first alternating
-// from round to round, so that neither always runs on what the other left.
-void InTurn(int round, const std::function<void()>& model, const std::function<void()>& plain)
-{
-    if (round % 2 == 0) {
-        model();
-        plain();
-    } else {
-        plain();
-        model();
-    }
 }
 
 // The median over the rounds the client's model went first (even) or second (odd).

@@ -141,14 +141,7 @@ void Measure(const char* kind, int rounds, int groups, std::int64_t from, std::i
                 bareCpu.push_back(1000 * (BenchCommon::ThreadCpuSeconds() - plainCpu));
             };
             // Who goes first, to pages not read yet, takes turns from search to search.
-            if (searches % 2 == 0) {
-                page();
-                query();
-            } else {
-                query();
-                page();
-            }
-            ++searches;
+            BenchCommon::InTurn(searches++, page, query);
         }
     }
     std::printf("%s: %d group searches over a month, %.0f files listed a search, %.1f thumbnails read a search "

@@ -19,6 +19,19 @@ using Clock = std::chrono::steady_clock;
 inline double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 inline double MsSince(Clock::time_point start) { return Ms(Clock::now() - start); }
 
+// Two kinds of work in turn, who goes first alternating from round to round,
+// so that neither always runs on what the other left.
+inline void InTurn(int round, const std::function<void()>& first, const std::function<void()>& second)
+{
+    if (round % 2 == 0) {
+        first();
+        second();
+    } else {
+        second();
+        first();
+    }
+}
+
 inline double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
