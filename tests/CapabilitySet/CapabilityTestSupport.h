@@ -16,8 +16,9 @@ inline std::string Fixture(const std::string& name)
     std::ifstream in(std::string(root ? root : "tests/data") + "/capability/" + name);
     std::ostringstream text;
     text << in.rdbuf();
-    if (text.str().empty())
+    if (text.str().empty()) {
         ADD_FAILURE() << "missing fixture " << name;
+    }
     return text.str();
 }
 

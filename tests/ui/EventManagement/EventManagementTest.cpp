@@ -1279,10 +1279,11 @@ TEST_F(EventManagementTest, MotionPageShowsAndCollectsItsGrid)
     for (int r = 0; r < 64; ++r) {
         for (int c = 0; c < 96; ++c) {
             const int at = r * 96 + c;
-            if (r >= 15 || c >= 22)
+            if (r >= 15 || c >= 22) {
                 ASSERT_EQ(stored[at], motion[at]) << "row " << r << " column " << c << " is kept";
-            else if (at != 1 && at != 2 * 96 + 3)
+            } else if (at != 1 && at != 2 * 96 + 3) {
                 ASSERT_EQ(stored[at], motion[at] == 1 ? 1 : 0) << "row " << r << " column " << c;
+            }
         }
     }
 

@@ -140,11 +140,13 @@ protected:
 
     static void EnsureRoot()
     {
-        if (Users()->GetUserByName("root") == nullptr)
+        if (Users()->GetUserByName("root") == nullptr) {
             ASSERT_NE(Users()->AddUser("root", kRootPassword, 0).User(), nullptr);
+        }
         orka6300::CUser* current = Users()->GetCurrentUser();
-        if (current == nullptr || current->GetName() != "root")
+        if (current == nullptr || current->GetName() != "root") {
             ASSERT_TRUE(Users()->Login("root", kRootPassword));
+        }
     }
 
     static orka6300::CUserConfig* Users() { return GetConfigManager()->GetUserConfig(); }

@@ -88,11 +88,13 @@ protected:
         std::vector<CUser*> users;
         Users()->GetUserList(users);
         for (CUser* user : users)
-            if (user->GetRole() != orka6300::UserRole::SuperUser)
+            if (user->GetRole() != orka6300::UserRole::SuperUser) {
                 ASSERT_TRUE(Users()->DeleteUser(user->GetID()));
-        if (Users()->GetUserByName("root") == nullptr)
+            }
+        if (Users()->GetUserByName("root") == nullptr) {
             ASSERT_NE(Users()->AddUser("root", kRootPassword, 0).User(), nullptr)
                 << "the super user \"root\" cannot be added; the program folder copy holds " << ClientUserList();
+        }
         ASSERT_TRUE(Users()->Login("root", kRootPassword));
         Drain();
     }
@@ -130,8 +132,9 @@ protected:
     {
         CUser* user = Users()->AddUser(name, password, role).User();
         EXPECT_NE(user, nullptr) << name;
-        if (user != nullptr && !rights.empty())
+        if (user != nullptr && !rights.empty()) {
             EXPECT_TRUE(user->SetPermissions(rights)) << name;
+        }
         return user;
     }
 
