@@ -81,7 +81,7 @@ public:
     bool IsChannelEnabled() const override { return m_entity->IsChannelEnabled(); }
     bool IsChannelOnline() const override { return m_entity->IsChannelOnline(); }
     CameraStruct GetCameraInfo() const override { return m_entity->GetCameraInfo(); }
-    bool SetStreamType(int streamType) override { return static_cast<bool>(m_entity->SetStreamType(streamType)); }
+    WriteAnswer SetStreamType(int streamType) override { return m_entity->SetStreamType(streamType); }
     std::string GetDeviceDefinedName() const override { return m_entity->GetDeviceDefinedName(); }
     bool GetChannelParam(void* buffer, int kind) override { return m_entity->GetChannelParam(buffer, kind); }
     WriteAnswer SetChannelParam(void* buffer, int kind) override { return m_entity->SetChannelParam(buffer, kind); }

@@ -44,7 +44,8 @@ public:
     virtual bool IsChannelEnabled() const = 0;
     virtual bool IsChannelOnline() const = 0;
     virtual CameraStruct GetCameraInfo() const = 0;
-    virtual bool SetStreamType(int streamType) = 0;
+    // Code 3 for an unknown stream type; refused, the camera keeps its own.
+    virtual WriteAnswer SetStreamType(int streamType) = 0;
     virtual std::string GetDeviceDefinedName() const = 0;
     virtual bool GetChannelParam(void* buffer, int kind) = 0;
     // The plug-in's answer (IAbstractChannel::SetParam); code 2 without a channel.
@@ -161,8 +162,9 @@ public:
     virtual ~IImportGroup() = default;
     // The resources of one device of the manager plug-in `managerPID` become
     // a group; `elementKind` is the device category, `flag` picks which of
-    // the plug-in's two resource lists is used.
-    virtual bool ImportGroup(int deviceID, const std::string& managerPID, int elementKind, bool flag) = 0;
+    // the plug-in's two resource lists is used. The answer is the store's
+    // refusal, or the entity model's code when the import did not run.
+    virtual WriteAnswer ImportGroup(int deviceID, const std::string& managerPID, int elementKind, bool flag) = 0;
 };
 
 } // namespace orka6300

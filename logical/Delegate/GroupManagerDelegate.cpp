@@ -192,11 +192,9 @@ bool CGroupManagerDeletage::RemoveObserverAndWait(IGroupManagerObserver* observe
     return GetGroupManager()->RemoveObserverAndWait(observer);
 }
 
-bool CImportGroupDelegate::ImportGroup(int deviceID, const std::string& managerPID, int elementKind, bool flag)
+WriteAnswer CImportGroupDelegate::ImportGroup(int deviceID, const std::string& managerPID, int elementKind, bool flag)
 {
-    // The plug-in hears only whether it ran; the import's record tells the rest.
-    return static_cast<bool>(
-        GetGroupManager()->ImportGroup(deviceID, managerPID, static_cast<Device::DeviceCategory>(elementKind), flag));
+    return GetGroupManager()->ImportGroup(deviceID, managerPID, static_cast<Device::DeviceCategory>(elementKind), flag);
 }
 
 } // namespace orka6300

@@ -43,7 +43,7 @@ public:
 class CImportGroupDelegate : public IImportGroup
 {
 public:
-    bool ImportGroup(int deviceID, const std::string& managerPID, int elementKind, bool flag) override;
+    WriteAnswer ImportGroup(int deviceID, const std::string& managerPID, int elementKind, bool flag) override;
 };
 
 } // namespace orka6300

@@ -184,12 +184,11 @@ int CViewDelegate::GetSplitType() const { return m_entity->GetSplitType(); }
 bool CViewDelegate::GetCameraList(std::vector<int>& cameraIDs) { return m_entity->GetCameraList(cameraIDs); }
 ViewInfoRecord CViewDelegate::GetViewInfo() const { return m_entity->GetViewInfo(); }
 bool CViewDelegate::HasCamera(int cameraID) const { return m_entity->HasCamera(cameraID); }
-// The interface answers a bool: the view's answer stays with the view.
-bool CViewDelegate::SetName(const std::string& name) { return static_cast<bool>(m_entity->SetName(name)); }
-bool CViewDelegate::SetSplitType(int splitType) { return static_cast<bool>(m_entity->SetSplitType(splitType)); }
-bool CViewDelegate::SetCameraList(const std::vector<int>& cameraIDs)
+WriteAnswer CViewDelegate::SetName(const std::string& name) { return m_entity->SetName(name); }
+WriteAnswer CViewDelegate::SetSplitType(int splitType) { return m_entity->SetSplitType(splitType); }
+WriteAnswer CViewDelegate::SetCameraList(const std::vector<int>& cameraIDs)
 {
-    return static_cast<bool>(m_entity->SetCameraList(cameraIDs));
+    return m_entity->SetCameraList(cameraIDs);
 }
 
 namespace {
@@ -205,7 +204,7 @@ int CViewManagerDelegate::AddView(const std::string& name, int splitType, const 
     return view ? view->GetID() : -1;
 }
 
-bool CViewManagerDelegate::DeleteView(int viewID) { return static_cast<bool>(GetViewManager()->DeleteView(viewID)); }
+WriteAnswer CViewManagerDelegate::DeleteView(int viewID) { return GetViewManager()->DeleteView(viewID); }
 
 bool CViewManagerDelegate::GetViewInfoList(std::vector<ViewInfoRecord>& views)
 {
@@ -228,10 +227,9 @@ bool CViewManagerDelegate::GetCustomViewInfoList(std::vector<ViewInfoRecord>& vi
     return detail::FillList(ok, refs, views, ViewInfoOf);
 }
 
-bool CViewManagerDelegate::RemoveCameraFromViews(int cameraID)
+WriteAnswer CViewManagerDelegate::RemoveCameraFromViews(int cameraID)
 {
-    GetViewManager()->RemoveCameraFromViews(cameraID);
-    return true;
+    return GetViewManager()->RemoveCameraFromViews(cameraID);
 }
 
 IView* CViewManagerDelegate::GetView(int viewID)

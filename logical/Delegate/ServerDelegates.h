@@ -95,20 +95,20 @@ public:
     bool GetCameraList(std::vector<int>& cameraIDs) override;
     ViewInfoRecord GetViewInfo() const override;
     bool HasCamera(int cameraID) const override;
-    bool SetName(const std::string& name) override;
-    bool SetSplitType(int splitType) override;
-    bool SetCameraList(const std::vector<int>& cameraIDs) override;
+    WriteAnswer SetName(const std::string& name) override;
+    WriteAnswer SetSplitType(int splitType) override;
+    WriteAnswer SetCameraList(const std::vector<int>& cameraIDs) override;
 };
 
 class CViewManagerDelegate : public IViewManager
 {
 public:
     int AddView(const std::string& name, int splitType, const std::vector<int>& cameraIDs) override;
-    bool DeleteView(int viewID) override;
+    WriteAnswer DeleteView(int viewID) override;
     bool GetViewInfoList(std::vector<ViewInfoRecord>& views) override;
     bool GetDefaultViewInfoList(std::vector<ViewInfoRecord>& views) override;
     bool GetCustomViewInfoList(std::vector<ViewInfoRecord>& views) override;
-    bool RemoveCameraFromViews(int cameraID) override;
+    WriteAnswer RemoveCameraFromViews(int cameraID) override;
     IView* GetView(int viewID) override;
     bool GetViewList(std::vector<IView*>& views) override;
     bool GetDefaultViewList(std::vector<IView*>& views) override;

@@ -139,9 +139,12 @@ public:
     virtual bool GetCameraList(std::vector<int>& cameraIDs) = 0;
     virtual ViewInfoRecord GetViewInfo() const = 0;
     virtual bool HasCamera(int cameraID) const = 0;
-    virtual bool SetName(const std::string& name) = 0;
-    virtual bool SetSplitType(int splitType) = 0;
-    virtual bool SetCameraList(const std::vector<int>& cameraIDs) = 0;
+    // Refused (code 2) for a deleted or a default view; the store's refusal
+    // leaves the view as it was.
+    virtual WriteAnswer SetName(const std::string& name) = 0;
+    virtual WriteAnswer SetSplitType(int splitType) = 0;
+    // Code 3 unless the list has one entry per window of the split type.
+    virtual WriteAnswer SetCameraList(const std::vector<int>& cameraIDs) = 0;
     virtual bool AddObserver(IViewObserver* observer) = 0;
     virtual bool RemoveObserver(IViewObserver* observer) = 0;
     virtual bool RemoveObserverAndWait(IViewObserver* observer) = 0;
@@ -153,11 +156,14 @@ public:
     virtual ~IViewManager() = default;
     // The new custom view's ID, or -1 when none was created.
     virtual int AddView(const std::string& name, int splitType, const std::vector<int>& cameraIDs) = 0;
-    virtual bool DeleteView(int viewID) = 0;
+    // Code 2 for an absent ID or a default view.
+    virtual WriteAnswer DeleteView(int viewID) = 0;
     virtual bool GetViewInfoList(std::vector<ViewInfoRecord>& views) = 0;
     virtual bool GetDefaultViewInfoList(std::vector<ViewInfoRecord>& views) = 0;
     virtual bool GetCustomViewInfoList(std::vector<ViewInfoRecord>& views) = 0;
-    virtual bool RemoveCameraFromViews(int cameraID) = 0;
+    // Empties the camera's window in every view; a view whose store refuses
+    // keeps it, and the first refusal is the answer.
+    virtual WriteAnswer RemoveCameraFromViews(int cameraID) = 0;
     virtual IView* GetView(int viewID) = 0;
     virtual bool GetViewList(std::vector<IView*>& views) = 0;
     virtual bool GetDefaultViewList(std::vector<IView*>& views) = 0;

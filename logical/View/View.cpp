@@ -149,28 +149,29 @@ WriteAnswer CView::SetCameraList(const std::vector<int>& cameraIDs)
     return WriteAnswer();
 }
 
-void CView::RemoveCamera(int cameraID)
+StoreResult CView::RemoveCamera(int cameraID)
 {
     if (!IsValid())
-        return;
+        return StoreResult();
     IViewObserver::Param param;
     std::vector<int> stored;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = std::find(m_cameraIDs.begin(), m_cameraIDs.end(), cameraID);
         if (it == m_cameraIDs.end())
-            return;
+            return StoreResult();
         stored = m_cameraIDs;
         stored[static_cast<std::size_t>(it - m_cameraIDs.begin())] = -1;
-        // A camera the store keeps in the view is left for the load to drop.
-        if (!ViewInfoSession::UpdateCameraIDs(stored, GetID())) {
+        // Stored first: a view the store refuses keeps showing the camera.
+        if (StoreResult answer = ViewInfoSession::UpdateCameraIDs(stored, GetID()); !answer) {
             ORKA_LOG_WARN("jw", "View %d keeps deleted camera %d in its store", GetID(), cameraID);
-            return;
+            return answer;
         }
         m_cameraIDs = stored;
         param = MakeParam(IViewObserver::CamerasChanged);
     }
     PostNotification(param);
+    return StoreResult();
 }
 
 void CView::PostNotification(const IViewObserver::Param& param)

@@ -67,8 +67,9 @@ public:
     WriteAnswer SetSplitType(int splitType);
     // The list must have one entry per window of the split type.
     WriteAnswer SetCameraList(const std::vector<int>& cameraIDs);
-    // Empties the first window that shows the camera.
-    void RemoveCamera(int cameraID);
+    // Empties the first window that shows the camera; refused, the view
+    // keeps it.
+    StoreResult RemoveCamera(int cameraID);
 
     bool AddObserver(IViewObserver* observer) { return m_observers.Add(observer); }
     bool RemoveObserver(IViewObserver* observer) { return m_observers.Remove(observer); }

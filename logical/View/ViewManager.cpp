@@ -137,13 +137,16 @@ bool CViewManager::GetCustomViewList(std::vector<ViewRef>& views) const
     return true;
 }
 
-bool CViewManager::RemoveCameraFromViews(int cameraID)
+WriteAnswer CViewManager::RemoveCameraFromViews(int cameraID)
 {
     std::vector<ViewRef> views;
     CopyViews(views, -1);
+    // Each view is a write of its own: the others still lose the camera.
+    StoreResult first;
     for (const ViewRef& view : views)
-        view->RemoveCamera(cameraID);
-    return true;
+        if (StoreResult removed = view->RemoveCamera(cameraID); !removed && first)
+            first = std::move(removed);
+    return first;
 }
 
 CViewManager::ViewRef CViewManager::GetAdjacentView(int viewID, int offset) const

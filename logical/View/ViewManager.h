@@ -56,7 +56,9 @@ public:
     bool GetViewList(std::vector<ViewRef>& views) const;
     bool GetDefaultViewList(std::vector<ViewRef>& views) const;
     bool GetCustomViewList(std::vector<ViewRef>& views) const;
-    bool RemoveCameraFromViews(int cameraID);
+    // Every view's window of the camera emptied; a view whose store refuses
+    // keeps the camera, and the first refusal is the answer.
+    WriteAnswer RemoveCameraFromViews(int cameraID);
     // The view offset positions away in ID order, wrapping around; null for an absent ID.
     ViewRef GetAdjacentView(int viewID, int offset) const;
 

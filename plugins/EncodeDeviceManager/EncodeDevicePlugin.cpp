@@ -140,8 +140,21 @@ void CEncodeDevicePlugin::ImportGroupsOnce()
     if (m_groupsImported || !m_manager || m_importGroup == nullptr)
         return;
     m_groupsImported = true;
-    for (int deviceID : m_manager->GetDeviceIDs())
-        m_importGroup->ImportGroup(deviceID, kPluginID, Device::EncodeDevice, false);
+    // A device the store refused is imported again at the next start (an
+    // import finds the group and the cameras it made before).
+    bool stored = true;
+    for (int deviceID : m_manager->GetDeviceIDs()) {
+        const WriteAnswer imported = m_importGroup->ImportGroup(deviceID, kPluginID, Device::EncodeDevice, false);
+        if (imported.Code() == 0 && !imported.Stored()) {
+            stored = false;
+            ORKA_LOG_WARN(kLogger,
+                          "Device %d was not imported as a group, the store refused it (%s): tried again at "
+                          "the next start.",
+                          deviceID, imported.Stored().Failure().message.c_str());
+        }
+    }
+    if (!stored)
+        return;
     // Refused (logged): the import runs again at the next start.
     if (!CDeviceStore(DatabasePath()).MarkGroupsImported())
         ORKA_LOG_WARN(kLogger, "%s", "The devices' import as groups is not marked done.");

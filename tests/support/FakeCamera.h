@@ -65,7 +65,7 @@ public:
         info.channelNo = m_channel;
         return info;
     }
-    bool SetStreamType(int) override { return true; }
+    orka6300::WriteAnswer SetStreamType(int) override { return orka6300::WriteAnswer(); }
     bool GetChannelParam(void*, int) override { return false; }
     orka6300::WriteAnswer SetChannelParam(void*, int) override { return orka6300::WriteAnswer::Code(2); }
     int GetChannelState() const override { return 0; }

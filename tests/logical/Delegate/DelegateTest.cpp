@@ -12,6 +12,7 @@
 #include "Base/MessageLoop.h"
 #include "tests/support/FakeDevices.h"
 #include "tests/support/Slowdown.h"
+#include "logical/Common/BaseDBConn.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/Delegate/ElementDelegates.h"
@@ -402,7 +403,7 @@ TEST_F(DelegateTest, ViewDelegateChangesCustomViewsOnly)
     struct Case
     {
         const char* what;
-        std::function<bool(IView*)> change;
+        std::function<WriteAnswer(IView*)> change;
         bool onCustom;
     };
     const std::vector<Case> cases = {
@@ -425,7 +426,7 @@ TEST_F(DelegateTest, ViewDelegateChangesCustomViewsOnly)
          false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.change(custom), c.onCustom) << c.what;
+        EXPECT_EQ(static_cast<bool>(c.change(custom)), c.onCustom) << c.what;
         EXPECT_FALSE(c.change(fixed)) << c.what << " on a default view";
     }
 
@@ -437,6 +438,20 @@ TEST_F(DelegateTest, ViewDelegateChangesCustomViewsOnly)
     EXPECT_TRUE(custom->HasCamera(2));
     EXPECT_TRUE(manager.RemoveCameraFromViews(2));
     EXPECT_FALSE(custom->HasCamera(2));
+    EXPECT_TRUE(custom->HasCamera(1));
+
+    // A change the store refuses reaches the caller with its cause; the view stays as stored.
+    ASSERT_TRUE(GetEntityDBConn()->Execute(
+        "CREATE TEMP TRIGGER Refuse BEFORE UPDATE ON ViewInfo BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const WriteAnswer renamed = custom->SetName("Refused");
+    const WriteAnswer removed = manager.RemoveCameraFromViews(1);
+    ASSERT_TRUE(GetEntityDBConn()->Execute("DROP TRIGGER Refuse"));
+    for (const WriteAnswer* answer : {&renamed, &removed}) {
+        EXPECT_FALSE(*answer);
+        EXPECT_NE(answer->Stored().Failure().message.find("refused"), std::string::npos)
+            << answer->Stored().Failure().message;
+    }
+    EXPECT_EQ(custom->GetName(), "Renamed");
     EXPECT_TRUE(custom->HasCamera(1));
 
     std::vector<ViewInfoRecord> customs;
@@ -583,7 +598,7 @@ TEST_F(DelegateTest, ManagerObserversPassThroughTheDelegates)
          },
          [](int id) { return static_cast<bool>(GetStorageServerManager()->DeleteStorageServer(id)); }},
         {"view", views, [&viewManager] { return viewManager.AddView("Heard", 1, {}); },
-         [&viewManager](int id) { return viewManager.DeleteView(id); }},
+         [&viewManager](int id) { return static_cast<bool>(viewManager.DeleteView(id)); }},
     };
     for (const Case& c : cases) {
         const int id = c.add();

@@ -214,6 +214,29 @@ TEST_F(ViewTest, RemoveCameraEmptiesTheFirstWindowOfEachView)
     b->RemoveObserverAndWait(&rb);
 }
 
+// Each view is its own write: a view whose store refuses keeps the camera
+// and its refusal is the answer, while the other views lose it.
+TEST_F(ViewTest, RemoveCameraAnswersAViewTheStoreRefused)
+{
+    CViewManager::ViewRef a = manager->AddView("a", 1, Ids({7, 3, -1, 2}));
+    CViewManager::ViewRef b = manager->AddView("b", 1, Ids({1, 7, 3, 4}));
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(EntityDB()->Execute("CREATE TEMP TRIGGER Refuse BEFORE UPDATE ON ViewInfo WHEN OLD.ID = " +
+                                    std::to_string(b->GetID()) + " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const WriteAnswer answer = manager->RemoveCameraFromViews(7);
+    ASSERT_TRUE(EntityDB()->Execute("DROP TRIGGER Refuse"));
+    EXPECT_FALSE(answer);
+    EXPECT_EQ(0, answer.Code());
+    EXPECT_NE(std::string::npos, answer.Stored().Failure().message.find("refused"))
+        << answer.Stored().Failure().message;
+    std::vector<int> cameras;
+    a->GetCameraList(cameras);
+    EXPECT_EQ(Ids({-1, 3, -1, 2}), cameras);
+    b->GetCameraList(cameras);
+    EXPECT_EQ(Ids({1, 7, 3, 4}), cameras) << "as its store holds it";
+    EXPECT_TRUE(b->HasCamera(7));
+}
+
 TEST_F(ViewTest, AdjacentViewsWrapAround)
 {
     manager->Load();

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <QFile>
+#include <QMetaObject>
 #include <gtest/gtest.h>
 
 #include "EncodeDeviceManager.h"
@@ -18,6 +19,7 @@
 #include "Base/FileUtil.h"
 #include "Base/Log.h"
 #include "logical/Common/SecretStore.h"
+#include "logical/Delegate/GroupInterfaces.h"
 #include "logical/Delegate/ServerInterfaces.h"
 #include "tests/support/FaultVfs.h"
 #include "zut/zut.h"
@@ -262,6 +264,54 @@ TEST(EncodeDevicePluginTest, ClientLinkageIsStoredPerKindAndSurvivesARestart)
     const orka6300::StoreResult deleted = CDeviceStore(path).DeleteDevice(900);
     ASSERT_TRUE(deleted) << deleted.Failure().message;
     EXPECT_EQ(localdata_test::Scalar(path, "SELECT COUNT(*) FROM Linkage"), 0);
+}
+
+// The devices of a fresh store become groups once; a device whose group the
+// store refused keeps the import for the next start, while a device the
+// import did not run for (the entity model's code) does not.
+TEST(EncodeDevicePluginTest, GroupImportIsMarkedDoneOnlyOnceEveryDeviceWasStored)
+{
+    class CImportGroup : public orka6300::IImportGroup
+    {
+    public:
+        explicit CImportGroup(orka6300::WriteAnswer second) : m_second(std::move(second)) {}
+        orka6300::WriteAnswer ImportGroup(int deviceID, const std::string&, int, bool) override
+        {
+            devices.push_back(deviceID);
+            return deviceID == 902 ? m_second : orka6300::WriteAnswer();
+        }
+        std::vector<int> devices;
+
+    private:
+        orka6300::WriteAnswer m_second;
+    };
+    const struct
+    {
+        const char* what;
+        orka6300::WriteAnswer second;
+        int marked;
+    } cases[] = {
+        {"both stored", orka6300::WriteAnswer(), 1},
+        {"the store refused", orka6300::StoreResult::Refused({13, 28, "database or disk is full"}), 0},
+        {"not run", orka6300::WriteAnswer::Code(103), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        localdata_test::CProgramFolder folder;
+        ASSERT_TRUE(folder.IsValid());
+        const std::string path = folder.Path("EncodeDevice");
+        localdata_test::Exec(path, "INSERT INTO Device (ID, Name) VALUES (901, 'One'), (902, 'Two');"
+                                   "INSERT OR REPLACE INTO Setting (Name, Value) VALUES ('GroupsImported', '0');");
+        CImportGroup imports(c.second);
+        CEncodeDevicePlugin plugin;
+        plugin.SetImportGroup(&imports);
+        ASSERT_TRUE(plugin.Prepare()) << plugin.GetPrepareError();
+        ASSERT_TRUE(QMetaObject::invokeMethod(&plugin, "ImportGroupsOnce", Qt::DirectConnection));
+        for (int device : {901, 902})
+            EXPECT_NE(std::find(imports.devices.begin(), imports.devices.end(), device), imports.devices.end());
+        EXPECT_EQ(localdata_test::Scalar(path, "SELECT Value FROM Setting WHERE Name = 'GroupsImported'"), c.marked);
+        plugin.Release();
+    }
 }
 
 // The import's check of a store takes another installation's store, whose
