@@ -501,9 +501,13 @@ void CGroupResourceMgr::OnDeleteGroupBtnClicked()
     if (ids.isEmpty() || !AskDelete())
         return;
     m_pendingDeletes = ids;
+    m_deleteRefused = false;
     OrkaGUIToolkit::CWaitWatcher::Instance()->RunPageWorkerInWaitDialog(
         this, &CGroupResourceMgr::WaitForDeleteGroupFinished, this, QLatin1String(kLoading), tr("Processing..."),
         false);
+    // Refused, the selection stays on the groups the store keeps.
+    if (m_deleteRefused)
+        return;
     if (rowAbove < 0)
         rowAbove = 1;
     SetCurrentIndex(m_pModel->index(rowAbove, 0));
@@ -511,14 +515,18 @@ void CGroupResourceMgr::OnDeleteGroupBtnClicked()
 
 void CGroupResourceMgr::WaitForDeleteGroupFinished()
 {
-    for (int id : m_pendingDeletes)
+    // The first refusal, told once, ends the delete.
+    for (int id : m_pendingDeletes) {
         emit SignalDeleteGroup(id);
+        if (m_deleteRefused)
+            break;
+    }
 }
 
 void CGroupResourceMgr::OnDeleteGroup(int groupId)
 {
-    if (m_pModel != nullptr)
-        m_pModel->DeleteGroup(groupId);
+    if (m_pModel != nullptr && !m_pModel->DeleteGroup(groupId))
+        m_deleteRefused = true;
 }
 
 void CGroupResourceMgr::DeleteCurrentGroup()
@@ -532,8 +540,9 @@ void CGroupResourceMgr::DeleteCurrentGroup()
     if (!AskDelete())
         return;
     const QVariant id = index.data(GroupIDRole);
-    if (id.isValid() && id.toInt() != -1)
-        m_pModel->DeleteGroup(id.toInt());
+    // Refused (told by the model), the group stays current.
+    if (id.isValid() && id.toInt() != -1 && !m_pModel->DeleteGroup(id.toInt()))
+        return;
     if (rowAbove < 0)
         rowAbove = 1;
     SetCurrentIndex(m_pModel->index(rowAbove, 0));
@@ -582,8 +591,9 @@ void CGroupResourceMgr::MoveCurrentGroup(int step)
     if (!id.isValid() || id.toInt() == -1)
         return;
     const int target = current.row() + step;
-    m_pModel->SetGroupSequence(id.toInt(), target);
-    SelectGroupAt(id.toInt(), target);
+    // Refused (told by the model), the group stays where it is, current.
+    if (m_pModel->SetGroupSequence(id.toInt(), target))
+        SelectGroupAt(id.toInt(), target);
 }
 
 void CGroupResourceMgr::SelectGroupAt(int groupId, int row)
@@ -666,7 +676,9 @@ void CGroupResourceMgr::OnDrop(int row, int groupRow)
         const int groupPos = static_cast<int>(at - list.begin());
         const int anchorPos = static_cast<int>(anchorAt - list.begin());
         const int position = groupPos < anchorPos ? anchorPos - 1 : anchorPos;
-        m_pModel->SetGroupSequence(group->GetID(), position);
+        // Refused (told by the model): the groups left stay where they are, as does the selection.
+        if (!m_pModel->SetGroupSequence(group->GetID(), position))
+            return;
     }
     if (!moving.empty() && moving.front())
         SelectGroupAt(moving.front()->GetID(), std::min(row, m_pModel->rowCount() - 1));

@@ -8,6 +8,7 @@
 // change goes through the group manage operations of the tree's model; the
 // page adds the questions, the wait dialog and the import bookkeeping.
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -109,6 +110,8 @@ private:
     QAction* m_pDeleteAction = nullptr;
     CDeviceListModel* m_pDeviceModel = nullptr;
     QList<int> m_pendingDeletes;
+    // A delete of m_pendingDeletes was refused (told by the model): the rest stay.
+    std::atomic<bool> m_deleteRefused{false};
     // The import run is read by the worker, which waits for its results.
     std::mutex m_importMutex;
     std::condition_variable m_importAnswered;

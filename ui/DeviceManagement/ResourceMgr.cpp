@@ -475,8 +475,9 @@ void CResourceMgr::ModifyCamera(const QModelIndex& row)
     // needs the right.
     if (dialog.exec() != QDialog::Accepted || !HasGroupManagementRight(this, 0))
         return;
+    // Refused, the model tells why; the row keeps the stored name.
     if (!dialog.GetName().isEmpty())
-        GroupModel()->ModifyCamera(id.toInt(), dialog.GetName());
+        static_cast<void>(GroupModel()->ModifyCamera(id.toInt(), dialog.GetName()));
 }
 
 void CResourceMgr::ModifyAlarmInput(const QModelIndex& row)
@@ -489,8 +490,9 @@ void CResourceMgr::ModifyAlarmInput(const QModelIndex& row)
     CInputInfoDlg dialog(this);
     dialog.SetTitle(tr("Modify Alarm Input"));
     dialog.SetInputText(row.data(Qt::DisplayRole).toString());
+    // Refused, the model tells why; the row keeps the stored name.
     if (dialog.exec() == QDialog::Accepted && !dialog.GetInputText().isEmpty())
-        GroupModel()->ModifyAlarmInput(id.toInt(), dialog.GetInputText());
+        static_cast<void>(GroupModel()->ModifyAlarmInput(id.toInt(), dialog.GetInputText()));
 }
 
 void CResourceMgr::ModifyDecodeOutput(const QModelIndex& row)
@@ -503,8 +505,9 @@ void CResourceMgr::ModifyDecodeOutput(const QModelIndex& row)
     CInputInfoDlg dialog(this);
     dialog.SetTitle(tr("Modify Decode Output"));
     dialog.SetInputText(row.data(Qt::DisplayRole).toString());
+    // Refused, the model tells why; the row keeps the stored name.
     if (dialog.exec() == QDialog::Accepted && !dialog.GetInputText().isEmpty())
-        GroupModel()->ModifyDecodeOutput(id.toInt(), dialog.GetInputText());
+        static_cast<void>(GroupModel()->ModifyDecodeOutput(id.toInt(), dialog.GetInputText()));
 }
 
 void CResourceMgr::OnDeleteBtnClicked()
@@ -519,44 +522,46 @@ void CResourceMgr::OnDeleteBtnClicked()
     QList<QPersistentModelIndex> targets;
     for (const QModelIndex& row : rows)
         targets << QPersistentModelIndex(row);
+    // The first refusal (told once by the model) ends the delete: the rows
+    // left stay as stored and selected.
     for (int i = targets.size() - 1; i >= 0; --i) {
         const QModelIndex row = targets[i];
+        bool deleted = true;
         switch (row.data(ItemKindRole).toInt()) {
         case CameraResource:
-            DeleteCamera(row);
+            deleted = DeleteCamera(row);
             break;
         case DecodeOutputResource:
-            DeleteDecodeOutput(row);
+            deleted = DeleteDecodeOutput(row);
             break;
         case AlarmInputResource:
-            DeleteAlarmInput(row);
+            deleted = DeleteAlarmInput(row);
             break;
         default:
             break;
         }
+        if (!deleted)
+            return;
     }
     m_ui->m_pCameraTableView->setCurrentIndex(m_pFilterProxyModel->index(next, 0));
 }
 
-void CResourceMgr::DeleteCamera(const QModelIndex& row)
+bool CResourceMgr::DeleteCamera(const QModelIndex& row)
 {
     const QVariant id = row.data(CameraIDRole);
-    if (id.isValid() && id.toInt() != -1)
-        GroupModel()->DeleteCamera(id.toInt());
+    return !id.isValid() || id.toInt() == -1 || GroupModel()->DeleteCamera(id.toInt());
 }
 
-void CResourceMgr::DeleteAlarmInput(const QModelIndex& row)
+bool CResourceMgr::DeleteAlarmInput(const QModelIndex& row)
 {
     const QVariant id = row.data(AlarmInputIDRole);
-    if (id.isValid() && id.toInt() != -1)
-        GroupModel()->DeleteAlarmInput(id.toInt());
+    return !id.isValid() || id.toInt() == -1 || GroupModel()->DeleteAlarmInput(id.toInt());
 }
 
-void CResourceMgr::DeleteDecodeOutput(const QModelIndex& row)
+bool CResourceMgr::DeleteDecodeOutput(const QModelIndex& row)
 {
     const QVariant id = row.data(DecodeOutputIDRole);
-    if (id.isValid() && id.toInt() != -1)
-        GroupModel()->DeleteDecodeOutput(id.toInt());
+    return !id.isValid() || id.toInt() == -1 || GroupModel()->DeleteDecodeOutput(id.toInt());
 }
 
 void CResourceMgr::OnConfigBtnClicked()

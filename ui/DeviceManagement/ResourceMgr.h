@@ -114,9 +114,10 @@ private:
     void ModifyCamera(const QModelIndex& row);
     void ModifyAlarmInput(const QModelIndex& row);
     void ModifyDecodeOutput(const QModelIndex& row);
-    void DeleteCamera(const QModelIndex& row);
-    void DeleteAlarmInput(const QModelIndex& row);
-    void DeleteDecodeOutput(const QModelIndex& row);
+    // False when the delete was turned down (the operator was told).
+    bool DeleteCamera(const QModelIndex& row);
+    bool DeleteAlarmInput(const QModelIndex& row);
+    bool DeleteDecodeOutput(const QModelIndex& row);
     void SetTabIcons(bool serverCurrent);
     QString GroupTitle(int child, const QString& groupName) const;
     // Column 0 of the table's selected rows, as source rows of the list model, ascending.

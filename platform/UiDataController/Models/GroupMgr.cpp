@@ -70,11 +70,13 @@ void CGroupMgr::RemoveDeviceElements(int deviceID, const std::string& pid)
             if (input->GetDeviceID() == deviceID && input->GetPID() == pid)
                 alarmInputs.push_back(input->GetID());
     }
+    // Each refusal is told by the model and leaves that element as stored;
+    // the others still go (one already gone answers false too).
     CGroupMgrInterface operations;
     for (int id : cameras)
-        operations.DeleteCamera(id);
+        static_cast<void>(operations.DeleteCamera(id));
     for (int id : alarmInputs)
-        operations.DeleteAlarmInput(id);
+        static_cast<void>(operations.DeleteAlarmInput(id));
 }
 
 void CGroupMgr::OnGroupInsert(const QModelIndex& parent, int first, int last)

@@ -41,9 +41,11 @@ public:
     };
 
     GroupRef CreateGroup(const QString& name, int position);
-    bool DeleteGroup(int groupID);
-    bool ModifyGroup(int groupID, const QString& name);
-    bool SetGroupSequence(int groupID, int position);
+    // The writes below tell the operator themselves why the entity model or
+    // its store turned them down; false: not made, the views as they were.
+    [[nodiscard]] bool DeleteGroup(int groupID);
+    [[nodiscard]] bool ModifyGroup(int groupID, const QString& name);
+    [[nodiscard]] bool SetGroupSequence(int groupID, int position);
     bool FindGroupByName(const QString& name, int& groupID);
     orka6300::WriteAnswer ImportGroup(int deviceID, const std::string& devicePID, int deviceCategory, bool flag);
 
@@ -53,23 +55,23 @@ public:
     // No group of the ID: nothing added, no code.
     std::vector<orka6300::CameraAdd> AddCameras(const std::vector<orka6300::IAbstractChannel*>& channels, int groupID,
                                                 int position);
-    bool DeleteCamera(int cameraID);
-    bool DeleteCameraFromGroup(int groupID, int cameraID);
-    bool ModifyCamera(int cameraID, const QString& name);
+    [[nodiscard]] bool DeleteCamera(int cameraID);
+    [[nodiscard]] bool DeleteCameraFromGroup(int groupID, int cameraID);
+    [[nodiscard]] bool ModifyCamera(int cameraID, const QString& name);
     orka6300::WriteAnswer MoveCamera(int cameraID, int sourceGroupID, int targetGroupID, int position);
 
     // answer, when given, gets what turned the add down.
     AlarmInputRef AddAlarmInput(orka6300::IAbstractAlarmInput* alarmInput, int groupID, int position,
                                 orka6300::WriteAnswer* answer = nullptr);
-    bool DeleteAlarmInputFromGroup(int groupID, int alarmInputID);
-    bool DeleteAlarmInput(int alarmInputID);
-    bool ModifyAlarmInput(int alarmInputID, const QString& name);
+    [[nodiscard]] bool DeleteAlarmInputFromGroup(int groupID, int alarmInputID);
+    [[nodiscard]] bool DeleteAlarmInput(int alarmInputID);
+    [[nodiscard]] bool ModifyAlarmInput(int alarmInputID, const QString& name);
     orka6300::WriteAnswer MoveAlarmInput(int alarmInputID, int sourceGroupID, int targetGroupID, int position);
 
     DecodeOutputRef AddDecodeOutput(orka6300::IAbstractDecodeOutput* decodeOutput, int groupID, int position);
-    bool DeleteDecodeOutputFromGroup(int groupID, int decodeOutputID);
-    bool DeleteDecodeOutput(int decodeOutputID);
-    bool ModifyDecodeOutput(int decodeOutputID, const QString& name);
+    [[nodiscard]] bool DeleteDecodeOutputFromGroup(int groupID, int decodeOutputID);
+    [[nodiscard]] bool DeleteDecodeOutput(int decodeOutputID);
+    [[nodiscard]] bool ModifyDecodeOutput(int decodeOutputID, const QString& name);
     orka6300::WriteAnswer MoveDecodeOutput(int decodeOutputID, int sourceGroupID, int targetGroupID, int position);
 };
 

@@ -392,6 +392,69 @@ TEST_F(ResourceMgrTest, ResourceButtonsFollowSelectionAndRight)
     EXPECT_EQ(table->currentIndex().row(), 0);
 }
 
+// A delete the store refuses is told once, with its cause, and leaves the
+// rows and the selection as they were: two cameras from the table, a group
+// from the tree.
+TEST_F(ResourceMgrTest, ADeleteTheStoreRefusesIsToldOnceAndKeepsTheSelection)
+{
+    CResourceMgr* module = Module();
+    CGroupResourceMgr* page = module->GroupResourceMgr();
+    QTreeView* groups = page->GroupTree();
+    QAbstractItemModel* tree = groups->model();
+    const int groupCount = tree->rowCount();
+    ASSERT_GE(groupCount, 2);
+    QTableView* table = module->ResourceTable();
+    const std::string cameras = "SELECT COUNT(*) FROM Camera";
+    const int cameraCount = EntityCount(cameras);
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> select;
+        std::function<void()> remove;
+        std::function<QString()> current;
+    } cases[] = {
+        {"two cameras",
+         [&] {
+             Click(groups, tree->index(0, 0));
+             ASSERT_TRUE(assembly::WaitFor([&] { return table->model()->rowCount() >= 2; }));
+             Click(table, table->model()->index(0, 0));
+             Click(table, table->model()->index(1, 0), Qt::ControlModifier);
+         },
+         [&] { QTest::mouseClick(module->DeleteButton(), Qt::LeftButton); },
+         [&] {
+             QStringList rows;
+             for (const QModelIndex& row : table->selectionModel()->selectedRows())
+                 rows << row.data().toString();
+             rows.sort();
+             return rows.join('/');
+         }},
+        {"a group", [&] { Click(groups, tree->index(groupCount - 1, 0)); },
+         [&] {
+             OrkaGUIToolkit::CWarningDlgScript script({1});
+             QTest::mouseClick(page->DeleteGroupButton(), Qt::LeftButton);
+         },
+         [&] { return groups->currentIndex().data(GroupNameRole).toString(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.select();
+        const QString before = c.current();
+        ASSERT_FALSE(before.isEmpty());
+        m_sink.notices.clear();
+        {
+            testsupport::CRefusingVolume volume(assembly::ProgramDir(), ZUT_FAULT_READ_ONLY);
+            c.remove();
+        }
+        ASSERT_EQ(m_sink.notices.size(), 1) << m_sink.notices.join('\n').toStdString();
+        EXPECT_TRUE(m_sink.notices[0].contains(QStringLiteral("Its folder is on a read-only volume.")))
+            << m_sink.notices[0].toStdString();
+        EXPECT_EQ(EntityCount(cameras), cameraCount);
+        EXPECT_EQ(tree->rowCount(), groupCount);
+        EXPECT_EQ(c.current(), before);
+    }
+}
+
 // The search field filters the table on any column; blanks alone filter nothing.
 TEST_F(ResourceMgrTest, SearchFiltersTheTable)
 {

@@ -269,8 +269,9 @@ void CImportGroupWidget::OnModifyGroupBtnClicked()
         CInputInfoDlg dialog(this);
         dialog.SetTitle(tr("Modify Group"));
         dialog.SetInputText(current.data(GroupNameRole).toString());
+        // Refused, the model tells why; the row keeps the stored name.
         if (dialog.exec() == QDialog::Accepted && !dialog.GetInputText().isEmpty())
-            m_pModel->ModifyGroup(static_cast<int>(id.toUInt()), dialog.GetInputText());
+            static_cast<void>(m_pModel->ModifyGroup(static_cast<int>(id.toUInt()), dialog.GetInputText()));
         return;
     }
     const bool camera = m_iResourceKind == CameraKind;
@@ -290,14 +291,14 @@ void CImportGroupWidget::OnModifyGroupBtnClicked()
         dialog.SetName(current.data().toString());
         dialog.SetCamera(element);
         if (dialog.exec() == QDialog::Accepted && !dialog.GetName().isEmpty())
-            m_pModel->ModifyCamera(id, dialog.GetName());
+            static_cast<void>(m_pModel->ModifyCamera(id, dialog.GetName()));
         return;
     }
     CInputInfoDlg dialog(this);
     dialog.SetTitle(tr("Modify Alarm Input"));
     dialog.SetInputText(current.data().toString());
     if (dialog.exec() == QDialog::Accepted && !dialog.GetInputText().isEmpty())
-        m_pModel->ModifyAlarmInput(id, dialog.GetInputText());
+        static_cast<void>(m_pModel->ModifyAlarmInput(id, dialog.GetInputText()));
 }
 
 void CImportGroupWidget::OnTreeItemDoubleClicked(const QModelIndex&)
@@ -338,11 +339,13 @@ void CImportGroupWidget::OnDelSelectedRows()
             doomed.emplace_back(static_cast<int>(it->parent().data(GroupIDRole).toUInt()), it->data(idRole).toInt());
         }
     }
+    // Each refusal is told by the model and leaves that element as stored;
+    // the others still go (an element listed twice answers false the second time).
     for (const auto& entry : doomed) {
         if (m_iResourceKind == CameraKind)
-            m_pModel->DeleteCameraFromGroup(entry.first, entry.second);
+            static_cast<void>(m_pModel->DeleteCameraFromGroup(entry.first, entry.second));
         else
-            m_pModel->DeleteAlarmInputFromGroup(entry.first, entry.second);
+            static_cast<void>(m_pModel->DeleteAlarmInputFromGroup(entry.first, entry.second));
     }
 }
 
@@ -472,9 +475,9 @@ void CImportGroupWidget::MoveGroups(int targetRow, const QModelIndexList& rows)
         for (const auto& group : list)
             order.push_back(group->GetID());
         const int position = DeviceManagement::MovePosition(order, groupID, targetID);
-        if (position == -1)
-            break; // an element row among the groups
-        m_pModel->SetGroupSequence(groupID, position);
+        // An element row among the groups, or a move refused (told by the model).
+        if (position == -1 || !m_pModel->SetGroupSequence(groupID, position))
+            break;
     }
     if (first.isValid())
         m_pGroupView->setCurrentIndex(first);
