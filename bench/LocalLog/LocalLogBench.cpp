@@ -121,19 +121,23 @@ double LogThreadCpuSeconds() { return LogThreadUsage().cpuSeconds; }
 
 void PostRow(CLocalLog* log, int i, std::int64_t now)
 {
+    bool posted = false;
     switch (i % 3) {
     case 0:
-        log->InsertAlarmLog(
+        posted = log->InsertAlarmLog(
             CAlarmLogRecord(-1, 3, now, "Recorder 1", 1, 0, "Group 1", "Camera 1", 1, i, "operator", 1, "", "", ""));
         break;
     case 1:
-        log->InsertOperationLog(
+        posted = log->InsertOperationLog(
             COperationLogRecord(-1, 2, now, "Recorder 1", 0, "Group 1", "Camera 1", 1, i, "operator", 1, -1, -1));
         break;
     default:
-        log->InsertSystemLog(CSystemLogRecord(-1, 1, now, "operator", 1));
+        posted = log->InsertSystemLog(CSystemLogRecord(-1, 1, now, "operator", 1));
         break;
     }
+    // The wait for the rows then names the run as short.
+    if (!posted)
+        std::fprintf(stderr, "row %d refused: the local log is not running\n", i);
 }
 
 // Posts `rows` rows from this thread, then waits for them in the file.

@@ -20,7 +20,7 @@ class IManagerPluginDatabase
 public:
     virtual ~IManagerPluginDatabase() = default;
     // Imports the file into the plug-in's store; true on success.
-    virtual bool ImportFile(const QString& path) = 0;
+    [[nodiscard]] virtual bool ImportFile(const QString& path) = 0;
     // True when the file is a store ImportFile would take; false with the
     // reason in why. The import checks a store with it before it lays the
     // store to wait with the import's other files; it opens no sealed

@@ -1,5 +1,6 @@
 #include "logical/Alarm/AlarmLogsSave.h"
 
+#include "Base/Log.h"
 #include "logical/Alarm/Alarm.h"
 #include "logical/Common/LocalDBStruct.h"
 #include "logical/Config/ConfigManager.h"
@@ -83,10 +84,13 @@ void CAlarmLogsSave::OnAlarmStart(IAlarm* alarm)
     CLocalLog* log = holder != nullptr ? holder->GetLocalLog() : nullptr;
     if (log == nullptr)
         return;
-    log->InsertAlarmLog(CAlarmLogRecord(-1, alarm->GetAlarmType(), alarm->GetAlarmTime(), alarm->GetSourceName(),
-                                        alarm->GetSourceID(), alarm->GetSourceCategory(), groupName, elementName,
-                                        elementType, elementID, userName, userID, alarm->GetRelatedNames(),
-                                        alarm->GetExtraText(), std::string()));
+    // Refused only while the store does not run (before its start, or once its stop began).
+    if (!log->InsertAlarmLog(CAlarmLogRecord(-1, alarm->GetAlarmType(), alarm->GetAlarmTime(), alarm->GetSourceName(),
+                                             alarm->GetSourceID(), alarm->GetSourceCategory(), groupName, elementName,
+                                             elementType, elementID, userName, userID, alarm->GetRelatedNames(),
+                                             alarm->GetExtraText(), std::string())))
+        ORKA_LOG_WARN("jw", "The alarm of %s at %lld is not stored: the local log is not running",
+                      alarm->GetSourceName().c_str(), static_cast<long long>(alarm->GetAlarmTime()));
 }
 
 } // namespace orka6300

@@ -239,7 +239,9 @@ void CLoginThrottle::UseStore(std::shared_ptr<IStore> store, const std::vector<s
     }
     if (store && !forgotten.empty()) {
         std::lock_guard<std::mutex> lock(m_storeMutex);
-        store->WriteKnown({}, forgotten);
+        // Kept, they are read and forgotten again at the next load.
+        if (!store->WriteKnown({}, forgotten))
+            ORKA_LOG_ERROR("jw", "%s", "The addresses users logged in from long ago could not be forgotten.");
     }
 }
 

@@ -64,14 +64,14 @@ public:
         // after now read as now); the rest are forgotten.
         virtual bool ReadKnown(std::int64_t since, std::int64_t now, std::size_t most, std::vector<Known>& rows) = 0;
         // Keeps the rows and forgets the pairs.
-        virtual bool WriteKnown(const std::vector<Known>& kept, const std::vector<Pair>& forgotten) = 0;
+        [[nodiscard]] virtual bool WriteKnown(const std::vector<Known>& kept, const std::vector<Pair>& forgotten) = 0;
         // One count a name from `since` on (a time after now read as now):
         // the owners' all, of the other names the newest, at most `most`;
         // the rest are forgotten.
         virtual bool ReadLocalFailures(std::int64_t since, std::int64_t now, std::size_t most,
                                        const std::vector<std::string>& owners, std::vector<LocalFailure>& rows) = 0;
         // Keeps the name's count; a count of none forgets it.
-        virtual bool WriteLocalFailure(const LocalFailure& row) = 0;
+        [[nodiscard]] virtual bool WriteLocalFailure(const LocalFailure& row) = 0;
     };
 
     CLoginThrottle(std::chrono::milliseconds firstDelay, std::chrono::milliseconds maxDelay);

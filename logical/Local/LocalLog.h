@@ -28,9 +28,9 @@ public:
 
     // Each posts the write to the local log thread and returns at once; a
     // write it accepts is written, even when the stop comes right after.
-    bool InsertAlarmLog(const CAlarmLogRecord& log) override;
-    bool InsertOperationLog(const COperationLogRecord& log) override;
-    bool InsertSystemLog(const CSystemLogRecord& log) override;
+    [[nodiscard]] bool InsertAlarmLog(const CAlarmLogRecord& log) override;
+    [[nodiscard]] bool InsertOperationLog(const COperationLogRecord& log) override;
+    [[nodiscard]] bool InsertSystemLog(const CSystemLogRecord& log) override;
     // Alarm rows and notations the file refuses (a full disk) are kept, up
     // to kKeptAlarmRows (later ones are counted in the log and lost), and
     // written before newer rows once the file takes them: tried again at each

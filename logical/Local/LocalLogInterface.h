@@ -27,9 +27,9 @@ class ILogcalLog
 public:
     virtual ~ILogcalLog() = default;
     // False when the store refused the row: its stop has begun, or it has not started.
-    virtual bool InsertAlarmLog(const CAlarmLogRecord& log) = 0;
-    virtual bool InsertOperationLog(const COperationLogRecord& log) = 0;
-    virtual bool InsertSystemLog(const CSystemLogRecord& log) = 0;
+    [[nodiscard]] virtual bool InsertAlarmLog(const CAlarmLogRecord& log) = 0;
+    [[nodiscard]] virtual bool InsertOperationLog(const COperationLogRecord& log) = 0;
+    [[nodiscard]] virtual bool InsertSystemLog(const CSystemLogRecord& log) = 0;
     // Null removes it; returns once a call in progress has ended.
     virtual void SetAlarmStoreObserver(IAlarmStoreObserver* observer) {}
     // Tries the alarm rows the file refused (kept for later) now, and

@@ -27,7 +27,7 @@ class CDBCheckImplHelper
 public:
     virtual ~CDBCheckImplHelper() = default;
     // Imports source into target (both UTF-8 paths); false with the error text set.
-    virtual bool ImportData(QString& error, const std::string& source, const std::string& target) = 0;
+    [[nodiscard]] virtual bool ImportData(QString& error, const std::string& source, const std::string& target) = 0;
 
 protected:
     // name is "Entity", "System" or "Local". A missing live file is made from
@@ -36,7 +36,7 @@ protected:
     // then imported over it through ImportData. False, with the error text
     // set, when neither a live file nor a way to make one exists, or when
     // the copy or the import fails; a waiting file then stays waiting.
-    bool CheckSingleDBExisted(QString& error, const std::string& name);
+    [[nodiscard]] bool CheckSingleDBExisted(QString& error, const std::string& name);
 };
 
 class CBaseDBExportImpl
@@ -53,7 +53,7 @@ class CBaseDBImportImpl
 public:
     virtual ~CBaseDBImportImpl() = default;
     virtual void SetPath(const QString& path) = 0;
-    virtual bool Import() = 0;
+    [[nodiscard]] virtual bool Import() = 0;
     virtual QString GetErrorMsg() = 0;
 };
 
@@ -72,7 +72,8 @@ public:
     // Takes a current-version database file ("Entity" or "System") for the
     // program folder: it must be an undamaged database of that kind. False
     // with the error text set.
-    bool ImportSingleDB2x(QString& error, const QString& file, const QString& name, const std::string& folder);
+    [[nodiscard]] bool ImportSingleDB2x(QString& error, const QString& file, const QString& name,
+                                        const std::string& folder);
 };
 
 // Why content is no profile the program takes (a well-formed XML document
@@ -84,7 +85,8 @@ class CProfileImportImplHelper
 public:
     // Takes file for the program folder's profile (name: "Setup.xml") when
     // it is a well-formed XML document. False with the error text set.
-    bool ImportSingleProfile2x(QString& error, const QString& file, const QString& name, const std::string& folder);
+    [[nodiscard]] bool ImportSingleProfile2x(QString& error, const QString& file, const QString& name,
+                                             const std::string& folder);
 };
 
 class CDBBaseOperation

@@ -12,6 +12,7 @@
 #include <QMetaObject>
 #include <QWindow>
 
+#include "Base/Log.h"
 #include "Base/PostedQueue.h"
 #include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
@@ -740,8 +741,10 @@ void CPublicClientController::InsertOperationLogAt(std::int64_t time, int logTyp
     int userID = -1;
     std::string userName;
     CurrentUser(userID, userName);
-    log->InsertOperationLog(COperationLogRecord(-1, logType, time, deviceName, deviceCategory, groupName, elementName,
-                                                elementType, elementID, userName, userID, -1, -1));
+    // Refused only while the store does not run (before its start, or once its stop began).
+    if (!log->InsertOperationLog(COperationLogRecord(-1, logType, time, deviceName, deviceCategory, groupName,
+                                                     elementName, elementType, elementID, userName, userID, -1, -1)))
+        ORKA_LOG_WARN("UiDataController", "Operation log row %d is not stored: the local log is not running", logType);
 }
 
 void CPublicClientController::WriteGroupManageLog(int logType, const std::string& groupName)
@@ -914,7 +917,8 @@ void CPublicClientController::WriteSystemLog(int logType)
     int userID = -1;
     std::string userName;
     CurrentUser(userID, userName);
-    log->InsertSystemLog(CSystemLogRecord(-1, logType, Base::TimeUtil::Now(), userName, userID));
+    if (!log->InsertSystemLog(CSystemLogRecord(-1, logType, Base::TimeUtil::Now(), userName, userID)))
+        ORKA_LOG_WARN("UiDataController", "System log row %d is not stored: the local log is not running", logType);
 }
 
 // Remote configuration

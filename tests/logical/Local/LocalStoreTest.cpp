@@ -147,10 +147,10 @@ protected:
         GetLocalDBWorkThread()->PostTask(new CBlockTask(gate));
         gate.WaitEntered();
         for (int i = 0; i < before; ++i)
-            Log()->InsertSystemLog(SystemLog(i));
+            EXPECT_TRUE(Log()->InsertSystemLog(SystemLog(i)));
         GetLocalDBWorkThread()->PostTask(new CProbeTask(Local(), seen));
         for (int i = before; i < before + after; ++i)
-            Log()->InsertSystemLog(SystemLog(i));
+            EXPECT_TRUE(Log()->InsertSystemLog(SystemLog(i)));
         gate.Release();
         // Not Flush: the rows must arrive on their own.
         EXPECT_TRUE(GetLocalDBWorkThread()->WaitForIdle(TestSupport::ScaledMs(30000)));
@@ -199,14 +199,14 @@ TEST_F(LocalStoreTest, OneWakesRowsKeepTheirValuesAndOrderAndUpdatesFollowPostOr
         gate.WaitEntered();
         std::vector<std::string> alarms, operations, systems;
         for (int i = 0; i < rows; ++i) {
-            Log()->InsertAlarmLog(alarm(i));
+            EXPECT_TRUE(Log()->InsertAlarmLog(alarm(i)));
             if (i == updated) {
                 comment(updated);
                 comment(updated + 1);
             }
-            Log()->InsertOperationLog(
-                COperationLogRecord(-1, 2, base - i, "o" + std::to_string(i), 0, "", "", 1, i, "", i, -1, -1));
-            Log()->InsertSystemLog(CSystemLogRecord(-1, 3, base + 2 * i, "s" + std::to_string(i), i));
+            EXPECT_TRUE(Log()->InsertOperationLog(
+                COperationLogRecord(-1, 2, base - i, "o" + std::to_string(i), 0, "", "", 1, i, "", i, -1, -1)));
+            EXPECT_TRUE(Log()->InsertSystemLog(CSystemLogRecord(-1, 3, base + 2 * i, "s" + std::to_string(i), i)));
             const std::string n = std::to_string(i);
             alarms.push_back(n + "|" + Base::TimeUtil::TimeT2StrDatetime(base + i) + "|d" + n + "|" +
                              std::to_string(100 + i) + "|" + (i == updated ? "seen" : ""));
@@ -234,13 +234,13 @@ TEST_F(LocalStoreTest, BurstPostedAndLeftAloneIsInTheFileWithoutAFlush)
     constexpr int kRows = 3000;
     for (int i = 0; i < kRows; ++i) {
         if (i % 3 == 0)
-            Log()->InsertSystemLog(SystemLog(i));
+            EXPECT_TRUE(Log()->InsertSystemLog(SystemLog(i)));
         else if (i % 3 == 1)
-            Log()->InsertOperationLog(
-                COperationLogRecord(-1, 1, Base::TimeUtil::Now(), "", -1, "", "", -1, -1, "", i, -1, -1));
+            EXPECT_TRUE(Log()->InsertOperationLog(
+                COperationLogRecord(-1, 1, Base::TimeUtil::Now(), "", -1, "", "", -1, -1, "", i, -1, -1)));
         else
-            Log()->InsertAlarmLog(
-                CAlarmLogRecord(-1, 1, Base::TimeUtil::Now(), "", -1, -1, "", "", -1, -1, "", i, "", "", ""));
+            EXPECT_TRUE(Log()->InsertAlarmLog(
+                CAlarmLogRecord(-1, 1, Base::TimeUtil::Now(), "", -1, -1, "", "", -1, -1, "", i, "", "", "")));
     }
     // No flush, no stop: the rows arrive on their own.
     const char* count = "SELECT (SELECT count(*) FROM SystemLog) + (SELECT count(*) FROM OperationLog) + "
@@ -277,12 +277,12 @@ TEST_F(LocalStoreTest, InsertCleansOnlyAfterTheNextCleanUpTime)
 
     old();
     clock.SetNow(next);
-    Log()->InsertSystemLog(SystemLog(1));
+    EXPECT_TRUE(Log()->InsertSystemLog(SystemLog(1)));
     Log()->Flush();
     EXPECT_EQ(oldRows(), 1);
 
     clock.SetNow(next + 1);
-    Log()->InsertSystemLog(SystemLog(2));
+    EXPECT_TRUE(Log()->InsertSystemLog(SystemLog(2)));
     Log()->Flush();
     EXPECT_EQ(oldRows(), 0);
 
@@ -301,7 +301,7 @@ TEST_F(LocalStoreTest, StopWritesEveryWaitingInsert)
     GetLocalDBWorkThread()->PostTask(new CBlockTask(gate));
     gate.WaitEntered();
     for (int i = 0; i < 500; ++i)
-        Log()->InsertSystemLog(SystemLog(i));
+        EXPECT_TRUE(Log()->InsertSystemLog(SystemLog(i)));
     gate.Release();
     GetLocalDataHolder()->Uninit();
     EXPECT_EQ(GetLocalDataHolder()->GetLocalLog(), nullptr);

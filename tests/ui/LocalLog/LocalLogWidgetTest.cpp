@@ -123,8 +123,8 @@ void StoreClientRows(int count, const QDateTime& from, int userID)
     orka6300::CLocalLog* store = orka6300::GetLocalDataHolder()->GetLocalLog();
     const std::int64_t start = from.toSecsSinceEpoch();
     for (int i = 0; i < count; ++i)
-        store->InsertAlarmLog(CAlarmLogRecord(-1, 3, start + i * 2, "NVR", 4, 0, "G", "Cam", 0, 7, "root", userID, "",
-                                              "", i == 0 ? "a & <b>" : ""));
+        EXPECT_TRUE(store->InsertAlarmLog(CAlarmLogRecord(-1, 3, start + i * 2, "NVR", 4, 0, "G", "Cam", 0, 7, "root",
+                                                          userID, "", "", i == 0 ? "a & <b>" : "")));
     store->Flush();
 }
 
@@ -686,8 +686,8 @@ TEST_F(LocalLogWidgetTest, AClipRowOpensThePlayer)
     orka6300::VideoFileInfo video;
     ASSERT_TRUE(Controller()->GetLocalFile()->GetVideoFileByPath(video, clip.toStdString()));
     orka6300::CLocalLog* store = orka6300::GetLocalDataHolder()->GetLocalLog();
-    store->InsertOperationLog(
-        COperationLogRecord(-1, 808, now, "NVR", 0, "Lobby", "Camera 05", 0, 5, "root", RootID(), video.ID, -1));
+    ASSERT_TRUE(store->InsertOperationLog(
+        COperationLogRecord(-1, 808, now, "NVR", 0, "Lobby", "Camera 05", 0, 5, "root", RootID(), video.ID, -1)));
     store->Flush();
     Page()->OnUserLogin();
     ClickSearch();
