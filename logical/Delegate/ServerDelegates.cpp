@@ -198,9 +198,10 @@ IView* MakeViewDelegate(const CViewManager::ViewRef& view) { return new CViewDel
 
 } // namespace
 
-int CViewManagerDelegate::AddView(const std::string& name, int splitType, const std::vector<int>& cameraIDs)
+int CViewManagerDelegate::AddView(const std::string& name, int splitType, const std::vector<int>& cameraIDs,
+                                  WriteAnswer* answer)
 {
-    CViewManager::ViewRef view = GetViewManager()->AddView(name, splitType, cameraIDs);
+    CViewManager::ViewRef view = GetViewManager()->AddView(name, splitType, cameraIDs, answer);
     return view ? view->GetID() : -1;
 }
 

@@ -103,7 +103,8 @@ public:
 class CViewManagerDelegate : public IViewManager
 {
 public:
-    int AddView(const std::string& name, int splitType, const std::vector<int>& cameraIDs) override;
+    int AddView(const std::string& name, int splitType, const std::vector<int>& cameraIDs,
+                WriteAnswer* answer = nullptr) override;
     WriteAnswer DeleteView(int viewID) override;
     bool GetViewInfoList(std::vector<ViewInfoRecord>& views) override;
     bool GetDefaultViewInfoList(std::vector<ViewInfoRecord>& views) override;

@@ -154,8 +154,10 @@ class IViewManager
 {
 public:
     virtual ~IViewManager() = default;
-    // The new custom view's ID, or -1 when none was created.
-    virtual int AddView(const std::string& name, int splitType, const std::vector<int>& cameraIDs) = 0;
+    // The new custom view's ID, or -1 when none was created; answer, when
+    // given, gets what turned the add down.
+    virtual int AddView(const std::string& name, int splitType, const std::vector<int>& cameraIDs,
+                        WriteAnswer* answer = nullptr) = 0;
     // Code 2 for an absent ID or a default view.
     virtual WriteAnswer DeleteView(int viewID) = 0;
     virtual bool GetViewInfoList(std::vector<ViewInfoRecord>& views) = 0;

@@ -155,9 +155,11 @@ void CEncodeDevicePlugin::ImportGroupsOnce()
     }
     if (!stored)
         return;
-    // Refused (logged): the import runs again at the next start.
-    if (!CDeviceStore(DatabasePath()).MarkGroupsImported())
-        ORKA_LOG_WARN(kLogger, "%s", "The devices' import as groups is not marked done.");
+    // Refused: the import runs again at the next start.
+    if (const StoreResult marked = CDeviceStore(DatabasePath()).MarkGroupsImported(); !marked)
+        ORKA_LOG_WARN(kLogger,
+                      "The devices' import as groups is not marked done (%s): it runs again at the next start.",
+                      marked.Failure().message.c_str());
 }
 
 void CEncodeDevicePlugin::Stop()

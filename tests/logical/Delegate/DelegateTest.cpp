@@ -441,12 +441,17 @@ TEST_F(DelegateTest, ViewDelegateChangesCustomViewsOnly)
     EXPECT_TRUE(custom->HasCamera(1));
 
     // A change the store refuses reaches the caller with its cause; the view stays as stored.
-    ASSERT_TRUE(GetEntityDBConn()->Execute(
-        "CREATE TEMP TRIGGER Refuse BEFORE UPDATE ON ViewInfo BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    for (const char* change : {"UPDATE", "INSERT"})
+        ASSERT_TRUE(GetEntityDBConn()->Execute(std::string("CREATE TEMP TRIGGER Refuse") + change + " BEFORE " +
+                                               change + " ON ViewInfo BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     const WriteAnswer renamed = custom->SetName("Refused");
     const WriteAnswer removed = manager.RemoveCameraFromViews(1);
-    ASSERT_TRUE(GetEntityDBConn()->Execute("DROP TRIGGER Refuse"));
-    for (const WriteAnswer* answer : {&renamed, &removed}) {
+    WriteAnswer added;
+    EXPECT_EQ(manager.AddView("Refused", 1, {}, &added), -1);
+    ASSERT_TRUE(GetEntityDBConn()->Execute("DROP TRIGGER RefuseUPDATE"));
+    ASSERT_TRUE(GetEntityDBConn()->Execute("DROP TRIGGER RefuseINSERT"));
+    const WriteAnswer* const answers[] = {&renamed, &removed, &added};
+    for (const WriteAnswer* answer : answers) {
         EXPECT_FALSE(*answer);
         EXPECT_NE(answer->Stored().Failure().message.find("refused"), std::string::npos)
             << answer->Stored().Failure().message;
