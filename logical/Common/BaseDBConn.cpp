@@ -3,7 +3,6 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -32,25 +31,9 @@ void CreatePrivateFileIfMissing(const std::string& path)
         ::close(fd);
 }
 
-// What each thread met on each connection: its last failure, whether an
-// answer has told it yet, and whether it holds a transaction it began.
-struct ThreadState
-{
-    const CBaseDBConn* conn;
-    StoreFailure failure;
-    bool fresh;
-    bool began;
-};
-
-ThreadState& StateOf(const CBaseDBConn* conn)
-{
-    thread_local std::vector<ThreadState> states;
-    for (ThreadState& entry : states)
-        if (entry.conn == conn)
-            return entry;
-    states.push_back({conn, StoreFailure(), false, false});
-    return states.back();
-}
+// The refusal of a commit when the transaction ended before it and no
+// statement of its owner told why.
+StoreFailure NotMade() { return StoreFailure{kNotTheLibrary, 0, "the write was not made"}; }
 
 template <class Conn>
 CBaseDBConn* Accessor(std::atomic<CBaseDBConn*>& instance, std::unique_ptr<Conn>& owner, std::mutex& mutex)
@@ -75,7 +58,7 @@ CBaseDBConn* Accessor(std::atomic<CBaseDBConn*>& instance, std::unique_ptr<Conn>
 void CBaseDBConn::WatchSteps(Sqlite3DO::CSQLite3Recordset& recordset, CBaseDBConn* conn)
 {
     recordset.SetStepErrorHandler([conn](int code, const std::string& message) {
-        conn->Failed(Sqlite3DO::CSQlite3Error(code, message), LOG4CXX_LOCATION);
+        (void)conn->Failed(Sqlite3DO::CSQlite3Error(code, message), LOG4CXX_LOCATION);
     });
 }
 
@@ -86,43 +69,26 @@ CBaseDBConn::CBaseDBConn(const std::string& fileName)
         CreatePrivateFileIfMissing(path);
         m_db.Open(path);
     } catch (const Sqlite3DO::CSQlite3Error& error) {
-        Failed(error, LOG4CXX_LOCATION);
+        m_openFailure = Failed(error, LOG4CXX_LOCATION).Failure();
     }
 }
 
 CBaseDBConn::~CBaseDBConn() = default;
 
-void CBaseDBConn::Failed(const Sqlite3DO::CSQlite3Error& error, const log4cxx::spi::LocationInfo& location)
+StoreResult CBaseDBConn::Failed(const Sqlite3DO::CSQlite3Error& error, const log4cxx::spi::LocationInfo& location)
 {
     StoreFailure failure{error.GetErrorCode(), error.GetSystemErrno(), error.what()};
     // A write to a file opened to be read only: the system's reason is the open's.
     if (error.IsReadOnlyFile() && failure.systemErrno == 0)
         failure.systemErrno = m_db.ReadOnlyErrno();
-    if (!m_db.IsOpen())
-        m_openFailure = failure;
-    ThreadState& entry = StateOf(this);
-    entry.failure = std::move(failure);
-    entry.fresh = true;
     LogDatabaseError(error, location);
-}
-
-void CBaseDBConn::NotOpen()
-{
-    ThreadState& entry = StateOf(this);
-    entry.failure = m_openFailure;
-    entry.fresh = true;
-}
-
-StoreResult CBaseDBConn::Answer(bool ok)
-{
-    ThreadState& entry = StateOf(this);
-    const bool fresh = entry.fresh;
-    entry.fresh = false;
-    if (ok)
-        return StoreResult();
-    if (!fresh)
-        entry.failure = StoreFailure{kNotTheLibrary, 0, "the write was not made"};
-    return StoreResult::Refused(entry.failure);
+    // The owner's statement after which SQLite rolled the transaction back
+    // tells its commit why. A thread that cannot take the lock owns nothing;
+    // a read of later rows may fail outside any statement's hold.
+    std::unique_lock<std::recursive_mutex> hold(m_writer, std::try_to_lock);
+    if (hold.owns_lock() && m_owner == std::this_thread::get_id() && !m_db.InTransaction() && m_rolledBackBy.code == 0)
+        m_rolledBackBy = failure;
+    return StoreResult::Refused(std::move(failure));
 }
 
 void CBaseDBConn::Lock()
@@ -134,112 +100,106 @@ void CBaseDBConn::Lock()
     --m_waiting;
 }
 
-bool CBaseDBConn::Execute(const std::string& sql)
+StoreResult CBaseDBConn::Execute(const std::string& sql)
 {
     CHold hold(*this);
     try {
-        if (m_db.ExecDML(sql))
-            return true;
-        NotOpen();
-        return false;
+        return m_db.ExecDML(sql) ? StoreResult() : NotOpen();
     } catch (const Sqlite3DO::CSQlite3Error& error) {
-        Failed(error, LOG4CXX_LOCATION);
-        return false;
+        return Failed(error, LOG4CXX_LOCATION);
     }
 }
 
-bool CBaseDBConn::Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset)
+StoreResult CBaseDBConn::Query(Sqlite3DO::CSQLite3Recordset& recordset, const std::function<bool()>& run)
 {
     CHold hold(*this);
+    // A failure at the first row is this query's answer; later rows' are
+    // only logged.
+    StoreResult answer;
+    recordset.SetStepErrorHandler([&](int code, const std::string& message) {
+        answer = Failed(Sqlite3DO::CSQlite3Error(code, message), LOG4CXX_LOCATION);
+    });
     try {
+        const bool ran = run();
         WatchSteps(recordset, this);
-        return m_db.ExecQuery(sql, recordset);
+        return ran || !answer ? answer : NotOpen();
     } catch (const Sqlite3DO::CSQlite3Error& error) {
-        Failed(error, LOG4CXX_LOCATION);
-        return false;
-    }
-}
-
-bool CBaseDBConn::Execute(const std::string& sql, const Sqlite3DO::CSQLite3Params& params)
-{
-    CHold hold(*this);
-    try {
-        if (m_db.ExecDML(sql, params))
-            return true;
-        NotOpen();
-        return false;
-    } catch (const Sqlite3DO::CSQlite3Error& error) {
-        Failed(error, LOG4CXX_LOCATION);
-        return false;
-    }
-}
-
-bool CBaseDBConn::Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset,
-                          const Sqlite3DO::CSQLite3Params& params)
-{
-    CHold hold(*this);
-    try {
         WatchSteps(recordset, this);
-        return m_db.ExecQuery(sql, recordset, params);
-    } catch (const Sqlite3DO::CSQlite3Error& error) {
-        Failed(error, LOG4CXX_LOCATION);
-        return false;
+        return Failed(error, LOG4CXX_LOCATION);
     }
 }
 
-bool CBaseDBConn::Prepare(const std::string& sql, Sqlite3DO::CSQLite3Statement& statement)
+StoreResult CBaseDBConn::Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset)
+{
+    return Query(recordset, [&] { return m_db.ExecQuery(sql, recordset); });
+}
+
+StoreResult CBaseDBConn::Execute(const std::string& sql, const Sqlite3DO::CSQLite3Params& params)
 {
     CHold hold(*this);
+    try {
+        return m_db.ExecDML(sql, params) ? StoreResult() : NotOpen();
+    } catch (const Sqlite3DO::CSQlite3Error& error) {
+        return Failed(error, LOG4CXX_LOCATION);
+    }
+}
+
+StoreResult CBaseDBConn::Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset,
+                                 const Sqlite3DO::CSQLite3Params& params)
+{
+    return Query(recordset, [&] { return m_db.ExecQuery(sql, recordset, params); });
+}
+
+StoreResult CBaseDBConn::Prepare(const std::string& sql, Sqlite3DO::CSQLite3Statement& statement)
+{
+    CHold hold(*this);
+    if (!m_db.IsOpen())
+        return NotOpen();
     try {
         statement = m_db.PrepareStatement(sql);
-        return true;
+        return StoreResult();
     } catch (const Sqlite3DO::CSQlite3Error& error) {
-        Failed(error, LOG4CXX_LOCATION);
-        return false;
+        return Failed(error, LOG4CXX_LOCATION);
     }
 }
 
-bool CBaseDBConn::Execute(Sqlite3DO::CSQLite3Statement& statement, const std::function<void()>& bind)
+StoreResult CBaseDBConn::Execute(Sqlite3DO::CSQLite3Statement& statement, const std::function<void()>& bind)
 {
     CHold hold(*this);
     try {
         statement.Execute(bind);
-        return true;
+        return StoreResult();
     } catch (const Sqlite3DO::CSQlite3Error& error) {
-        Failed(error, LOG4CXX_LOCATION);
-        return false;
+        return Failed(error, LOG4CXX_LOCATION);
     }
 }
 
-bool CBaseDBConn::BeginTransaction()
+StoreResult CBaseDBConn::BeginTransaction()
 {
     Lock();
-    if (Execute("begin immediate;")) {
-        StateOf(this).began = true;
-        return true;
+    StoreResult begun = Execute("begin immediate;");
+    if (begun) {
+        m_owner = std::this_thread::get_id();
+        m_rolledBackBy = StoreFailure();
+    } else {
+        m_writer.unlock();
     }
-    m_writer.unlock();
-    return false;
+    return begun;
 }
 
-bool CBaseDBConn::CommitTransaction()
+StoreResult CBaseDBConn::CommitTransaction()
 {
     CHold hold(*this);
-    ThreadState& entry = StateOf(this);
-    if (!entry.began) {
-        // Nothing of this thread's to commit: the failure it met tells why.
-        entry.fresh = entry.failure.code != 0;
-        return false;
-    }
-    entry.began = false;
+    // Nothing of this thread's to commit.
+    if (m_owner != std::this_thread::get_id())
+        return StoreResult::Refused(StoreFailure{kNotTheLibrary, 0, "no transaction of this thread is open"});
+    m_owner = std::thread::id();
     m_writer.unlock();
     // One SQLite rolled back itself (a full disk) leaves nothing to commit:
-    // the statement that failed told why.
-    if (!m_db.InTransaction()) {
-        entry.fresh = entry.failure.code != 0;
-        return false;
-    }
-    const bool committed = Execute("commit");
+    // the statement that failed tells why.
+    if (!m_db.InTransaction())
+        return StoreResult::Refused(m_rolledBackBy.code != 0 ? m_rolledBackBy : NotMade());
+    StoreResult committed = Execute("commit");
     // What SQLite did not roll back itself: the statements that joined stay
     // out, as the caller is told.
     if (!committed && m_db.InTransaction() && !m_db.RollbackTransaction())
@@ -247,15 +207,22 @@ bool CBaseDBConn::CommitTransaction()
     return committed;
 }
 
-bool CBaseDBConn::RollbackTransaction()
+StoreResult CBaseDBConn::RollbackTransaction()
 {
     CHold hold(*this);
-    ThreadState& entry = StateOf(this);
-    if (!entry.began)
-        return true;
-    entry.began = false;
+    if (m_owner != std::this_thread::get_id())
+        return StoreResult();
+    m_owner = std::thread::id();
     m_writer.unlock();
-    return !m_db.InTransaction() || m_db.RollbackTransaction();
+    if (!m_db.InTransaction() || m_db.RollbackTransaction())
+        return StoreResult();
+    // Still held: no other thread's statement came between.
+    StoreFailure failure{kNotTheLibrary, 0, "the transaction could not be rolled back"};
+    int code = 0;
+    std::string message;
+    if (m_db.GetLastError(code, message))
+        failure = StoreFailure{code, 0, message};
+    return StoreResult::Refused(std::move(failure));
 }
 
 CBaseDBConn* GetEntityDBConn()

@@ -4,6 +4,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "Base/Log.h"
 #include "Base/Noncopyable.h"
@@ -17,12 +18,14 @@ namespace orka6300 {
 // from its begin to its end, and a statement of another thread waits until
 // then, so no thread's statement joins a transaction it does not own (nor is
 // rolled back with it). A thread holding it must never wait for another
-// thread that needs the store. A failed
-// statement is logged once at level Fatal and reported as false; nothing
-// from SQLite reaches a caller as an exception. A query whose rows end on a
-// read error (damaged page) is logged the same way: Execute returns false
-// when it fails at the first row, and the record set's Failed() tells
-// after any later one.
+// thread that needs the store. Each statement answers with its own
+// StoreResult, so a refusal reaches its caller as a value and never mixes
+// with another thread's: taken, or refused with the failing step's SQLite
+// code, errno and text (on a connection that never opened, the open's). A
+// failed statement is logged once at level Fatal; nothing from SQLite
+// reaches a caller as an exception. A query whose rows end on a read error
+// (damaged page) is logged the same way: refused when it fails at the first
+// row, and the record set's Failed() tells after any later one.
 class CBaseDBConn
 {
 public:
@@ -32,43 +35,38 @@ public:
     CBaseDBConn(const CBaseDBConn&) = delete;
     CBaseDBConn& operator=(const CBaseDBConn&) = delete;
 
-    // A statement's bool is false when it failed; the failure is kept for the
-    // calling thread (Answer), never for another. A session
-    // answers its callers with Write or Answer, never with these bools.
-    [[nodiscard]] bool Execute(const std::string& sql);
-    [[nodiscard]] bool Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset);
+    [[nodiscard]] StoreResult Execute(const std::string& sql);
+    [[nodiscard]] StoreResult Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset);
     // Statements with "?" placeholders, filled with the values in order.
-    [[nodiscard]] bool Execute(const std::string& sql, const Sqlite3DO::CSQLite3Params& params);
-    [[nodiscard]] bool Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset,
-                               const Sqlite3DO::CSQLite3Params& params);
+    [[nodiscard]] StoreResult Execute(const std::string& sql, const Sqlite3DO::CSQLite3Params& params);
+    [[nodiscard]] StoreResult Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset,
+                                      const Sqlite3DO::CSQLite3Params& params);
+
+    // One write whose answer the session hands up as it is.
+    [[nodiscard]] StoreResult Write(const std::string& sql) { return Execute(sql); }
+    [[nodiscard]] StoreResult Write(const std::string& sql, const Sqlite3DO::CSQLite3Params& params)
+    {
+        return Execute(sql, params);
+    }
 
     // A statement a writer of many rows keeps and runs again and again (see
-    // CSQLite3Statement); false, logged, when it cannot be prepared.
-    [[nodiscard]] bool Prepare(const std::string& sql, Sqlite3DO::CSQLite3Statement& statement);
-    // Runs a kept statement with the values bind binds; false, logged, on failure.
-    [[nodiscard]] bool Execute(Sqlite3DO::CSQLite3Statement& statement, const std::function<void()>& bind);
-
-    // One write, answered with its own error when refused.
-    StoreResult Write(const std::string& sql) { return Answer(Execute(sql)); }
-    StoreResult Write(const std::string& sql, const Sqlite3DO::CSQLite3Params& params)
-    {
-        return Answer(Execute(sql, params));
-    }
-    // The answer of the statements this thread ran since its last answer
-    // (ok: whether they all went through): refused with the error of the one
-    // that failed.
-    StoreResult Answer(bool ok);
+    // CSQLite3Statement); refused, logged, when it cannot be prepared.
+    [[nodiscard]] StoreResult Prepare(const std::string& sql, Sqlite3DO::CSQLite3Statement& statement);
+    // Runs a kept statement with the values bind binds; refused, logged, on failure.
+    [[nodiscard]] StoreResult Execute(Sqlite3DO::CSQLite3Statement& statement, const std::function<void()>& bind);
 
     // The transaction belongs to the thread that began it, which holds the
     // connection until its commit or rollback (other threads' statements
     // wait). A commit the file refuses (a full disk) is logged like a failed
     // statement and rolls the transaction back: the connection is never left
-    // inside it. False when refused, the failure kept as a statement's
-    // (Answer). A commit or rollback of a thread that began none changes
-    // nothing; a rollback is false only when the file refused it.
-    [[nodiscard]] bool BeginTransaction();
-    [[nodiscard]] bool CommitTransaction();
-    [[nodiscard]] bool RollbackTransaction();
+    // inside it. A transaction SQLite rolled back itself (a statement refused
+    // by a full disk) commits nothing: the commit is refused with that
+    // statement's failure. A commit or rollback of a thread that began none
+    // changes nothing (the commit is refused); a rollback is refused only
+    // when the file refused it.
+    [[nodiscard]] StoreResult BeginTransaction();
+    [[nodiscard]] StoreResult CommitTransaction();
+    [[nodiscard]] StoreResult RollbackTransaction();
     bool InTransaction() const { return m_db.InTransaction(); }
 
     // Holds the connection for the calling thread while it lives (again for a
@@ -91,16 +89,24 @@ public:
     bool IsOpen() const { return m_db.IsOpen(); }
 
 private:
+    // Runs a query whose first row tells whether it failed.
+    StoreResult Query(Sqlite3DO::CSQLite3Recordset& recordset, const std::function<bool()>& run);
     static void WatchSteps(Sqlite3DO::CSQLite3Recordset& recordset, CBaseDBConn* conn);
-    void Failed(const Sqlite3DO::CSQlite3Error& error, const log4cxx::spi::LocationInfo& location);
-    // The failure of a statement on a connection that never opened.
-    void NotOpen();
+    // Logs the failure once and answers it.
+    StoreResult Failed(const Sqlite3DO::CSQlite3Error& error, const log4cxx::spi::LocationInfo& location);
+    // The answer of a statement on a connection that never opened.
+    StoreResult NotOpen() const { return StoreResult::Refused(m_openFailure); }
     void Lock();
 
     Sqlite3DO::CSQLite3Database m_db;
     StoreFailure m_openFailure;
     std::recursive_mutex m_writer;
     std::atomic<int> m_waiting{0};
+    // The open transaction's: the thread that began it and the failure of
+    // its statement after which SQLite had rolled it back. Read and written
+    // only under m_writer.
+    std::thread::id m_owner;
+    StoreFailure m_rolledBackBy;
 };
 
 class CEntityDBConn : private Base::CNoncopyable, public CBaseDBConn

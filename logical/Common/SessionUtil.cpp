@@ -8,12 +8,22 @@
 namespace orka6300 {
 namespace SessionUtil {
 
+StoreResult ReadMaxID(CBaseDBConn* conn, const std::string& table, int& maxID)
+{
+    maxID = -1;
+    Recordset rs;
+    if (StoreResult read = conn->Execute("SELECT MAX(ID) FROM " + table + " ", rs); !read)
+        return read;
+    if (rs.IsEOF())
+        return Refused("the largest ID cannot be read");
+    maxID = rs.GetIntField(0);
+    return StoreResult();
+}
+
 int GetMaxID(CBaseDBConn* conn, const std::string& table)
 {
-    Recordset rs;
-    if (!conn->Execute("SELECT MAX(ID) FROM " + table + " ", rs) || rs.IsEOF())
-        return -1;
-    return rs.GetIntField(0);
+    int maxID = -1;
+    return ReadMaxID(conn, table, maxID) ? maxID : -1;
 }
 
 bool NextID(int maxID, int& id)
@@ -24,42 +34,50 @@ bool NextID(int maxID, int& id)
     return true;
 }
 
-StoreResult InSavepoint(CBaseDBConn* conn, const std::string& name, const std::function<bool()>& work)
+StoreResult InSavepoint(CBaseDBConn* conn, const std::string& name, const std::function<StoreResult()>& work)
 {
     // From the savepoint to its end no other thread's statement joins it.
     CBaseDBConn::CHold hold(*conn);
-    if (!conn->Execute("SAVEPOINT " + name))
-        return conn->Answer(false);
-    if (work() && conn->Execute("RELEASE " + name))
-        return conn->Answer(true);
-    StoreResult refused = conn->Answer(false);
+    if (StoreResult begun = conn->Execute("SAVEPOINT " + name); !begun)
+        return begun;
+    StoreResult written = work();
+    if (written)
+        written = conn->Execute("RELEASE " + name);
+    if (written)
+        return written;
     // An error SQLite answers by rolling the whole transaction back (a full
     // disk) takes the savepoint with it: nothing is left to roll back to. A
     // rollback that fails is logged; the refusal is told already.
     if (conn->InTransaction() && !(conn->Execute("ROLLBACK TO " + name) && conn->Execute("RELEASE " + name)))
         ORKA_LOG_ERROR("jw", "The savepoint %s could not be rolled back", name.c_str());
-    return refused;
+    return written;
 }
 
-StoreResult InSavepoint(CBaseDBConn* conn, const std::string& name, const std::function<StoreResult()>& work)
+StoreResult ExecuteAll(CBaseDBConn* conn, std::initializer_list<Statement> statements)
 {
-    StoreResult answer;
-    StoreResult written = InSavepoint(conn, name, [&] {
-        answer = work();
-        return static_cast<bool>(answer);
-    });
-    return answer ? written : answer;
+    for (const Statement& statement : statements)
+        if (StoreResult done = conn->Execute(statement.sql, statement.params); !done)
+            return done;
+    return StoreResult();
 }
 
 StoreResult Refused(const char* why) { return StoreResult::Refused(StoreFailure{kNotTheLibrary, 0, why}); }
 
-bool IfTable(CBaseDBConn* conn, const std::string& table, const std::function<bool()>& work)
+StoreResult ReadToTheEnd(const Recordset& rs)
+{
+    return rs.Failed() ? Refused("the rows could not all be read") : StoreResult();
+}
+
+StoreResult IfTable(CBaseDBConn* conn, const std::string& table, const std::function<StoreResult()>& work)
 {
     Recordset rs;
-    if (!conn->Execute("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?", rs, Params{table}) ||
-        rs.IsEOF())
-        return false;
-    return rs.GetIntField(0) == 0 || work();
+    if (StoreResult read =
+            conn->Execute("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?", rs, Params{table});
+        !read)
+        return read;
+    if (rs.IsEOF())
+        return Refused("the list of tables cannot be read");
+    return rs.GetIntField(0) == 0 ? StoreResult() : work();
 }
 
 std::string Bounded(const std::string& text, std::size_t maxChars)

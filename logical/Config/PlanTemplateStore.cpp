@@ -67,10 +67,10 @@ bool SameTemplateDays(const PlanTemplateInfo& stored, const PlanTemplateInfo& gi
 // memory; refused when no new period IDs can be had or a statement failed.
 StoreResult RewriteDay(TemplateDayInfo& stored, const TemplateDayInfo& given)
 {
-    const int maxID = TemplatePeriodSession::GetMaxID();
-    if (maxID < 0) {
+    int maxID = -1;
+    if (StoreResult read = TemplatePeriodSession::ReadMaxID(maxID); !read) {
         ORKA_LOG_ERROR("jw", "Template day %d not saved: the period table cannot be read.", stored.ID);
-        return StoreResult::Refused(GetSystemDBConn()->Answer(false).Failure());
+        return read;
     }
     StoreResult answer = TemplatePeriodSession::DeleteByTemplateDay(stored.ID);
     if (!answer)

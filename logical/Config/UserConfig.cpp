@@ -465,9 +465,9 @@ UserWrite CUserConfig::AddUser(const std::string& name, const std::string& passw
 
         int maxID = 0;
         std::string why;
-        if (!UserSession::GetLastGivenID(maxID, why)) {
+        if (StoreResult read = UserSession::GetLastGivenID(maxID, why); !read) {
             ORKA_LOG_ERROR("jw", "AddUser: %s", why.c_str());
-            return UserWrite::Stored(StoreResult::Refused(GetSystemDBConn()->Answer(false).Failure()));
+            return UserWrite::Stored(read);
         }
         if (!SessionUtil::NextID(maxID, id))
             return UserWrite::Refused(UserError::TooManyUsers);

@@ -28,12 +28,13 @@ bool GetGroupCameraIDs(int groupID, std::vector<int>& cameraIDs)
 
 // The ID of the row an add just wrote (under the table's mutex): refused
 // when it cannot be read, as the caller could not name the row.
-StoreResult NewID(const StoreResult& added, int maxID, int* id)
+StoreResult NewID(const StoreResult& added, StoreResult (*readMaxID)(int&), int* id)
 {
     if (!added)
         return added;
-    if (maxID < 0)
-        return StoreResult::Refused(GetLocalDBConn()->Answer(false).Failure());
+    int maxID = -1;
+    if (StoreResult read = readMaxID(maxID); !read)
+        return read;
     if (id != nullptr)
         *id = maxID;
     return added;
@@ -48,7 +49,7 @@ StoreResult CLocalFile::AddVideoFile(int cameraID, const std::string& fileName, 
     ZUT_Guard guard(m_videoMutex);
     const StoreResult added =
         VideoFileSession::Insert(cameraID, fileName, filePath, picturePath, occurTime, beginTime, endTime, fileSize);
-    return NewID(added, added ? VideoFileSession::GetMaxID() : -1, id);
+    return NewID(added, &VideoFileSession::ReadMaxID, id);
 }
 
 StoreResult CLocalFile::UpdateVideoFile(const std::string& fileName, const std::string& filePath,
@@ -109,7 +110,7 @@ StoreResult CLocalFile::AddPictureFile(int cameraID, const std::string& fileName
 {
     ZUT_Guard guard(m_pictureMutex);
     const StoreResult added = PictureFileSession::Insert(cameraID, fileName, filePath, occurTime, fileSize);
-    return NewID(added, added ? PictureFileSession::GetMaxID() : -1, id);
+    return NewID(added, &PictureFileSession::ReadMaxID, id);
 }
 
 StoreResult CLocalFile::DeletePictureFile(int id)

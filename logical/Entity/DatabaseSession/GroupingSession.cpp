@@ -30,16 +30,30 @@ StoreResult Insert(const GroupingInfo& group)
                                     Params{group.ID, FieldText(group.Name)});
 }
 
+namespace {
+
+// Each group of order gets its place in it as its sequence.
+StoreResult WriteOrder(CBaseDBConn* conn, const std::vector<int>& order)
+{
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (StoreResult written =
+                conn->Execute("UPDATE Grouping Set Sequence = ? WHERE ID = ? ", Params{static_cast<int>(i), order[i]});
+            !written)
+            return written;
+    return StoreResult();
+}
+
+} // namespace
+
 StoreResult Insert(const GroupingInfo& group, const std::vector<int>& order)
 {
     CBaseDBConn* conn = GetEntityDBConn();
     return InSavepoint(conn, "AddGroup", [&] {
-        if (!conn->Execute("INSERT INTO Grouping (ID, Name) VALUES (?, ?) ", Params{group.ID, FieldText(group.Name)}))
-            return false;
-        for (std::size_t i = 0; i < order.size(); ++i)
-            if (!conn->Execute("UPDATE Grouping Set Sequence = ? WHERE ID = ? ", Params{static_cast<int>(i), order[i]}))
-                return false;
-        return true;
+        if (StoreResult inserted = conn->Execute("INSERT INTO Grouping (ID, Name) VALUES (?, ?) ",
+                                                 Params{group.ID, FieldText(group.Name)});
+            !inserted)
+            return inserted;
+        return WriteOrder(conn, order);
     });
 }
 
@@ -56,28 +70,23 @@ StoreResult UpdateSequence(int sequence, int id)
 StoreResult UpdateOrder(const std::vector<int>& order)
 {
     CBaseDBConn* conn = GetEntityDBConn();
-    return InSavepoint(conn, "MoveGroup", [&] {
-        for (std::size_t i = 0; i < order.size(); ++i)
-            if (!conn->Execute("UPDATE Grouping Set Sequence = ? WHERE ID = ? ", Params{static_cast<int>(i), order[i]}))
-                return false;
-        return true;
-    });
+    return InSavepoint(conn, "MoveGroup", [&] { return WriteOrder(conn, order); });
 }
 
 StoreResult Delete(int id)
 {
     CBaseDBConn* conn = GetEntityDBConn();
     return InSavepoint(conn, "DeleteGroup", [conn, id] {
-        return conn->Execute("DELETE FROM Camera WHERE GroupID = ? ", Params{id}) &&
-               conn->Execute("DELETE FROM AlarmInputNode WHERE GroupID = ? ", Params{id}) &&
-               conn->Execute("DELETE FROM DecodeOutputNode WHERE GroupID = ? ", Params{id}) &&
-               conn->Execute("DELETE FROM Grouping WHERE ID = ? ", Params{id});
+        return ExecuteAll(conn, {{"DELETE FROM Camera WHERE GroupID = ? ", Params{id}},
+                                 {"DELETE FROM AlarmInputNode WHERE GroupID = ? ", Params{id}},
+                                 {"DELETE FROM DecodeOutputNode WHERE GroupID = ? ", Params{id}},
+                                 {"DELETE FROM Grouping WHERE ID = ? ", Params{id}}});
     });
 }
 
-StoreResult BeginTransaction() { return GetEntityDBConn()->Answer(GetEntityDBConn()->BeginTransaction()); }
+StoreResult BeginTransaction() { return GetEntityDBConn()->BeginTransaction(); }
 
-StoreResult CommitTransaction() { return GetEntityDBConn()->Answer(GetEntityDBConn()->CommitTransaction()); }
+StoreResult CommitTransaction() { return GetEntityDBConn()->CommitTransaction(); }
 
 } // namespace GroupingSession
 } // namespace orka6300

@@ -75,14 +75,8 @@ struct NodeSession
                                         SessionUtil::Params{Sqlite3DO::CSQLite3Param(id)});
     }
 
-    [[nodiscard]] static StoreResult BeginTransaction()
-    {
-        return GetEntityDBConn()->Answer(GetEntityDBConn()->BeginTransaction());
-    }
-    [[nodiscard]] static StoreResult CommitTransaction()
-    {
-        return GetEntityDBConn()->Answer(GetEntityDBConn()->CommitTransaction());
-    }
+    [[nodiscard]] static StoreResult BeginTransaction() { return GetEntityDBConn()->BeginTransaction(); }
+    [[nodiscard]] static StoreResult CommitTransaction() { return GetEntityDBConn()->CommitTransaction(); }
 
 private:
     static void ReadRows(SessionUtil::Recordset& rs, std::vector<Info>& nodes)

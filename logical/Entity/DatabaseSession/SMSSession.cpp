@@ -49,8 +49,8 @@ StoreResult Delete(int id)
 {
     CBaseDBConn* conn = GetEntityDBConn();
     return InSavepoint(conn, "DeleteSMS", [conn, id] {
-        return conn->Execute("UPDATE Camera SET SMSID = -1 WHERE SMSID = ? ", Params{id}) &&
-               conn->Execute("DELETE FROM SMS WHERE ID = ? ", Params{id});
+        return ExecuteAll(conn, {{"UPDATE Camera SET SMSID = -1 WHERE SMSID = ? ", Params{id}},
+                                 {"DELETE FROM SMS WHERE ID = ? ", Params{id}}});
     });
 }
 

@@ -1,7 +1,5 @@
 #include "logical/Entity/DatabaseSession/StorageServerSession.h"
 
-#include <algorithm>
-
 #include "Base/Log.h"
 #include "logical/Common/SecretStore.h"
 #include "logical/Common/SessionUtil.h"
@@ -132,11 +130,11 @@ StoreResult Update(const StorageServerInfo& server)
 
 StoreResult Delete(int id) { return GetEntityDBConn()->Write("DELETE FROM StorageServer WHERE ID = ? ", Params{id}); }
 
-StoreResult BeginTransaction() { return GetEntityDBConn()->Answer(GetEntityDBConn()->BeginTransaction()); }
+StoreResult BeginTransaction() { return GetEntityDBConn()->BeginTransaction(); }
 
-StoreResult CommitTransaction() { return GetEntityDBConn()->Answer(GetEntityDBConn()->CommitTransaction()); }
+StoreResult CommitTransaction() { return GetEntityDBConn()->CommitTransaction(); }
 
-bool RollbackTransaction() { return GetEntityDBConn()->RollbackTransaction(); }
+bool RollbackTransaction() { return static_cast<bool>(GetEntityDBConn()->RollbackTransaction()); }
 
 } // namespace StorageServerSession
 
@@ -161,28 +159,25 @@ void Query(std::vector<StorageServerEventInfo>& events, int storageServerID)
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetEntityDBConn(), "StorageServerEvent"); }
 
-StoreResult ReadMaxID(int& maxID)
-{
-    maxID = GetMaxID();
-    return GetEntityDBConn()->Answer(maxID >= 0);
-}
+StoreResult ReadMaxID(int& maxID) { return SessionUtil::ReadMaxID(GetEntityDBConn(), "StorageServerEvent", maxID); }
 
 StoreResult Insert(const std::vector<StorageServerEventInfo>& events)
 {
     CBaseDBConn* conn = GetEntityDBConn();
     for (const StorageServerEventInfo& e : events) {
-        if (!conn->Execute(
+        if (StoreResult inserted = conn->Execute(
                 "INSERT INTO StorageServerEvent (ID, StorageServerID, EventType, TriggerAlarmSound, TriggerSendEmail, "
                 "TriggerEMap, TriggerVideo, TriggerTVWall) VALUES (?, ?, ?, ?, ?, 0, 0, 0) ",
-                Params{e.ID, e.StorageServerID, e.EventType, e.TriggerAlarmSound ? 1 : 0, e.TriggerSendEmail ? 1 : 0}))
-            return conn->Answer(false);
+                Params{e.ID, e.StorageServerID, e.EventType, e.TriggerAlarmSound ? 1 : 0, e.TriggerSendEmail ? 1 : 0});
+            !inserted)
+            return inserted;
     }
-    return conn->Answer(true);
+    return StoreResult();
 }
 
 namespace {
 
-bool WriteEvent(CBaseDBConn* conn, const StorageServerEventInfo& e)
+StoreResult WriteEvent(CBaseDBConn* conn, const StorageServerEventInfo& e)
 {
     return conn->Execute(
         "UPDATE StorageServerEvent SET EventType = ?, TriggerAlarmSound = ?, TriggerSendEmail = ? WHERE ID = ?",
@@ -194,15 +189,17 @@ bool WriteEvent(CBaseDBConn* conn, const StorageServerEventInfo& e)
 StoreResult Update(const StorageServerEventInfo& e)
 {
     CBaseDBConn* conn = GetEntityDBConn();
-    return conn->Answer(WriteEvent(conn, e));
+    return WriteEvent(conn, e);
 }
 
 StoreResult Update(const std::vector<StorageServerEventInfo>& events)
 {
     CBaseDBConn* conn = GetEntityDBConn();
     return InSavepoint(conn, "StorageServerEventSave", [&] {
-        return std::all_of(events.begin(), events.end(),
-                           [conn](const StorageServerEventInfo& e) { return WriteEvent(conn, e); });
+        for (const StorageServerEventInfo& e : events)
+            if (StoreResult written = WriteEvent(conn, e); !written)
+                return written;
+        return StoreResult();
     });
 }
 
@@ -211,9 +208,9 @@ StoreResult Delete(int id)
     return GetEntityDBConn()->Write("DELETE FROM StorageServerEvent WHERE ID = ? ", Params{id});
 }
 
-StoreResult BeginTransaction() { return GetEntityDBConn()->Answer(GetEntityDBConn()->BeginTransaction()); }
+StoreResult BeginTransaction() { return GetEntityDBConn()->BeginTransaction(); }
 
-StoreResult CommitTransaction() { return GetEntityDBConn()->Answer(GetEntityDBConn()->CommitTransaction()); }
+StoreResult CommitTransaction() { return GetEntityDBConn()->CommitTransaction(); }
 
 StoreResult InOneWrite(const std::function<StoreResult()>& work)
 {

@@ -70,9 +70,9 @@ StoreResult UpdateCameraIDs(const std::vector<int>& cameraIDs, int id)
 
 StoreResult Delete(int id) { return GetEntityDBConn()->Write("DELETE FROM ViewInfo WHERE ID = ? ", Params{id}); }
 
-StoreResult BeginTransaction() { return GetEntityDBConn()->Answer(GetEntityDBConn()->BeginTransaction()); }
+StoreResult BeginTransaction() { return GetEntityDBConn()->BeginTransaction(); }
 
-StoreResult CommitTransaction() { return GetEntityDBConn()->Answer(GetEntityDBConn()->CommitTransaction()); }
+StoreResult CommitTransaction() { return GetEntityDBConn()->CommitTransaction(); }
 
 void SplitCameraIDs(std::vector<int>& cameraIDs, const std::string& text, char separator)
 {

@@ -110,6 +110,8 @@ void QueryByCamerasAndTime(std::vector<PictureFileStruct>& pictures, const std::
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetLocalDBConn(), "PictureFile"); }
 
+StoreResult ReadMaxID(int& maxID) { return SessionUtil::ReadMaxID(GetLocalDBConn(), "PictureFile", maxID); }
+
 StoreResult Insert(int cameraID, const std::string& fileName, const std::string& filePath, std::int64_t occurTime,
                    int fileSize)
 {
@@ -120,9 +122,9 @@ StoreResult Insert(int cameraID, const std::string& fileName, const std::string&
 
 StoreResult Delete(int id) { return GetLocalDBConn()->Write("DELETE FROM PictureFile WHERE ID = ? ", Params{id}); }
 
-StoreResult BeginTransaction() { return GetLocalDBConn()->Answer(GetLocalDBConn()->BeginTransaction()); }
+StoreResult BeginTransaction() { return GetLocalDBConn()->BeginTransaction(); }
 
-StoreResult CommitTransaction() { return GetLocalDBConn()->Answer(GetLocalDBConn()->CommitTransaction()); }
+StoreResult CommitTransaction() { return GetLocalDBConn()->CommitTransaction(); }
 
 } // namespace PictureFileSession
 
@@ -150,6 +152,8 @@ void QueryByCamerasAndTime(std::vector<VideoFileInfo>& videos, const std::vector
 }
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetLocalDBConn(), "VideoFile"); }
+
+StoreResult ReadMaxID(int& maxID) { return SessionUtil::ReadMaxID(GetLocalDBConn(), "VideoFile", maxID); }
 
 StoreResult Insert(int cameraID, const std::string& fileName, const std::string& filePath,
                    const std::string& picturePath, std::int64_t occurTime, std::int64_t beginTime, std::int64_t endTime,
@@ -180,9 +184,9 @@ StoreResult DeleteByPath(const std::string& path)
     return GetLocalDBConn()->Write("DELETE FROM VideoFile WHERE FilePath = ? ", Params{path});
 }
 
-StoreResult BeginTransaction() { return GetLocalDBConn()->Answer(GetLocalDBConn()->BeginTransaction()); }
+StoreResult BeginTransaction() { return GetLocalDBConn()->BeginTransaction(); }
 
-StoreResult CommitTransaction() { return GetLocalDBConn()->Answer(GetLocalDBConn()->CommitTransaction()); }
+StoreResult CommitTransaction() { return GetLocalDBConn()->CommitTransaction(); }
 
 } // namespace VideoFileSession
 } // namespace orka6300

@@ -21,6 +21,8 @@ void QueryByCamerasAndTime(std::vector<PictureFileStruct>& pictures, const std::
                            std::int64_t begin, std::int64_t end);
 // 0 for an empty table, -1 when the query failed.
 int GetMaxID();
+// The same answered: refused with the query's own error (maxID -1).
+[[nodiscard]] StoreResult ReadMaxID(int& maxID);
 // The writes: refused with the store's error.
 [[nodiscard]] StoreResult Insert(int cameraID, const std::string& fileName, const std::string& filePath,
                                  std::int64_t occurTime, int fileSize);
@@ -38,6 +40,7 @@ void QueryByCameras(std::vector<VideoFileInfo>& videos, const std::vector<int>& 
 void QueryByCamerasAndTime(std::vector<VideoFileInfo>& videos, const std::vector<int>& cameraIDs, std::int64_t begin,
                            std::int64_t end);
 int GetMaxID();
+[[nodiscard]] StoreResult ReadMaxID(int& maxID);
 // The writes as the pictures'.
 [[nodiscard]] StoreResult Insert(int cameraID, const std::string& fileName, const std::string& filePath,
                                  const std::string& picturePath, std::int64_t occurTime, std::int64_t beginTime,

@@ -210,19 +210,19 @@ std::string CLogSession<Record>::BuildUserFilter(const std::vector<int>& userIDs
 template <class Record>
 StoreResult CLogSession<Record>::BeginTransaction()
 {
-    return GetLocalDBConn()->Answer(GetLocalDBConn()->BeginTransaction());
+    return GetLocalDBConn()->BeginTransaction();
 }
 
 template <class Record>
 StoreResult CLogSession<Record>::CommitTransaction()
 {
-    return GetLocalDBConn()->Answer(GetLocalDBConn()->CommitTransaction());
+    return GetLocalDBConn()->CommitTransaction();
 }
 
 template <class Record>
 bool CLogSession<Record>::RollbackTransaction()
 {
-    return GetLocalDBConn()->RollbackTransaction();
+    return static_cast<bool>(GetLocalDBConn()->RollbackTransaction());
 }
 
 template <class Record>
@@ -370,19 +370,21 @@ StoreResult CLogRowWriter::Write(const char*& at)
 {
     const char* const row = at;
     at = RowEnd(row);
-    return GetLocalDBConn()->Answer(Run(KindOf(row), &row, 1));
+    return Run(KindOf(row), &row, 1);
 }
 
 StoreResult CLogRowWriter::WriteAll(const char* at, const char* end)
 {
-    bool written = true;
+    StoreResult written;
     while (written && at < end) {
         const char* const row = at;
         at = RowEnd(row);
         const int kind = KindOf(row);
         if (kind >= kInsertKinds) {
             // An update sees every row posted before it.
-            written = WriteHeld() && Run(kind, &row, 1);
+            written = WriteHeld();
+            if (written)
+                written = Run(kind, &row, 1);
             continue;
         }
         std::vector<const char*>& held = m_held[kind];
@@ -392,32 +394,36 @@ StoreResult CLogRowWriter::WriteAll(const char* at, const char* end)
             held.clear();
         }
     }
-    written = written && WriteHeld();
+    if (written)
+        written = WriteHeld();
     for (std::vector<const char*>& held : m_held)
         held.clear();
-    return GetLocalDBConn()->Answer(written);
+    return written;
 }
 
-bool CLogRowWriter::WriteHeld()
+StoreResult CLogRowWriter::WriteHeld()
 {
     for (int kind = 0; kind < kInsertKinds; ++kind) {
         for (const char* row : m_held[kind])
-            if (!Run(kind, &row, 1))
-                return false;
+            if (StoreResult written = Run(kind, &row, 1); !written)
+                return written;
         m_held[kind].clear();
     }
-    return true;
+    return StoreResult();
 }
 
-bool CLogRowWriter::Run(int kind, const char* const* rows, int count)
+StoreResult CLogRowWriter::Run(int kind, const char* const* rows, int count)
 {
     if (kind >= KindCount)
-        return false;
+        return Refused("a log row of an unknown kind");
     CBaseDBConn* conn = GetLocalDBConn();
     Sqlite3DO::CSQLite3Statement& statement = count == 1 ? m_statements[kind] : m_groupInserts[kind];
-    if (!statement.IsValid() &&
-        !conn->Prepare(count == 1 ? kStatementTexts[kind] : GroupInsertText(kStatementTexts[kind], count), statement))
-        return false;
+    if (!statement.IsValid()) {
+        StoreResult prepared = conn->Prepare(
+            count == 1 ? kStatementTexts[kind] : GroupInsertText(kStatementTexts[kind], count), statement);
+        if (!prepared)
+            return prepared;
+    }
     return conn->Execute(statement, [&] {
         int index = 1;
         for (int r = 0; r < count; ++r) {

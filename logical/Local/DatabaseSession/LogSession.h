@@ -98,9 +98,9 @@ private:
     static constexpr int kInsertKinds = CommentUpdate;
 
     // Runs kind's statement for `count` packed rows (1, or kRowsPerInsert of an insert kind).
-    bool Run(int kind, const char* const* rows, int count);
+    [[nodiscard]] StoreResult Run(int kind, const char* const* rows, int count);
     // Writes the inserts held back for a full statement, each on its own.
-    bool WriteHeld();
+    [[nodiscard]] StoreResult WriteHeld();
 
     Sqlite3DO::CSQLite3Statement m_statements[KindCount];
     Sqlite3DO::CSQLite3Statement m_groupInserts[kInsertKinds]; // kRowsPerInsert rows each

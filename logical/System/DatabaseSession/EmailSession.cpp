@@ -54,8 +54,8 @@ StoreResult ClearAndInsert(const EmailParamStruct& p)
     }
     CBaseDBConn* conn = GetSystemDBConn();
     Recordset rs;
-    if (!conn->Execute("SELECT * FROM Email;", rs))
-        return conn->Answer(false);
+    if (StoreResult read = conn->Execute("SELECT * FROM Email;", rs); !read)
+        return read;
     const bool hasRow = !rs.IsEOF();
     rs.Finalize();
     const Params params{Bounded(p.SMTPAddr, 256),
@@ -77,9 +77,9 @@ StoreResult ClearAndInsert(const EmailParamStruct& p)
 
 StoreResult Clear() { return GetSystemDBConn()->Write("DELETE FROM Email"); }
 
-StoreResult BeginTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->BeginTransaction()); }
+StoreResult BeginTransaction() { return GetSystemDBConn()->BeginTransaction(); }
 
-StoreResult CommitTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->CommitTransaction()); }
+StoreResult CommitTransaction() { return GetSystemDBConn()->CommitTransaction(); }
 
 } // namespace EmailSession
 } // namespace orka6300

@@ -32,7 +32,7 @@ StoreResult WriteMap(const std::string& table, const Map& keyMap)
 {
     CBaseDBConn* conn = GetSystemDBConn();
     return InSavepoint(conn, "KeyMapSave", [&] {
-        bool ok = conn->Execute("DELETE FROM " + table);
+        StoreResult ok = conn->Execute("DELETE FROM " + table);
         for (int i = 0; ok && i < Map::kCount; ++i)
             ok = conn->Execute("INSERT INTO " + table + " VALUES(?, ?)", Params{i, keyMap.KeyCode[i]});
         return ok;
@@ -46,8 +46,8 @@ namespace JoystickSession {
 bool Query(JoystickKeyMap& keyMap) { return QueryMap("Joystick", keyMap); }
 StoreResult ClearAndInsert(const JoystickKeyMap& keyMap) { return WriteMap("Joystick", keyMap); }
 StoreResult Clear() { return GetSystemDBConn()->Write("DELETE FROM Joystick"); }
-StoreResult BeginTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->BeginTransaction()); }
-StoreResult CommitTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->CommitTransaction()); }
+StoreResult BeginTransaction() { return GetSystemDBConn()->BeginTransaction(); }
+StoreResult CommitTransaction() { return GetSystemDBConn()->CommitTransaction(); }
 
 } // namespace JoystickSession
 
@@ -56,8 +56,8 @@ namespace KeyboardSession {
 bool Query(KeyboardKeyMap& keyMap) { return QueryMap("Keyboard", keyMap); }
 StoreResult ClearAndInsert(const KeyboardKeyMap& keyMap) { return WriteMap("Keyboard", keyMap); }
 StoreResult Clear() { return GetSystemDBConn()->Write("DELETE FROM Keyboard"); }
-StoreResult BeginTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->BeginTransaction()); }
-StoreResult CommitTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->CommitTransaction()); }
+StoreResult BeginTransaction() { return GetSystemDBConn()->BeginTransaction(); }
+StoreResult CommitTransaction() { return GetSystemDBConn()->CommitTransaction(); }
 
 } // namespace KeyboardSession
 } // namespace orka6300

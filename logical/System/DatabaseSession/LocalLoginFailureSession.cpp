@@ -37,45 +37,46 @@ bool Query(std::int64_t since, std::int64_t now, std::size_t most, const std::ve
            int maxFailures, std::vector<Row>& rows)
 {
     CBaseDBConn* conn = GetSystemDBConn();
-    return IfTable(conn, "LocalLoginFailure", [&] {
+    return static_cast<bool>(IfTable(conn, "LocalLoginFailure", [&] {
         Params params{maxFailures, now};
         const std::string kept = Kept(since, most, owners, params);
         Recordset rs;
-        if (!conn->Execute("SELECT Name, MAX(1, MIN(Failures, ?)), MIN(FailedAt, ?) FROM LocalLoginFailure WHERE "
-                           "rowid IN (" +
-                               kept + ")",
-                           rs, params))
-            return false;
+        if (StoreResult read = conn->Execute("SELECT Name, MAX(1, MIN(Failures, ?)), MIN(FailedAt, ?) FROM "
+                                             "LocalLoginFailure WHERE rowid IN (" +
+                                                 kept + ")",
+                                             rs, params);
+            !read)
+            return read;
         for (; !rs.IsEOF(); rs.MoveNext())
             rows.push_back(Row{rs.GetStringField(0), rs.GetIntField(1), rs.GetInt64Field(2)});
-        return !rs.Failed();
-    });
+        return ReadToTheEnd(rs);
+    }));
 }
 
 StoreResult Prune(std::int64_t since, std::size_t most, const std::vector<std::string>& owners)
 {
     CBaseDBConn* conn = GetSystemDBConn();
-    return conn->Answer(IfTable(conn, "LocalLoginFailure", [&] {
+    return IfTable(conn, "LocalLoginFailure", [&] {
         Params params;
         const std::string kept = Kept(since, most, owners, params);
         return conn->Execute("DELETE FROM LocalLoginFailure WHERE rowid NOT IN (" + kept + ")", params);
-    }));
+    });
 }
 
 StoreResult Write(const Row& row)
 {
     CBaseDBConn* conn = GetSystemDBConn();
     if (row.failures <= 0)
-        return conn->Answer(IfTable(conn, "LocalLoginFailure", [&] {
-            return conn->Execute("DELETE FROM LocalLoginFailure WHERE Name = ?", Params{row.name});
-        }));
+        return IfTable(conn, "LocalLoginFailure",
+                       [&] { return conn->Execute("DELETE FROM LocalLoginFailure WHERE Name = ?", Params{row.name}); });
     return InSavepoint(conn, "LocalLoginFailureWrite", [&] {
         // A table made otherwise (without its key) may hold more rows of the name: they go with it.
-        return conn->Execute("CREATE TABLE IF NOT EXISTS LocalLoginFailure (Name TEXT NOT NULL PRIMARY KEY, "
-                             "Failures INTEGER NOT NULL, FailedAt INTEGER NOT NULL)") &&
-               conn->Execute("DELETE FROM LocalLoginFailure WHERE Name = ?", Params{row.name}) &&
-               conn->Execute("INSERT INTO LocalLoginFailure (Name, Failures, FailedAt) VALUES (?, ?, ?)",
-                             Params{row.name, row.failures, row.failedAt});
+        return ExecuteAll(conn, {{"CREATE TABLE IF NOT EXISTS LocalLoginFailure (Name TEXT NOT NULL PRIMARY KEY, "
+                                  "Failures INTEGER NOT NULL, FailedAt INTEGER NOT NULL)",
+                                  {}},
+                                 {"DELETE FROM LocalLoginFailure WHERE Name = ?", Params{row.name}},
+                                 {"INSERT INTO LocalLoginFailure (Name, Failures, FailedAt) VALUES (?, ?, ?)",
+                                  Params{row.name, row.failures, row.failedAt}}});
     });
 }
 

@@ -18,56 +18,62 @@ const char kNewest[] = "SELECT rowid FROM LoginAddress WHERE typeof(LoggedInAt) 
 bool Query(std::int64_t since, std::int64_t now, std::size_t most, std::vector<Row>& rows)
 {
     CBaseDBConn* conn = GetSystemDBConn();
-    return IfTable(conn, "LoginAddress", [&] {
+    return static_cast<bool>(IfTable(conn, "LoginAddress", [&] {
         Recordset rs;
-        if (!conn->Execute(std::string("SELECT Name, Address, MIN(LoggedInAt, ?) FROM LoginAddress WHERE rowid IN (") +
-                               kNewest + ")",
-                           rs, Params{now, since, most}))
-            return false;
+        if (StoreResult read = conn->Execute(
+                std::string("SELECT Name, Address, MIN(LoggedInAt, ?) FROM LoginAddress WHERE rowid IN (") + kNewest +
+                    ")",
+                rs, Params{now, since, most});
+            !read)
+            return read;
         for (; !rs.IsEOF(); rs.MoveNext())
             rows.push_back(Row{rs.GetStringField(0), rs.GetStringField(1), rs.GetInt64Field(2)});
-        return !rs.Failed();
-    });
+        return ReadToTheEnd(rs);
+    }));
 }
 
 StoreResult Prune(std::int64_t since, std::int64_t now, std::size_t most)
 {
     CBaseDBConn* conn = GetSystemDBConn();
-    StoreResult pruned;
-    const bool ok = IfTable(conn, "LoginAddress", [&] {
-        pruned = InSavepoint(conn, "LoginAddressPrune", [&] {
-            return conn->Execute(std::string("DELETE FROM LoginAddress WHERE rowid NOT IN (") + kNewest + ")",
-                                 Params{since, most}) &&
-                   conn->Execute("UPDATE LoginAddress SET LoggedInAt = ? WHERE LoggedInAt > ?", Params{now, now});
+    return IfTable(conn, "LoginAddress", [&] {
+        return InSavepoint(conn, "LoginAddressPrune", [&] {
+            return ExecuteAll(
+                conn,
+                {{std::string("DELETE FROM LoginAddress WHERE rowid NOT IN (") + kNewest + ")", Params{since, most}},
+                 {"UPDATE LoginAddress SET LoggedInAt = ? WHERE LoggedInAt > ?", Params{now, now}}});
         });
-        return static_cast<bool>(pruned);
     });
-    return !pruned ? pruned : conn->Answer(ok);
 }
 
 StoreResult Write(const std::vector<Row>& kept, const std::vector<std::pair<std::string, std::string>>& forgotten)
 {
     CBaseDBConn* conn = GetSystemDBConn();
     return InSavepoint(conn, "LoginAddressWrite", [&] {
-        if (!conn->Execute("CREATE TABLE IF NOT EXISTS LoginAddress (Name TEXT NOT NULL, Address TEXT NOT NULL, "
-                           "LoggedInAt INTEGER NOT NULL, PRIMARY KEY (Name, Address))"))
-            return false;
+        if (StoreResult made =
+                conn->Execute("CREATE TABLE IF NOT EXISTS LoginAddress (Name TEXT NOT NULL, Address "
+                              "TEXT NOT NULL, LoggedInAt INTEGER NOT NULL, PRIMARY KEY (Name, Address))");
+            !made)
+            return made;
         for (const auto& [name, address] : forgotten)
-            if (!conn->Execute("DELETE FROM LoginAddress WHERE Name = ? AND Address = ?", Params{name, address}))
-                return false;
+            if (StoreResult deleted =
+                    conn->Execute("DELETE FROM LoginAddress WHERE Name = ? AND Address = ?", Params{name, address});
+                !deleted)
+                return deleted;
         for (const Row& row : kept)
-            if (!conn->Execute("INSERT OR REPLACE INTO LoginAddress (Name, Address, LoggedInAt) VALUES (?, ?, ?)",
-                               Params{row.name, row.address, row.loggedInAt}))
-                return false;
-        return true;
+            if (StoreResult written =
+                    conn->Execute("INSERT OR REPLACE INTO LoginAddress (Name, Address, LoggedInAt) VALUES (?, ?, ?)",
+                                  Params{row.name, row.address, row.loggedInAt});
+                !written)
+                return written;
+        return StoreResult();
     });
 }
 
 StoreResult ForgetName(const std::string& name)
 {
     CBaseDBConn* conn = GetSystemDBConn();
-    return conn->Answer(IfTable(
-        conn, "LoginAddress", [&] { return conn->Execute("DELETE FROM LoginAddress WHERE Name = ?", Params{name}); }));
+    return IfTable(conn, "LoginAddress",
+                   [&] { return conn->Execute("DELETE FROM LoginAddress WHERE Name = ?", Params{name}); });
 }
 
 } // namespace LoginAddressSession

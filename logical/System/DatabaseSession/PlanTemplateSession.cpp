@@ -71,11 +71,11 @@ StoreResult UpdateTemplateName(const std::string& name, int id)
                                     Params{Bounded(name, 64), id});
 }
 
-StoreResult BeginTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->BeginTransaction()); }
+StoreResult BeginTransaction() { return GetSystemDBConn()->BeginTransaction(); }
 
-StoreResult CommitTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->CommitTransaction()); }
+StoreResult CommitTransaction() { return GetSystemDBConn()->CommitTransaction(); }
 
-bool RollbackTransaction() { return GetSystemDBConn()->RollbackTransaction(); }
+bool RollbackTransaction() { return static_cast<bool>(GetSystemDBConn()->RollbackTransaction()); }
 
 } // namespace PlanTemplateSession
 
@@ -120,6 +120,8 @@ void QueryAll(std::map<int, std::vector<TemplatePeriodInfo>>& periodsByDay)
 }
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetSystemDBConn(), "TemplatePeriod"); }
+
+StoreResult ReadMaxID(int& maxID) { return SessionUtil::ReadMaxID(GetSystemDBConn(), "TemplatePeriod", maxID); }
 
 StoreResult Insert(const TemplatePeriodInfo& p)
 {

@@ -39,6 +39,8 @@ void Query(std::vector<TemplatePeriodInfo>& periods, int templateDayID);
 void QueryAll(std::map<int, std::vector<TemplatePeriodInfo>>& periodsByDay);
 // 0 for an empty table, -1 when the query failed.
 int GetMaxID();
+// The same answered: refused with the query's own error (maxID -1).
+[[nodiscard]] StoreResult ReadMaxID(int& maxID);
 [[nodiscard]] StoreResult Insert(const TemplatePeriodInfo& period);
 [[nodiscard]] StoreResult DeleteByTemplateDay(int templateDayID);
 

@@ -44,46 +44,47 @@ StoreResult ClearAndInsert(const SystemParamStruct& p)
     // never leaves the settings deleted.
     CBaseDBConn* conn = GetSystemDBConn();
     return InSavepoint(conn, "SystemSave", [&] {
-        return conn->Execute("DELETE FROM System") &&
-               conn->Execute(
-                   "INSERT INTO System (LogRetentionTime, DisplayScale, InstantPlaybackTime, NetworkPerformance, "
-                   "PlayPerformance, EnableToolBar, EnableAutoLogin, PlaybackPriority, EnableResumePreview, "
-                   "EnableAutoChangeStreamType, EnableAutoSyncTime, SyncTime, COMJoystick, VideoSavedPath, "
-                   "PictureSavedPath, ProfileSavedPath, MotionSoundFile, VideoAbnormalSoundFile, AlarmInputSoundFile, "
-                   "DeviceAbnormalSoundFile,OtherAlarmSoundFile) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                   "?, "
-                   "?, ?, ?, ?, ?) ",
-                   Params{p.LogRetentionTime,
-                          p.DisplayScale,
-                          p.InstantPlaybackTime,
-                          p.NetworkPerformance,
-                          p.PlayPerformance,
-                          p.EnableToolBar ? 1 : 0,
-                          p.EnableAutoLogin ? 1 : 0,
-                          p.PlaybackPriority,
-                          p.EnableResumePreview ? 1 : 0,
-                          p.EnableAutoChangeStreamType ? 1 : 0,
-                          p.EnableAutoSyncTime ? 1 : 0,
-                          p.SyncTime,
-                          p.COMJoystick,
-                          p.VideoSavedPath,
-                          p.PictureSavedPath,
-                          p.ProfileSavedPath,
-                          p.MotionSoundFile,
-                          p.VideoAbnormalSoundFile,
-                          p.AlarmInputSoundFile,
-                          p.DeviceAbnormalSoundFile,
-                          p.OtherAlarmSoundFile});
+        if (StoreResult cleared = conn->Execute("DELETE FROM System"); !cleared)
+            return cleared;
+        return conn->Execute(
+            "INSERT INTO System (LogRetentionTime, DisplayScale, InstantPlaybackTime, NetworkPerformance, "
+            "PlayPerformance, EnableToolBar, EnableAutoLogin, PlaybackPriority, EnableResumePreview, "
+            "EnableAutoChangeStreamType, EnableAutoSyncTime, SyncTime, COMJoystick, VideoSavedPath, "
+            "PictureSavedPath, ProfileSavedPath, MotionSoundFile, VideoAbnormalSoundFile, AlarmInputSoundFile, "
+            "DeviceAbnormalSoundFile,OtherAlarmSoundFile) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "?, "
+            "?, ?, ?, ?, ?) ",
+            Params{p.LogRetentionTime,
+                   p.DisplayScale,
+                   p.InstantPlaybackTime,
+                   p.NetworkPerformance,
+                   p.PlayPerformance,
+                   p.EnableToolBar ? 1 : 0,
+                   p.EnableAutoLogin ? 1 : 0,
+                   p.PlaybackPriority,
+                   p.EnableResumePreview ? 1 : 0,
+                   p.EnableAutoChangeStreamType ? 1 : 0,
+                   p.EnableAutoSyncTime ? 1 : 0,
+                   p.SyncTime,
+                   p.COMJoystick,
+                   p.VideoSavedPath,
+                   p.PictureSavedPath,
+                   p.ProfileSavedPath,
+                   p.MotionSoundFile,
+                   p.VideoAbnormalSoundFile,
+                   p.AlarmInputSoundFile,
+                   p.DeviceAbnormalSoundFile,
+                   p.OtherAlarmSoundFile});
     });
 }
 
 StoreResult Clear() { return GetSystemDBConn()->Write("DELETE FROM System"); }
 
-StoreResult BeginTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->BeginTransaction()); }
+StoreResult BeginTransaction() { return GetSystemDBConn()->BeginTransaction(); }
 
-StoreResult CommitTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->CommitTransaction()); }
+StoreResult CommitTransaction() { return GetSystemDBConn()->CommitTransaction(); }
 
-bool RollbackTransaction() { return GetSystemDBConn()->RollbackTransaction(); }
+bool RollbackTransaction() { return static_cast<bool>(GetSystemDBConn()->RollbackTransaction()); }
 
 } // namespace SystemSession
 } // namespace orka6300

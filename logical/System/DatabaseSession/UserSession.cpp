@@ -51,21 +51,23 @@ bool LegacyMatches(const std::string& stored, const std::string& password)
 bool HasIDMarkTable(CBaseDBConn* conn)
 {
     Recordset rs;
-    return conn->Execute("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'UserIDMark'", rs) &&
+    return static_cast<bool>(
+               conn->Execute("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'UserIDMark'", rs)) &&
            !rs.IsEOF() && rs.GetIntField(0) > 0;
 }
 
 // The addresses an account logged in from are known for its name only:
 // they go when the account goes or takes another name, so that no later
 // user of that name inherits them. `which` picks the account's row.
-bool ForgetAddressesOf(CBaseDBConn* conn, const char* which, const Params& params)
+StoreResult ForgetAddressesOf(CBaseDBConn* conn, const char* which, const Params& params)
 {
     Recordset rs;
-    if (!conn->Execute(std::string("SELECT Name FROM User WHERE ") + which, rs, params))
-        return false;
+    if (StoreResult read = conn->Execute(std::string("SELECT Name FROM User WHERE ") + which, rs, params); !read)
+        return read;
     std::string name;
-    return rs.IsEOF() || !Base::Encrypt::Base64Decode(name, rs.GetStringField(0)) ||
-           static_cast<bool>(LoginAddressSession::ForgetName(name));
+    if (rs.IsEOF() || !Base::Encrypt::Base64Decode(name, rs.GetStringField(0)))
+        return StoreResult();
+    return LoginAddressSession::ForgetName(name);
 }
 
 } // namespace
@@ -106,35 +108,37 @@ void Query(std::vector<UserInfo>& users)
 
 int GetMaxID() { return SessionUtil::GetMaxID(GetSystemDBConn(), "User"); }
 
-bool GetLastGivenID(int& id, std::string& why)
+StoreResult GetLastGivenID(int& id, std::string& why)
 {
     CBaseDBConn* conn = GetSystemDBConn();
-    const int stored = GetMaxID();
-    if (stored < 0) {
+    int stored = -1;
+    if (StoreResult read = ReadMaxID(conn, "User", stored); !read) {
         why = "the User table cannot be read.";
-        return false;
+        return read;
     }
     id = stored;
     if (!HasIDMarkTable(conn))
-        return true;
+        return StoreResult();
     // A mark that is no ID (text, out of range, negative, empty) is never read as 0:
     // a deleted user's ID would be given again.
     Recordset rs;
-    if (!conn->Execute("SELECT COUNT(*), SUM(typeof(LastID) <> 'integer' OR LastID < 0 OR LastID > ?), "
-                       "MAX(LastID) FROM UserIDMark",
-                       rs, Params{static_cast<long long>(INT_MAX)}) ||
-        rs.IsEOF()) {
+    StoreResult read = conn->Execute("SELECT COUNT(*), SUM(typeof(LastID) <> 'integer' OR LastID < 0 OR LastID > ?), "
+                                     "MAX(LastID) FROM UserIDMark",
+                                     rs, Params{static_cast<long long>(INT_MAX)});
+    if (read && rs.IsEOF())
+        read = Refused("the UserIDMark table cannot be read");
+    if (!read) {
         why = "the UserIDMark table cannot be read.";
-        return false;
+        return read;
     }
     if (rs.GetInt64Field(0) == 0)
-        return true;
+        return StoreResult();
     if (rs.GetInt64Field(1) != 0) {
         why = "the UserIDMark table holds a damaged mark.";
-        return false;
+        return Refused("the UserIDMark table holds a damaged mark");
     }
     id = static_cast<int>(std::max<long long>(stored, rs.GetInt64Field(2)));
-    return true;
+    return StoreResult();
 }
 
 StoreResult Insert(const UserInfo& user, const std::vector<UserPermissionInfo>& rights)
@@ -160,8 +164,11 @@ StoreResult UpdateBasicInfo(const std::string& name, const std::string& password
         return Refused("the password could not be hashed");
     CBaseDBConn* conn = GetSystemDBConn();
     return InSavepoint(conn, "UserUpdate", [&] {
-        return ForgetAddressesOf(conn, "ID = ? AND Name <> ?", Params{static_cast<int>(id), EncodedName(name)}) &&
-               conn->Execute("UPDATE User SET Name = ?, Password = ?, Role = ? WHERE ID = ?",
+        if (StoreResult forgot =
+                ForgetAddressesOf(conn, "ID = ? AND Name <> ?", Params{static_cast<int>(id), EncodedName(name)});
+            !forgot)
+            return forgot;
+        return conn->Execute("UPDATE User SET Name = ?, Password = ?, Role = ? WHERE ID = ?",
                              Params{EncodedName(name), hash, static_cast<int>(role), static_cast<int>(id)});
     });
 }
@@ -170,8 +177,11 @@ StoreResult UpdateNameAndRole(const std::string& name, UserRole::Type role, unsi
 {
     CBaseDBConn* conn = GetSystemDBConn();
     return InSavepoint(conn, "UserUpdate", [&] {
-        return ForgetAddressesOf(conn, "ID = ? AND Name <> ?", Params{static_cast<int>(id), EncodedName(name)}) &&
-               conn->Execute("UPDATE User SET Name = ?, Role = ? WHERE ID = ?",
+        if (StoreResult forgot =
+                ForgetAddressesOf(conn, "ID = ? AND Name <> ?", Params{static_cast<int>(id), EncodedName(name)});
+            !forgot)
+            return forgot;
+        return conn->Execute("UPDATE User SET Name = ?, Role = ? WHERE ID = ?",
                              Params{EncodedName(name), static_cast<int>(role), static_cast<int>(id)});
     });
 }
@@ -190,18 +200,19 @@ StoreResult Delete(const std::vector<int>& ids)
     // later account that gets the same ID or name must not inherit them.
     CBaseDBConn* conn = GetSystemDBConn();
     return InSavepoint(conn, "UserDelete", [&] {
-        if (!conn->Execute("CREATE TABLE IF NOT EXISTS UserIDMark (LastID INTEGER NOT NULL)"))
-            return false;
-        for (int id : ids)
-            if (!ForgetAddressesOf(conn, "ID = ?", Params{id}) ||
-                !conn->Execute("DELETE FROM UserPermission WHERE UserID = ? ", Params{id}) ||
-                !conn->Execute("DELETE FROM User WHERE ID = ? ", Params{id}) ||
-                !conn->Execute("DELETE FROM UserIDMark WHERE LastID < ?", Params{id}) ||
-                !conn->Execute("INSERT INTO UserIDMark (LastID) SELECT ? WHERE NOT EXISTS "
-                               "(SELECT 1 FROM UserIDMark WHERE LastID >= ?)",
-                               Params{id, id}))
-                return false;
-        return true;
+        StoreResult done = conn->Execute("CREATE TABLE IF NOT EXISTS UserIDMark (LastID INTEGER NOT NULL)");
+        for (auto it = ids.begin(); done && it != ids.end(); ++it) {
+            const int id = *it;
+            done = ForgetAddressesOf(conn, "ID = ?", Params{id});
+            if (done)
+                done = ExecuteAll(conn, {{"DELETE FROM UserPermission WHERE UserID = ? ", Params{id}},
+                                         {"DELETE FROM User WHERE ID = ? ", Params{id}},
+                                         {"DELETE FROM UserIDMark WHERE LastID < ?", Params{id}},
+                                         {"INSERT INTO UserIDMark (LastID) SELECT ? WHERE NOT EXISTS "
+                                          "(SELECT 1 FROM UserIDMark WHERE LastID >= ?)",
+                                          Params{id, id}}});
+        }
+        return done;
     });
 }
 
@@ -238,9 +249,9 @@ void CheckAgainstNoAccount(const std::string& password)
     SecretStore::VerifyAgainstNoHash(CutUtf8Bytes(password, 256));
 }
 
-StoreResult BeginTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->BeginTransaction()); }
+StoreResult BeginTransaction() { return GetSystemDBConn()->BeginTransaction(); }
 
-StoreResult CommitTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->CommitTransaction()); }
+StoreResult CommitTransaction() { return GetSystemDBConn()->CommitTransaction(); }
 
 } // namespace UserSession
 
@@ -271,11 +282,12 @@ StoreResult Insert(const std::vector<UserPermissionInfo>& permissions, int userI
 {
     CBaseDBConn* conn = GetSystemDBConn();
     for (const UserPermissionInfo& p : permissions)
-        if (!conn->Execute(
+        if (StoreResult inserted = conn->Execute(
                 "INSERT INTO UserPermission (UserID, PermissionType, IParam, IParam2, SParam) VALUES (?, ?, ?, ?, ?)",
-                Params{userID, p.PermissionType, p.IParam, p.IParam2, p.SParam}))
-            return conn->Answer(false);
-    return conn->Answer(true);
+                Params{userID, p.PermissionType, p.IParam, p.IParam2, p.SParam});
+            !inserted)
+            return inserted;
+    return StoreResult();
 }
 
 StoreResult DeleteByUser(int userID)
@@ -328,9 +340,9 @@ StoreResult DeleteDevicePermissions(int iParam, int iParam2, const std::string& 
                                     Params{100, 101, iParam, iParam2, sParam});
 }
 
-StoreResult BeginTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->BeginTransaction()); }
+StoreResult BeginTransaction() { return GetSystemDBConn()->BeginTransaction(); }
 
-StoreResult CommitTransaction() { return GetSystemDBConn()->Answer(GetSystemDBConn()->CommitTransaction()); }
+StoreResult CommitTransaction() { return GetSystemDBConn()->CommitTransaction(); }
 
 } // namespace UserPermissionSession
 } // namespace orka6300

@@ -18,10 +18,10 @@ void Query(std::vector<UserInfo>& users);
 // 0 for an empty table, -1 when the query failed.
 int GetMaxID();
 // The largest ID any account has had, deleted ones included (the logs name
-// users by ID, so an ID is never given twice). False, with why as a
-// sentence, when the User table or the mark of deleted IDs cannot be read or
-// that mark is no ID.
-bool GetLastGivenID(int& id, std::string& why);
+// users by ID, so an ID is never given twice). Refused, with why as a
+// sentence, when the User table or the mark of deleted IDs cannot be read
+// (the query's own error) or that mark is no ID.
+[[nodiscard]] StoreResult GetLastGivenID(int& id, std::string& why);
 // The writes: refused with the store's error.
 // user.Password is the new clear password; it is stored hashed. The user's
 // rights are stored with it in one savepoint: all of it or nothing.
