@@ -394,7 +394,7 @@ TEST_F(ResourceMgrTest, ResourceButtonsFollowSelectionAndRight)
 
 // A delete the store refuses is told once, with its cause, and leaves the
 // rows and the selection as they were: two cameras from the table, a group
-// from the tree.
+// from the tree's button and from its row's own.
 TEST_F(ResourceMgrTest, ADeleteTheStoreRefusesIsToldOnceAndKeepsTheSelection)
 {
     CResourceMgr* module = Module();
@@ -435,6 +435,17 @@ TEST_F(ResourceMgrTest, ADeleteTheStoreRefusesIsToldOnceAndKeepsTheSelection)
              QTest::mouseClick(page->DeleteGroupButton(), Qt::LeftButton);
          },
          [&] { return groups->currentIndex().data(GroupNameRole).toString(); }},
+        {"a group by its row's button", [&] { Click(groups, tree->index(groupCount - 1, 0)); },
+         [&] {
+             OrkaGUIToolkit::CWarningDlgScript script({1});
+             const QModelIndex row = tree->index(groupCount - 1, 0);
+             const auto buttons =
+                 OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate::ButtonRects(groups->visualRect(row), row);
+             ASSERT_FALSE(buttons.isEmpty());
+             QTest::mouseClick(groups->viewport(), Qt::LeftButton, {}, buttons.first().second.center());
+             ASSERT_TRUE(assembly::WaitFor([&] { return script.Asked().size() == 1; }));
+         },
+         [&] { return groups->currentIndex().data(GroupNameRole).toString(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -446,6 +457,7 @@ TEST_F(ResourceMgrTest, ADeleteTheStoreRefusesIsToldOnceAndKeepsTheSelection)
             testsupport::CRefusingVolume volume(assembly::ProgramDir(), ZUT_FAULT_READ_ONLY);
             c.remove();
         }
+        ASSERT_TRUE(assembly::WaitFor([&] { return !m_sink.notices.isEmpty(); }));
         ASSERT_EQ(m_sink.notices.size(), 1) << m_sink.notices.join('\n').toStdString();
         EXPECT_TRUE(m_sink.notices[0].contains(QStringLiteral("Its folder is on a read-only volume.")))
             << m_sink.notices[0].toStdString();
