@@ -28,7 +28,7 @@ class CSink : public UiDataController::IInformationSink
 public:
     void ShowInformation(const QString& text, QWidget*, bool addEvent) override
     {
-        notices.push_back({text, addEvent, QThread::currentThread() == qApp->thread()});
+        notices.push_back({text, addEvent, QThread::currentThread() == QCoreApplication::instance()->thread()});
     }
     std::vector<Notice> notices;
 };
