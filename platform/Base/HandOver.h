@@ -7,7 +7,7 @@
 // posts, the receiver TakeOver(object) before it reads; a real race around
 // the hand-over still shows. Nothing outside ThreadSanitizer builds.
 
-#if defined(__SANITIZE_THREAD__)
+#if defined(ORKA_TSAN)
 extern "C" void __tsan_acquire(void* addr);
 extern "C" void __tsan_release(void* addr);
 #endif
@@ -16,7 +16,7 @@ namespace Base {
 
 inline void HandOver(const void* object)
 {
-#if defined(__SANITIZE_THREAD__)
+#if defined(ORKA_TSAN)
     __tsan_release(const_cast<void*>(object));
 #else
     (void)object;
@@ -25,7 +25,7 @@ inline void HandOver(const void* object)
 
 inline void TakeOver(const void* object)
 {
-#if defined(__SANITIZE_THREAD__)
+#if defined(ORKA_TSAN)
     __tsan_acquire(const_cast<void*>(object));
 #else
     (void)object;

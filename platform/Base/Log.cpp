@@ -327,7 +327,7 @@ void CLogCapture::Add(const CLogLine& line)
 } // namespace details
 } // namespace Base
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ORKA_ASAN)
 // log4cxx 1.0.0 (Debian 12) deletes its RollingFileAppender's private part
 // with the wrong size (a defect inside the library), which AddressSanitizer
 // reports as new-delete-type-mismatch whenever such an appender is destroyed

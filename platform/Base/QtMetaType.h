@@ -67,7 +67,7 @@ struct CListOf<QList<T>> : std::true_type
     typedef T Element;
 };
 
-#if defined(__SANITIZE_THREAD__)
+#if defined(ORKA_TSAN)
 // Installs the receiving side once, before the program's threads start.
 bool InstallMetaCallTakeOver();
 inline const bool kMetaCallTakeOver = InstallMetaCallTakeOver();

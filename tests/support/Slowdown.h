@@ -28,9 +28,9 @@ namespace TestSupport {
 // The instrumented code of a sanitizer build runs several times slower (the
 // factor cmake/Orka.cmake gives each test's time-out): a wait's bound grows
 // as much.
-#if defined(__SANITIZE_THREAD__)
+#if defined(ORKA_TSAN)
 constexpr int kSanitizerSlowdown = 5;
-#elif defined(__SANITIZE_ADDRESS__)
+#elif defined(ORKA_ASAN)
 constexpr int kSanitizerSlowdown = 3;
 #else
 constexpr int kSanitizerSlowdown = 1;

@@ -5,7 +5,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ORKA_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -14,14 +14,14 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ORKA_ASAN)
     // What Qt makes for itself while it starts (the platform plug-in and its
     // screens, which it never frees) is not a leak of a test's; the leak check
     // then needs no whole stacks to tell these allocations apart.
     __lsan_disable();
 #endif
     QApplication app(argc, argv);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ORKA_ASAN)
     __lsan_enable();
 #endif
     // The file dialogs the client opens keep their last folder in Qt's own

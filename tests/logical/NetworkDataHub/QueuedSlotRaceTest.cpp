@@ -291,7 +291,7 @@ QString RunPlant(const char* test, int* exitCode = nullptr)
 
 TEST(QueuedSlotRaceTest, RacesOfOursAreReported)
 {
-#if !defined(__SANITIZE_THREAD__)
+#if !defined(ORKA_TSAN)
     GTEST_SKIP() << "ThreadSanitizer builds only";
 #endif
     const struct

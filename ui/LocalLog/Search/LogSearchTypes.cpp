@@ -29,7 +29,7 @@ void RegisterLogSearchMetaTypes()
     Base::RegisterMetaType<ClientLogBatchPtr>("ClientLogBatchPtr");
 }
 
-#if defined(__SANITIZE_THREAD__)
+#if defined(ORKA_TSAN)
 extern "C" void __tsan_acquire(void* addr);
 extern "C" void __tsan_release(void* addr);
 
