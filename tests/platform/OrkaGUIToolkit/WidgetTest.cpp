@@ -68,7 +68,7 @@ signals:
     void SignalAsk();
 
 private slots:
-    void OnAsk() { askedOnGuiThread = QThread::currentThread() == qApp->thread(); }
+    void OnAsk() { askedOnGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread(); }
 
 private:
     std::mutex m_releaseMutex;

@@ -427,7 +427,7 @@ TEST_F(PreviewTest, DrawCallbackPaintsOverTheWindowOnTheGuiThreadAndSoundReaches
             Drawn* d = reinterpret_cast<Drawn*>(user);
             ++d->calls;
             d->width = painter->device()->width();
-            if (QThread::currentThread() == qApp->thread())
+            if (QThread::currentThread() == QCoreApplication::instance()->thread())
                 d->onGuiThread = true;
             painter->fillRect(0, 0, 8, 8, Qt::red);
         },

@@ -318,8 +318,9 @@ TEST_F(ControllerTest, AlarmStartAndStopArriveAsTwoClientEvents)
     std::vector<Seen> seen;
     QObject::connect(m_controller, &CPublicClientController::SignalClientAlarmEvent, [&](const ClientAlarmValues& a) {
         seen.push_back({a.alarmID, a.deviceID, a.deviceCategory, a.alarmType, a.objectType, a.objectID, a.cameraID,
-                        a.alarmInputID, a.linkCameraID, a.pluginID, a.start, QThread::currentThread() == qApp->thread(),
-                        a.time, a.sourceName, a.linkage});
+                        a.alarmInputID, a.linkCameraID, a.pluginID, a.start,
+                        QThread::currentThread() == QCoreApplication::instance()->thread(), a.time, a.sourceName,
+                        a.linkage});
     });
     ClientLinkageFlags stored(true, true, false, true, false, -1);
     ASSERT_TRUE(first->SetChannelParam(&stored, 11)); // the motion event's
@@ -513,7 +514,7 @@ TEST_F(ControllerTest, GroupModelFollowsTheGroupsOnTheGuiThread)
     std::vector<int> events;
     QObject::connect(&model, &UiDataController::CAbstractGroupManagerModel::SignalGroupMgrEvent,
                      [&](const UiDataController::CGroupMgrEvent& event) {
-                         EXPECT_EQ(QThread::currentThread(), qApp->thread());
+                         EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
                          events.push_back(event.GetStateType());
                      });
     CGroupManager::GroupRef lobby = GetGroupManager()->AddGroup("Lobby", 1);

@@ -604,8 +604,9 @@ TEST_F(ServerPagesTest, StorageModelFollowsNoticesAndLogins)
 
     CNVRDeviceMgrModel model;
     bool insertedOnGuiThread = true;
-    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
-                     [&] { insertedOnGuiThread = insertedOnGuiThread && QThread::currentThread() == qApp->thread(); });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] {
+        insertedOnGuiThread = insertedOnGuiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+    });
     ASSERT_EQ(model.rowCount(), 1);
     EXPECT_EQ(model.index(0, 3).data(kSortRole).toString(), "1") << "a logged-in server starts offline";
     model.Reload();

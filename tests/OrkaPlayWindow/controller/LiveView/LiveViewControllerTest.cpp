@@ -842,11 +842,11 @@ TEST_F(LiveViewControllerTest, AlarmsReachThePlayWindowsWithTheirChannel)
         bool guiThread;
     };
     std::vector<Seen> seen;
-    QMetaObject::Connection connection =
-        QObject::connect(&listener, &OrkaPlayWindow::CStreamPlayWindowAlarmListener::SignalUpdateAlarmState,
-                         [&](int channel, Alarm::AlarmType type, bool start) {
-                             seen.push_back({channel, type, start, QThread::currentThread() == qApp->thread()});
-                         });
+    QMetaObject::Connection connection = QObject::connect(
+        &listener, &OrkaPlayWindow::CStreamPlayWindowAlarmListener::SignalUpdateAlarmState,
+        [&](int channel, Alarm::AlarmType type, bool start) {
+            seen.push_back({channel, type, start, QThread::currentThread() == QCoreApplication::instance()->thread()});
+        });
     ICamera* first = Camera(RecorderCamera(1));
     ICamera* second = Camera(RecorderCamera(2));
     Base::TimeUtil::CTestClock clock(Base::TimeUtil::Now());

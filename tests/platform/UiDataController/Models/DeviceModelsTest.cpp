@@ -405,8 +405,9 @@ TEST_F(DeviceModelsTest, GroupRowsAndCameraRightsFollowTheEntityModel)
     EXPECT_EQ(groupMgr.GetEncodeGroupMgrModel(), shared);
     CEncodeGroupMgrModel model;
     bool offThread = false;
-    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
-                     [&] { offThread = offThread || QThread::currentThread() != qApp->thread(); });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] {
+        offThread = offThread || QThread::currentThread() != QCoreApplication::instance()->thread();
+    });
 
     std::vector<CGroupManager::GroupRef> groups;
     GetGroupManager()->GetGroupList(groups);

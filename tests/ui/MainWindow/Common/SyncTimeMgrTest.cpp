@@ -54,7 +54,7 @@ TEST(SyncTimeMgrTest, OnePassEachDateAndFailuresOnTheGuiThread)
     UiDataController::CInformationMgr* info = UiDataController::CInformationMgr::Instance();
     QObject::connect(info, &UiDataController::CInformationMgr::SignalShowEventInfo, info, [&](const QString& text) {
         record.events << text;
-        record.onGuiThread = record.onGuiThread && QThread::currentThread() == qApp->thread();
+        record.onGuiThread = record.onGuiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
     });
 
     EXPECT_TRUE(sync.StartSync());

@@ -205,7 +205,7 @@ private:
         if (m_reached)
             return;
         m_reached = true;
-        m_onGuiThread = QThread::currentThread() == qApp->thread();
+        m_onGuiThread = QThread::currentThread() == QCoreApplication::instance()->thread();
         TestSupport::WaitOn(m_changed, lock, std::chrono::seconds(5), [this] { return m_released; });
     }
 
