@@ -104,7 +104,6 @@ TEST(QueuedSlotRaceTest, PlantedRace)
     RequestRef request(new CRequest);
     std::thread sender([&] {
         hub.Poke(request);
-        QThread::msleep(50);
         request->value = 1;
     });
     while (!hub.taken)
@@ -162,10 +161,7 @@ TEST(QueuedSlotRaceTest, PlantedRaceInACopy)
     }
     CRecordHub hub;
     const CRecord record("copied", 1);
-    std::thread sender([&] {
-        QThread::msleep(50);
-        emit hub.SignalRecord(record);
-    });
+    std::thread sender([&] { emit hub.SignalRecord(record); });
     g_copies = 10; // races with the copy constructor's count
     hub.WaitFor(1);
     sender.join();
@@ -182,7 +178,6 @@ TEST(QueuedSlotRaceTest, PlantedRaceOnAList)
     for (int i = 0; i < 100; ++i)
         shared.append(i);
     std::thread other([&] {
-        QThread::msleep(50);
         shared[50] = 1; // races with the read below
     });
     volatile int seen = shared.at(50);
@@ -228,7 +223,6 @@ protected:
     void run() override
     {
         started = true;
-        QThread::msleep(50);
         value = 1; // races with Peek
         QMutexLocker lock(&mutex);
         done.wakeAll();
@@ -244,7 +238,6 @@ TEST(QueuedSlotRaceTest, PlantedRaceBesideAWaitCondition)
     worker->start();
     while (!worker->started)
         std::this_thread::yield();
-    QThread::msleep(100);
     volatile int seen = worker->Peek();
     (void)seen;
     worker->wait();
@@ -270,7 +263,6 @@ TEST(QueuedSlotRaceTest, PlantedRaceInAPoolTask)
     }
     static int shared = 0;
     QThreadPool::globalInstance()->start(new CPlantedTask(shared));
-    QThread::msleep(50);
     shared = 1;
     QThreadPool::globalInstance()->waitForDone();
 }

@@ -411,10 +411,10 @@ TEST_F(ProtocolTest, GroupListFollowsEveryChangeOfTheModel)
         return xmlbody::Write(list);
     };
     // The list once it shows `shows` without `gone` (a read may still meet
-    // a list built while the change was half made); the last read after 5 s
-    // (on a quiet machine).
+    // a list built while the change was half made); the last read after 60 s
+    // (on a quiet machine), far past what a busy one needs.
     auto listXmlShowing = [&](const char* shows, const char* gone) {
-        TestSupport::CDeadline deadline(std::chrono::seconds(5));
+        TestSupport::CDeadline deadline(std::chrono::seconds(60));
         std::string now = listXml();
         while ((now.find(shows) == std::string::npos || (gone != nullptr && now.find(gone) != std::string::npos)) &&
                !deadline.Passed()) {

@@ -525,9 +525,12 @@ TEST_F(PreviewTest, PtzCommandsMoveTheDevicesHeadAndRefusalsCarryTheDeviceCode)
     EXPECT_EQ(MediaCore::kErrNoCamera, Base::Error::GetLastError().code);
     ptz.SetStream(m_camera.get());
     ASSERT_TRUE(ptz.Control(VEX_PTZ_PAN_RIGHT, false, 7));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(ptz.Control(VEX_PTZ_PAN_RIGHT, true, 7));
+    // The head turns until the stop: it is stopped once it has moved.
     VexSim::PtzView view;
+    for (TestSupport::CDeadline moved(std::chrono::seconds(30));
+         VexSim::GetPtzView(kAddr, kPort, 1, view) && view.pan <= 0.0 && !moved.Passed();)
+        std::this_thread::yield();
+    ASSERT_TRUE(ptz.Control(VEX_PTZ_PAN_RIGHT, true, 7));
     ASSERT_TRUE(VexSim::GetPtzView(kAddr, kPort, 1, view));
     EXPECT_GT(view.pan, 0.0);
     EXPECT_TRUE(ptz.Preset(VEX_PTZ_SET_PRESET, 3));
@@ -633,18 +636,23 @@ TEST_F(PreviewTest, UnregisteringUnderAFloodOfNoticesEndsThemAndCyclesLeaveNothi
         auto observer = std::make_unique<CCounting>();
         preview.RegisterObserver(observer.get());
         std::atomic<bool> flooding{true};
+        std::atomic<int> injected{0};
         std::thread flood([&] {
             PreviewStateInfo info;
             info.state = 11;
-            while (flooding)
+            while (flooding) {
                 PreviewSim::InjectNotice(preview, info);
+                ++injected;
+            }
         });
         while (observer->calls < 50)
             std::this_thread::yield();
         preview.SyncUnregisterObserver(observer.get());
         observer->gone = true;
         observer.reset(); // the caller is destroyed right after
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Notices go on after it is gone.
+        for (const int at = injected; injected < at + 100;)
+            std::this_thread::yield();
         flooding = false;
         flood.join();
     }
@@ -656,13 +664,16 @@ TEST_F(PreviewTest, UnregisteringUnderAFloodOfNoticesEndsThemAndCyclesLeaveNothi
     CNotices notices;
     preview.RegisterObserver(&notices);
     for (int i = 0; i < 100; ++i) {
+        const size_t before = notices.States().size();
         ASSERT_TRUE(preview.StartPreview(0, i % 2)) << i;
         if (i % 10 == 0) {
             preview.StartRecord();
             preview.OpenSound();
         }
-        if (i % 3 == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Some cycles stop a preview whose start was told, the others at once.
+        if (i % 3 == 0) {
+            ASSERT_TRUE(notices.Wait(0, 10000, before)) << i;
+        }
         ASSERT_TRUE(preview.StopPreview());
     }
     PreviewSim::WaitNotices();
