@@ -451,13 +451,19 @@ void CAlarmInEventConfig::OnBtnSave()
     Reboot(rebootCurrent && m_state.failures.IsEmpty());
 
     CPublicClientController* controller = Controller();
-    if (!m_state.failures.Contains(m_state.cameraID)) {
+    const bool failed = m_state.failures.Contains(m_state.cameraID);
+    if (!failed) {
         CommitLoaded(m_state);
-        if (controller != nullptr)
-            controller->WriteAlarmInputEventConfigLog(m_pAlarmInput->GetAlarmInputInfo());
+    } else if (OutcomeOf(m_state.cameraID).AnyInForce()) {
+        // Taken in part: the page shows what stands, as the next start reads it.
+        CommitStanding(m_state, OutcomeOf(m_state.cameraID).clientStands);
+        ShowParameters();
     }
+    if ((!failed || OutcomeOf(m_state.cameraID).AnyInForce()) && controller != nullptr)
+        controller->WriteAlarmInputEventConfigLog(m_pAlarmInput->GetAlarmInputInfo());
     for (const AlarmInputRef& target : m_vecCopyTargets) {
-        if (!m_state.failures.Contains(target->GetID()) && controller != nullptr)
+        if ((!m_state.failures.Contains(target->GetID()) || OutcomeOf(target->GetID()).AnyInForce()) &&
+            controller != nullptr)
             controller->WriteAlarmInputEventConfigLog(target->GetAlarmInputInfo());
     }
     ClearCopyChoice();
@@ -499,16 +505,31 @@ bool CAlarmInEventConfig::SaveParameters()
         else
             m_listCopyTargets.append(EventConfigTarget(-1, -1, -1, name));
     }
-    RunWorker(&CBaseEventConfig::DoSaveParameters);
-    ShowPendingNotices();
-
-    if (!m_state.failures.Contains(m_state.cameraID) && !WriteClientRecord([this] {
-            return m_pAlarmInput->SetAlarmInputParam(m_state.linkage.data(), kClientLinkageKind);
-        }))
-        m_state.failures.AddFirst(m_state.cameraID, m_strCurrentName);
+    m_state.partTaken = m_state.holidayTaken = false;
+    // This client's part of each alarm input first: it is taken back should
+    // the device refuse its own, and an alarm input whose record the store
+    // refuses keeps its device as it is.
+    if (m_state.linkage != m_state.loadedLinkage)
+        WriteLinkageFirst(m_pAlarmInput, m_strCurrentName, m_state.linkage);
     if (CopiesClientItems(m_state.copyItems))
         WriteCopyClientLinkage();
+    RunWorker(&CBaseEventConfig::DoSaveParameters);
+    ShowPendingNotices();
+    TakeBackFailedClientRecords(m_state.failures);
     return true;
+}
+
+void CAlarmInEventConfig::WriteLinkageFirst(const AlarmInputRef& element, const QString& name, const QByteArray& record)
+{
+    QByteArray before = EventBlocks::FreshClientLinkage();
+    if (!element->GetAlarmInputParam(before.data(), kClientLinkageKind))
+        before = m_state.loadedLinkage;
+    WriteClientFirst(
+        m_state.failures, element->GetID(), name,
+        [element, record = QByteArray(record)]() mutable {
+            return element->SetAlarmInputParam(record.data(), kClientLinkageKind);
+        },
+        [element, before]() mutable { return element->SetAlarmInputParam(before.data(), kClientLinkageKind); });
 }
 
 void CAlarmInEventConfig::DoSaveParameters()
@@ -517,45 +538,62 @@ void CAlarmInEventConfig::DoSaveParameters()
     // Copy targets are written with their own logins even when this one failed.
     if (m_nLoginID == -1) {
         m_state.failures.Add(m_state.cameraID, m_strCurrentName);
+        if (ChangesDevice())
+            CountDeviceWrite(m_state.cameraID, false);
+    } else if (m_state.failures.Contains(m_state.cameraID)) {
+        // An alarm input whose client record was refused keeps its device as it is.
+        if (ChangesDevice())
+            CountDeviceWrite(m_state.cameraID, false);
     } else {
         m_currentTarget.nLoginID = m_nLoginID;
         if (!WriteTargetParameters(m_currentTarget))
-            m_state.failures.Add(m_state.cameraID, m_strCurrentName);
+            m_state.failures.Add(m_state.cameraID, m_strCurrentName, m_currentTarget.strCause);
     }
     if (!m_listCopyTargets.isEmpty() && CopiesDeviceItems(m_state.copyItems))
         WriteCopyTargets();
 }
 
+bool CAlarmInEventConfig::ChangesDevice() const
+{
+    return m_state.part != m_state.loadedPart || m_state.holiday != m_state.loadedHoliday;
+}
+
 bool CAlarmInEventConfig::WriteTargetParameters(EventConfigTarget& target)
 {
-    bool written = true;
-    // Only what changed is written; a block the device did not give is never written.
+    // Only what changed is written; a block the device did not give is never
+    // written. The first write the device refuses ends the alarm input's.
     if (m_state.part != m_state.loadedPart) {
-        if (!m_state.partRead)
-            return false;
-        int result = -1;
-        if (IsListKind(m_state.kind))
+        int result = -1; // a part never read is never written
+        if (m_state.partRead && IsListKind(m_state.kind))
             result = m_pDeviceAccessor->SetAlarmInConfig(target.nLoginID, target.nChannel, m_state.part.constData());
-        else if (m_state.kind == kWirelessKind)
+        else if (m_state.partRead && m_state.kind == kWirelessKind)
             result = m_pChannelAccessor->UpdateAuxAlarmConfig3(target.nLoginID, target.nSubChannel, target.nChannel,
                                                                m_state.part.constData());
-        else if (m_state.kind == kCallHelpKind)
+        else if (m_state.partRead && m_state.kind == kCallHelpKind)
             result = m_pChannelAccessor->UpdateAuxAlarmConfig4(target.nLoginID, target.nSubChannel,
                                                                m_state.part.constData());
+        CountDeviceWrite(m_state.cameraID, result >= 0);
         if (result < 0) {
-            m_pendingNotices << target.strName + QStringLiteral(": ") + LastErrorText();
-            written = false;
+            if (m_state.partRead)
+                target.strCause = LastErrorText();
+            return false;
         }
+        m_state.partTaken = true;
     }
     if (m_state.holiday != m_state.loadedHoliday) {
-        if (!m_state.holidayRead)
+        const bool taken =
+            m_state.holidayRead && (m_pDeviceAccessor->SetAlarmInLinkConfig(target.nLoginID, target.nChannel,
+                                                                            m_state.holiday.constData()) >= 0 ||
+                                    VEX_GetLastError() == kOptionalBlockRefused);
+        CountDeviceWrite(m_state.cameraID, taken);
+        if (!taken) {
+            if (m_state.holidayRead)
+                target.strCause = LastErrorText();
             return false;
-        if (m_pDeviceAccessor->SetAlarmInLinkConfig(target.nLoginID, target.nChannel, m_state.holiday.constData()) <
-                0 &&
-            VEX_GetLastError() != kOptionalBlockRefused)
-            written = false;
+        }
+        m_state.holidayTaken = true;
     }
-    return written;
+    return true;
 }
 
 // ---- copy ------------------------------------------------------------------
@@ -618,6 +656,12 @@ void CAlarmInEventConfig::WriteCopyTargets()
 {
     for (int i = 0; i < m_listCopyTargets.size(); ++i) {
         const EventConfigTarget& target = m_listCopyTargets[i];
+        const int id = m_state.copyTargetIDs.value(i, -1);
+        // A target whose client record the store refused keeps its device as it is.
+        if (m_state.failures.Contains(id)) {
+            CountDeviceWrite(id, false);
+            continue;
+        }
         bool written = false;
         if (IsListKind(m_state.kind))
             written = WriteCopyAlarmIn(target);
@@ -627,8 +671,10 @@ void CAlarmInEventConfig::WriteCopyTargets()
             written = WriteCopyCallHelp(target);
         else
             continue;
+        CountDeviceWrite(id, written);
         if (!written)
-            m_state.failures.Add(m_state.copyTargetIDs.value(i, -1), target.strName);
+            m_state.failures.Add(id, target.strName,
+                                 target.nLoginID != -1 && m_state.partRead ? LastErrorText() : QString());
     }
 }
 
@@ -693,18 +739,17 @@ bool CAlarmInEventConfig::WriteCopyCallHelp(const EventConfigTarget& target)
 void CAlarmInEventConfig::WriteCopyClientLinkage()
 {
     for (const AlarmInputRef& element : m_vecCopyTargets) {
-        if (m_state.failures.Contains(element->GetID()))
-            continue;
         const QString name = OrkaGUIToolkit::ConvertToUnicode(element->GetName().c_str());
         QByteArray record = EventBlocks::FreshClientLinkage();
         if (!element->GetAlarmInputParam(record.data(), kClientLinkageKind)) {
             m_state.failures.Add(element->GetID(), name);
             continue;
         }
+        const QByteArray before = record;
         EventBlocks::CopyClientLinkage(record, m_state.linkage, m_state.copyItems.bLocalLinkage,
                                        m_state.copyItems.bLinkCamera);
-        if (!WriteClientRecord([&] { return element->SetAlarmInputParam(record.data(), kClientLinkageKind); }))
-            m_state.failures.Add(element->GetID(), name);
+        if (record != before)
+            WriteLinkageFirst(element, name, record);
     }
 }
 

@@ -68,6 +68,7 @@ public slots:
 
 private:
     bool EnableByRight() override;
+    bool ChangesDevice() const override;
     using AlarmInputRef = Base::CScopedRefptr<orka6300::CAlarmInputNode>;
 
     // The tree's model, loaded when its tab is first chosen: every alarm input of the installation is a row of it.
@@ -91,8 +92,10 @@ private:
     bool WriteCopyAlarmIn(const EventConfigTarget& target);
     bool WriteCopyWireless(const EventConfigTarget& target);
     bool WriteCopyCallHelp(const EventConfigTarget& target);
-    // On the GUI thread after the worker: the client-side items.
+    // On the GUI thread before the worker: the client-side items.
     void WriteCopyClientLinkage();
+    // An alarm input's linkage record written ahead of its device part (see WriteClientFirst).
+    void WriteLinkageFirst(const AlarmInputRef& element, const QString& name, const QByteArray& record);
 
     AlarmInBlocks::AlarmInEventState m_state;
     AlarmInputRef m_pAlarmInput;

@@ -141,13 +141,23 @@ void CBaseEventConfig::SaveSelectedAndCopies(EventFailures& failures, int elemen
     if (m_nLoginID == -1) {
         // Nothing is written: neither the element nor its copies.
         failures.Add(elementID, m_strCurrentName);
-        for (int i = 0; i < m_listCopyTargets.size(); ++i)
+        if (ChangesDevice())
+            CountDeviceWrite(elementID, false);
+        for (int i = 0; i < m_listCopyTargets.size(); ++i) {
             failures.Add(targetIDs.value(i, -1), m_listCopyTargets[i].strName);
+            if (CopiesDeviceItems(items))
+                CountDeviceWrite(targetIDs.value(i, -1), false);
+        }
         return;
     }
     m_currentTarget.nLoginID = m_nLoginID;
-    if (!WriteTargetParameters(m_currentTarget))
-        failures.Add(elementID, m_strCurrentName);
+    // An element whose client record was refused keeps its device as it is.
+    if (failures.Contains(elementID)) {
+        if (ChangesDevice())
+            CountDeviceWrite(elementID, false);
+    } else if (!WriteTargetParameters(m_currentTarget)) {
+        failures.Add(elementID, m_strCurrentName, m_currentTarget.strCause);
+    }
     if (!m_listCopyTargets.isEmpty() && CopiesDeviceItems(items))
         writeCopies();
 }
@@ -164,10 +174,19 @@ bool CBaseEventConfig::CheckRightToSave()
 void CBaseEventConfig::SaveCollectingFailures(EventFailures& failures)
 {
     m_listFailedNames.clear();
+    m_listWhatStands.clear();
     m_storeRefusal = orka6300::WriteAnswer();
+    m_saves.clear();
     failures.Clear();
     SaveParameters();
-    m_listFailedNames = failures.Names();
+    m_listFailedNames = failures.Lines();
+    const QStringList names = failures.Names();
+    for (int i = 0; i < names.size(); ++i) {
+        const QString stands = UiDataController::WhatStandsText(names[i], OutcomeOf(failures.IDs().value(i, -1)),
+                                                                tr("client action linkage"));
+        if (!stands.isEmpty())
+            m_listWhatStands << stands;
+    }
 }
 
 bool CBaseEventConfig::WriteClientRecord(const std::function<orka6300::WriteAnswer()>& write)
@@ -180,6 +199,46 @@ bool CBaseEventConfig::WriteClientRecord(const std::function<orka6300::WriteAnsw
     return false;
 }
 
+bool CBaseEventConfig::WriteClientFirst(EventFailures& failures, int elementID, const QString& name,
+                                        const std::function<orka6300::WriteAnswer()>& write,
+                                        std::function<orka6300::WriteAnswer()> takeBack)
+{
+    ElementSave& save = m_saves[elementID];
+    save.outcome.clientAsked = true;
+    if (!WriteClientRecord(write)) {
+        failures.Add(elementID, name);
+        return false;
+    }
+    save.outcome.clientStands = true;
+    save.takeBack = std::move(takeBack);
+    return true;
+}
+
+void CBaseEventConfig::CountDeviceWrite(int elementID, bool taken)
+{
+    ElementSave& save = m_saves[elementID];
+    ++save.outcome.deviceAsked;
+    if (taken)
+        ++save.outcome.deviceTaken;
+}
+
+void CBaseEventConfig::TakeBackFailedClientRecords(const EventFailures& failures)
+{
+    for (auto& entry : m_saves) {
+        ElementSave& save = entry.second;
+        if (!failures.Contains(entry.first) || !save.outcome.clientStands || !save.takeBack)
+            continue;
+        if (WriteClientRecord(save.takeBack))
+            save.outcome.clientStands = false;
+    }
+}
+
+UiDataController::SaveOutcome CBaseEventConfig::OutcomeOf(int elementID) const
+{
+    const auto found = m_saves.find(elementID);
+    return found == m_saves.end() ? UiDataController::SaveOutcome() : found->second.outcome;
+}
+
 void CBaseEventConfig::ShowSaveResult(const QString& configTitle)
 {
     const bool failed = !m_listFailedNames.isEmpty();
@@ -190,6 +249,8 @@ void CBaseEventConfig::ShowSaveResult(const QString& configTitle)
         text += QLatin1Char('\n') + UiDataController::StoreAnswerText(tr("The event settings could not be stored in"),
                                                                       m_storeRefusal.Store(), m_storeRefusal.Stored(),
                                                                       tr("save again"));
+    for (const QString& stands : m_listWhatStands)
+        text += QLatin1Char('\n') + stands;
     if (m_bCopyWithoutTarget)
         text = CCopytoDlg::WithNothingCopied(text);
     m_bCopyWithoutTarget = false;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <vector>
 
 #include <QList>
@@ -19,6 +20,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "UiDataController/SaveOutcome.h"
 #include "logical/Common/WriteAnswer.h"
 #include "ui/EventManagement/State/EventHelpers.h"
 
@@ -89,6 +91,8 @@ protected:
     void RunWorker(void (CBaseEventConfig::*work)());
     // False when no worker runs: the caller goes on itself.
     bool DeferWhileWorking(std::function<void()> call);
+    // The edits of the shown element change its device's settings.
+    virtual bool ChangesDevice() const { return false; }
     // Enables the controls as the event right says; false when no element
     // is shown that they could edit.
     virtual bool EnableByRight() { return false; }
@@ -101,18 +105,34 @@ protected:
     bool BeginSelection(const QModelIndex& index, bool selected, std::initializer_list<QWidget*> controls);
     // The right checked where a save starts: without it the edits go back and nothing is written.
     bool CheckRightToSave();
-    // SaveParameters with the last save's failures dropped; their names then
-    // fill m_listFailedNames.
+    // SaveParameters with the last save's failures and outcomes dropped;
+    // their names (with the device's cause) then fill m_listFailedNames, and
+    // what stands of each failed element m_listWhatStands.
     void SaveCollectingFailures(EventFailures& failures);
     // A client-side record of an element (its linkage, kept in the store of
     // the element's plug-in, or a storage server's in the Entity store)
     // written by write: false when not made. A store's refusal in its answer
     // is kept for the save's notice (the first of a save).
     bool WriteClientRecord(const std::function<orka6300::WriteAnswer()>& write);
+    // An element's client record written before its device part, as it can
+    // be taken back (by takeBack, which writes the record as it was) should
+    // the device refuse. Refused, the element fails and its device part is
+    // not written. False when refused.
+    bool WriteClientFirst(EventFailures& failures, int elementID, const QString& name,
+                          const std::function<orka6300::WriteAnswer()>& write,
+                          std::function<orka6300::WriteAnswer()> takeBack);
+    // On the worker: a write of an element's device part and whether the device took it.
+    void CountDeviceWrite(int elementID, bool taken);
+    // After the worker: the client records of the failed elements taken back,
+    // so that their save changes nothing; one the store refuses to take back stands.
+    void TakeBackFailedClientRecords(const EventFailures& failures);
+    // What the save in progress (or the last one) left in force of an element.
+    UiDataController::SaveOutcome OutcomeOf(int elementID) const;
     // "Save successful." or the configuration's failure notice naming
     // m_listFailedNames, followed in the same notice by "nothing was copied"
     // when the copy choice held no target; an event either way. A store's
-    // refusal met in the save follows the names, with its cause and what to do.
+    // refusal met in the save follows the names, with its cause and what to
+    // do, then what of each element stands.
     void ShowSaveResult(const QString& configTitle);
     // The notice of a save with nothing to write: "Save successful.", or,
     // after a copy choice that held no target, that nothing was copied; an event.
@@ -159,14 +179,24 @@ protected:
     bool m_bCopyWithoutTarget = false;
     // The first store refusal of the save in progress (made: none).
     orka6300::WriteAnswer m_storeRefusal;
+    // What stands of each failed element of the last save, for its notice.
+    QStringList m_listWhatStands;
 
 private:
+    struct ElementSave
+    {
+        UiDataController::SaveOutcome outcome;
+        std::function<orka6300::WriteAnswer()> takeBack;
+    };
+
     Q_INVOKABLE void RunDeferred();
 
     // The tree's row of the element shown, where a called-off selection returns.
     QPersistentModelIndex m_shownRow;
     bool m_bWorking = false;
     std::vector<std::function<void()>> m_deferred;
+    // By element, in the save in progress.
+    std::map<int, ElementSave> m_saves;
 };
 
 // The page of a key whose page has not come yet: nothing selected, nothing

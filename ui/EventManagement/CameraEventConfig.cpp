@@ -440,13 +440,19 @@ void CCameraEventConfig::OnBtnSave()
 
     ShowSaveResult(ConfigTitle());
     CPublicClientController* controller = Controller();
-    if (!m_state.failures.Contains(m_state.cameraID)) {
+    const bool failed = m_state.failures.Contains(m_state.cameraID);
+    if (!failed) {
         CommitLoaded(m_state);
-        if (controller != nullptr)
-            controller->WriteCameraEventConfigLog(m_pCurrentCamera->GetCameraInfo());
+    } else if (OutcomeOf(m_state.cameraID).AnyInForce()) {
+        // Taken in part: the page shows what stands, as the next start reads it.
+        CommitStanding(m_state, OutcomeOf(m_state.cameraID).clientStands);
+        FillForm();
     }
+    if ((!failed || OutcomeOf(m_state.cameraID).AnyInForce()) && controller != nullptr)
+        controller->WriteCameraEventConfigLog(m_pCurrentCamera->GetCameraInfo());
     for (std::size_t i = 0; i < m_copyCameras.size(); ++i) {
-        if (!m_state.failures.Contains(m_copyCameras[i]->GetID()) && controller != nullptr)
+        const int id = m_copyCameras[i]->GetID();
+        if ((!m_state.failures.Contains(id) || OutcomeOf(id).AnyInForce()) && controller != nullptr)
             controller->WriteCameraEventConfigLog(m_copyCameras[i]->GetCameraInfo());
     }
     ClearCopyChoice();
@@ -465,16 +471,31 @@ bool CCameraEventConfig::SaveParameters()
     for (const auto& camera : m_copyCameras)
         m_listCopyTargets.append(EventConfigTarget(camera->GetLoginID(), camera->GetChannelNo(), -1,
                                                    OrkaGUIToolkit::ConvertToUnicode(camera->GetName().c_str())));
-    RunWorker(&CBaseEventConfig::DoSaveParameters);
-    ShowPendingNotices();
-
-    if (!m_state.failures.Contains(m_state.cameraID) && !WriteClientRecord([this] {
-            return m_pCurrentCamera->SetChannelParam(m_state.linkage.data(), m_spec.linkageKind);
-        }))
-        m_state.failures.AddFirst(m_state.cameraID, m_strCurrentName);
+    m_state.partTaken = m_state.holidayTaken = false;
+    // This client's part of each camera first: it is taken back should the
+    // device refuse its own, and a camera whose record the store refuses
+    // keeps its device as it is.
+    if (m_state.linkage != m_state.loadedLinkage)
+        WriteLinkageFirst(m_pCurrentCamera, m_strCurrentName, m_state.linkage);
     if (CopiesClientItems(m_state.copyItems))
         CopyClientLinkage();
+    RunWorker(&CBaseEventConfig::DoSaveParameters);
+    ShowPendingNotices();
+    TakeBackFailedClientRecords(m_state.failures);
     return true;
+}
+
+void CCameraEventConfig::WriteLinkageFirst(const Base::CScopedRefptr<orka6300::CCamera>& camera, const QString& name,
+                                           const QByteArray& record)
+{
+    const int kind = m_spec.linkageKind;
+    QByteArray before = EventBlocks::FreshClientLinkage();
+    if (!camera->GetChannelParam(before.data(), kind))
+        before = m_state.loadedLinkage;
+    WriteClientFirst(
+        m_state.failures, camera->GetID(), name,
+        [camera, kind, record = QByteArray(record)]() mutable { return camera->SetChannelParam(record.data(), kind); },
+        [camera, kind, before]() mutable { return camera->SetChannelParam(before.data(), kind); });
 }
 
 void CCameraEventConfig::DoSaveParameters()
@@ -483,26 +504,40 @@ void CCameraEventConfig::DoSaveParameters()
                           [this] { CopyDeviceParameters(); });
 }
 
+bool CCameraEventConfig::ChangesDevice() const
+{
+    return m_state.part != m_state.loadedPart || (m_spec.holidayWrite >= 0 && m_state.holiday != m_state.loadedHoliday);
+}
+
 bool CCameraEventConfig::WriteTargetParameters(EventConfigTarget& target)
 {
-    bool written = true;
-    // Only what changed is written; a block the device did not give is never written.
+    // Only what changed is written; a block the device did not give is never
+    // written. The first write the device refuses ends the camera's.
     if (m_state.part != m_state.loadedPart) {
-        if (!m_state.partRead || !WritePart(target.nLoginID, target.nChannel, m_state.part)) {
+        const bool taken = m_state.partRead && WritePart(target.nLoginID, target.nChannel, m_state.part);
+        CountDeviceWrite(m_state.cameraID, taken);
+        if (!taken) {
             if (m_state.partRead)
-                m_pendingNotices << target.strName + QStringLiteral(": ") + LastErrorText();
-            written = false;
+                target.strCause = LastErrorText();
+            return false;
         }
+        m_state.partTaken = true;
     }
     if (m_spec.holidayWrite >= 0 && m_state.holiday != m_state.loadedHoliday) {
-        if (!m_state.holidayRead)
+        const int result = m_state.holidayRead
+                               ? m_pChannelAccessor->SetParamByCommand(target.nLoginID, target.nChannel,
+                                                                       m_spec.holidayWrite, m_state.holiday.data())
+                               : -1;
+        const bool taken = result == 0 || result == kHolidayNotSupported;
+        CountDeviceWrite(m_state.cameraID, taken);
+        if (!taken) {
+            if (m_state.holidayRead)
+                target.strCause = CPublicClientController::GetErrorInfoByCode(1, result);
             return false;
-        const int result = m_pChannelAccessor->SetParamByCommand(target.nLoginID, target.nChannel, m_spec.holidayWrite,
-                                                                 m_state.holiday.data());
-        if (result != 0 && result != kHolidayNotSupported)
-            written = false;
+        }
+        m_state.holidayTaken = true;
     }
-    return written;
+    return true;
 }
 
 void CCameraEventConfig::CopyDeviceParameters()
@@ -510,10 +545,21 @@ void CCameraEventConfig::CopyDeviceParameters()
     for (int i = 0; i < m_listCopyTargets.size(); ++i) {
         const EventConfigTarget& target = m_listCopyTargets[i];
         const int id = m_state.copyTargetIDs.value(i, -1);
+        // A target whose client record the store refused keeps its device as it is.
+        if (m_state.failures.Contains(id)) {
+            CountDeviceWrite(id, false);
+            continue;
+        }
         // Nothing is copied from a part the device did not give.
         QByteArray part(m_spec.layout.size, '\0');
-        if (!m_state.partRead || target.nLoginID == -1 || !ReadPart(target.nLoginID, target.nChannel, part)) {
+        if (!m_state.partRead || target.nLoginID == -1) {
+            CountDeviceWrite(id, false);
             m_state.failures.Add(id, target.strName);
+            continue;
+        }
+        if (!ReadPart(target.nLoginID, target.nChannel, part)) {
+            CountDeviceWrite(id, false);
+            m_state.failures.Add(id, target.strName, LastErrorText());
             continue;
         }
         CopyDeviceItems(part);
@@ -525,8 +571,10 @@ void CCameraEventConfig::CopyDeviceParameters()
                                                       holiday.data());
             }
         }
-        if (!WritePart(target.nLoginID, target.nChannel, part))
-            m_state.failures.Add(id, target.strName);
+        const bool taken = WritePart(target.nLoginID, target.nChannel, part);
+        CountDeviceWrite(id, taken);
+        if (!taken)
+            m_state.failures.Add(id, target.strName, LastErrorText());
     }
 }
 
@@ -534,17 +582,16 @@ void CCameraEventConfig::CopyClientLinkage()
 {
     for (const auto& camera : m_copyCameras) {
         const QString name = OrkaGUIToolkit::ConvertToUnicode(camera->GetName().c_str());
-        if (m_state.failures.Contains(camera->GetID()))
-            continue;
         QByteArray record = EventBlocks::FreshClientLinkage();
         if (!camera->GetChannelParam(record.data(), m_spec.linkageKind)) {
             m_state.failures.Add(camera->GetID(), name);
             continue;
         }
+        const QByteArray before = record;
         EventBlocks::CopyClientLinkage(record, m_state.linkage, m_state.copyItems.bLocalLinkage,
                                        m_state.copyItems.bLinkCamera);
-        if (!WriteClientRecord([&] { return camera->SetChannelParam(record.data(), m_spec.linkageKind); }))
-            m_state.failures.Add(camera->GetID(), name);
+        if (record != before)
+            WriteLinkageFirst(camera, name, record);
     }
 }
 

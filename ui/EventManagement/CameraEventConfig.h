@@ -154,6 +154,7 @@ protected:
 
 private:
     bool EnableByRight() override;
+    bool ChangesDevice() const override;
     void FillSchedule();
     void FillAlarmOutputTable();
     void FillRecordChannelTable();
@@ -162,6 +163,10 @@ private:
     // False when a block the rows are built from could not be read.
     bool ReadDeviceBlocks();
     void CopyDeviceParameters();
+    // On the GUI thread, before the devices: each copy target's linkage with the copied items.
     void CopyClientLinkage();
+    // A camera's linkage record written ahead of its device part (see WriteClientFirst).
+    void WriteLinkageFirst(const Base::CScopedRefptr<orka6300::CCamera>& camera, const QString& name,
+                           const QByteArray& record);
     void ClearCopyChoice();
 };

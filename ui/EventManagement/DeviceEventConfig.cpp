@@ -559,13 +559,20 @@ void CDeviceEventConfig::OnBtnSave()
 
     ShowSaveResult(tr("Device Event Configuration"));
     CPublicClientController* controller = Controller();
-    if (!m_state.failures.Contains(m_state.deviceID)) {
+    const UiDataController::SaveOutcome outcome = OutcomeOf(m_state.deviceID);
+    const bool failed = m_state.failures.Contains(m_state.deviceID);
+    if (!failed) {
         CommitLoaded(m_state);
-        if (controller != nullptr)
-            controller->WriteServerExceptionEventConfigLog(m_pDevice->GetName(), m_pDevice->GetDeviceType());
+    } else if (outcome.AnyInForce()) {
+        // Taken in part: the page shows what stands, as the next start reads it.
+        CommitStanding(m_state, outcome.deviceTaken > 0, outcome.clientStands);
+        ShowExceptionType();
     }
+    if ((!failed || outcome.AnyInForce()) && controller != nullptr)
+        controller->WriteServerExceptionEventConfigLog(m_pDevice->GetName(), m_pDevice->GetDeviceType());
     for (std::size_t i = 0; i < m_vecCopyTargets.size(); ++i) {
-        if (!m_state.failures.Contains(m_state.copyTargetIDs.value(static_cast<int>(i), -1)) && controller != nullptr)
+        const int id = m_state.copyTargetIDs.value(static_cast<int>(i), -1);
+        if ((!m_state.failures.Contains(id) || OutcomeOf(id).AnyInForce()) && controller != nullptr)
             controller->WriteServerExceptionEventConfigLog(m_vecCopyTargets[i]->GetName(),
                                                            m_vecCopyTargets[i]->GetDeviceType());
     }
@@ -586,20 +593,41 @@ bool CDeviceEventConfig::SaveParameters()
         const int login = target->GetDeviceType() == m_pDevice->GetDeviceType() ? target->GetLoginID() : -1;
         m_listCopyTargets.append(EventConfigTarget(login < 0 ? -1 : login, -1, -1, NameOf(target)));
     }
-    RunWorker(&CBaseEventConfig::DoSaveParameters);
-    ShowPendingNotices();
-
-    if (!m_state.failures.Contains(m_state.deviceID)) {
-        // Every type's record in one write: a store that refuses one keeps none.
-        std::vector<std::pair<int, const void*>> records;
+    // This client's part of each device first: it is taken back should the
+    // device refuse its own, and a device whose records the store refuses
+    // keeps its settings as they are.
+    if (m_state.linkage != m_state.linkageLoaded) {
+        std::vector<std::pair<int, QByteArray>> records;
         for (int type : OfferedTypes())
-            records.emplace_back(ClientAlarmType(type, m_state.extended), m_state.linkage[type].constData());
-        if (!WriteClientRecord([&] { return m_pDevice->SetRecordParams(records); }))
-            m_state.failures.AddFirst(m_state.deviceID, m_strCurrentName);
+            records.emplace_back(ClientAlarmType(type, m_state.extended), m_state.linkage[type]);
+        WriteRecordsFirst(m_pDevice, m_state.deviceID, m_strCurrentName, records);
     }
     if (m_state.copyItems.bLocalLinkage || m_state.copyItems.bLinkCamera)
         WriteCopyClientLinkage();
+    RunWorker(&CBaseEventConfig::DoSaveParameters);
+    ShowPendingNotices();
+    TakeBackFailedClientRecords(m_state.failures);
     return true;
+}
+
+void CDeviceEventConfig::WriteRecordsFirst(orka6300::IAbstractDevice* device, int id, const QString& name,
+                                           const std::vector<std::pair<int, QByteArray>>& records)
+{
+    std::vector<std::pair<int, QByteArray>> before = records;
+    for (auto& record : before) {
+        record.second = EventBlocks::FreshClientLinkage();
+        device->GetRecordParam(record.second.data(), record.first);
+    }
+    // Every type's record in one write: a store that refuses one keeps none.
+    const auto write = [device](const std::vector<std::pair<int, QByteArray>>& held) {
+        return [device, held] {
+            std::vector<std::pair<int, const void*>> pointers;
+            for (const auto& record : held)
+                pointers.emplace_back(record.first, record.second.constData());
+            return device->SetRecordParams(pointers);
+        };
+    };
+    WriteClientFirst(m_state.failures, id, name, write(records), write(before));
 }
 
 void CDeviceEventConfig::DoSaveParameters()
@@ -608,16 +636,21 @@ void CDeviceEventConfig::DoSaveParameters()
                           [this] { WriteCopyTargets(); });
 }
 
+bool CDeviceEventConfig::ChangesDevice() const { return BlockChanged(m_state); }
+
 bool CDeviceEventConfig::WriteTargetParameters(EventConfigTarget& target)
 {
-    if (!m_state.blockRead)
-        return false;
-    const int result =
-        m_state.extended
-            ? m_pParamAccessor->SetExceptionConfigEx(target.nLoginID, m_state.extendedBlock.bytes.constData())
-            : m_pParamAccessor->SetExceptionConfig(target.nLoginID, m_state.classic.bytes.constData());
-    if (result < 0)
-        m_pendingNotices << target.strName + QStringLiteral(": ") + LastErrorText();
+    // Only a block that changed is written, never one the device did not give.
+    if (!BlockChanged(m_state))
+        return true;
+    int result = -1;
+    if (m_state.blockRead)
+        result = m_state.extended
+                     ? m_pParamAccessor->SetExceptionConfigEx(target.nLoginID, m_state.extendedBlock.bytes.constData())
+                     : m_pParamAccessor->SetExceptionConfig(target.nLoginID, m_state.classic.bytes.constData());
+    CountDeviceWrite(m_state.deviceID, result >= 0);
+    if (result < 0 && m_state.blockRead)
+        target.strCause = LastErrorText();
     return result >= 0;
 }
 
@@ -712,23 +745,34 @@ void CDeviceEventConfig::WriteCopyTargets()
     for (int i = 0; i < m_listCopyTargets.size(); ++i) {
         const EventConfigTarget& target = m_listCopyTargets[i];
         const int id = m_state.copyTargetIDs.value(i, -1);
+        // A target whose client records the store refused keeps its settings as they are.
+        if (m_state.failures.Contains(id)) {
+            CountDeviceWrite(id, false);
+            continue;
+        }
         // Nothing is copied from a block the device did not give.
-        bool ok = m_state.blockRead && target.nLoginID != -1;
-        if (ok && m_state.extended) {
+        if (!m_state.blockRead || target.nLoginID == -1) {
+            CountDeviceWrite(id, false);
+            m_state.failures.Add(id, target.strName);
+            continue;
+        }
+        bool ok = false;
+        if (m_state.extended) {
             ExceptionConfigExBlock block;
             ok = m_pParamAccessor->GetExceptionConfigEx(target.nLoginID, block.bytes.data()) != -1;
             if (ok && m_state.copyItems.bEnable)
                 block = m_state.extendedBlock;
             ok = ok && m_pParamAccessor->SetExceptionConfigEx(target.nLoginID, block.bytes.constData()) != -1;
-        } else if (ok) {
+        } else {
             ExceptionConfigBlock block;
             ok = m_pParamAccessor->GetExceptionConfig(target.nLoginID, block.bytes.data()) != -1;
             if (ok && m_state.copyItems.bEnable)
                 CopyClassicEnable(block, m_state.classic);
             ok = ok && m_pParamAccessor->SetExceptionConfig(target.nLoginID, block.bytes.constData()) != -1;
         }
+        CountDeviceWrite(id, ok);
         if (!ok)
-            m_state.failures.Add(id, target.strName);
+            m_state.failures.Add(id, target.strName, LastErrorText());
     }
 }
 
@@ -737,27 +781,27 @@ void CDeviceEventConfig::WriteCopyClientLinkage()
     const QList<int> types = OfferedTypes();
     for (std::size_t i = 0; i < m_vecCopyTargets.size(); ++i) {
         const int id = m_state.copyTargetIDs.value(static_cast<int>(i), -1);
-        if (m_state.failures.Contains(id))
-            continue;
         orka6300::IAbstractDevice* target = m_vecCopyTargets[i];
         // The target's records as it has them, the copied actions put in,
         // written in one go: a target is changed whole or not at all.
-        std::vector<QByteArray> copied;
-        copied.reserve(static_cast<std::size_t>(types.size()));
-        std::vector<std::pair<int, const void*>> records;
+        std::vector<std::pair<int, QByteArray>> records;
         bool ok = true;
+        bool changed = false;
         for (int type : types) {
             const int key = ClientAlarmType(type, m_state.extended);
-            copied.push_back(EventBlocks::FreshClientLinkage());
-            QByteArray& record = copied.back();
+            QByteArray record = EventBlocks::FreshClientLinkage();
             ok = target->GetRecordParam(record.data(), key);
             if (!ok)
                 break;
+            const QByteArray before = record;
             EventBlocks::CopyClientLinkage(record, m_state.linkage[type], m_state.copyItems.bLocalLinkage, false);
-            records.emplace_back(key, record.constData());
+            changed = changed || record != before;
+            records.emplace_back(key, record);
         }
-        if (!ok || !WriteClientRecord([&] { return target->SetRecordParams(records); }))
+        if (!ok)
             m_state.failures.Add(id, NameOf(target));
+        else if (changed)
+            WriteRecordsFirst(target, id, NameOf(target), records);
     }
 }
 

@@ -12,8 +12,10 @@
 // its plain rules; the workers touch only that value and the devices.
 
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include <QByteArray>
 #include <QModelIndex>
 #include <QStringList>
 
@@ -70,6 +72,7 @@ public slots:
 
 private:
     bool EnableByRight() override;
+    bool ChangesDevice() const override;
     void EnableControls(bool enabled);
     orka6300::IAbstractDevice* ResolveDevice(int kind, int id) const;
     void FillTypeChoice();
@@ -81,8 +84,11 @@ private:
     void RefreshScheduleCombo();
     // On the worker: each copy target's block read, changed and written.
     void WriteCopyTargets();
-    // On the GUI thread: each target's client actions, one write a target.
+    // On the GUI thread, before the devices: each target's client actions, one write a target.
     void WriteCopyClientLinkage();
+    // A device's client records written ahead of its device part (see WriteClientFirst).
+    void WriteRecordsFirst(orka6300::IAbstractDevice* device, int id, const QString& name,
+                           const std::vector<std::pair<int, QByteArray>>& records);
     // The exception types the type choice offers (those with a client record).
     QList<int> OfferedTypes() const;
     void ClearCopyTargets();

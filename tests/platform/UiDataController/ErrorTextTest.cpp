@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "UiDataController/SaveOutcome.h"
 #include "UiDataController/StorageProblem.h"
 #include "logical/Common/BaseDBConn.h"
 #include "logical/Common/WriteAnswer.h"
@@ -129,3 +130,40 @@ TEST(FileIndexFailureTextTest, APictureIndexRefusalIsToldWithItsOwnWritesError)
 }
 
 } // namespace
+
+// A failed save of a device's part and this client's record: what stands,
+// part by part; nothing added where one part alone was asked and refused
+// whole.
+TEST(WhatStandsTextTest, EachPartInForceOrNot)
+{
+    using UiDataController::SaveOutcome;
+    const auto outcome = [](int asked, int taken, bool clientAsked, bool clientStands) {
+        SaveOutcome o;
+        o.deviceAsked = asked;
+        o.deviceTaken = taken;
+        o.clientAsked = clientAsked;
+        o.clientStands = clientStands;
+        return o;
+    };
+    const struct
+    {
+        SaveOutcome outcome;
+        const char* text;
+    } cases[] = {
+        {outcome(1, 0, true, false),
+         "Cam: nothing was changed; the device and this client keep their earlier settings."},
+        {outcome(1, 0, true, true),
+         "Cam: the device's new settings are not in force (it keeps its earlier ones); the new linkage is in force."},
+        {outcome(1, 1, true, false),
+         "Cam: the device's new settings are in force; the new linkage is not in force (this client keeps its "
+         "earlier one)."},
+        {outcome(2, 1, true, false),
+         "Cam: only part of the device's new settings is in force; the new linkage is not in force (this client "
+         "keeps its earlier one)."},
+        {outcome(2, 1, false, false), "Cam: only part of the device's new settings is in force."},
+        {outcome(1, 0, false, false), ""},
+        {outcome(0, 0, true, false), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UiDataController::WhatStandsText("Cam", c.outcome, "linkage").toStdString(), c.text);
+}

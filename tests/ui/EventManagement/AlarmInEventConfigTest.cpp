@@ -5,6 +5,7 @@
 // reboot after a changed alarm status, and the copy to other alarm inputs.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -42,6 +43,7 @@
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui/EventManagement/EventManagement.h"
 #include "ui/EventManagement/EventParamCopy.h"
+#include "tests/support/FaultVfs.h"
 #include "tests/ui/EventManagement/EventPageFixture.h"
 
 using namespace orka6300;
@@ -113,6 +115,9 @@ class AlarmInEventConfigTest : public EventPageFixture
 {
 protected:
     AlarmInEventConfigTest() : EventPageFixture(1) {}
+
+    // Before the stores are opened: their files then meet the faults a test plans.
+    static void SetUpTestSuite() { testsupport::InstallFaultVfs(); }
 
     void AfterLogin() override
     {
@@ -289,11 +294,51 @@ TEST_F(AlarmInEventConfigTest, ListInputWritesItsFieldsAndRebootsOnce)
         EXPECT_EQ(script.Asked().size(), 1);
     }
     ASSERT_FALSE(UiDataController::CInformationMgr::Instance()->GetEvents().isEmpty());
-    EXPECT_EQ(UiDataController::CInformationMgr::Instance()->GetEvents().last(),
-              QStringLiteral("Alarm Input Event Configuration Save failed! Error item:\n") +
-                  QString::fromStdString(input->GetName()));
+    EXPECT_EQ(UiDataController::CInformationMgr::Instance()->GetEvents().last().toStdString(),
+              "Alarm Input Event Configuration Save failed! Error item:\n" + input->GetName() +
+                  ": Parameter error. (1-17)");
     EXPECT_EQ(VexSim::RebootCount(kRecorder, kPort), rebootsBefore + 1);
     EXPECT_EQ(EventLogCount(input->GetID()), logged + 1);
+    EXPECT_TRUE(Page()->IsModified());
+}
+
+// An input's "Enable" (its device's) and "Audio Warning" (this client's)
+// saved while the client's store is read-only: the client's record goes
+// first and is refused, so the device is not written; the box names the
+// input, the store's cause and that nothing changed, and the edits stay.
+TEST_F(AlarmInEventConfigTest, AStoreRefusingTheRecordLeavesTheDeviceAsItWas)
+{
+    CAlarmInputNode* input = AlarmInputs(kRecorder).at(1);
+    Select(input->GetID());
+    auto* enable = W<QCheckBox>("m_pcheckBox_AlarmIn");
+    auto* actions = W<CCheckTableWidget>("m_pTableWidget_AlarmIn_Other");
+    ASSERT_TRUE(enable->isEnabled());
+    const Block block = VexSim::GetBlock(kRecorder, kPort, 1024, input->GetAlarmInputNo());
+    ClientLinkageFlags before;
+    ASSERT_TRUE(input->GetAlarmInputParam(&before, 0));
+    enable->setChecked(!enable->isChecked());
+    actions->SetCheckState(0, 0, !before.AudioWarning);
+    VexSim::ClearCallLog();
+    ClearNotice();
+    const testsupport::Refusal readOnly{"read-only volume", ZUT_FAULT_READ_ONLY, 0, EROFS};
+    {
+        testsupport::CRefusingStore volume(assembly::ProgramDir(), "EncodeDevice", readOnly);
+        Save();
+    }
+    const std::string name = input->GetName();
+    const std::string told = "Alarm Input Event Configuration Save failed! Error item:\n" + name +
+                             "\nThe event settings could not be stored in " + assembly::ProgramDir() +
+                             "EncodeDevice. Its folder is on a read-only volume. Make the folder writable, then save "
+                             "again.\n" +
+                             name + ": nothing was changed; the device and this client keep their earlier settings.";
+    EXPECT_EQ(LastNotice().toStdString(), told);
+    ASSERT_FALSE(UiDataController::CInformationMgr::Instance()->GetEvents().isEmpty());
+    EXPECT_EQ(UiDataController::CInformationMgr::Instance()->GetEvents().last().toStdString(), told);
+    EXPECT_EQ(SetCalls(1025), 0);
+    EXPECT_EQ(VexSim::GetBlock(kRecorder, kPort, 1024, input->GetAlarmInputNo()), block);
+    ClientLinkageFlags after;
+    ASSERT_TRUE(input->GetAlarmInputParam(&after, 0));
+    EXPECT_EQ(after.AudioWarning, before.AudioWarning);
     EXPECT_TRUE(Page()->IsModified());
 }
 

@@ -5,6 +5,7 @@
 // the client actions, the copy of "Enable" to other devices, and a device
 // without a login.
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -41,6 +42,7 @@
 #include "ui/EventManagement/EventManagement.h"
 #include "ui/EventManagement/EventParamCopy.h"
 #include "tests/support/FaultVfs.h"
+#include "tests/support/NoticeTestSupport.h"
 #include "tests/support/StoreRefusalText.h"
 #include "tests/ui/EventManagement/EventPageFixture.h"
 
@@ -147,6 +149,16 @@ protected:
     }
 
     CDeviceEventConfig* Page() const { return dynamic_cast<CDeviceEventConfig*>(m_module->GetPage(5)); }
+
+    static CStorageServerManager::ServerRef StorageServer(const std::string& name)
+    {
+        std::vector<CStorageServerManager::ServerRef> servers;
+        GetStorageServerManager()->GetStorageServerList(servers);
+        for (const auto& server : servers)
+            if (server->GetName() == name)
+                return server;
+        return CStorageServerManager::ServerRef();
+    }
 
     QModelIndex DeviceRow(int kind, const QString& name)
     {
@@ -312,14 +324,7 @@ TEST_F(DeviceEventConfigTest, SaveWritesTheTypeAndItsClientActions)
 // starts again.
 TEST_F(DeviceEventConfigTest, AStorageServerActionTheStoreRefusesIsToldAndKept)
 {
-    const auto nvr = [] {
-        std::vector<CStorageServerManager::ServerRef> servers;
-        GetStorageServerManager()->GetStorageServerList(servers);
-        for (const auto& server : servers)
-            if (server->GetName() == "NVR A")
-                return server;
-        return CStorageServerManager::ServerRef();
-    };
+    const auto nvr = [] { return StorageServer("NVR A"); };
     const auto emailLinkage = [&] {
         CameraConfigFlags flags;
         EXPECT_TRUE(nvr()->GetEventSetting(flags, 20));
@@ -365,6 +370,65 @@ TEST_F(DeviceEventConfigTest, AStorageServerActionTheStoreRefusesIsToldAndKept)
     ASSERT_TRUE(Users()->Login("super", "Super.Pass1"));
     ASSERT_TRUE(nvr());
     EXPECT_FALSE(emailLinkage());
+}
+
+// A storage server's "Enable" and "Email Linkage" of a type saved: the
+// Entity store's rows go first. The server refusing its part is told in the
+// box with the server's name and the device's cause, and the rows written
+// ahead are taken back; a store refusing the rows leaves the server
+// unwritten. Either way the words say that nothing changed, the corner and
+// the event list alike, and the server and the rows hold what they held.
+TEST_F(DeviceEventConfigTest, AStorageServerSaveToldWithWhatTook)
+{
+    const auto nvr = [] { return StorageServer("NVR A"); };
+    ASSERT_TRUE(nvr());
+    const std::string row = "SELECT TriggerAlarmSound || TriggerSendEmail FROM StorageServerEvent WHERE "
+                            "StorageServerID = " +
+                            std::to_string(nvr()->GetID()) + " AND EventType = 20";
+    const std::string stored = assembly::QueryText("Entity", row);
+    Select(17, "NVR A");
+    ChooseType(0);
+    auto* enable = W<QCheckBox>("m_pcheckBox_Device");
+    auto* client = W<CCheckTableWidget>("m_pTableWidget_Device_Other");
+    const std::vector<unsigned char> block = VexSim::GetBlock(kStore, kPort, 1034, -1);
+    const std::string nothing = "\nNVR A: nothing was changed; the device and this client keep their earlier settings.";
+    const testsupport::Refusal readOnly{"read-only volume", ZUT_FAULT_READ_ONLY, 0, EROFS};
+    const struct
+    {
+        const char* label;
+        bool storeRefuses;
+        std::string told;
+    } cases[] = {
+        {"the server refuses", false,
+         "Device Event Configuration Save failed! Error item:\nNVR A: Parameter error. (1-17)" + nothing},
+        {"the store refuses", true,
+         "Device Event Configuration Save failed! Error item:\nNVR A\nThe event settings could not be stored in " +
+             assembly::ProgramDir() + "Entity. " + testsupport::RefusalCauseText(readOnly, "save again").toStdString() +
+             nothing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        enable->setChecked(!enable->isChecked());
+        client->SetCheckState(1, 0, !client->GetCheckState(1, 0));
+        VexSim::ClearCallLog();
+        if (!c.storeRefuses)
+            VexSim::FailNext("VEX_SetDVRConfig", 1, 17);
+        ClearNotice();
+        {
+            std::unique_ptr<testsupport::CRefusingStore> volume;
+            if (c.storeRefuses)
+                volume.reset(new testsupport::CRefusingStore(assembly::ProgramDir(), "Entity", readOnly));
+            Save();
+        }
+        EXPECT_EQ(LastNotice().toStdString(), c.told);
+        ASSERT_FALSE(Events().isEmpty());
+        EXPECT_EQ(Events().last().toStdString(), c.told);
+        EXPECT_EQ(SetCalls(1035), c.storeRefuses ? 0 : 1);
+        EXPECT_EQ(VexSim::GetBlock(kStore, kPort, 1034, -1), block);
+        EXPECT_EQ(assembly::QueryText("Entity", row), stored);
+        EXPECT_TRUE(Page()->IsModified()) << "the edits stay for another save";
+        Page()->RestoreParameters();
+    }
 }
 
 // Save writes the client actions of every type a device offers as one
@@ -488,7 +552,10 @@ TEST_F(DeviceEventConfigTest, CopyEnableToOtherDevices)
 
     ASSERT_FALSE(Events().isEmpty());
     const QString notice = Events().last();
-    EXPECT_EQ(notice, QStringLiteral("Device Event Configuration Save failed! Error item:\nIPCam-Yard"));
+    // The device's cause beside its name, and that its client records were taken back.
+    EXPECT_EQ(notice.toStdString(),
+              "Device Event Configuration Save failed! Error item:\nIPCam-Yard: The device is not logged in. (1-47)\n"
+              "IPCam-Yard: nothing was changed; the device and this client keep their earlier settings.");
     std::vector<unsigned char> expected = target;
     for (int t = 0; t < 32; ++t) {
         const std::uint32_t bit = U32(source, Word(t)) & 4u;
@@ -729,7 +796,9 @@ TEST_F(DeviceEventConfigMatrixTest, CascadingServerEditsAndCopiesTheExtendedBloc
     ASSERT_EQ(Page()->State().copyTargetIDs, QList<int>({4, 5}));
     Save();
     ASSERT_FALSE(Events().isEmpty());
-    EXPECT_EQ(Events().last().toStdString(), "Device Event Configuration Save failed! Error item:\nOdd Server");
+    EXPECT_EQ(Events().last().toStdString(),
+              "Device Event Configuration Save failed! Error item:\nOdd Server\nOdd Server: nothing was changed; the "
+              "device and this client keep their earlier settings.");
     const std::vector<unsigned char> written = VexSim::GetBlock(kMatrix[0], kPort, 1130, 0xFFFF);
     EXPECT_EQ(written[4], 1);
     EXPECT_EQ(U32(written, 16), 0x34u);

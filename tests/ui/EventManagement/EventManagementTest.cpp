@@ -5,6 +5,7 @@
 // what the devices then hold.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -41,6 +42,7 @@
 #include "UiDataController/Widgets/ExpandTreeView.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "VexNetSDK/VexSim.h"
+#include "logical/Alarm/AlarmType.h"
 #include "logical/Entity/Camera.h"
 #include "logical/Entity/GroupManager.h"
 #include "logical/Server/LinkageFlags.h"
@@ -943,12 +945,18 @@ TEST_F(EventManagementTest, CopyToThreeTargets)
     const QString notice = Events().last();
     SCOPED_TRACE(Events().join(" | ").toStdString());
     EXPECT_TRUE(notice.startsWith(expected)) << notice.toStdString();
-    QStringList names = notice.split('\n').mid(1);
-    names.sort();
-    QStringList expectedNames = {QString::fromStdString(offline->GetName()),
-                                 QString::fromStdString(failing->GetName())};
-    expectedNames.sort();
-    EXPECT_EQ(names, expectedNames) << notice.toStdString();
+    // Each failed target named, with the device's answer where it gave one,
+    // and that its linkage, written ahead, was taken back.
+    QStringList lines = notice.split('\n').mid(1);
+    lines.sort();
+    const QString unchanged =
+        QStringLiteral(": nothing was changed; the device and this client keep their earlier settings.");
+    QStringList expectedLines = {QString::fromStdString(offline->GetName()),
+                                 QString::fromStdString(offline->GetName()) + unchanged,
+                                 QString::fromStdString(failing->GetName()) + ": Parameter error. (1-17)",
+                                 QString::fromStdString(failing->GetName()) + unchanged};
+    expectedLines.sort();
+    EXPECT_EQ(lines.join(" | ").toStdString(), expectedLines.join(" | ").toStdString());
     EXPECT_EQ(VexSim::GetBlock(kRecorder, kPort, 1002, fine->GetChannelNo())[kVideoLossAt], 1);
     for (CCamera* camera : {source, fine})
         EXPECT_TRUE(assembly::WaitFor([&] { return EventLogCount(camera->GetID()) == logged[camera->GetID()] + 1; }))
@@ -1336,6 +1344,97 @@ TEST_F(EventManagementTest, MotionPageSensitivityAndEnable)
     EXPECT_EQ(part[6145], 0);
     EXPECT_EQ(part[6144], 4);
     EXPECT_EQ(U32(part, 6148), 0x4u | 0x8u);
+}
+
+// Motion detection turned on at the device with "Audio Warning", which this
+// client keeps: the client's record goes first. A store that refuses it
+// (read-only) leaves the device unwritten and the save says that nothing
+// changed; a device that refuses its part gets the record taken back; a
+// record the store then refuses to take back stands, is told so, and the
+// page shows what is in force. The corner notice and the event list say the
+// same.
+TEST_F(EventManagementTest, AMotionSaveTellsWhatTookOfTheDeviceAndTheClient)
+{
+    CCamera* camera = Cameras(kRecorder).at(2);
+    const int channel = camera->GetChannelNo();
+    const int kind = Alarm::LinkageKind(Alarm::MotionDetection);
+    const std::string name = camera->GetName();
+    const std::string store = assembly::ProgramDir() + "EncodeDevice";
+    const testsupport::Refusal readOnly{"read-only volume", ZUT_FAULT_READ_ONLY, 0, EROFS};
+    const auto audioWarning = [&] {
+        ClientLinkageFlags flags;
+        EXPECT_TRUE(camera->GetChannelParam(&flags, kind));
+        return flags.AudioWarning;
+    };
+    Select(0, camera);
+    auto* enable = W<QCheckBox>("m_pcheckBox_Motion");
+    auto* actions = W<CCheckTableWidget>("m_pTableWidget_Motion_Other");
+    ASSERT_TRUE(enable->isEnabled());
+    ASSERT_FALSE(enable->isChecked());
+    ASSERT_FALSE(audioWarning());
+    const std::vector<unsigned char> device = Part(kRecorder, channel, kMotionAt, kMotionSize);
+
+    const std::string failed = "Motion Detection Event Configuration Save failed! Error item:\n" + name;
+    const std::string refusedStore =
+        "\nThe event settings could not be stored in " + store +
+        ". Its folder is on a read-only volume. Make the folder writable, then save again.";
+    const std::string nothing =
+        "\n" + name + ": nothing was changed; the device and this client keep their earlier settings.";
+    const struct
+    {
+        const char* label;
+        bool storeRefuses, deviceRefuses, takeBackRefused;
+        std::string told;
+        // What the page shows after it and what this client keeps.
+        bool enableShown, audioShown, audioKept, modified;
+    } cases[] = {
+        {"the store refuses the record", true, false, false, failed + refusedStore + nothing, true, true, false, true},
+        {"the device refuses its part", false, true, false, failed + ": Parameter error. (1-17)" + nothing, true, true,
+         false, true},
+        {"the device refuses and the store refuses to take the record back", false, true, true,
+         failed + ": Parameter error. (1-17)" + refusedStore + "\n" + name +
+             ": the device's new settings are not in force (it keeps its earlier ones); the new client action "
+             "linkage is in force.",
+         false, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        enable->setChecked(true);
+        Check(actions, 0, true);
+        VexSim::ClearCallLog();
+        if (c.deviceRefuses)
+            VexSim::FailNextCall("VEX_SetDVRConfig", 1003, channel, 1, 17);
+        std::unique_ptr<testsupport::CRefusingStore> volume;
+        if (c.storeRefuses)
+            volume.reset(new testsupport::CRefusingStore(assembly::ProgramDir(), "EncodeDevice", readOnly));
+        {
+            // Once the devices are written, after the record.
+            CWhileWaiting refuseTakingBack([&] {
+                if (c.takeBackRefused)
+                    volume.reset(new testsupport::CRefusingStore(assembly::ProgramDir(), "EncodeDevice", readOnly));
+            });
+            ClearNotice();
+            Save();
+        }
+        volume.reset();
+        EXPECT_EQ(LastNotice().toStdString(), c.told);
+        ASSERT_FALSE(Events().isEmpty());
+        EXPECT_EQ(Events().last().toStdString(), c.told);
+        EXPECT_EQ(SetCalls(1003), c.storeRefuses ? 0 : 1) << "the device is written only after the record";
+        EXPECT_EQ(Part(kRecorder, channel, kMotionAt, kMotionSize), device);
+        EXPECT_EQ(audioWarning(), c.audioKept);
+        EXPECT_EQ(enable->isChecked(), c.enableShown);
+        EXPECT_EQ(actions->GetCheckState(0, 0), c.audioShown);
+        EXPECT_EQ(Page(Orka6300::MotionPageKey)->IsModified(), c.modified);
+    }
+
+    enable->setChecked(true);
+    ClearNotice();
+    Save();
+    EXPECT_EQ(LastNotice(), QStringLiteral("Save successful."));
+    EXPECT_NE(Part(kRecorder, channel, kMotionAt, kMotionSize), device);
+    EXPECT_TRUE(audioWarning());
+    EXPECT_FALSE(Page(Orka6300::MotionPageKey)->IsModified());
 }
 
 // The tampering page: a rectangle stored at twice the preview's scale is

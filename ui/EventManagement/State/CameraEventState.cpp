@@ -4,22 +4,28 @@ void EventFailures::Clear()
 {
     m_ids.clear();
     m_names.clear();
+    m_causes.clear();
 }
 
-void EventFailures::Add(int elementID, const QString& name)
+void EventFailures::Add(int elementID, const QString& name, const QString& cause)
 {
-    if (m_ids.contains(elementID))
+    const int at = m_ids.indexOf(elementID);
+    if (at >= 0) {
+        if (m_causes[at].isEmpty())
+            m_causes[at] = cause;
         return;
+    }
     m_ids.append(elementID);
     m_names.append(name);
+    m_causes.append(cause);
 }
 
-void EventFailures::AddFirst(int elementID, const QString& name)
+QStringList EventFailures::Lines() const
 {
-    if (m_ids.contains(elementID))
-        return;
-    m_ids.prepend(elementID);
-    m_names.prepend(name);
+    QStringList lines;
+    for (int i = 0; i < m_names.size(); ++i)
+        lines << (m_causes[i].isEmpty() ? m_names[i] : m_names[i] + QStringLiteral(": ") + m_causes[i]);
+    return lines;
 }
 
 void ResetBlocks(CameraEventState& state, const EventBlocks::EventPartLayout& layout)
@@ -54,6 +60,17 @@ void RestoreLoaded(CameraEventState& state)
     state.linkage = state.loadedLinkage;
     state.copyTargetIDs.clear();
     state.copyItems = EventCopyItems();
+}
+
+void CommitStanding(CameraEventState& state, bool linkageStands)
+{
+    if (state.partTaken)
+        state.loadedPart = state.part;
+    if (state.holidayTaken)
+        state.loadedHoliday = state.holiday;
+    if (linkageStands)
+        state.loadedLinkage = state.linkage;
+    RestoreLoaded(state);
 }
 
 bool CopiesDeviceItems(const EventCopyItems& items)

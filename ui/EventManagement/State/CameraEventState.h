@@ -14,22 +14,27 @@
 #include "ui/EventManagement/State/EventBlocks.h"
 #include "ui/EventManagement/State/EventHelpers.h"
 
-// The elements a save could not write: their IDs, and their names for the notice.
+// The elements a save could not write: their IDs, and their names and the
+// device's cause (its answer to the refused write, when it gave one) for the
+// notice.
 class EventFailures
 {
 public:
     void Clear();
-    // Adds the element once; a second failure of it keeps the first place.
-    void Add(int elementID, const QString& name);
-    // The element first (the client-side write of the shown element).
-    void AddFirst(int elementID, const QString& name);
+    // Adds the element once; a second failure of it keeps the first place,
+    // and gives it the cause when it had none.
+    void Add(int elementID, const QString& name, const QString& cause = QString());
     bool Contains(int elementID) const { return m_ids.contains(elementID); }
     bool IsEmpty() const { return m_ids.isEmpty(); }
     QStringList Names() const { return m_names; }
+    QList<int> IDs() const { return m_ids; }
+    // One line a failed element: its name, and ": " and the cause when there is one.
+    QStringList Lines() const;
 
 private:
     QList<int> m_ids;
     QStringList m_names;
+    QStringList m_causes;
 };
 
 struct CameraEventState
@@ -49,6 +54,9 @@ struct CameraEventState
     QByteArray holiday;
     QByteArray loadedHoliday;
     bool holidayRead = false;
+    // The last save's device writes of the shown element the device took.
+    bool partTaken = false;
+    bool holidayTaken = false;
     QByteArray linkage;
     QByteArray loadedLinkage;
 
@@ -71,6 +79,11 @@ bool IsModified(const CameraEventState& state);
 void CommitLoaded(CameraEventState& state);
 // The loaded state back over the edits; the copy choice dropped.
 void RestoreLoaded(CameraEventState& state);
+// After a save of the shown element that took in part: what the device took
+// (state.partTaken, state.holidayTaken) and the linkage when it stands
+// become the loaded state, and the page shows the loaded state, as the next
+// start reads it.
+void CommitStanding(CameraEventState& state, bool linkageStands);
 // Any device item (enable, arm schedule, arm regions, sensitivity) chosen.
 bool CopiesDeviceItems(const EventCopyItems& items);
 bool CopiesClientItems(const EventCopyItems& items);

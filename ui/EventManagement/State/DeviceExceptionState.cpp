@@ -280,11 +280,14 @@ void ResetBlocks(DeviceExceptionState& state)
     state.linkageLoaded = state.linkage;
 }
 
+bool BlockChanged(const DeviceExceptionState& state)
+{
+    return state.extended ? state.extendedBlock != state.extendedLoaded : state.classic != state.classicLoaded;
+}
+
 bool IsModified(const DeviceExceptionState& state)
 {
-    const bool blockChanged =
-        state.extended ? state.extendedBlock != state.extendedLoaded : state.classic != state.classicLoaded;
-    return blockChanged || !state.copyTargetIDs.isEmpty() || state.linkage != state.linkageLoaded;
+    return BlockChanged(state) || !state.copyTargetIDs.isEmpty() || state.linkage != state.linkageLoaded;
 }
 
 void CommitLoaded(DeviceExceptionState& state)
@@ -294,6 +297,17 @@ void CommitLoaded(DeviceExceptionState& state)
     else
         state.classicLoaded = state.classic;
     state.linkageLoaded = state.linkage;
+}
+
+void CommitStanding(DeviceExceptionState& state, bool blockStands, bool linkageStands)
+{
+    if (blockStands) {
+        state.extendedLoaded = state.extendedBlock;
+        state.classicLoaded = state.classic;
+    }
+    if (linkageStands)
+        state.linkageLoaded = state.linkage;
+    RestoreLoaded(state);
 }
 
 void RestoreLoaded(DeviceExceptionState& state)

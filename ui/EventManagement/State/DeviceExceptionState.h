@@ -157,7 +157,13 @@ struct DeviceExceptionState
 void ResetBlocks(DeviceExceptionState& state);
 // The block of the mode or the linkage differs from the loaded copy, or copy targets wait.
 bool IsModified(const DeviceExceptionState& state);
+// The block of the mode differs from the loaded copy.
+bool BlockChanged(const DeviceExceptionState& state);
 // After a load, or a save of the shown device: the edits become the loaded copy.
 void CommitLoaded(DeviceExceptionState& state);
+// After a save of the shown device that took in part: the block when the
+// device took it and the linkage when it stands become the loaded copy, and
+// the page shows the loaded copy, as the next start reads it.
+void CommitStanding(DeviceExceptionState& state, bool blockStands, bool linkageStands);
 // The loaded copy back over the edits; the pending targets dropped.
 void RestoreLoaded(DeviceExceptionState& state);

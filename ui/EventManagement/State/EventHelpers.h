@@ -22,7 +22,8 @@ struct EventCopyItems
 };
 
 // One element an event page writes: the device's login handle, the channel
-// and sub-channel (-1 when not used) and the element's name for messages.
+// and sub-channel (-1 when not used), the element's name for messages, and
+// the device's answer to a write it refused.
 struct EventConfigTarget
 {
     EventConfigTarget() = default;
@@ -34,4 +35,5 @@ struct EventConfigTarget
     int nChannel = -1;
     int nSubChannel = -1;
     QString strName;
+    QString strCause;
 };

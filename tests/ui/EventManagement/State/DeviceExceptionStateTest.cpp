@@ -323,4 +323,16 @@ TEST(DeviceExceptionState, ModifiedByTheBlockOfItsModeTargetsOrLinkage)
     EXPECT_TRUE(IsModified(state));
     RestoreLoaded(state);
     EXPECT_FALSE(IsModified(state));
+
+    // Taken in part: the part that stands is kept as loaded, the other goes back.
+    for (const bool blockStands : {true, false}) {
+        DeviceExceptionState saved = state;
+        saved.extendedBlock.bytes[5] = 2;
+        saved.linkage[0][1] = 1;
+        EXPECT_TRUE(BlockChanged(saved));
+        CommitStanding(saved, blockStands, !blockStands);
+        EXPECT_FALSE(IsModified(saved));
+        EXPECT_EQ(saved.extendedLoaded.bytes.at(5), blockStands ? 2 : 0);
+        EXPECT_EQ(saved.linkageLoaded[0].at(1), blockStands ? 0 : 1);
+    }
 }

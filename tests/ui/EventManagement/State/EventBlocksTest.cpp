@@ -313,6 +313,36 @@ TEST(EventBlocks, ShortBlocksAreNeverOverrun)
     EXPECT_TRUE(WeekOf(part, kVideoLossPart, nullptr, 6).value(0).empty());
 }
 
+// A save taken in part: what the device took and a linkage that stands
+// become the loaded state, the rest goes back to it, and the page is left
+// unmodified, showing what the next start reads.
+TEST(CameraEventState, CommitStandingKeepsWhatWasTaken)
+{
+    const struct
+    {
+        bool part, holiday, linkage;
+    } cases[] = {{true, false, false}, {false, true, false}, {false, false, true}, {true, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("part %1 holiday %2 linkage %3").arg(c.part).arg(c.holiday).arg(c.linkage).toStdString());
+        CameraEventState state;
+        ResetBlocks(state, kVideoLossPart);
+        const CameraEventState loaded = state;
+        state.part[0] = 1;
+        state.holiday[0] = 2;
+        state.linkage[0] = 3;
+        const CameraEventState edited = state;
+        state.copyTargetIDs = {4};
+        state.partTaken = c.part;
+        state.holidayTaken = c.holiday;
+        CommitStanding(state, c.linkage);
+        EXPECT_FALSE(IsModified(state));
+        EXPECT_EQ(state.loadedPart, c.part ? edited.part : loaded.part);
+        EXPECT_EQ(state.loadedHoliday, c.holiday ? edited.holiday : loaded.holiday);
+        EXPECT_EQ(state.loadedLinkage, c.linkage ? edited.linkage : loaded.linkage);
+        EXPECT_EQ(state.part, state.loadedPart);
+    }
+}
+
 TEST(CameraEventState, ModifiedRestoreAndFailures)
 {
     CameraEventState state;
@@ -332,12 +362,16 @@ TEST(CameraEventState, ModifiedRestoreAndFailures)
     EXPECT_FALSE(IsModified(state));
     EXPECT_FALSE(state.copyItems.bEnable);
 
-    // Two cameras of one name fail apart.
+    // Two cameras of one name fail apart, each with the device's cause it
+    // was first given; a camera failed without one takes a later one.
     state.failures.Add(3, QStringLiteral("Camera 01"));
-    state.failures.Add(8, QStringLiteral("Camera 01"));
-    state.failures.Add(3, QStringLiteral("Camera 01"));
-    state.failures.AddFirst(5, QStringLiteral("Hall"));
-    EXPECT_EQ(QStringList({"Hall", "Camera 01", "Camera 01"}), state.failures.Names());
+    state.failures.Add(8, QStringLiteral("Camera 01"), QStringLiteral("Parameter error."));
+    state.failures.Add(3, QStringLiteral("Camera 01"), QStringLiteral("Device busy."));
+    state.failures.Add(8, QStringLiteral("Camera 01"), QStringLiteral("Other."));
+    state.failures.Add(5, QStringLiteral("Hall"));
+    EXPECT_EQ(QStringList({"Camera 01", "Camera 01", "Hall"}), state.failures.Names());
+    EXPECT_EQ(QStringList({"Camera 01: Device busy.", "Camera 01: Parameter error.", "Hall"}), state.failures.Lines());
+    EXPECT_EQ(QList<int>({3, 8, 5}), state.failures.IDs());
     EXPECT_TRUE(state.failures.Contains(8));
     EXPECT_FALSE(state.failures.Contains(4));
 
