@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -239,6 +242,8 @@ int ErrorOf(PlannedFault& planned, bool below, ZUT_FileOp op)
         return (op == ZUT_OP_WRITE || op == ZUT_OP_GROW) && ++planned.writes == planned.value ? EIO : 0;
     case ZUT_FAULT_SYNC_ERROR:
         return op == ZUT_OP_SYNC && ++planned.writes == planned.value ? EIO : 0;
+    case ZUT_FAULT_NO_UNNAMED_FILES:
+        return op == ZUT_OP_CREATE_UNNAMED ? EOPNOTSUPP : 0;
     }
     return 0;
 }
@@ -567,6 +572,59 @@ std::string NewPartName(const std::string& path)
     return path + "." + std::to_string(getpid()) + "-" + std::to_string(++g_partCount) + ".part";
 }
 
+// The writer's process id in the name of a part of path's ("<name of
+// path>.<pid>-<n>.part"), or 0 when name is none.
+pid_t WriterOfPart(const std::string& pathName, const char* name)
+{
+    const std::size_t length = std::strlen(name);
+    if (length <= pathName.size() + 1 || pathName.compare(0, std::string::npos, name, pathName.size()) != 0 ||
+        name[pathName.size()] != '.' || length < 5 || std::strcmp(name + length - 5, ".part") != 0)
+        return 0;
+    const char* at = name + pathName.size() + 1;
+    const char* const end = name + length - 5;
+    long long pid = 0;
+    const char* const pidStart = at;
+    for (; at < end && *at >= '0' && *at <= '9'; ++at) {
+        pid = pid * 10 + (*at - '0');
+        if (pid > std::numeric_limits<pid_t>::max())
+            return 0;
+    }
+    if (at == pidStart || at == end || *at != '-' || ++at == end)
+        return 0;
+    for (; at < end; ++at)
+        if (*at < '0' || *at > '9')
+            return 0;
+    return static_cast<pid_t>(pid);
+}
+
+// Removes the parts of path that a writer killed before its commit left (on
+// a volume without unnamed files): those whose process is gone. Another live
+// process's part stays, and so does one of this process (a writer of its
+// own, or of an earlier process that had its id, which cannot be told apart).
+void RemoveDeadParts(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = FolderOf(path);
+    const std::string pathName = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    const pid_t self = getpid();
+    while (const dirent* entry = readdir(dir)) {
+        const pid_t writer = WriterOfPart(pathName, entry->d_name);
+        // A process of another user answers EPERM: it is there.
+        if (writer <= 0 || writer == self || kill(writer, 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat st;
+        if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const std::string part = folder + "/" + entry->d_name;
+        if (ZUT_PlannedError(part.c_str(), ZUT_OP_REMOVE) == 0)
+            unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+    closedir(dir);
+}
+
 // Makes a part of the caller's own beside path, named in part: its
 // descriptor, or -1 with errno.
 int OpenNewPart(const std::string& path, int mode, std::string& part)
@@ -609,6 +667,7 @@ std::string ZUT_MakePartFile(const char* path, int mode)
         Fail(EINVAL);
         return std::string();
     }
+    RemoveDeadParts(path);
     std::string part;
     const int fd = OpenNewPart(path, mode, part);
     if (fd < 0) {
@@ -656,11 +715,17 @@ int ZUT_WholeFileWriter::Open(const char* path, int mode)
         mode = exists ? static_cast<int>(st.st_mode & 07777) : 0666;
     }
     mode &= 07777;
+    RemoveDeadParts(m_path);
     m_part = NewPartName(m_path);
     if (const int planned = ZUT_PlannedError(m_part.c_str(), ZUT_OP_CREATE))
         return Fail(planned);
     // Unnamed until whole: a writer killed on the way leaves nothing.
-    m_fd = open(FolderOf(m_path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (const int planned = ZUT_PlannedError(m_part.c_str(), ZUT_OP_CREATE_UNNAMED)) {
+        m_fd = -1;
+        errno = planned;
+    } else {
+        m_fd = open(FolderOf(m_path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, static_cast<mode_t>(mode));
+    }
     if (m_fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
         // A volume without unnamed files: a name nothing has, made exclusively.
         m_fd = OpenNewPart(m_path, mode, m_part);

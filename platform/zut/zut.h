@@ -172,7 +172,8 @@ int ZUT_CopyFile(const char* src, const char* dst, int failIfExists, int mode = 
 // The same in pieces, for content too large to hold at once: Open makes a
 // part of this writer's own in path's folder (unnamed where the volume
 // allows, else "<path>.<pid>-<n>.part" made exclusively: two writers of one
-// path never share one, and a file of another's is never removed), Write
+// path never share one, and a file of another's is never removed; such parts
+// whose writer process is gone are removed first), Write
 // adds to it, Commit flushes it to the disk and renames it over path. Every
 // write, the flush, the close and the rename are checked; the first failure
 // sticks (later calls return -1, Error() gives its errno) and path stays as
@@ -214,7 +215,8 @@ private:
 
 // For content a library writes itself under a name it is given: makes an
 // empty file of the caller's own beside path ("<path>.<pid>-<n>.part",
-// exclusively: never one another made), to be renamed over path once whole
+// exclusively: never one another made; those of writers gone are removed
+// first), to be renamed over path once whole
 // or removed. Its name, or "" on failure (ZUT_GetLastError).
 std::string ZUT_MakePartFile(const char* path, int mode);
 
@@ -249,23 +251,25 @@ int ZUT_GetFreeBytes(const char* path, unsigned long long* bytes);
 
 enum ZUT_Fault
 {
-    ZUT_FAULT_FULL,         // writes that add bytes fail (ENOSPC); the volume has `value` bytes free
-    ZUT_FAULT_READ_ONLY,    // a read-only volume: writing, making, removing and renaming fail (EROFS)
-    ZUT_FAULT_NOT_WRITABLE, // a folder without write permission: making, removing, renaming fail (EACCES)
-    ZUT_FAULT_DENIED,       // files without permission: opening them fails (EACCES)
-    ZUT_FAULT_IO_ERROR,     // the value-th write from now (1: the next) fails (EIO); the others do not
-    ZUT_FAULT_SYNC_ERROR,   // the value-th flush to the disk from now (1: the next) fails (EIO)
+    ZUT_FAULT_FULL,             // writes that add bytes fail (ENOSPC); the volume has `value` bytes free
+    ZUT_FAULT_READ_ONLY,        // a read-only volume: writing, making, removing and renaming fail (EROFS)
+    ZUT_FAULT_NOT_WRITABLE,     // a folder without write permission: making, removing, renaming fail (EACCES)
+    ZUT_FAULT_DENIED,           // files without permission: opening them fails (EACCES)
+    ZUT_FAULT_IO_ERROR,         // the value-th write from now (1: the next) fails (EIO); the others do not
+    ZUT_FAULT_SYNC_ERROR,       // the value-th flush to the disk from now (1: the next) fails (EIO)
+    ZUT_FAULT_NO_UNNAMED_FILES, // a volume without unnamed files (O_TMPFILE): making one fails (EOPNOTSUPP)
 };
 // What a file operation does, as the plan tells them apart.
 enum ZUT_FileOp
 {
-    ZUT_OP_READ,       // opening to read, reading
-    ZUT_OP_OPEN_WRITE, // opening an existing file to write
-    ZUT_OP_CREATE,     // making a file or folder
-    ZUT_OP_WRITE,      // writing over bytes the file has
-    ZUT_OP_GROW,       // writing that adds bytes
-    ZUT_OP_REMOVE,     // removing (or renaming away) a file
-    ZUT_OP_SYNC,       // flushing a file to the disk
+    ZUT_OP_READ,           // opening to read, reading
+    ZUT_OP_OPEN_WRITE,     // opening an existing file to write
+    ZUT_OP_CREATE,         // making a file or folder
+    ZUT_OP_WRITE,          // writing over bytes the file has
+    ZUT_OP_GROW,           // writing that adds bytes
+    ZUT_OP_REMOVE,         // removing (or renaming away) a file
+    ZUT_OP_SYNC,           // flushing a file to the disk
+    ZUT_OP_CREATE_UNNAMED, // making a file without a name, named once whole
 };
 void ZUT_PlanFault(const char* path, ZUT_Fault fault, unsigned long long value = 0);
 // Back to the disk's own answers.

@@ -335,6 +335,8 @@ int RefusedWith(ZUT_Fault fault)
     case ZUT_FAULT_IO_ERROR:
     case ZUT_FAULT_SYNC_ERROR:
         return EIO;
+    case ZUT_FAULT_NO_UNNAMED_FILES:
+        return EOPNOTSUPP;
     }
     return 0;
 }

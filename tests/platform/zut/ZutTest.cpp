@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -530,6 +532,117 @@ TEST_F(ZutFiles, WritersLeaveAFileNamedAsTheirPartAlone)
     EXPECT_EQ("source", ReadFile(path));
     EXPECT_EQ("foreign", ReadFile(foreign));
     EXPECT_EQ((std::vector<std::string>{"config", "config.part", "source"}), localdata_test::List(dir));
+}
+
+// On a volume without unnamed files a writer's part has a name: one killed
+// before its commit leaves it. The next write of its path removes it (by
+// the whole-file writer or a part made for a library), and only it: a live
+// writer's part, a dead one's of another path and files merely named alike
+// stay, and the live writer still commits.
+TEST_F(ZutFiles, ADeadWritersPartGoesAtTheNextWriteOfItsPath)
+{
+    const std::string path = dir + "config", other = dir + "other";
+    ZUT_PlanFault(dir.c_str(), ZUT_FAULT_NO_UNNAMED_FILES);
+    auto partsOf = [&](const std::string& name) {
+        const std::regex part(name + "\\.[0-9]+-[0-9]+\\.part");
+        std::vector<std::string> parts;
+        for (const std::string& entry : localdata_test::List(dir))
+            if (std::regex_match(entry, part))
+                parts.push_back(entry);
+        return parts;
+    };
+    auto startsWith = [](const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; };
+
+    // A live writer in another process, its part made and written, waits for the word to commit.
+    struct LiveWriter
+    {
+        int ready[2] = {-1, -1}, go[2] = {-1, -1};
+        pid_t pid = -1;
+        ~LiveWriter()
+        {
+            for (int fd : {ready[0], ready[1], go[0], go[1]})
+                if (fd >= 0)
+                    close(fd);
+            if (pid > 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } live;
+    ASSERT_EQ(0, pipe(live.ready));
+    ASSERT_EQ(0, pipe(live.go));
+    live.pid = fork();
+    ASSERT_NE(-1, live.pid);
+    if (live.pid == 0) {
+        close(live.ready[0]);
+        close(live.go[1]);
+        ZUT_WholeFileWriter writer;
+        char byte = 0;
+        const bool opened = writer.Open(path.c_str(), 0600) == 0 && writer.Write("live", 4) == 0;
+        if (write(live.ready[1], "r", 1) != 1 || read(live.go[0], &byte, 1) != 1 || !opened)
+            _exit(1);
+        _exit(writer.Commit() == 0 ? 0 : 2);
+    }
+    close(live.ready[1]);
+    close(live.go[0]);
+    live.ready[1] = live.go[0] = -1;
+    char byte = 0;
+    ASSERT_EQ(1, read(live.ready[0], &byte, 1));
+    const std::string livePart = "config." + std::to_string(live.pid) + "-";
+
+    // Writers killed before their commit, of this path and of another.
+    auto killedWriter = [&](const std::string& target) {
+        const pid_t child = fork();
+        if (child == 0) {
+            ZUT_WholeFileWriter writer;
+            if (writer.Open(target.c_str(), 0600) != 0 || writer.Write("cut", 3) != 0)
+                _exit(1);
+            raise(SIGKILL);
+        }
+        int status = 0;
+        EXPECT_EQ(child, waitpid(child, &status, 0));
+        EXPECT_TRUE(WIFSIGNALED(status)) << "the writer failed before its part was made";
+        return child;
+    };
+    const std::string deadPart = "config." + std::to_string(killedWriter(path)) + "-";
+    killedWriter(other);
+    std::vector<std::string> parts = partsOf("config");
+    ASSERT_EQ(2u, parts.size());
+    EXPECT_TRUE(startsWith(parts[0], livePart) != startsWith(parts[1], livePart));
+    EXPECT_TRUE(startsWith(parts[0], deadPart) != startsWith(parts[1], deadPart));
+    ASSERT_EQ(1u, partsOf("other").size());
+    const std::string deadPid = deadPart.substr(7, deadPart.size() - 8);
+    const std::vector<std::string> alike = {"config.part", "config." + deadPid + ".part",
+                                            "config.x" + deadPid + "-1.part", "configx." + deadPid + "-1.part"};
+    for (const std::string& name : alike)
+        std::ofstream(dir + name) << "alike";
+
+    EXPECT_EQ(0, ZUT_WriteFileWhole(path.c_str(), "whole", 5, 0600));
+    EXPECT_EQ("whole", ReadFile(path));
+    parts = partsOf("config");
+    ASSERT_EQ(1u, parts.size()) << "the dead writer's part goes";
+    EXPECT_TRUE(startsWith(parts[0], livePart)) << "the live writer's stays";
+    EXPECT_EQ(1u, partsOf("other").size()) << "another path's";
+    for (const std::string& name : alike)
+        EXPECT_EQ("alike", ReadFile(dir + name)) << name;
+
+    ASSERT_EQ(1, write(live.go[1], "g", 1));
+    int status = 0;
+    ASSERT_EQ(live.pid, waitpid(live.pid, &status, 0));
+    live.pid = -1;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "the live writer's commit";
+    EXPECT_EQ("live", ReadFile(path));
+
+    // A part made for a library clears the dead ones of its path too, on a volume with unnamed files as well.
+    ZUT_ClearFaults();
+    const std::string made = ZUT_MakePartFile(other.c_str(), 0600);
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(std::vector<std::string>{made.substr(dir.size())}, partsOf("other"));
+    ASSERT_EQ(0, unlink(made.c_str()));
+    for (const std::string& name : alike)
+        ASSERT_EQ(0, unlink((dir + name).c_str()));
+    EXPECT_EQ(std::vector<std::string>{"config"}, localdata_test::List(dir));
 }
 
 // A file its user may not write is not replaced (EACCES), as the system
