@@ -77,10 +77,12 @@ int CCamera::GetSMSID() const { return IsValid() ? m_smsID.load() : -1; }
 
 int CCamera::GetSequence() const { return IsValid() ? m_sequence.load() : -1; }
 
-bool CCamera::SetStorageServerID(int storageServerID)
+WriteAnswer CCamera::SetStorageServerID(int storageServerID)
 {
+    if (!IsValid())
+        return WriteAnswer::Code(2);
     CEntityReadGuard guard(m_lock);
-    return m_device ? m_device->SetStorageServerID(storageServerID) : false;
+    return m_device ? m_device->SetStorageServerID(storageServerID) : WriteAnswer::Code(2);
 }
 
 bool CCamera::GetChannelParam(void* buffer, int kind)

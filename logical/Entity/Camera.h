@@ -61,7 +61,8 @@ public:
     {
         return Read(&IAbstractChannel::GetPtzState, static_cast<IChannelPtzState*>(nullptr));
     }
-    bool SetStorageServerID(int storageServerID);
+    // The channel's answer; code 2 when no channel is bound.
+    WriteAnswer SetStorageServerID(int storageServerID);
     bool GetChannelParam(void* buffer, int kind);
     WriteAnswer SetChannelParam(void* buffer, int kind);
     // The channel's own name, prefixed with its device's; empty when the

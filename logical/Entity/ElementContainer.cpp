@@ -701,8 +701,10 @@ void CCameraContainer::RefreshStorageServer(int storageServerID)
 {
     CEntityReadGuard guard(m_lock);
     for (const auto& entry : m_byID) {
+        // The same choice again: the channel has nothing to store.
         if (entry.second->GetStorageServerID() == storageServerID)
-            entry.second->SetStorageServerID(storageServerID);
+            if (const WriteAnswer told = entry.second->SetStorageServerID(storageServerID); !told)
+                ORKA_LOG_WARN("jw", "Camera %d was not told its storage server again", entry.first);
     }
 }
 

@@ -115,7 +115,9 @@ public:
     virtual bool IsOnline() const = 0;
     // The channel's record, for the failed list of an import.
     virtual AbstractChannelStruct GetChannelInfo() const = 0;
-    virtual bool SetStorageServerID(int storageServerID) = 0;
+    // Assigns the channel to a storage server (-1: none), kept across starts;
+    // answers as SetParam does.
+    virtual WriteAnswer SetStorageServerID(int storageServerID) = 0;
     virtual bool HasChannelName() const = 0;
     virtual bool GetParam(void* buffer, int kind) = 0;
     // Made, turned down with the plug-in's code (2: gone, 3: a kind it keeps

@@ -49,6 +49,13 @@ CREATE TABLE Linkage (
   PRIMARY KEY (Owner, OwnerID, Kind)
 );
 
+-- The storage server that records a channel (the ID of its row in the
+-- client's Entity store), chosen in Record Schedule; no row: none.
+CREATE TABLE ChannelStorageServer (
+  ChannelID INTEGER PRIMARY KEY,
+  StorageServerID INTEGER NOT NULL
+);
+
 -- Name/value settings of the plug-in ("GroupsImported": the devices were
 -- imported as groups on the first start; without the row they count as
 -- imported, as in a store converted from the earlier version, whose groups

@@ -92,10 +92,9 @@ public:
     bool IsEnabled() const override { return true; }
     bool IsOnline() const override { return GetLoginID() != -1; }
     AbstractChannelStruct GetChannelInfo() const override { return m_manager->ChannelInfo(m_row); }
-    bool SetStorageServerID(int storageServerID) override
+    WriteAnswer SetStorageServerID(int storageServerID) override
     {
-        m_manager->SetStorageServerID(m_row.id, storageServerID);
-        return true;
+        return m_manager->SetStorageServerID(m_row.id, storageServerID);
     }
     bool HasChannelName() const override { return !m_row.name.empty(); }
     // The channel's client linkage records (kinds 10 to 13).
@@ -1353,10 +1352,32 @@ int CManager::GetStorageServerID(int channelID) const
     return it == m_storageServerIDs.end() ? -1 : it->second;
 }
 
-void CManager::SetStorageServerID(int channelID, int storageServerID)
+void CManager::SetStorageServers(const std::vector<StorageServerRow>& rows, StorageServerHook hook)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_storageServerIDs[channelID] = storageServerID;
+    m_storageServerHook = std::move(hook);
+    for (const StorageServerRow& row : rows)
+        if (m_channels.count(row.channelID) != 0 && row.storageServerID != -1)
+            m_storageServerIDs[row.channelID] = row.storageServerID;
+}
+
+WriteAnswer CManager::SetStorageServerID(int channelID, int storageServerID)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_channels.count(channelID) == 0)
+        return WriteAnswer::Code(2);
+    auto it = m_storageServerIDs.find(channelID);
+    if ((it == m_storageServerIDs.end() ? -1 : it->second) == storageServerID)
+        return WriteAnswer();
+    // Stored first: a choice the store refused is not kept for the run.
+    if (m_storageServerHook)
+        if (WriteAnswer stored = m_storageServerHook(channelID, storageServerID); !stored)
+            return stored;
+    if (storageServerID == -1)
+        m_storageServerIDs.erase(channelID);
+    else
+        m_storageServerIDs[channelID] = storageServerID;
+    return WriteAnswer();
 }
 
 void CManager::AddChannelObserver(int channelID, IAbstractChannelObserver* observer)

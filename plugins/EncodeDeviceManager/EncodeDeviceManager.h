@@ -70,6 +70,13 @@ struct LinkageRow
     ClientLinkageFlags flags;
 };
 
+// The storage server that records a channel, as the store keeps it.
+struct StorageServerRow
+{
+    int channelID = -1;
+    int storageServerID = -1;
+};
+
 // Whether the owner keeps a record of that kind.
 bool IsLinkageKind(LinkageOwner owner, int kind);
 
@@ -119,6 +126,10 @@ public:
     // none.
     WriteAnswer SetLinkage(LinkageOwner owner, int ownerID,
                            const std::vector<std::pair<int, ClientLinkageFlags>>& records);
+
+    // The channels' stored storage servers, and where a change is stored first.
+    using StorageServerHook = std::function<WriteAnswer(int channelID, int storageServerID)>;
+    void SetStorageServers(const std::vector<StorageServerRow>& rows, StorageServerHook hook);
 
     // A device the caller stored joins the list (logged in by LoginDevice
     // or the next relogin pass; when that first login fails the device list
@@ -220,7 +231,9 @@ public:
     AbstractChannelStruct ChannelInfo(const ChannelRow& row) const;
     AbstractAlarmInputStruct AlarmInputInfo(const AlarmInputRow& row) const;
     int GetStorageServerID(int channelID) const;
-    void SetStorageServerID(int channelID, int storageServerID);
+    // Stored first, then kept (-1: none); code 2 for a channel the manager
+    // no longer has, or the store's refusal, which leaves it as it was.
+    WriteAnswer SetStorageServerID(int channelID, int storageServerID);
     void AddChannelObserver(int channelID, IAbstractChannelObserver* observer);
     void RemoveChannelObserver(int channelID, IAbstractChannelObserver* observer);
     void AddAlarmInputObserver(int alarmInputID, IAbstractAlarmInputObserver* observer);
@@ -297,6 +310,7 @@ private:
     ElementsHook m_elementsHook;
     GuardHook m_guardHook;
     LinkageHook m_linkageHook;
+    StorageServerHook m_storageServerHook;
     std::map<std::tuple<int, int, int>, ClientLinkageFlags> m_linkages;
     // Devices that logged in and got their elements, and devices whose
     // first login failed, told after the lock.

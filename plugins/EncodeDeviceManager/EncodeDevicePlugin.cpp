@@ -110,6 +110,10 @@ bool CEncodeDevicePlugin::Prepare()
     m_manager->SetLinkages(contents.linkages, [store](const std::vector<LinkageRow>& rows) {
         return WriteAnswer(store.SetLinkages(rows), store.Path());
     });
+    // A channel's storage server, chosen in Record Schedule, is kept across restarts.
+    m_manager->SetStorageServers(contents.storageServers, [store](int channelID, int storageServerID) {
+        return WriteAnswer(store.SetStorageServer(channelID, storageServerID), store.Path());
+    });
     // Arming and disarming are kept across logins and restarts.
     m_manager->SetGuardHook(
         [store](int deviceID, bool armed) { return WriteAnswer(store.SetAutoGuard(deviceID, armed), store.Path()); });

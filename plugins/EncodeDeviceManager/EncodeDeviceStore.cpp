@@ -116,6 +116,10 @@ const char kLinkageTable[] =
     "WarningOnMonitor INTEGER NOT NULL DEFAULT 0, LinkCameraID INTEGER NOT NULL DEFAULT -1, "
     "PRIMARY KEY (Owner, OwnerID, Kind))";
 
+// Made at the first write in a store from before channels kept their storage server.
+const char kStorageServerTable[] = "CREATE TABLE IF NOT EXISTS ChannelStorageServer (ChannelID INTEGER PRIMARY KEY, "
+                                   "StorageServerID INTEGER NOT NULL)";
+
 bool Fail(std::string& error, const std::string& what, const std::string& reason)
 {
     error = what + (reason.empty() ? std::string() : ": " + reason);
@@ -185,6 +189,9 @@ bool CDeviceStore::Read(StoreContents& contents, bool seal, bool openPasswords, 
             return Fail(error, what, db.Error());
         hasLinkage = true;
     }
+    bool hasStorageServers = false;
+    db.Query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'ChannelStorageServer'", {},
+             [&](const CSQLite3Recordset&) { hasStorageServers = true; });
     const std::string devices = std::string("SELECT ID, Name, LoginMode, Address, Port, UserName, Password, "
                                             "ResolveID, ") +
                                 (hasGuard ? "AutoGuard" : "1") + " FROM Device ORDER BY ID";
@@ -231,6 +238,11 @@ bool CDeviceStore::Read(StoreContents& contents, bool seal, bool openPasswords, 
                                                                s.GetIntField(5) != 0, s.GetIntField(6) != 0,
                                                                s.GetIntField(7) != 0, s.GetIntField(8));
                                 contents.linkages.push_back(row);
+                            });
+    if (hasStorageServers)
+        ok = ok && db.Query("SELECT ChannelID, StorageServerID FROM ChannelStorageServer ORDER BY ChannelID", {},
+                            [&](const CSQLite3Recordset& s) {
+                                contents.storageServers.push_back(StorageServerRow{s.GetIntField(0), s.GetIntField(1)});
                             });
     ok = ok && db.Query("SELECT Value FROM Setting WHERE Name = 'GroupsImported'", {},
                         [&](const CSQLite3Recordset& s) { contents.groupsImported = s.GetStringField(0) != "0"; });
@@ -321,7 +333,10 @@ StoreResult CDeviceStore::DeleteDevice(int deviceID) const
 {
     CDatabase db(m_path);
     const bool ok = db.IsOpen() && db.Transaction([&] {
-        return db.Exec(kLinkageTable) &&
+        return db.Exec(kLinkageTable) && db.Exec(kStorageServerTable) &&
+               db.Exec("DELETE FROM ChannelStorageServer WHERE ChannelID IN (SELECT ID FROM Channel WHERE "
+                       "DeviceID = ?1)",
+                       {deviceID}) &&
                db.Exec("DELETE FROM Linkage WHERE (Owner = 3 AND OwnerID = ?1) OR "
                        "(Owner = 1 AND OwnerID IN (SELECT ID FROM Channel WHERE DeviceID = ?1)) OR "
                        "(Owner = 2 AND OwnerID IN (SELECT ID FROM AlarmInput WHERE DeviceID = ?1))",
@@ -383,6 +398,20 @@ StoreResult CDeviceStore::SetLinkages(const std::vector<LinkageRow>& rows) const
         return true;
     });
     return Answer(ok, db, "Cannot store the linkage in " + m_path);
+}
+
+StoreResult CDeviceStore::SetStorageServer(int channelID, int storageServerID) const
+{
+    CDatabase db(m_path);
+    const bool ok = db.IsOpen() && db.Transaction([&] {
+        if (!db.Exec(kStorageServerTable))
+            return false;
+        if (storageServerID == -1)
+            return db.Exec("DELETE FROM ChannelStorageServer WHERE ChannelID = ?1", {channelID});
+        return db.Exec("INSERT OR REPLACE INTO ChannelStorageServer (ChannelID, StorageServerID) VALUES (?1, ?2)",
+                       {channelID, storageServerID});
+    });
+    return Answer(ok, db, "Cannot keep the storage server of channel " + std::to_string(channelID) + " in " + m_path);
 }
 
 StoreResult CDeviceStore::MarkGroupsImported() const

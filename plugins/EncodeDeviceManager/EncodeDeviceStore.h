@@ -21,6 +21,7 @@ struct StoreContents
     std::vector<ChannelRow> channels;
     std::vector<AlarmInputRow> alarmInputs;
     std::vector<LinkageRow> linkages;
+    std::vector<StorageServerRow> storageServers;
     bool groupsImported = true;
 };
 
@@ -64,6 +65,8 @@ public:
     // Stores client linkage records in place of the earlier ones, in one
     // transaction: all of them or none.
     [[nodiscard]] StoreResult SetLinkages(const std::vector<LinkageRow>& rows) const;
+    // Keeps the storage server that records the channel (-1: none).
+    [[nodiscard]] StoreResult SetStorageServer(int channelID, int storageServerID) const;
     // Records that the devices were imported as groups.
     [[nodiscard]] StoreResult MarkGroupsImported() const;
 

@@ -140,10 +140,10 @@ public:
         info.channelNo = channelNo;
         return info;
     }
-    bool SetStorageServerID(int id) override
+    orka6300::WriteAnswer SetStorageServerID(int id) override
     {
         storageServerID = id;
-        return true;
+        return orka6300::WriteAnswer();
     }
     bool HasChannelName() const override { return hasName; }
     bool GetParam(void*, int) override { return true; }

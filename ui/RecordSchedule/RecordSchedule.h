@@ -150,6 +150,9 @@ private:
     // Save (GUI thread around the worker).
     bool SaveParameters();
     void SaveWorker();
+    // The camera's new storage server kept in its store; a refusal fails the
+    // camera with its cause.
+    void KeepStorageServer(orka6300::CCamera& camera, const QString& name, int storageServerID);
     void ApplyTemplatesToParameters();
     TemplateChoice CurrentChoice();
     void ShowPendingNotices();

@@ -14,6 +14,7 @@
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/DeviceModels.h"
 #include "UiDataController/PublicClientController.h"
+#include "UiDataController/StorageProblem.h"
 #include "UiDataController/Widgets/DeviceLoginWaitManager.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "logical/Delegate/ServerInterfaces.h"
@@ -345,20 +346,32 @@ bool CRecordSchedule::SaveParameters()
 
     RunInWaitDialog(&CRecordSchedule::SaveWorker);
 
-    if (!state.failedNames.contains(m_cameraName) && state.oldStorageServerID != state.storageServerID &&
-        !m_pCurrentCamera->SetStorageServerID(state.storageServerID))
-        m_devices->Fail(m_cameraName, QString());
+    if (!state.failedNames.contains(m_cameraName) && state.oldStorageServerID != state.storageServerID)
+        KeepStorageServer(*m_pCurrentCamera, m_cameraName, state.storageServerID);
     if (state.copyItems.serverRecord) {
         for (const auto& camera : m_vecCopyTargets) {
             const QString name = OrkaGUIToolkit::ConvertToUnicode(camera->GetName().c_str());
-            if (!state.failedNames.contains(name) && camera->GetStorageServerID() != state.storageServerID &&
-                !camera->SetStorageServerID(state.storageServerID))
-                m_devices->Fail(name, QString());
+            if (!state.failedNames.contains(name) && camera->GetStorageServerID() != state.storageServerID)
+                KeepStorageServer(*camera, name, state.storageServerID);
         }
     }
     m_vecCopyTargets.clear();
     state.copyTargetIDs.clear();
     return true;
+}
+
+void CRecordSchedule::KeepStorageServer(orka6300::CCamera& camera, const QString& name, int storageServerID)
+{
+    const orka6300::WriteAnswer kept = camera.SetStorageServerID(storageServerID);
+    if (kept)
+        return;
+    // The devices took their part: the camera's entry on the servers is written.
+    m_devices->Fail(name, kept.Code() != 0
+                              ? CPublicClientController::AnswerText(kept)
+                              : UiDataController::StoreAnswerText(
+                                    tr("The storage servers took the change, but the camera's storage server could "
+                                       "not be kept in"),
+                                    kept.Store(), kept.Stored(), tr("save again")));
 }
 
 void CRecordSchedule::SaveWorker() { m_devices->Save(); }

@@ -214,6 +214,49 @@ struct Page
     CResourceMgr module;
 };
 
+// The group page opened afresh: the groups in the tree's order, and the
+// resources the table lists for each "Flow" group (every cell of each row).
+std::string GroupsReopened()
+{
+    Page page;
+    CGroupTreeView* tree = page.Groups();
+    QAbstractItemModel* groups = tree->model();
+    QTableView* table = page.module.ResourceTable();
+    std::string text;
+    for (int row = 0; row < groups->rowCount(); ++row) {
+        const QString name = groups->index(row, 0).data().toString();
+        text += name.toStdString() + "; ";
+        if (!name.startsWith(QLatin1String("Flow")))
+            continue;
+        // As many rows as the group holds (the lists fill from the logic layer).
+        int listed = -1;
+        std::vector<CGroupManager::GroupRef> all;
+        GetGroupManager()->GetGroupList(all);
+        for (const auto& group : all) {
+            if (group->GetName() != name.toStdString())
+                continue;
+            std::vector<CGroup::CameraRef> cameras;
+            group->GetCameraList(cameras);
+            std::vector<CGroup::AlarmInputRef> inputs;
+            group->GetAlarmInputList(inputs);
+            listed = int(cameras.size() + inputs.size());
+        }
+        EXPECT_NE(listed, -1) << name.toStdString();
+        Click(tree, groups->index(row, 0));
+        EXPECT_TRUE(assembly::WaitFor([&] {
+            return page.module.TitleLabel()->text() == "Resources of Group " + name &&
+                   table->model()->rowCount() == listed;
+        })) << name.toStdString();
+        for (int r = 0; r < table->model()->rowCount(); ++r) {
+            for (int c = 0; c < table->model()->columnCount(); ++c)
+                text += table->model()->index(r, c).data().toString().toStdString() + "/";
+            text += " ";
+        }
+        text += "| ";
+    }
+    return text;
+}
+
 } // namespace
 
 std::vector<SaveFlow> CameraFlows()
@@ -227,6 +270,7 @@ std::vector<SaveFlow> CameraFlows()
         f.save = std::move(save);
         f.kept = GroupsKept;
         f.shown = GroupsShown;
+        f.reopened = GroupsReopened;
         flows.push_back(std::move(f));
     };
 

@@ -220,6 +220,19 @@ void FreshSetup()
     ASSERT_TRUE(UiDataController::CClientConfigManager::Instance().LoadConfigXml(QString::fromStdString(Setup())));
 }
 
+// The profile as a start loads it: the skin, the web server's port and the
+// language (the configuration is loaded from the copy the row writes again by
+// its arrange).
+std::string SetupRead(const std::string& path)
+{
+    UiDataController::CClientConfigManager& config = UiDataController::CClientConfigManager::Instance();
+    if (!config.LoadConfigXml(QString::fromStdString(path)))
+        return "not read";
+    return config.GetClientConfig(UiDataController::CClientConfigManager::Skin).toStdString() + "/" +
+           std::to_string(config.GetWebServerPort()) + "/" +
+           config.GetClientConfig(UiDataController::CClientConfigManager::Language).toStdString();
+}
+
 QString ChooseSkin()
 {
     CTold told;
@@ -258,6 +271,8 @@ std::vector<SaveFlow> FileFlows()
     };
     log.save = ExportLog;
     log.kept = [] { return FileKept(LogBackup()); };
+    // The backup file is what its next reader takes; no page shows it back.
+    log.reopened = log.kept;
 
     SaveFlow zip;
     zip.name = "Export databases over an earlier zip";
@@ -268,6 +283,7 @@ std::vector<SaveFlow> FileFlows()
     };
     zip.save = ExportDatabases;
     zip.kept = ZipKept;
+    zip.reopened = ZipKept;
 
     SaveFlow layout;
     layout.name = "Window layout written at the exit";
@@ -287,6 +303,12 @@ std::vector<SaveFlow> FileFlows()
         return told.Text();
     };
     layout.kept = [] { return FileKept(Layout()); };
+    // As the next start's layout reads the file: the side column's width.
+    layout.reopened = [] {
+        Orka6300::CClientRestoreMgr next;
+        return next.Load(QString::fromStdString(Layout())) ? std::to_string(next.GetSideWidth(kSidePage))
+                                                           : std::string("not read");
+    };
 
     SaveFlow upgrade;
     upgrade.name = "Profile upgraded at the start";
@@ -309,6 +331,8 @@ std::vector<SaveFlow> FileFlows()
         return told.Text() + error;
     };
     upgrade.kept = [] { return FileKept(Out() + "Setup.xml"); };
+    // As the next start's configuration reads the profile.
+    upgrade.reopened = [] { return SetupRead(Out() + "Setup.xml"); };
 
     SaveFlow skin;
     skin.name = "Help Skin chosen";
@@ -316,6 +340,7 @@ std::vector<SaveFlow> FileFlows()
     skin.arrange = FreshSetup;
     skin.save = ChooseSkin;
     skin.kept = [] { return FileKept(Setup()); };
+    skin.reopened = [] { return SetupRead(Setup()); };
 
     SaveFlow port;
     port.name = "Web server port chosen";
@@ -323,6 +348,7 @@ std::vector<SaveFlow> FileFlows()
     port.arrange = FreshSetup;
     port.save = ChoosePort;
     port.kept = skin.kept;
+    port.reopened = skin.reopened;
     return {log, zip, layout, upgrade, skin, port};
 }
 

@@ -2,10 +2,11 @@
 
 // The operator's saves as rows of one table, each run on a volume that
 // refuses it in every way a volume does (SavesOnRefusingVolumeTest.cpp).
-// A row says how to make the save, what the operator was told and what the
-// stores and files hold; the table checks that a save told as done was
-// stored whole, one not stored was told with its cause, and that nothing
-// held before was lost.
+// A row says how to make the save, what the operator was told, what the
+// stores and files hold and what its page shows when opened again; the table
+// checks that a save told as done was stored whole and is still shown by its
+// page after a start, one not stored was told with its cause, and that
+// nothing held before was lost.
 
 #include <functional>
 #include <string>
@@ -36,6 +37,12 @@ struct SaveFlow
     // What the operator sees of it now (lists, fields); empty when the page
     // is gone with the save.
     std::function<std::string()> shown;
+    // What the save's own page shows of it when opened afresh (its fields,
+    // lists, boxes; for a file the program writes, what its next reader
+    // takes from it): read after the save on a sound volume and again once
+    // the program's logic started anew from the stores, as a start does. A
+    // value kept only in memory is gone then.
+    std::function<std::string()> reopened;
     // Set for a save the program keeps when the volume refuses it and writes
     // once it takes writes again (an alarm's notation): writes what it kept.
     // Such a save refused is told with its cause, and then holds what it
@@ -55,6 +62,9 @@ std::vector<SaveFlow> LocalFlows();
 
 // A store of the program folder: its file and its journal.
 std::vector<std::string> StoreFiles(const std::string& store);
+
+// The demo storage server "NVR A", the only one, logged in, armed or not.
+void DemoStorageServer(bool armed);
 
 // Ticks (or clears) the named device's row on a tab of "Device Setalarm"
 // (0 encoding devices, 3 storage servers) and presses OK.

@@ -6,7 +6,8 @@
 // as done is stored whole, one not stored was told with its cause and left
 // what the operator sees as it was, one the program keeps until the volume
 // takes it was told with its cause and stored then, and nothing held before
-// is lost.
+// is lost. A save on a sound volume is also read back through its page
+// after the program's logic started anew from the stores.
 
 #include <cerrno>
 #include <memory>
@@ -236,10 +237,12 @@ TEST_P(SavesOnRefusingVolumeTest, ToldAsKept)
 
     // On a sound volume: the save is stored and told without a failure. An
     // I/O error planned past its end counts the writes it makes.
+    ASSERT_TRUE(flow.reopened) << "the row has no page to read the save back through";
     flow.arrange();
     assembly::DrainLogic();
     const std::string before = flow.kept();
     const std::string shownBefore = flow.shown ? flow.shown() : std::string();
+    const std::string reopenedBefore = flow.reopened();
     unsigned long long writes = 0;
     auto counting = refuse(ZUT_FAULT_IO_ERROR, ~0ULL);
     const Run done = Make(flow, [&] {
@@ -249,6 +252,16 @@ TEST_P(SavesOnRefusingVolumeTest, ToldAsKept)
     ASSERT_NE(done.kept, before) << "the row's save changes nothing it reads";
     ASSERT_GT(writes, 0u) << "the save writes none of the row's files";
     EXPECT_FALSE(ToldAFailure(done.told)) << done.told.toStdString();
+
+    // The restart half: the page opened afresh shows the save, and shows it
+    // again once the logic started anew from the stores, as a start does.
+    const std::string reopenedDone = flow.reopened();
+    EXPECT_NE(reopenedDone, reopenedBefore) << "the page opened afresh does not show the save";
+    if (flow.cleanup)
+        flow.cleanup();
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    EXPECT_EQ(flow.reopened(), reopenedDone) << "the save is gone at the next start";
+    EXPECT_EQ(flow.kept(), done.kept) << "the stores changed at the start";
 
     const auto check = [&](const char* label, const Run& refused, int systemErrno) {
         SCOPED_TRACE(label);

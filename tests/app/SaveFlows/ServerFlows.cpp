@@ -203,7 +203,93 @@ CStorageServerManager::ServerRef OneStorageServer(const std::string& name, const
 
 void OneStorageServer() { OneStorageServer("S1", StorageLogin("10.9.0.1", "pw"), false); }
 
+// The page's table as it lists the servers, opened afresh: every cell of every row.
+template <class Page>
+std::string PageRows()
+{
+    Page page;
+    page.show();
+    std::string text;
+    QAbstractItemModel* rows = page.Proxy();
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        for (int column = 0; column < rows->columnCount(); ++column)
+            text += rows->index(row, column).data().toString().toStdString() + "/";
+        text += " ";
+    }
+    return text;
+}
+
+// "Device Setalarm" opened afresh: each storage server's row and whether it is ticked.
+std::string StorageServersTicked()
+{
+    std::string text;
+    {
+        CDeviceSetalarm dialog;
+        dialog.show();
+        QStandardItemModel* model = dialog.GetModel(3);
+        for (int row = 0; row < model->rowCount(); ++row)
+            text += model->item(row, 0)->text().toStdString() +
+                    (model->item(row, 0)->checkState() == Qt::Checked ? " ticked " : " clear ");
+    }
+    CDeviceManager::DeleteInstance();
+    return text;
+}
+
+// The event page of the demo storage server, opened afresh, on its device tab.
+struct StorageEventPage
+{
+    StorageEventPage()
+    {
+        module.resize(1060, 648);
+        module.show();
+        module.findChild<QTabWidget*>(QStringLiteral("m_pTabWidget"))->setCurrentIndex(2);
+        auto* tree = module.findChild<CTreeViewWidget*>(QStringLiteral("m_pDeviceTreeViewWidget"));
+        EXPECT_NE(tree, nullptr);
+        if (tree == nullptr)
+            return;
+        QModelIndex row;
+        EXPECT_TRUE(assembly::WaitFor([&] {
+            row = FindRow(tree->GetModel(), [](const QModelIndex& index) {
+                return index.data(433).toInt() == 17 && index.data(Qt::DisplayRole).toString() == "NVR A";
+            });
+            return row.isValid();
+        }));
+        tree->SetCurrentIndex(row);
+        auto* title = module.findChild<QLabel*>(QStringLiteral("m_pLabelTitle_Device"));
+        picked = assembly::WaitFor([&] { return title->text() == "NVR A Event Configuration"; });
+        EXPECT_TRUE(picked);
+        type = module.findChild<QComboBox*>(QStringLiteral("m_pComboBoxType"));
+        client = module.findChild<CCheckTableWidget*>(QStringLiteral("m_pTableWidget_Device_Other"));
+    }
+    // The client actions of the first two event types as the page ticks them.
+    std::string Ticked()
+    {
+        std::string text;
+        for (int t : {0, 1}) {
+            type->setCurrentIndex(type->findData(t));
+            text += std::to_string(t) + "=" + (client->GetCheckState(0, 0) ? "1" : "0") +
+                    (client->GetCheckState(1, 0) ? "1" : "0") + " ";
+        }
+        return text;
+    }
+    Orka6300::CEventManagement module;
+    QComboBox* type = nullptr;
+    CCheckTableWidget* client = nullptr;
+    bool picked = false;
+};
+
 } // namespace
+
+// Logged in, so that arming it also opens its alarm channel.
+void DemoStorageServer(bool armed)
+{
+    const CStorageServerManager::ServerRef server =
+        OneStorageServer("NVR A", StorageLogin("127.0.0.31", "Demo.Store"), armed);
+    ASSERT_TRUE(server);
+    if (!server->IsLogin())
+        server->Login(true);
+    ASSERT_TRUE(assembly::WaitFor([&] { return server->IsLogin(); }, 10000));
+}
 
 void TickDevice(int tab, const QString& name, bool arm)
 {
@@ -245,18 +331,6 @@ QString ArmStorageServer(bool arm)
     return told.Text();
 }
 
-// The demo storage server, logged in, so that arming it also opens its
-// alarm channel.
-void DemoStorageServer(bool armed)
-{
-    const CStorageServerManager::ServerRef server =
-        OneStorageServer("NVR A", StorageLogin("127.0.0.31", "Demo.Store"), armed);
-    ASSERT_TRUE(server);
-    if (!server->IsLogin())
-        server->Login(true);
-    ASSERT_TRUE(assembly::WaitFor([&] { return server->IsLogin(); }, 10000));
-}
-
 // The demo storage server armed, its refusal told where it stays until the
 // operator closes it (the event strip's line goes with the next alarm).
 SaveFlow DemoArmFlow(const SaveFlow& storage)
@@ -269,6 +343,7 @@ SaveFlow DemoArmFlow(const SaveFlow& storage)
         TickStorageServer(QStringLiteral("NVR A"), true);
         return told.Boxes();
     };
+    flow.reopened = StorageServersTicked;
     return flow;
 }
 
@@ -316,6 +391,7 @@ std::vector<SaveFlow> ServerFlows()
     };
     add.kept = MediaServersKept;
     add.shown = MediaServersShown;
+    add.reopened = PageRows<CSMSManage>;
 
     SaveFlow modify = add;
     modify.name = "Stream media server modified";
@@ -342,6 +418,7 @@ std::vector<SaveFlow> ServerFlows()
     };
     storageAdd.kept = StorageServersKept;
     storageAdd.shown = StorageServersShown;
+    storageAdd.reopened = PageRows<CNVRManage>;
 
     SaveFlow storageModify = storageAdd;
     storageModify.name = "Storage server modified";
@@ -359,11 +436,13 @@ std::vector<SaveFlow> ServerFlows()
     SaveFlow arm = storageAdd;
     arm.name = "Storage server armed";
     arm.save = [] { return ArmStorageServer(true); };
+    arm.reopened = StorageServersTicked;
 
     SaveFlow disarm = storageAdd;
     disarm.name = "Storage server disarmed";
     disarm.arrange = [] { OneStorageServer("S1", StorageLogin("10.9.0.1", "pw"), true); };
     disarm.save = [] { return ArmStorageServer(false); };
+    disarm.reopened = StorageServersTicked;
 
     // Two event types changed: "Email Linkage" of the first, "Audio Warning"
     // of the second, on the demo storage server (its page reads the device).
@@ -373,34 +452,18 @@ std::vector<SaveFlow> ServerFlows()
     events.save = [] {
         CTold told;
         {
-            Orka6300::CEventManagement module;
-            module.resize(1060, 648);
-            module.show();
-            module.findChild<QTabWidget*>(QStringLiteral("m_pTabWidget"))->setCurrentIndex(2);
-            auto* tree = module.findChild<CTreeViewWidget*>(QStringLiteral("m_pDeviceTreeViewWidget"));
-            EXPECT_NE(tree, nullptr);
-            if (tree == nullptr)
+            StorageEventPage page;
+            if (!page.picked)
                 return told.Text();
-            QModelIndex row;
-            EXPECT_TRUE(assembly::WaitFor([&] {
-                row = FindRow(tree->GetModel(), [](const QModelIndex& index) {
-                    return index.data(433).toInt() == 17 && index.data(Qt::DisplayRole).toString() == "NVR A";
-                });
-                return row.isValid();
-            }));
-            tree->SetCurrentIndex(row);
-            auto* title = module.findChild<QLabel*>(QStringLiteral("m_pLabelTitle_Device"));
-            EXPECT_TRUE(assembly::WaitFor([&] { return title->text() == "NVR A Event Configuration"; }));
-            auto* type = module.findChild<QComboBox*>(QStringLiteral("m_pComboBoxType"));
-            auto* client = module.findChild<CCheckTableWidget*>(QStringLiteral("m_pTableWidget_Device_Other"));
             for (int t : {0, 1}) {
-                type->setCurrentIndex(type->findData(t));
-                client->SetCheckState(t == 0 ? 1 : 0, 0, false);
+                page.type->setCurrentIndex(page.type->findData(t));
+                page.client->SetCheckState(t == 0 ? 1 : 0, 0, false);
             }
-            QTest::mouseClick(module.findChild<QWidget*>(QStringLiteral("m_pBtnDeviceSave")), Qt::LeftButton);
+            QTest::mouseClick(page.module.findChild<QWidget*>(QStringLiteral("m_pBtnDeviceSave")), Qt::LeftButton);
         }
         return told.Text();
     };
+    events.reopened = [] { return StorageEventPage().Ticked(); };
     return {add,           modify, remove, storageAdd, storageModify,
             storageRemove, arm,    disarm, events,     DemoArmFlow(storageAdd)};
 }

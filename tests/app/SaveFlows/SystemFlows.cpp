@@ -26,6 +26,7 @@
 #include "VexNetSDK/VexNetSDK.h"
 #include "VexNetSDK/VexSim.h"
 #include "logical/Entity/GroupManager.h"
+#include "logical/Server/StorageServerManager.h"
 #include "ui/RecordSchedule/RecordSchedule.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/Permission.h"
@@ -41,12 +42,15 @@
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/Server/LinkageFlags.h"
 #include "tests/support/FindRow.h"
+#include "UiDataController/PublicClientController.h"
 #include "tests/support/ScheduleEditorDriving.h"
 #include "ui/EventManagement/CheckTableWidget.h"
 #include "ui/EventManagement/EventManagement.h"
 #include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 #include "ui/MainWindow/Common/Schedule/ScheduleDbMgr.h"
 #include "ui/SystemOption/SystemOptionWidget.h"
+#include "ui/MainWindow/Title/DeviceSetalarm.h"
+#include <QStandardItemModel>
 #include "ui_SysOptWidget.h"
 
 using namespace orka6300;
@@ -127,6 +131,34 @@ void TwoOperators()
     }
 }
 
+// The user page opened afresh: its rows but the super users', each with the
+// types its dialog ticks.
+std::string UsersReopened()
+{
+    using usertest::CDialogDriver;
+    using usertest::CPageDriver;
+    OverCurrentController();
+    CPageDriver p;
+    std::string text;
+    for (const QString& name : p.Shown()) {
+        const CUser* user = Users()->GetUserByName(name.toStdString());
+        if (user != nullptr && user->GetRole() == UserRole::SuperUser)
+            continue;
+        text += name.toStdString() + ":";
+        p.Click(name);
+        OnNextDialog<CUserConfigDlg>([&text](CUserConfigDlg& dialog) {
+            CDialogDriver d(&dialog);
+            text += " " + d.TypeBox()->currentText().toStdString();
+            for (const QString& type : d.TypeTexts())
+                if (d.TypeState(type) != Qt::Unchecked)
+                    text += " " + type.toStdString();
+        });
+        QTest::mouseClick(p.ModifyButton(), Qt::LeftButton);
+        text += "; ";
+    }
+    return text;
+}
+
 SaveFlow UserFlow(const char* name, const std::function<QString()>& save)
 {
     SaveFlow flow;
@@ -136,6 +168,7 @@ SaveFlow UserFlow(const char* name, const std::function<QString()>& save)
     flow.save = save;
     flow.kept = UsersKept;
     flow.shown = UsersShown;
+    flow.reopened = UsersReopened;
     return flow;
 }
 
@@ -238,6 +271,14 @@ QString SaveOptions(int page, const std::function<void(Ui::CSysOptWidget*)>& edi
     return told.Text();
 }
 
+// The system options dialog opened afresh on a page: what `read` takes of it.
+std::string OptionsReopened(int page, const std::function<std::string(Ui::CSysOptWidget*)>& read)
+{
+    CSystemOptionWidget dialog(nullptr, page);
+    dialog.show();
+    return read(dialog.GetUi());
+}
+
 std::vector<SaveFlow> OptionFlows()
 {
     SaveFlow general;
@@ -253,6 +294,12 @@ std::vector<SaveFlow> OptionFlows()
     general.kept = [] { return Rows("System", "EnableToolBar || '/' || PlaybackPriority", "rowid"); };
     general.shown = [] {
         return std::to_string(System()->GetEnableToolBar()) + "/" + std::to_string(System()->GetPlaybackPriority());
+    };
+    general.reopened = [] {
+        return OptionsReopened(0, [](Ui::CSysOptWidget* ui) {
+            return std::to_string(ui->m_pChkEnableToolbar->isChecked()) + "/" +
+                   std::to_string(ui->m_pChkPlaybackPriority->isChecked());
+        });
     };
 
     SaveFlow keys;
@@ -280,6 +327,16 @@ std::vector<SaveFlow> OptionFlows()
             text += " " + std::to_string(config->GetJoystickConfig()->GetKey(i));
         return text;
     };
+    keys.reopened = [] {
+        return OptionsReopened(2, [](Ui::CSysOptWidget* ui) {
+            std::string text = ui->m_pCmbCOMJoystick2->currentText().toStdString() + " |";
+            const QAbstractItemModel* table = ui->m_pTableView->model();
+            for (int row = 0; row < table->rowCount(); ++row)
+                for (int column = 0; column < table->columnCount(); ++column)
+                    text += " " + table->index(row, column).data().toString().toStdString();
+            return text;
+        });
+    };
 
     SaveFlow email;
     email.name = "System Option email page";
@@ -296,6 +353,13 @@ std::vector<SaveFlow> OptionFlows()
     email.shown = [] {
         CEmailConfig* config = GetConfigManager()->GetEmailConfig();
         return config->GetSMTPAddr() + "/" + config->GetEmailFrom() + "/" + config->GetEmailTo();
+    };
+    email.reopened = [] {
+        return OptionsReopened(4, [](Ui::CSysOptWidget* ui) {
+            return (ui->m_pEditSmtpServer->text() + "/" + ui->m_pEditEmailFrom->text() + "/" +
+                    ui->m_pEditEmailTo1->text())
+                .toStdString();
+        });
     };
     return {general, keys, email};
 }
@@ -366,15 +430,11 @@ void FirstTemplates()
     ASSERT_TRUE(store->SaveModifiedTemplates(templates, all));
 }
 
-SaveFlow TemplateFlow()
+// The event page on a camera's video loss, its template button found.
+struct VideoLossPage
 {
-    SaveFlow flow;
-    flow.name = "Schedule template saved";
-    flow.files = [] { return StoreFiles("System"); };
-    flow.arrange = FirstTemplates;
-    flow.save = [] {
-        CTold told;
-        auto module = EventModule(0);
+    VideoLossPage() : module(EventModule(0))
+    {
         Find<QComboBox>(module.get(), "m_pComboBoxCameraEventType")->setCurrentIndex(3);
         EXPECT_TRUE(Pick(module.get(), "m_pCameraTreeViewWidget", [](const QModelIndex& index) {
             return index.data(452).isValid() && index.data(452).toInt() > 0;
@@ -383,17 +443,43 @@ SaveFlow TemplateFlow()
         EXPECT_TRUE(assembly::WaitFor([&] { return enable->isEnabled(); }, 10000));
         if (!enable->isChecked())
             ClickBox(enable);
-        EXPECT_TRUE(scheduletest::WithEditor(Find<QPushButton>(module.get(), "m_pBtnTemplate_VILost"),
-                                             [](OrkaGUIToolkit::ScheduleWidget& editor) {
-                                                 scheduletest::DrawMondayNight(editor, 1);
-                                                 QTest::mouseClick(editor.GetConfirmBtn(), Qt::LeftButton);
-                                                 if (editor.isVisible())
-                                                     editor.reject();
-                                             }));
+        templates = Find<QPushButton>(module.get(), "m_pBtnTemplate_VILost");
+    }
+    std::unique_ptr<Orka6300::CEventManagement> module;
+    QPushButton* templates = nullptr;
+};
+
+SaveFlow TemplateFlow()
+{
+    SaveFlow flow;
+    flow.name = "Schedule template saved";
+    flow.files = [] { return StoreFiles("System"); };
+    flow.arrange = FirstTemplates;
+    flow.save = [] {
+        CTold told;
+        VideoLossPage page;
+        EXPECT_TRUE(scheduletest::WithEditor(page.templates, [](OrkaGUIToolkit::ScheduleWidget& editor) {
+            scheduletest::DrawMondayNight(editor, 1);
+            QTest::mouseClick(editor.GetConfirmBtn(), Qt::LeftButton);
+            if (editor.isVisible())
+                editor.reject();
+        }));
         return told.Text();
     };
     flow.kept = TemplatesKept;
     flow.shown = TemplatesShown;
+    // The editor opened again from the page: the template it shows, each day.
+    flow.reopened = [] {
+        std::string text;
+        VideoLossPage page;
+        EXPECT_TRUE(scheduletest::WithEditor(page.templates, [&text](OrkaGUIToolkit::ScheduleWidget& editor) {
+            text = std::to_string(editor.GetCurrentTemplate()) + ":";
+            for (const OrkaGUIToolkit::ScheduleDay& day : editor.GetRecordParameters())
+                text += " " + scheduletest::Times(day) + ";";
+            editor.reject();
+        }));
+        return text;
+    };
     return flow;
 }
 
@@ -428,6 +514,25 @@ void NoClientActions()
     }
 }
 
+// The event page on the recorder's device tab.
+struct RecorderEventPage
+{
+    RecorderEventPage() : module(EventModule(2))
+    {
+        EXPECT_TRUE(Pick(module.get(), "m_pDeviceTreeViewWidget", [](const QModelIndex& index) {
+            return index.data(433).toInt() == 8 && index.data(Qt::DisplayRole).toString() == kRecorderName;
+        }));
+        const QString title = QString::fromLatin1(kRecorderName) + QStringLiteral(" Event Configuration");
+        EXPECT_TRUE(
+            assembly::WaitFor([&] { return Find<QLabel>(module.get(), "m_pLabelTitle_Device")->text() == title; }));
+        types = Find<QComboBox>(module.get(), "m_pComboBoxType");
+        client = Find<CCheckTableWidget>(module.get(), "m_pTableWidget_Device_Other");
+    }
+    std::unique_ptr<Orka6300::CEventManagement> module;
+    QComboBox* types = nullptr;
+    CCheckTableWidget* client = nullptr;
+};
+
 SaveFlow DeviceEventFlow()
 {
     SaveFlow flow;
@@ -436,22 +541,14 @@ SaveFlow DeviceEventFlow()
     flow.arrange = NoClientActions;
     flow.save = [] {
         CTold told;
-        auto module = EventModule(2);
-        EXPECT_TRUE(Pick(module.get(), "m_pDeviceTreeViewWidget", [](const QModelIndex& index) {
-            return index.data(433).toInt() == 8 && index.data(Qt::DisplayRole).toString() == kRecorderName;
-        }));
-        const QString title = QString::fromLatin1(kRecorderName) + QStringLiteral(" Event Configuration");
-        EXPECT_TRUE(
-            assembly::WaitFor([&] { return Find<QLabel>(module.get(), "m_pLabelTitle_Device")->text() == title; }));
-        auto* types = Find<QComboBox>(module.get(), "m_pComboBoxType");
-        auto* client = Find<CCheckTableWidget>(module.get(), "m_pTableWidget_Device_Other");
+        RecorderEventPage page;
         // "Email Linkage" on the first type, both actions on the last.
-        types->setCurrentIndex(0);
-        client->SetCheckState(1, 0, true);
-        types->setCurrentIndex(types->count() - 1);
-        client->SetCheckState(0, 0, true);
-        client->SetCheckState(1, 0, true);
-        QTest::mouseClick(Find<QPushButton>(module.get(), "m_pBtnDeviceSave"), Qt::LeftButton);
+        page.types->setCurrentIndex(0);
+        page.client->SetCheckState(1, 0, true);
+        page.types->setCurrentIndex(page.types->count() - 1);
+        page.client->SetCheckState(0, 0, true);
+        page.client->SetCheckState(1, 0, true);
+        QTest::mouseClick(Find<QPushButton>(page.module.get(), "m_pBtnDeviceSave"), Qt::LeftButton);
         return told.Text();
     };
     flow.kept = [] {
@@ -469,6 +566,17 @@ SaveFlow DeviceEventFlow()
             if (recorder != nullptr && recorder->GetRecordParam(&flags, key))
                 text += std::to_string(key) + ":" + std::to_string(flags.AudioWarning) +
                         std::to_string(flags.EmailLinkage) + " ";
+        }
+        return text;
+    };
+    // The page again: both client actions of every type as it ticks them.
+    flow.reopened = [] {
+        RecorderEventPage page;
+        std::string text;
+        for (int type = 0; type < page.types->count(); ++type) {
+            page.types->setCurrentIndex(type);
+            text += std::to_string(page.client->GetCheckState(0, 0)) +
+                    std::to_string(page.client->GetCheckState(1, 0)) + " ";
         }
         return text;
     };
@@ -500,24 +608,37 @@ SaveFlow RecorderDisarmFlow()
         const std::shared_ptr<IAbstractDevice> recorder = Recorder();
         return recorder == nullptr ? std::string() : recorder->IsAutoGuard() ? "armed" : "disarmed";
     };
+    // "Device Setalarm" opened again: the recorder's row on the encoding devices' tab.
+    flow.reopened = [] {
+        std::string text;
+        {
+            CDeviceSetalarm dialog;
+            dialog.show();
+            for (QStandardItem* row : dialog.GetModel(0)->findItems(QString::fromLatin1(kRecorderName)))
+                text += row->checkState() == Qt::Checked ? "ticked " : "clear ";
+        }
+        CDeviceManager::DeleteInstance();
+        return text;
+    };
     return flow;
 }
 
 const char kRecorderAddress[] = "127.0.0.11";
+const char kStorageAddress[] = "127.0.0.31";
 const unsigned short kDevicePort = 8000;
 const unsigned int kGetRecord = 1004;
 const unsigned int kSetRecord = 1005;
 
-// The recorder's camera on its first channel.
-CGroup::CameraRef RecorderCamera()
+// The recorder's camera on that channel.
+CGroup::CameraRef RecorderCamera(int channelNo = 1)
 {
-    CGroup::CameraRef first;
+    // The demo's devices are put into groups of their own at the first start.
+    EXPECT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() >= 11; }, 15000));
     for (const auto& camera : GetGroupManager()->GetAllCameras())
-        if (camera->GetLoginInfo().address == kRecorderAddress &&
-            (!first || camera->GetChannelNo() < first->GetChannelNo()))
-            first = camera;
-    EXPECT_TRUE(first);
-    return first;
+        if (camera->GetLoginInfo().address == kRecorderAddress && camera->GetChannelNo() == channelNo)
+            return camera;
+    ADD_FAILURE() << "no camera on channel " << channelNo << " of the recorder";
+    return CGroup::CameraRef();
 }
 
 std::string RecorderSettingsFile() { return assembly::ProgramDir() + "devices/settings-127.0.0.11-8000.json"; }
@@ -566,6 +687,31 @@ void RecordingByDefault()
         << VEX_GetLastError();
 }
 
+// The Record Schedule page on the recorder's camera of that channel, as the
+// operator picks it in the tree.
+struct RecordSchedulePage
+{
+    explicit RecordSchedulePage(int channelNo)
+    {
+        OverCurrentController();
+        page.resize(985, 679);
+        page.show();
+        const CGroup::CameraRef camera = RecorderCamera(channelNo);
+        picked = camera && Pick(&page, "m_pTreeViewWidget", [&](const QModelIndex& index) {
+                     return index.data(452).isValid() && index.data(452).toInt() == camera->GetID();
+                 });
+        EXPECT_TRUE(picked) << "channel " << channelNo;
+    }
+    // A box and the entry of its list, as they show.
+    std::string Row(const char* box, const char* list)
+    {
+        return std::string(Find<QCheckBox>(&page, box)->isChecked() ? "ticked " : "unticked ") +
+               Find<QComboBox>(&page, list)->currentText().toStdString();
+    }
+    Orka6300::CRecordSchedule page;
+    bool picked = false;
+};
+
 // Record Schedule: the recorder's camera stops recording, saved to the
 // recorder, which answers an error for a setting it could not keep.
 SaveFlow RecordScheduleFlow()
@@ -576,22 +722,85 @@ SaveFlow RecordScheduleFlow()
     flow.arrange = RecordingByDefault;
     flow.save = [] {
         CTold told;
-        OverCurrentController();
-        Orka6300::CRecordSchedule page;
-        page.resize(985, 679);
-        page.show();
-        const CGroup::CameraRef camera = RecorderCamera();
-        EXPECT_TRUE(camera && Pick(&page, "m_pTreeViewWidget", [&](const QModelIndex& index) {
-                        return index.data(452).isValid() && index.data(452).toInt() == camera->GetID();
-                    }));
-        auto* record = Find<QCheckBox>(&page, "m_pCheckBoxDVR");
+        RecordSchedulePage page(1);
+        auto* record = Find<QCheckBox>(&page.page, "m_pCheckBoxDVR");
         EXPECT_TRUE(record->isChecked());
         QTest::mouseClick(record, Qt::LeftButton);
-        QTest::mouseClick(Find<QPushButton>(&page, "m_pBtnSave"), Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(&page.page, "m_pBtnSave"), Qt::LeftButton);
         return told.Text();
     };
     flow.kept = RecordScheduleKept;
     flow.shown = RecordScheduleShown;
+    flow.reopened = [] { return RecordSchedulePage(1).Row("m_pCheckBoxDVR", "m_pComboBoxRecordSchedule"); };
+    return flow;
+}
+
+const int kStorageCameraChannel = 2;
+
+// The recorder's camera that goes to a storage server, and the plug-in's
+// store of its choice.
+int StorageCameraChannelID()
+{
+    const CGroup::CameraRef camera = RecorderCamera(kStorageCameraChannel);
+    return camera ? camera->GetChannelID() : -1;
+}
+
+// Camera 02 records on no storage server; the demo storage server is there,
+// logged in, its channel table empty.
+void NoStorageServer()
+{
+    ASSERT_NO_FATAL_FAILURE(DemoStorageServer(false));
+    for (int group = 0; group < 2; ++group)
+        ASSERT_TRUE(VexSim::SetBlock(kStorageAddress, kDevicePort, 1062, group, {}));
+    const CGroup::CameraRef camera = RecorderCamera(kStorageCameraChannel);
+    ASSERT_TRUE(camera);
+    ASSERT_TRUE(assembly::WaitFor([&] { return camera->GetLoginID() != -1; }, 10000));
+    const WriteAnswer none = camera->SetStorageServerID(-1);
+    ASSERT_TRUE(none) << CPublicClientController::AnswerText(none).toStdString();
+}
+
+// Record Schedule: Camera 02 given the demo storage server; the servers'
+// tables are the devices' part, the choice the plug-in's store keeps.
+SaveFlow StorageServerChoiceFlow()
+{
+    SaveFlow flow;
+    flow.name = "Storage server chosen for a camera in Record Schedule";
+    flow.files = [] { return StoreFiles("EncodeDevice"); };
+    flow.arrange = NoStorageServer;
+    flow.save = [] {
+        CTold told;
+        RecordSchedulePage page(kStorageCameraChannel);
+        auto* servers = Find<QComboBox>(&page.page, "m_pComboBoxNVR");
+        const int entry = servers->findText(QStringLiteral("NVR A"));
+        EXPECT_GE(entry, 0);
+        servers->setCurrentIndex(entry);
+        auto* use = Find<QCheckBox>(&page.page, "m_pCheckBoxNVR");
+        if (!use->isChecked())
+            QTest::mouseClick(use, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(&page.page, "m_pBtnSave"), Qt::LeftButton);
+        return told.Text();
+    };
+    flow.kept = [] {
+        return assembly::QueryText("EncodeDevice", "SELECT IFNULL((SELECT StorageServerID FROM ChannelStorageServer "
+                                                   "WHERE ChannelID = " +
+                                                       std::to_string(StorageCameraChannelID()) + "), -1)");
+    };
+    flow.shown = [] {
+        const CGroup::CameraRef camera = RecorderCamera(kStorageCameraChannel);
+        return camera ? std::to_string(camera->GetStorageServerID()) : std::string();
+    };
+    // The page again once the storage server is logged in, as the client's
+    // start logs it in: its box (the server's record setting) and its list.
+    flow.reopened = [] {
+        std::vector<CStorageServerManager::ServerRef> servers;
+        GetStorageServerManager()->GetStorageServerList(servers);
+        for (const auto& server : servers) {
+            if (!server->IsLogin())
+                server->Login(true);
+            EXPECT_TRUE(assembly::WaitFor([&] { return server->IsLogin(); }, 10000)) << server->GetName();
+        }
+        return RecordSchedulePage(kStorageCameraChannel).Row("m_pCheckBoxNVR", "m_pComboBoxNVR");
+    };
     return flow;
 }
 
@@ -602,7 +811,7 @@ std::vector<SaveFlow> SystemFlows()
     std::vector<SaveFlow> flows = UserFlows();
     for (std::vector<SaveFlow> area : {OptionFlows(),
                                        std::vector<SaveFlow>{TemplateFlow(), DeviceEventFlow(), RecorderDisarmFlow()},
-                                       {RecordScheduleFlow()}})
+                                       {RecordScheduleFlow(), StorageServerChoiceFlow()}})
         for (SaveFlow& flow : area)
             flows.push_back(std::move(flow));
     return flows;

@@ -266,6 +266,60 @@ TEST(EncodeDevicePluginTest, ClientLinkageIsStoredPerKindAndSurvivesARestart)
     EXPECT_EQ(localdata_test::Scalar(path, "SELECT COUNT(*) FROM Linkage"), 0);
 }
 
+// A channel's storage server is kept in the store (one from before gains its
+// table at the first write) and set again at the next start; a choice the
+// store refuses leaves the channel as it was; it goes with its device.
+TEST(EncodeDevicePluginTest, ChannelStorageServerIsStoredAndSetAgainAtTheNextStart)
+{
+    localdata_test::CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::string path = folder.Path("EncodeDevice");
+    localdata_test::Exec(path, "DROP TABLE IF EXISTS ChannelStorageServer;"
+                               "INSERT INTO Device (ID, Name) VALUES (900, 'Kept');"
+                               "INSERT INTO Channel (ID, DeviceID, ChannelNo, Name) VALUES "
+                               "(9001, 900, 1, 'C1'), (9002, 900, 2, 'C2');");
+    const auto storageServerOf = [](CEncodeDevicePlugin& plugin, int channelID) {
+        auto* manager = dynamic_cast<CManager*>(plugin.GetDeviceManager());
+        return manager != nullptr ? manager->GetStorageServerID(channelID) : -2;
+    };
+    {
+        CEncodeDevicePlugin plugin;
+        ASSERT_TRUE(plugin.Prepare()) << plugin.GetPrepareError();
+        auto* manager = dynamic_cast<CManager*>(plugin.GetDeviceManager());
+        ASSERT_NE(manager, nullptr);
+        orka6300::IAbstractChannel* first = manager->GetChannel(9001);
+        orka6300::IAbstractChannel* second = manager->GetChannel(9002);
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(first->GetStorageServerID(), -1);
+        EXPECT_TRUE(first->SetStorageServerID(7));
+        EXPECT_TRUE(second->SetStorageServerID(8));
+        EXPECT_TRUE(second->SetStorageServerID(-1)) << "none again";
+
+        localdata_test::Exec(path, "CREATE TRIGGER Refuse BEFORE INSERT ON ChannelStorageServer "
+                                   "BEGIN SELECT RAISE(ABORT, 'choice refused'); END;");
+        const orka6300::WriteAnswer refused = first->SetStorageServerID(9);
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(refused.Code(), 0);
+        EXPECT_EQ(refused.Store(), path);
+        EXPECT_NE(refused.Stored().Failure().message.find("choice refused"), std::string::npos);
+        EXPECT_EQ(first->GetStorageServerID(), 7) << "a refused choice is not kept for the run";
+        localdata_test::Exec(path, "DROP TRIGGER Refuse;");
+        manager->ReleaseChannel(first);
+        manager->ReleaseChannel(second);
+        plugin.Release();
+    }
+
+    CEncodeDevicePlugin again;
+    ASSERT_TRUE(again.Prepare()) << again.GetPrepareError();
+    EXPECT_EQ(storageServerOf(again, 9001), 7);
+    EXPECT_EQ(storageServerOf(again, 9002), -1);
+    again.Release();
+
+    const orka6300::StoreResult deleted = CDeviceStore(path).DeleteDevice(900);
+    ASSERT_TRUE(deleted) << deleted.Failure().message;
+    EXPECT_EQ(localdata_test::Scalar(path, "SELECT COUNT(*) FROM ChannelStorageServer"), 0);
+}
+
 // The devices of a fresh store become groups once; a device whose group the
 // store refused keeps the import for the next start, while a device the
 // import did not run for (the entity model's code) does not.

@@ -143,7 +143,7 @@ protected:
         m_page->show();
         // Every camera starts on no storage server.
         for (CCamera* camera : Cameras())
-            camera->SetStorageServerID(-1);
+            ASSERT_TRUE(camera->SetStorageServerID(-1)) << camera->GetName();
         VexSim::ClearCallLog();
     }
 

@@ -84,7 +84,8 @@ int PutOnDemoStorageServer(orka6300::CCamera* camera)
         }
         VexSim::SetBlock(kStorage, 8000, 1004, channel, record);
     }
-    camera->SetStorageServerID(server->GetID());
+    if (!camera->SetStorageServerID(server->GetID()))
+        return -1;
     return server->GetID();
 }
 
