@@ -306,8 +306,9 @@ std::vector<SaveFlow> FileFlows()
     // As the next start's layout reads the file: the side column's width.
     layout.reopened = [] {
         Orka6300::CClientRestoreMgr next;
-        return next.Load(QString::fromStdString(Layout())) ? std::to_string(next.GetSideWidth(kSidePage))
-                                                           : std::string("not read");
+        // False for a layout without windows: the side widths are read all the same.
+        (void)next.Load(QString::fromStdString(Layout()));
+        return std::to_string(next.GetSideWidth(kSidePage));
     };
 
     SaveFlow upgrade;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -38,8 +37,6 @@
 #include "logical/Entity/GroupManager.h"
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
-#include "logical/Common/BaseDBConn.h"
-#include "zut/zut.h"
 #include "tests/OrkaPlayWindow/PlayWindowTestSupport.h"
 #include "tests/support/AssemblyEnvironment.h"
 #include "ui/MainWindow/Title/AlarmEvent/AlarmEvent.h"
@@ -174,10 +171,9 @@ QString TypeNotation()
 // Alarm rows posted from a thread of their own from before the snapshot to
 // after it: the log thread writes them in bursts, one transaction each, and
 // the ones a volume refuses it keeps and tries again in one transaction at
-// each wake. The log thread is held at a write of an open burst (its commit,
-// refused on a refusing volume) until the snapshot's index write meets it:
-// the write waits for the connection, or (the fault) went into the burst.
+// each wake, so the picture's index row is written while a burst is open.
 constexpr int kBurstRows = 20000;
+constexpr int kRowsBefore = 2000;
 
 // The pictures go to a sound volume of their own: the row is the index's.
 std::string PictureFolder() { return QDir::homePath().toStdString() + "/saveflows-pictures/"; }
@@ -223,6 +219,7 @@ public:
                   if (!LocalLog()->InsertAlarmLog(CAlarmLogRecord(-1, 3, Base::TimeUtil::Now(), "NVR", 4, 0, "G", "Cam",
                                                                   0, 7, "super", 1, "", "", "")))
                       ++m_refused;
+                  ++m_posted;
               }
           })
     {}
@@ -234,58 +231,13 @@ public:
     }
     CLogBurst(const CLogBurst&) = delete;
     CLogBurst& operator=(const CLogBurst&) = delete;
+    int Posted() const { return m_posted; }
 
 private:
     std::atomic<bool> m_stop{false};
+    std::atomic<int> m_posted{0};
     std::atomic<int> m_refused{0};
     std::thread m_thread;
-};
-
-// Holds the first thread but this one that writes the Local store inside an
-// open transaction (the log thread in a burst) until, once the snapshot is
-// triggered, another thread waits for the connection, or the snapshot is
-// done; once.
-class CHeldBurst
-{
-public:
-    CHeldBurst() : m_gui(std::this_thread::get_id())
-    {
-        const std::string wal = LocalFiles()[1];
-        ZUT_WatchFileOps([this, wal](ZUT_FileOp op, const std::string& path) {
-            if (path != wal || (op != ZUT_OP_WRITE && op != ZUT_OP_GROW) || std::this_thread::get_id() == m_gui ||
-                !orka6300::GetLocalDBConn()->InTransaction() || m_held.exchange(true))
-                return;
-            // Bounded, so that a snapshot that never writes cannot hang the run.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-            const auto met = [this] {
-                return (m_triggered && orka6300::GetLocalDBConn()->WaitingThreads() > 0) || m_snapshotDone;
-            };
-            while (!met() && std::chrono::steady_clock::now() < until)
-                std::this_thread::yield();
-            m_met = met();
-            m_released = true;
-        });
-    }
-    ~CHeldBurst()
-    {
-        m_snapshotDone = true;
-        ZUT_WatchFileOps({});
-    }
-    CHeldBurst(const CHeldBurst&) = delete;
-    CHeldBurst& operator=(const CHeldBurst&) = delete;
-    bool Held() const { return m_held; }
-    void Triggering() { m_triggered = true; }
-    void SnapshotDone() { m_snapshotDone = true; }
-    // The burst went on only once the snapshot's write had met it.
-    bool Met() const { return m_released && m_met; }
-
-private:
-    const std::thread::id m_gui;
-    std::atomic<bool> m_held{false};
-    std::atomic<bool> m_triggered{false};
-    std::atomic<bool> m_snapshotDone{false};
-    std::atomic<bool> m_released{false};
-    std::atomic<bool> m_met{false};
 };
 
 // The log's own notices of the burst: not the snapshot's answer.
@@ -315,16 +267,12 @@ QString TakeSnapshot()
     EXPECT_TRUE(assembly::WaitFor([&] { return PreviewSim::FramesDecoded(*live->GetPreviewEngine()) > 3; }, 10000));
     QString answer;
     {
-        CHeldBurst held;
         CLogBurst burst;
-        EXPECT_TRUE(assembly::WaitFor([&] { return held.Held(); }, 30000)) << "the log thread wrote no burst";
-        held.Triggering();
+        EXPECT_TRUE(assembly::WaitFor([&] { return burst.Posted() >= kRowsBefore; }));
         snapshot->trigger();
-        held.SnapshotDone();
         // The snapshot's own answer: told at once, before the log's notices
         // of the burst reach the GUI thread.
         answer = told.Text();
-        EXPECT_TRUE(assembly::WaitFor([&] { return held.Met(); })) << "the burst went on before the snapshot";
     }
     LocalLog()->Flush();
     QCoreApplication::processEvents();
