@@ -238,6 +238,9 @@ TEST_P(SavesOnRefusingVolumeTest, ToldAsKept)
     // On a sound volume: the save is stored and told without a failure. An
     // I/O error planned past its end counts the writes it makes.
     ASSERT_TRUE(flow.reopened) << "the row has no page to read the save back through";
+    // Every run of the row on a restarted logic, as its restart half's is,
+    // whether other rows ran before it or not.
+    ASSERT_NO_FATAL_FAILURE(Restart());
     flow.arrange();
     assembly::DrainLogic();
     const std::string before = flow.kept();
