@@ -1,5 +1,6 @@
 // The system saves of the table: users, the system options, schedule
-// templates and an encoding device's events.
+// templates, an encoding device's events, a camera's record schedule and
+// its motion detection with an audio warning.
 
 #include <algorithm>
 #include <functional>
@@ -28,6 +29,7 @@
 #include "logical/Entity/GroupManager.h"
 #include "logical/Server/StorageServerManager.h"
 #include "ui/RecordSchedule/RecordSchedule.h"
+#include "logical/Alarm/AlarmType.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/Permission.h"
 #include "logical/Config/SystemConfig.h"
@@ -514,6 +516,16 @@ void NoClientActions()
     }
 }
 
+// Every client linkage record the encoding-device plug-in's store holds.
+std::string LinkageKept()
+{
+    return assembly::QueryText("EncodeDevice",
+                               "SELECT group_concat(r, ' ') FROM (SELECT Owner || ':' || OwnerID || ':' || Kind || "
+                               "':' || AudioWarning || EmailLinkage || EMapAlarm || AlarmAutoPreview || "
+                               "WarningOnMonitor || ':' || LinkCameraID AS r FROM Linkage ORDER BY Owner, "
+                               "OwnerID, Kind)");
+}
+
 // The event page on the recorder's device tab.
 struct RecorderEventPage
 {
@@ -551,13 +563,7 @@ SaveFlow DeviceEventFlow()
         QTest::mouseClick(Find<QPushButton>(page.module.get(), "m_pBtnDeviceSave"), Qt::LeftButton);
         return told.Text();
     };
-    flow.kept = [] {
-        return assembly::QueryText("EncodeDevice",
-                                   "SELECT group_concat(r, ' ') FROM (SELECT Owner || ':' || OwnerID || ':' || Kind || "
-                                   "':' || AudioWarning || EmailLinkage || EMapAlarm || AlarmAutoPreview || "
-                                   "WarningOnMonitor || ':' || LinkCameraID AS r FROM Linkage ORDER BY Owner, "
-                                   "OwnerID, Kind)");
-    };
+    flow.kept = LinkageKept;
     flow.shown = [] {
         std::string text;
         const std::shared_ptr<IAbstractDevice> recorder = Recorder();
@@ -643,9 +649,9 @@ CGroup::CameraRef RecorderCamera(int channelNo = 1)
 
 std::string RecorderSettingsFile() { return assembly::ProgramDir() + "devices/settings-127.0.0.11-8000.json"; }
 
-// The camera's record schedule as the recorder's settings file keeps it (the
-// next start of the recorder reads it).
-std::string RecordScheduleKept()
+// A block of the camera as the recorder's settings file keeps it (the next
+// start of the recorder reads it).
+std::string SettingsBlockKept(unsigned int command)
 {
     const CGroup::CameraRef camera = RecorderCamera();
     QFile file(QString::fromStdString(RecorderSettingsFile()));
@@ -653,12 +659,14 @@ std::string RecordScheduleKept()
         return "no settings file";
     for (const QJsonValue& v : QJsonDocument::fromJson(file.readAll()).object().value("blocks").toArray()) {
         const QJsonObject block = v.toObject();
-        if (block.value("command").toInt() == int(kGetRecord) &&
-            block.value("channel").toInt() == camera->GetChannelNo())
+        if (block.value("command").toInt() == int(command) && block.value("channel").toInt() == camera->GetChannelNo())
             return block.value("data").toString().toStdString();
     }
     return "the default";
 }
+
+// The camera's record schedule.
+std::string RecordScheduleKept() { return SettingsBlockKept(kGetRecord); }
 
 // As the recorder answers it.
 std::string RecordScheduleShown()
@@ -804,6 +812,97 @@ SaveFlow StorageServerChoiceFlow()
     return flow;
 }
 
+const unsigned int kGetPicture = 1002;
+const unsigned int kSetPicture = 1003;
+const int kMotionEnableAt = 768 + 6145;
+
+bool MotionAudioWarning()
+{
+    const CGroup::CameraRef camera = RecorderCamera();
+    ClientLinkageFlags flags;
+    return camera && camera->GetChannelParam(&flags, Alarm::LinkageKind(Alarm::MotionDetection)) && flags.AudioWarning;
+}
+
+// The camera's motion detection off at the recorder (kept in its settings
+// file) and its "Audio Warning" off in this client.
+void MotionOffWithoutWarning()
+{
+    const CGroup::CameraRef camera = RecorderCamera();
+    ASSERT_TRUE(camera);
+    ASSERT_TRUE(assembly::WaitFor([&] { return camera->GetLoginID() != -1; }, 10000));
+    // The block as first found, detection off; the page's save changes more than its enable byte.
+    static std::vector<unsigned char> picture = [&] {
+        std::vector<unsigned char> first =
+            VexSim::GetBlock(kRecorderAddress, kDevicePort, kGetPicture, camera->GetChannelNo());
+        if (first.size() > std::size_t(kMotionEnableAt))
+            first[kMotionEnableAt] = 0;
+        return first;
+    }();
+    ASSERT_GT(picture.size(), std::size_t(kMotionEnableAt));
+    ASSERT_TRUE(VEX_SetDVRConfig(camera->GetLoginID(), kSetPicture, camera->GetChannelNo(), picture.data(),
+                                 unsigned(picture.size())))
+        << VEX_GetLastError();
+    ClientLinkageFlags none;
+    ASSERT_TRUE(camera->SetChannelParam(&none, Alarm::LinkageKind(Alarm::MotionDetection)));
+}
+
+// The motion page of the recorder's first camera, as the operator picks it.
+struct MotionPage
+{
+    MotionPage() : module(EventModule(0))
+    {
+        Find<QComboBox>(module.get(), "m_pComboBoxCameraEventType")->setCurrentIndex(0);
+        const CGroup::CameraRef camera = RecorderCamera();
+        EXPECT_TRUE(camera && Pick(module.get(), "m_pCameraTreeViewWidget", [&](const QModelIndex& index) {
+                        return index.data(452).isValid() && index.data(452).toInt() == camera->GetID();
+                    }));
+        enable = Find<QCheckBox>(module.get(), "m_pcheckBox_Motion");
+        EXPECT_TRUE(assembly::WaitFor([&] { return enable->isEnabled(); }, 10000));
+        actions = Find<CCheckTableWidget>(module.get(), "m_pTableWidget_Motion_Other");
+    }
+    std::unique_ptr<Orka6300::CEventManagement> module;
+    QCheckBox* enable = nullptr;
+    CCheckTableWidget* actions = nullptr;
+};
+
+// Motion Detection: the camera's "Enable" (the recorder's) and "Audio
+// Warning" (this client's, in the encoding-device plug-in's store) in one
+// save; a store that refuses the warning must leave the recorder as it was.
+SaveFlow MotionWithWarningFlow()
+{
+    SaveFlow flow;
+    flow.name = "Motion detection with an audio warning on a camera of the demo recorder";
+    flow.files = [] { return StoreFiles("EncodeDevice"); };
+    flow.arrange = MotionOffWithoutWarning;
+    flow.save = [] {
+        CTold told;
+        MotionPage page;
+        EXPECT_FALSE(page.enable->isChecked());
+        ClickBox(page.enable);
+        page.actions->SetCheckState(0, 0, true);
+        QTest::mouseClick(Find<QPushButton>(page.module.get(), "m_pBtnCoverSave"), Qt::LeftButton);
+        return told.Text();
+    };
+    flow.kept = [] { return SettingsBlockKept(kGetPicture) + " | " + LinkageKept(); };
+    flow.shown = [] {
+        const CGroup::CameraRef camera = RecorderCamera();
+        if (!camera)
+            return std::string();
+        const std::vector<unsigned char> picture =
+            VexSim::GetBlock(kRecorderAddress, kDevicePort, kGetPicture, camera->GetChannelNo());
+        return std::string("motion ") +
+               (picture.size() > std::size_t(kMotionEnableAt) && picture[kMotionEnableAt] ? "on" : "off") +
+               ", audio warning " + (MotionAudioWarning() ? "on" : "off");
+    };
+    // The page again: "Enable" and "Audio Warning" as it ticks them.
+    flow.reopened = [] {
+        MotionPage page;
+        return std::string(page.enable->isChecked() ? "enabled" : "not enabled") +
+               (page.actions->GetCheckState(0, 0) ? ", audio warning" : ", no audio warning");
+    };
+    return flow;
+}
+
 } // namespace
 
 std::vector<SaveFlow> SystemFlows()
@@ -811,7 +910,7 @@ std::vector<SaveFlow> SystemFlows()
     std::vector<SaveFlow> flows = UserFlows();
     for (std::vector<SaveFlow> area : {OptionFlows(),
                                        std::vector<SaveFlow>{TemplateFlow(), DeviceEventFlow(), RecorderDisarmFlow()},
-                                       {RecordScheduleFlow(), StorageServerChoiceFlow()}})
+                                       {RecordScheduleFlow(), StorageServerChoiceFlow(), MotionWithWarningFlow()}})
         for (SaveFlow& flow : area)
             flows.push_back(std::move(flow));
     return flows;
