@@ -464,9 +464,10 @@ void CGroupResourceMgr::Report()
         failed = m_importRun.FailedNames();
         error = m_importRun.Error();
     }
-    // Through the installed notice sink: the information manager in the program.
+    // Through the installed notice sink: the information manager in the program;
+    // an event either way, as the next notice soon replaces the corner's.
     if (failed.isEmpty()) {
-        ShowInformation(imported ? tr("Import succeed!") : tr("There is no resource to be imported."), this, false);
+        ShowInformation(imported ? tr("Import succeed!") : tr("There is no resource to be imported."), this, true);
         return;
     }
     QString text = tr("Import failed!") + QLatin1Char(' ') + error + QLatin1Char(' ') + tr("Failed list:");

@@ -167,7 +167,7 @@ bool CBaseEventConfig::CheckRightToSave()
     if (CheckEventConfigRight())
         return true;
     RestoreParameters();
-    ShowNotice(tr("No permission to configure events."));
+    ShowEventNotice(tr("No permission to configure events."));
     return false;
 }
 

@@ -492,7 +492,7 @@ void CLocalLogWidget::on_pBackupBtn_clicked()
 {
     CLogDisplayCtrl* table = m_state.clientTab ? m_ui->m_pClientDispArea : m_ui->m_pServerDispArea;
     if (!IsLogListShown() || !CanBackup(m_state, table->TopLevelItemCount())) {
-        Notice(tr("No log to backup."));
+        TellBackup(tr("No log to backup."));
         return;
     }
     CLogBackup dialog(this);
@@ -542,7 +542,13 @@ void CLocalLogWidget::TellBackupResult(int result, const QString& path, int erro
                                        orka6300::StoreFailure{0, error, std::strerror(error != 0 ? error : EIO)},
                                        tr("back up again"));
     }
-    Notice(text);
+    TellBackup(text);
+}
+
+void CLocalLogWidget::TellBackup(const QString& text)
+{
+    // An event too: the next notice soon replaces the corner's.
+    UiDataController::CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(text, this);
 }
 
 void CLocalLogWidget::OnClickAction(const QModelIndex&) {}

@@ -125,8 +125,9 @@ private:
     void RunSearch(LocalLogState::LogSearcher searcher);
     CLogSearchThreadBase* ThreadOf(LocalLogState::LogSearcher searcher);
     void Notice(const QString& text);
-    // The backup's outcome in the page's corner, a failure with its cause.
+    // The backup's outcome in the page's corner and the event list, a failure with its cause.
     void TellBackupResult(int result, const QString& path, int error);
+    void TellBackup(const QString& text);
     // Above the device rows: the seconds the searched device may lack, or
     // that the search was cancelled; empty: none.
     void ShowSearchNote(const QString& text);

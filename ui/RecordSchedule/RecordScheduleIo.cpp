@@ -239,7 +239,7 @@ void CRecordSchedule::OnBtnSaveClicked()
          !Controller()->CheckOtherOperRight(orka6300::Permission::SetRecordSchedule, this, 0))) {
         ORKA_LOG_INFO(kLogger, "No record schedule right, the edits are dropped.");
         DropEdits();
-        notices->ShowInformationAtScreenRightBottom(tr("No permission to configure the record schedule."), this, false);
+        notices->ShowInfoAtRightBottomANDAddEvent(tr("No permission to configure the record schedule."), this);
         return;
     }
 
@@ -251,8 +251,8 @@ void CRecordSchedule::OnBtnSaveClicked()
         const bool noTarget = state.copyWithoutTarget;
         state.copyWithoutTarget = false;
         ORKA_LOG_INFO(kLogger, noTarget ? "No Change, no copy target." : "No Change, Save successful.");
-        notices->ShowInformationAtScreenRightBottom(noTarget ? CCopytoDlg::NothingCopiedText() : tr("Save successful."),
-                                                    this, false);
+        notices->ShowInfoAtRightBottomANDAddEvent(noTarget ? CCopytoDlg::NothingCopiedText() : tr("Save successful."),
+                                                  this);
         return;
     }
     state.failedNames.clear();
@@ -269,7 +269,8 @@ void CRecordSchedule::OnBtnSaveClicked()
         state.copyWithoutTarget = false;
         notice = CCopytoDlg::WithNothingCopied(notice);
     }
-    notices->ShowInformationAtScreenRightBottom(notice, this, failed);
+    // An event either way: the next notice soon replaces the corner's.
+    notices->ShowInfoAtRightBottomANDAddEvent(notice, this);
     if (!state.failedNames.contains(m_cameraName)) {
         ORKA_LOG_INFO(kLogger, "memcpy after Save successful.");
         m_pStore->Commit();

@@ -18,9 +18,11 @@ namespace {
 
 const char* const kLoading = ":/Orka6300/Dialog/Images/Public/Control/Dialog/Loading.gif";
 
+// The answer of a setting written to a device: an event too, as the next
+// notice soon replaces the corner's.
 void Notice(const QString& text, QWidget* parent)
 {
-    UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(text, parent, false);
+    UiDataController::CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(text, parent);
 }
 
 void Refuse(QWidget* field, const QString& text)

@@ -131,7 +131,8 @@ void CServerManagePage::ShowCount(int count) { m_ui->label->setText(PageText("Ma
 
 void CServerManagePage::ShowNotice(const QString& text)
 {
-    UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(text, this, false);
+    // An add's answer: an event too, as the next notice soon replaces the corner's.
+    UiDataController::CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(text, this);
 }
 
 void CServerManagePage::ShowFailure(const orka6300::WriteAnswer& answer, const char* failure)

@@ -55,6 +55,8 @@ void WriteLocalParamLog()
 // Through the installed sink: the information manager's notice at the
 // screen's bottom right in the program.
 void Notice(const QString& text, QWidget* parent) { UiDataController::ShowInformation(text, parent, false); }
+// A save's answer: an event too, as the next notice soon replaces the corner's.
+void SaveNotice(const QString& text, QWidget* parent) { UiDataController::ShowInformation(text, parent, true); }
 
 QString Description(const QString& first, const QString& second)
 {
@@ -269,9 +271,9 @@ bool CSystemOptionWidget::SaveAndPrompt(Orka6300::CBaseSysOpt* page)
     if (!stored) {
         ORKA_LOG_ERROR("kelm", "%s", "dbError: local param saving failed.");
         // Told even while closing: the page keeps what was not stored.
-        Notice(UiDataController::StoreAnswerText(tr("The settings could not be saved:"), "System", stored,
-                                                 tr("save again")),
-               this);
+        SaveNotice(UiDataController::StoreAnswerText(tr("The settings could not be saved:"), "System", stored,
+                                                     tr("save again")),
+                   this);
         m_failedSaves.insert(page);
         return false;
     }
@@ -279,14 +281,14 @@ bool CSystemOptionWidget::SaveAndPrompt(Orka6300::CBaseSysOpt* page)
     m_failedSaves.remove(page);
     if (result.Status == 1) {
         if (!m_bClosing)
-            Notice(Orka6300::SysOpt::SaveNoticeText(result.VideoPathChanged, result.PlayPerformanceChanged,
-                                                    result.NetworkPerformanceChanged),
-                   this);
+            SaveNotice(Orka6300::SysOpt::SaveNoticeText(result.VideoPathChanged, result.PlayPerformanceChanged,
+                                                        result.NetworkPerformanceChanged),
+                       this);
         if (result.DisplayScaleChanged)
             emit SignalDisplayScaleChanged();
     } else if (result.Status == -1) {
         if (!m_bClosing)
-            Notice(page->GetMessage(), this);
+            SaveNotice(page->GetMessage(), this);
     }
     return true;
 }
@@ -316,9 +318,9 @@ void CSystemOptionWidget::OnDefault()
             stored = next;
     const std::string after = config->GetSystemConfig()->GetVideoSavedPath();
     if (!stored) {
-        Notice(UiDataController::StoreAnswerText(tr("The default settings could not be saved:"), "System", stored,
-                                                 tr("save them again")),
-               this);
+        SaveNotice(UiDataController::StoreAnswerText(tr("The default settings could not be saved:"), "System", stored,
+                                                     tr("save them again")),
+                   this);
         // The pages show the defaults as an edit, which the next save
         // stores; what is stored stays in force.
         config->GetSystemConfig()->EditDefaults();

@@ -161,7 +161,8 @@ bool CBaseAddUserDlg::RunStore(const std::function<void()>& store)
 
 void CBaseAddUserDlg::ShowNotice(const QString& text)
 {
-    UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(text, DialogWindow(), false);
+    // A save's answer: an event too, as the next notice soon replaces the corner's.
+    UiDataController::CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(text, DialogWindow());
 }
 
 // ---- CAddUserDlg ----

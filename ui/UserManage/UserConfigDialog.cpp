@@ -289,8 +289,8 @@ void CUserConfigDlg::OnSaveBtnClicked()
             const orka6300::UserWrite stored = m_source->SavePermissions(user);
             if (!stored) {
                 // The dialog stays open; the stored rights stay as they were.
-                UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
-                    CBaseAddUserDlg::FailureText(stored, tr("Fail to save changes!")), this, false);
+                UiDataController::CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(
+                    CBaseAddUserDlg::FailureText(stored, tr("Fail to save changes!")), this);
                 return;
             }
         }

@@ -250,11 +250,11 @@ void CUserManagement::TellDeletionRefused(const orka6300::UserWrite& refused, in
     if (!refused.StoreRefused())
         return;
     const bool one = count == 1;
-    UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
+    UiDataController::CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(
         UiDataController::StoreAnswerText(
             one ? tr("The user could not be deleted:") : tr("None of the selected users could be deleted:"), "System",
             refused.Answer(), one ? tr("delete it again") : tr("delete them again")),
-        this, false);
+        this);
 }
 
 void CUserManagement::OnRemoveUser()
@@ -342,11 +342,11 @@ void CUserManagement::OnUpdateUserPermission()
             continue;
         const orka6300::UserWrite stored = user->SetPermissions(permissions);
         if (stored.StoreRefused()) {
-            UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
+            UiDataController::CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(
                 UiDataController::StoreAnswerText(tr("The rights of %1 could not be matched to the device types:")
                                                       .arg(OrkaGUIToolkit::ConvertToUnicode(user->GetName().c_str())),
                                                   "System", stored.Answer(), tr("set the device types again")),
-                this, false);
+                this);
             return;
         }
     }

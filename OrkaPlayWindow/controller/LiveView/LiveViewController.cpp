@@ -139,7 +139,7 @@ void CLiveViewController::OnUpdateLiveViewState(const OrkaPlayWindow::CLiveViewE
         // A clip kept is told once, by its own notice, with why it ends early.
         if (event.GetValue1() == 0)
             Notices()->ShowInformationAtScreenRightBottom(tr("The disk free space is not enough for recording."),
-                                                          m_pParentWidget, false);
+                                                          m_pParentWidget, true);
         break;
     case PreviewLogical::StreamBack:
         if (event.IsReconnected())

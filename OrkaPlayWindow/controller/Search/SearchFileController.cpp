@@ -220,8 +220,9 @@ bool CSearchPlaybackLabelFileController::Reported(bool done, const QString& fail
         ShowLastError(CameraName(), failed, this);
         return false;
     }
-    UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(
-        CameraName() + QLatin1Char(' ') + succeeded, OrkaGUIToolkit::GetParentWindow(this), false);
+    // An event too, as the next notice soon replaces the corner's.
+    UiDataController::CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(
+        CameraName() + QLatin1Char(' ') + succeeded, OrkaGUIToolkit::GetParentWindow(this));
     return true;
 }
 

@@ -570,14 +570,19 @@ TEST_F(LocalLogWidgetTest, BackupOutcomes)
     ClientTable()->GetTreeView()->SetDescendingOrder(0);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    auto backup = [](const QString& path) {
+    UiDataController::CInformationMgr* notices = UiDataController::CInformationMgr::Instance();
+    auto backup = [notices](const QString& path) {
         ClearNotice();
+        const int events = notices->GetEvents().size();
         WhenShown<CLogBackup>([path](CLogBackup* dialog) {
             dialog->GetPathBox()->setEditText(path);
             QTest::mouseClick(dialog->GetConfirmBtn(), Qt::LeftButton);
         });
         QTest::mouseClick(Child<QPushButton>("pBackupBtn"), Qt::LeftButton);
-        return LastNotice();
+        const QString told = LastNotice();
+        // Every answer joins the event list, where the next notice does not replace it.
+        EXPECT_EQ(notices->GetEvents().mid(events), QStringList{told});
+        return told;
     };
     const int backups = LogRows(1400);
     EXPECT_EQ(backup(dir.filePath("logs")), "Backup successful.");
@@ -631,6 +636,11 @@ TEST_F(LocalLogWidgetTest, BackupOutcomes)
     EXPECT_EQ(file.readAll(), written) << "the earlier file is kept";
     file.close();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"logs.xml"});
+    // An alarm's notice next takes the corner; the refusal stays the list's last event.
+    const QString refusal = LastNotice();
+    notices->ShowInformationAtScreenRightBottom("Motion Detection Alarm Start", nullptr, false);
+    EXPECT_EQ(LastNotice(), "Motion Detection Alarm Start");
+    EXPECT_EQ(notices->GetEvents().last(), refusal);
 
     // A file size limit fails the writes as a full disk does.
     rlimit old{};

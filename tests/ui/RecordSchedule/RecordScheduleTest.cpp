@@ -725,7 +725,7 @@ TEST_F(RecordScheduleTest, ACopyWithoutTargetsIsToldAtTheSave)
         } else {
             EXPECT_EQ(notice, c.head + noTarget);
         }
-        EXPECT_EQ(Events().contains(notice), c.fails) << "a failure joins the event list";
+        EXPECT_TRUE(Events().contains(notice)) << "every save's answer joins the event list";
         EXPECT_EQ(m_page->IsModified(), c.fails);
         // The choice is told once.
         VexSim::ClearCallLog();

@@ -605,6 +605,7 @@ void CImportGroupWidget::MoveElements(const QModelIndex& source, const QModelInd
     if (targetRow.isValid())
         m_pGroupView->setCurrentIndex(m_pModel->index(selected, 0, targetRow));
     const DeviceManagement::ImportNotice notice = run.Notice(rows.size());
+    // An event too, as the next notice soon replaces the corner's.
     if (!notice.text.isEmpty())
-        CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(notice.text, this, false);
+        CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(notice.text, this);
 }

@@ -373,11 +373,10 @@ void CImportResource::TellImportedLinkage(const orka6300::WriteAnswer& switched)
 void CImportResource::ShowImportNotice(const DeviceManagement::CImportRun& run, int listLength)
 {
     const DeviceManagement::ImportNotice notice = run.Notice(listLength, m_bImportWholeDevice);
-    if (notice.failure) {
-        CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(notice.text, this);
+    // An event either way, as the next notice soon replaces the corner's.
+    CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(notice.text, this);
+    if (notice.failure)
         return;
-    }
-    CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(notice.text, this, false);
     if (m_iResourceKind == 0 && m_ui->m_pStackWidget->currentIndex() == 0 && listLength == 1)
         emit SignalImportOneSucceed();
 }

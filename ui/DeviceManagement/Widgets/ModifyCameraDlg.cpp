@@ -348,8 +348,8 @@ void CModifyCameraDlg::OnOKBtnClicked()
     UiDataController::CInformationMgr* notices = UiDataController::CInformationMgr::Instance();
     if (failed.isEmpty()) {
         m_savedParams = m_params;
-        notices->ShowInformationAtScreenRightBottom(tr("Save successful. It will take effect after reconnecting."),
-                                                    parentWidget(), false);
+        notices->ShowInfoAtRightBottomANDAddEvent(tr("Save successful. It will take effect after reconnecting."),
+                                                  parentWidget());
         accept();
         return;
     }

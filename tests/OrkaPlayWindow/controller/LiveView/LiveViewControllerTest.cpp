@@ -275,7 +275,7 @@ TEST_F(LiveViewControllerTest, NoticesAgainstTheActionsAndWhatIsShown)
         {5, 0, 0,
          [&] {
              EXPECT_EQ(Notice(), "The disk free space is not enough for recording.");
-             EXPECT_TRUE(NewEvents().isEmpty()) << "a notice, not an event";
+             EXPECT_EQ(NewEvents(), QStringList{Notice()}) << "a refused recording stays in the event list";
          }},
         {7, 2, 1005,
          [&] {

@@ -439,9 +439,12 @@ TEST_F(ImportResourceTest, ImportedAlarmActionsTheDeviceStoreRefusesAreTold)
             QTest::mouseClick(Page()->GetImportSelectBtn(), Qt::LeftButton);
         }
         EXPECT_EQ(Cameras("Actions"), channel);
-        EXPECT_EQ(CInformationMgr::Instance()->GetEvents().mid(events),
-                  QStringList("The imported elements' alarm actions could not be stored in " + store + ". " +
-                              testsupport::RefusalCauseText(refusal, "switch them on in the event configuration")));
+        EXPECT_EQ(CInformationMgr::Instance()->GetEvents().mid(events).join(" | ").toStdString(),
+                  ("The imported elements' alarm actions could not be stored in " + store + ". " +
+                   testsupport::RefusalCauseText(refusal, "switch them on in the event configuration") +
+                   " | Import succeed!")
+                      .toStdString())
+            << "the refusal stays in the event list, before the import's own answer";
     }
 }
 

@@ -65,6 +65,11 @@ void CBaseDisplayCtrl::ShowNotice(const QString& text)
     UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(text, this, false);
 }
 
+void CBaseDisplayCtrl::ShowSaveNotice(const QString& text)
+{
+    UiDataController::CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(text, this);
+}
+
 void CBaseDisplayCtrl::OnSetPageInfo(unsigned int pageCount, unsigned int currentPage)
 {
     m_ui->pPageInfo->SetPageInfo(pageCount);
@@ -203,7 +208,7 @@ bool CBaseDisplayCtrl::SaveFilesAs(const QStringList& sources, bool isPicture, b
         return false;
     const std::uint64_t total = GetTotalSize(sources);
     if (CheckDiskSpace(QFileInfo(destinations.first()).dir().path(), total) != 0) {
-        ShowNotice(tr("Hard disk space is not enough."));
+        ShowSaveNotice(tr("Hard disk space is not enough."));
         return false;
     }
     QStringList existing;
@@ -282,9 +287,9 @@ void CBaseDisplayCtrl::OnSaveAsFinished(bool result, const QStringList& failed)
     if (copied > 0 && controller != nullptr)
         controller->WriteOtherLog(GetKind().saveLog);
     if (result)
-        ShowNotice(tr("Save as successed."));
+        ShowSaveNotice(tr("Save as successed."));
     else
-        ShowNotice(tr("Files:") + JoinFileNames(failed) + QLatin1Char('\n') + tr("Save as failed!"));
+        ShowSaveNotice(tr("Files:") + JoinFileNames(failed) + QLatin1Char('\n') + tr("Save as failed!"));
 }
 
 // ---- remove ----
@@ -328,8 +333,8 @@ bool CBaseDisplayCtrl::RemoveSelected()
             m_pPicList->SetPicSelected(next);
     }
     if (removed.size() != ids.size())
-        ShowNotice(UiDataController::StoreAnswerText(tr("Files could not be deleted: the index cannot be written:"),
-                                                     "Local", refused, tr("delete them again")));
+        ShowSaveNotice(UiDataController::StoreAnswerText(tr("Files could not be deleted: the index cannot be written:"),
+                                                         "Local", refused, tr("delete them again")));
     return true;
 }
 

@@ -91,6 +91,8 @@ protected:
 
     static orka6300::ILocalFile* LocalFiles();
     void ShowNotice(const QString& text);
+    // A save's or delete's answer: an event too, as the next notice soon replaces the corner's.
+    void ShowSaveNotice(const QString& text);
     // Every label removed, the page bar hidden.
     void ClearList();
     // The selected label ids; their items are in m_pSelectedModel.

@@ -412,7 +412,7 @@ int CBasePlayWnd::OnSnapshot()
     auto* monitor = UiDataController::CSystemStatusMonitor::Instance();
     if (monitor && !monitor->IsSnapshotSpaceEnough()) {
         UiDataController::CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(tr("Space is not enough."),
-                                                                                          this, false);
+                                                                                          this, true);
         return -1;
     }
     if (m_strFilePath.empty())

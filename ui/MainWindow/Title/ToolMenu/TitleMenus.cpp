@@ -76,6 +76,12 @@ void Notice(const QString& text, QWidget* parent)
     CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(text, parent, false);
 }
 
+// An import's or export's answer: an event too, as the next notice soon replaces the corner's.
+void SaveNotice(const QString& text, QWidget* parent)
+{
+    CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(text, parent);
+}
+
 // The file work of an import or export (unpacking, copying and checking
 // stores: a large zip takes long) runs off the GUI thread behind the modal
 // wait dialog, which keeps the window from being closed meanwhile; no Cancel,
@@ -280,7 +286,7 @@ void CSystemMenu::OnImportConfigFile()
 {
     QWidget* parent = parentWidget();
     if (!HasRight(orka6300::Permission::ImportExportConfig, parent)) {
-        Notice(tr("No import Configuration File privilege."), parent);
+        SaveNotice(tr("No import Configuration File privilege."), parent);
         return;
     }
     // Parented to the title, not to the closed menu, so that it opens centred on the window.
@@ -361,7 +367,7 @@ void CSystemMenu::OnExportConfigFile()
 {
     QWidget* parent = parentWidget();
     if (!HasRight(orka6300::Permission::ImportExportConfig, parent)) {
-        Notice(tr("No Export Configuration File privilege."), parent);
+        SaveNotice(tr("No Export Configuration File privilege."), parent);
         return;
     }
     const QString file = ExportZipName(OrkaGUIToolkit::GetSaveFileName(
@@ -373,7 +379,7 @@ void CSystemMenu::OnExportConfigFile()
     int result = 1;
     RunBehindWait([&operation, &result] { result = operation.Exec(); }, parent, tr("Processing..."));
     if (result == 0) {
-        Notice(tr("Export databases successful."), parent);
+        SaveNotice(tr("Export databases successful."), parent);
         return;
     }
     // Told in a box that stays until it is answered, as the import's is.
