@@ -471,13 +471,14 @@ void CResourceMgr::ModifyCamera(const QModelIndex& row)
     dialog.SetTitle(tr("Modify Camera"));
     dialog.SetName(row.data(Qt::DisplayRole).toString());
     dialog.SetCamera(camera);
-    // The dialog writes the connection itself (with a new name); a rename
-    // needs the right.
-    if (dialog.exec() != QDialog::Accepted || !HasGroupManagementRight(this, 0))
-        return;
-    // Refused, the model tells why; the row keeps the stored name.
-    if (!dialog.GetName().isEmpty())
-        static_cast<void>(GroupModel()->ModifyCamera(id.toInt(), dialog.GetName()));
+    // The dialog writes the connection itself (with a new name). A rename
+    // needs the right; refused, the model tells why, the row keeps the
+    // stored name and the dialog what was typed.
+    const int cameraID = id.toInt();
+    dialog.SetRename([this, cameraID](const QString& name) {
+        return !HasGroupManagementRight(this, 0) || GroupModel()->ModifyCamera(cameraID, name);
+    });
+    dialog.exec();
 }
 
 void CResourceMgr::ModifyAlarmInput(const QModelIndex& row)

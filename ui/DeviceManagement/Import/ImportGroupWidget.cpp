@@ -290,8 +290,9 @@ void CImportGroupWidget::OnModifyGroupBtnClicked()
         dialog.SetTitle(tr("Modify Camera"));
         dialog.SetName(current.data().toString());
         dialog.SetCamera(element);
-        if (dialog.exec() == QDialog::Accepted && !dialog.GetName().isEmpty())
-            static_cast<void>(m_pModel->ModifyCamera(id, dialog.GetName()));
+        // Refused, the model tells why and the dialog keeps what was typed.
+        dialog.SetRename([this, id](const QString& name) { return m_pModel->ModifyCamera(id, name); });
+        dialog.exec();
         return;
     }
     CInputInfoDlg dialog(this);

@@ -326,6 +326,9 @@ void CModifyCameraDlg::OnOKBtnClicked()
         reject();
         return;
     case DeviceManagement::ModifyCameraStep::AcceptNameOnly:
+        // Refused, the rename has told why; the typed name stays.
+        if (m_rename && !m_rename(name))
+            return;
         accept();
         return;
     case DeviceManagement::ModifyCameraStep::Write:
@@ -350,6 +353,9 @@ void CModifyCameraDlg::OnOKBtnClicked()
         m_savedParams = m_params;
         notices->ShowInfoAtRightBottomANDAddEvent(tr("Save successful. It will take effect after reconnecting."),
                                                   parentWidget());
+        // The name is stored with the connection: the rename writes nothing more.
+        if (!rename.isEmpty() && m_rename)
+            static_cast<void>(m_rename(rename));
         accept();
         return;
     }

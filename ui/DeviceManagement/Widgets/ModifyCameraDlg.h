@@ -1,10 +1,12 @@
 #pragma once
 
-// Edits one camera of a group: its name, which the caller applies when the
-// dialog is accepted, and its connection (stream type, transport protocol,
-// stream media server), which the dialog writes itself (with a new name, in
-// the same write), also to other cameras chosen with "Copy to ...".
+// Edits one camera of a group: its name, and its connection (stream type,
+// transport protocol, stream media server), which the dialog writes itself
+// (with a new name, in the same write), also to other cameras chosen with
+// "Copy to ...". A new name alone goes through the caller's rename. A
+// refused write keeps the dialog open with what was typed.
 
+#include <functional>
 #include <vector>
 
 #include "OrkaGUIToolkit/BaseDialog.h"
@@ -36,6 +38,10 @@ public:
     // The name typed, without leading and trailing blanks.
     QString GetName() const;
     void SetCamera(const CameraRef& camera);
+    // How a new name is applied (the group model's rename, which tells a
+    // refusal): false when refused. Also called after a connection written
+    // with the name, for what the rename does besides (its log row).
+    void SetRename(std::function<bool(const QString&)> rename) { m_rename = std::move(rename); }
 
     OrkaGUIToolkit::CValidateLineEdit* GetEdit() const { return m_pEditName; }
     OrkaGUIToolkit::CComboBox* GetStreamTypeBox() const { return m_pComboxStreamType; }
@@ -65,6 +71,7 @@ private:
     DeviceManagement::CameraParamTarget Target(const CameraRef& camera, const QString& name) const;
 
     QString m_previousName;
+    std::function<bool(const QString&)> m_rename;
     CameraRef m_camera;
     std::vector<CameraRef> m_copyToCameras;
     DeviceManagement::CameraConnectionParams m_params;

@@ -19,6 +19,8 @@
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "UiDataController/DeviceModels.h"
 #include "UiDataController/ItemRoles.h"
+#include "UiDataController/Models/GroupMgrModels.h"
+#include "UiDataController/Widgets/InformationMgr.h"
 #include "UiDataController/Widgets/ExpandTreeView.h"
 #include "logical/Entity/Camera.h"
 #include "logical/Entity/GroupManager.h"
@@ -175,6 +177,49 @@ TEST_F(ModifyCameraDlgTest, AChangeTheStoreRefusesIsToldAndKeepsEverything)
     EXPECT_EQ(Name(camera), "Yard Gate") << "the name goes with the connection";
     EXPECT_EQ(assembly::QueryText("Entity", row), "Yard Gate/11");
     ASSERT_TRUE(camera->SetName(name.toStdString()));
+}
+
+// A new name alone, renamed through the group model, that the Entity store
+// refuses: told with the cause in the corner and the event list, the dialog
+// stays open with the typed name and the camera keeps its own. OK again once
+// the store takes writes renames it and closes the dialog.
+TEST_F(ModifyCameraDlgTest, ANameTheStoreRefusesKeepsTheDialogAndTheTypedName)
+{
+    const CameraRef camera = m_cameras[0];
+    const QString name = Name(camera);
+    // The model tells through the sink: the program's notices, as in the client.
+    UiDataController::CInformationMgr* notices = UiDataController::CInformationMgr::Instance();
+    UiDataController::InstallInformationSink(notices);
+    CGroupMgrInterface groups;
+    CModifyCameraDlg dialog;
+    dialog.SetTitle("Modify Camera");
+    dialog.SetName(name);
+    dialog.SetCamera(camera);
+    dialog.SetRename([&](const QString& typed) { return groups.ModifyCamera(camera->GetID(), typed); });
+    for (const testsupport::Refusal& refusal : testsupport::StoreWriteRefusals()) {
+        SCOPED_TRACE(refusal.label);
+        ClearNotice();
+        const int events = notices->GetEvents().size();
+        std::unique_ptr<testsupport::CRefusingStore> volume;
+        const End end = PressOK(dialog, [&] {
+            dialog.GetEdit()->selectAll();
+            QTest::keyClicks(dialog.GetEdit(), "Yard Gate");
+            volume.reset(new testsupport::CRefusingStore(assembly::ProgramDir(), "Entity", refusal));
+        });
+        volume.reset();
+        EXPECT_EQ(end, End::Open);
+        EXPECT_EQ(dialog.GetEdit()->text(), "Yard Gate");
+        EXPECT_EQ(Name(camera), name);
+        EXPECT_EQ(LastNotice(), name + " modify camera failed!\nThe change could not be saved: " +
+                                    QString::fromStdString(assembly::ProgramDir()) + "Entity. " +
+                                    testsupport::RefusalCauseText(refusal, "try again"));
+        EXPECT_EQ(notices->GetEvents().mid(events), QStringList{LastNotice()});
+    }
+    ClearNotice();
+    EXPECT_EQ(PressOK(dialog, [] {}), End::Accepted);
+    EXPECT_EQ(Name(camera), "Yard Gate");
+    ASSERT_TRUE(camera->SetName(name.toStdString()));
+    UiDataController::InstallInformationSink(&m_sink);
 }
 
 TEST_F(ModifyCameraDlgTest, StreamMediaServerChoice)
