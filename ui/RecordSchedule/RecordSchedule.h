@@ -19,6 +19,7 @@
 #include <QModelIndex>
 #include <QPersistentModelIndex>
 #include <QString>
+#include <QStringList>
 
 #include "Base/RefCounted.h"
 #include "ui/MainWindow/BaseFrame.h"
@@ -150,9 +151,22 @@ private:
     // Save (GUI thread around the worker).
     bool SaveParameters();
     void SaveWorker();
-    // The camera's new storage server kept in its store; a refusal fails the
-    // camera with its cause.
-    void KeepStorageServer(orka6300::CCamera& camera, const QString& name, int storageServerID);
+    using CameraRef = Base::CScopedRefptr<orka6300::CCamera>;
+    // A camera's storage server choice written ahead of the devices.
+    struct KeptChoice
+    {
+        CameraRef camera;
+        QString name;
+        int before = -1; // the choice it had
+        bool stands = false;
+    };
+    // The camera's new storage server kept in its store before the devices
+    // are written; a refusal fails the camera with its cause, and its devices
+    // are not written.
+    void KeepStorageServer(const CameraRef& camera, const QString& name, int before, std::vector<KeptChoice>& choices);
+    // After the devices: the choice of each failed camera the devices did not
+    // place taken back; what stands of each told in m_whatStands.
+    void TakeBackStorageServers(std::vector<KeptChoice>& choices);
     void ApplyTemplatesToParameters();
     TemplateChoice CurrentChoice();
     void ShowPendingNotices();
@@ -184,6 +198,8 @@ private:
     // Each row's template list with its editor, by EditorRow.
     std::unique_ptr<CScheduleChoice> m_choices[3];
     std::vector<Base::CScopedRefptr<orka6300::CCamera>> m_vecCopyTargets;
+    // What stands of each failed camera of the last save whose storage server choice was written.
+    QStringList m_whatStands;
     QString m_cameraName;
     // The tree's row of the camera shown, where a called-off selection returns.
     QPersistentModelIndex m_shownRow;

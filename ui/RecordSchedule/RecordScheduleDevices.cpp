@@ -43,6 +43,18 @@ int CRecordScheduleDevices::Waited(LoginWait& wait)
     return loginID;
 }
 
+bool CRecordScheduleDevices::Took(const QString& name, bool written)
+{
+    if (written)
+        m_state.deviceTookNames.insert(name);
+    return written;
+}
+
+QString CRecordScheduleDevices::CurrentName() const
+{
+    return OrkaGUIToolkit::ConvertToUnicode(m_state.cameraRecord.cameraName.c_str());
+}
+
 void CRecordScheduleDevices::Fail(const QString& name, const QString& message)
 {
     m_state.failedNames << name;
@@ -205,23 +217,24 @@ bool CRecordScheduleDevices::SaveRecordParameters(QString& reason)
     RecordBlocks& w = state.working;
     const RecordBlocks& r = state.reference;
     const QString unread = tr("The parameters could not be read from the device.");
+    const QString name = CurrentName();
     if (Differ(w.record, r.record)) {
         if (!state.read.record)
             return reason = unread, false;
-        if (m_channels->SetParam1005(state.loginID, state.channel, &w.record) < 0)
+        if (!Took(name, m_channels->SetParam1005(state.loginID, state.channel, &w.record) >= 0))
             return reason = LastErrorText(), false;
     }
     if (Differ(w.extension, r.extension)) {
         if (!state.read.extension)
             return reason = unread, false;
-        if (m_channels->SetParam6119(state.loginID, state.channel, w.extension) < 0)
+        if (!Took(name, m_channels->SetParam6119(state.loginID, state.channel, w.extension) >= 0))
             return reason = LastErrorText(), false;
     }
     if (Differ(w.holiday, r.holiday)) {
         if (!state.read.holiday)
             return reason = unread, false;
         const int result = m_channels->SetParam1253(state.loginID, state.channel, &w.holiday);
-        if (result != 0 && result != kHolidayAccepted)
+        if (!Took(name, result == 0 || result == kHolidayAccepted))
             return reason = CPublicClientController::GetErrorInfoByCode(1, result), false;
     }
     return true;
@@ -233,16 +246,17 @@ bool CRecordScheduleDevices::SaveSnapshotParameters(QString& reason)
     RecordBlocks& w = state.working;
     const RecordBlocks& r = state.reference;
     const QString unread = tr("The parameters could not be read from the device.");
+    const QString name = CurrentName();
     if (state.supportJpegCfg && Differ(w.snapshot, r.snapshot)) {
         if (!state.read.snapshot)
             return reason = unread, false;
-        if (m_channels->SetParam1281(state.loginID, state.channel, w.snapshot) < 0)
+        if (!Took(name, m_channels->SetParam1281(state.loginID, state.channel, w.snapshot) >= 0))
             return reason = LastErrorText(), false;
     }
     if (state.supportCaptureSchedule && Differ(w.capture, r.capture)) {
         if (!state.read.capture)
             return reason = unread, false;
-        if (m_channels->SetParam1283(state.loginID, state.channel, &w.capture) < 0)
+        if (!Took(name, m_channels->SetParam1283(state.loginID, state.channel, &w.capture) >= 0))
             return reason = LastErrorText(), false;
     }
     return true;
@@ -251,9 +265,12 @@ bool CRecordScheduleDevices::SaveSnapshotParameters(QString& reason)
 void CRecordScheduleDevices::SaveCurrent()
 {
     RecordScheduleState& state = m_state;
-    const QString name = OrkaGUIToolkit::ConvertToUnicode(state.cameraRecord.cameraName.c_str());
+    const QString name = CurrentName();
     if (m_deviceLogin)
         state.loginID = Waited(m_deviceLogin);
+    // The storage server choice this client keeps was refused: the devices stay as they are.
+    if (state.choiceRefusedNames.contains(name))
+        return;
     QString reason;
     if (state.loginID == -1) {
         Fail(name, tr("Login failed!"));
@@ -274,7 +291,11 @@ void CRecordScheduleDevices::SaveCurrent()
         const bool reached = ReachNewServer(name, newTable);
         if (state.storageServerID != -1 && !reached)
             return;
-        if (!MoveOffOldServer(name) || !reached)
+        if (!MoveOffOldServer(name))
+            return;
+        if (state.storageServerID == -1)
+            state.placedNames.insert(name);
+        if (!reached)
             return;
     } else {
         if (!Differ(state.working.serverRecord, state.reference.serverRecord) &&
@@ -288,6 +309,7 @@ void CRecordScheduleDevices::SaveCurrent()
     }
     if (!PutOnNewServer(name, newTable))
         return;
+    state.placedNames.insert(name);
     WriteServerSchedule(name);
 }
 
@@ -305,7 +327,7 @@ bool CRecordScheduleDevices::RemoveFromServerTable(const QString& name, int ssLo
     ORKA_LOG_INFO(kLogger, "Remove StorageServer Channel, Channel NO:%d", channel);
     const int page = ChannelTable::PageOfChannel(channel);
     if (!ChannelTable::RemoveChannelFromTable(state.table, channel) ||
-        m_devices->SetParam1063ByChannel(ssLoginID, page, state.table.pages[page].data()) != 0) {
+        !Took(name, m_devices->SetParam1063ByChannel(ssLoginID, page, state.table.pages[page].data()) == 0)) {
         FailWithError(name, "Set storage server channel failed!");
         ORKA_LOG_ERROR(kLogger, "Remove StorageServer Channel failed.");
         return false;
@@ -360,7 +382,8 @@ bool CRecordScheduleDevices::PutOnServerTable(const QString& name, int& channel)
         channel = match.channel;
         ORKA_LOG_INFO(kLogger, "Channel already existed in New Storage Server, Channel No:%d", match.channel);
         if (match.page >= 0 &&
-            m_devices->SetParam1063ByChannel(state.ssLoginID, match.page, state.table.pages[match.page].data()) != 0) {
+            !Took(name, m_devices->SetParam1063ByChannel(state.ssLoginID, match.page,
+                                                         state.table.pages[match.page].data()) == 0)) {
             FailWithError(name, "Set storage server channel failed!");
             return false;
         }
@@ -378,7 +401,7 @@ bool CRecordScheduleDevices::PutOnServerTable(const QString& name, int& channel)
         FailWithError(name, "Set storage server channel failed!");
         return false;
     }
-    if (m_devices->SetParam1063ByChannel(state.ssLoginID, page, state.table.pages[page].data()) != 0) {
+    if (!Took(name, m_devices->SetParam1063ByChannel(state.ssLoginID, page, state.table.pages[page].data()) == 0)) {
         FailWithError(name, "Set storage server channel failed!");
         return false;
     }
@@ -414,7 +437,8 @@ bool CRecordScheduleDevices::WriteServerChannel(const QString& name, int channel
         ChannelTable::SetCvrChannelHdd(cvrBlock, channel, hdd);
         ORKA_LOG_INFO(kLogger, "CVR Record Channel Info: struChanStatus[%d].wChannelNO=%d",
                       (channel - 1) % ChannelTable::kChannelsPerPage, channel);
-        if (m_devices->SetParam6014(state.ssLoginID, ChannelTable::PageOfChannel(channel), cvrBlock) != 0) {
+        if (!Took(name,
+                  m_devices->SetParam6014(state.ssLoginID, ChannelTable::PageOfChannel(channel), cvrBlock) == 0)) {
             ORKA_LOG_ERROR(kLogger, "Set CVR Record Channel Info failed, Error Code:%d", VEX_GetLastError());
             FailWithError(name, "Set storage server record channel information failed!");
         } else {
@@ -422,7 +446,7 @@ bool CRecordScheduleDevices::WriteServerChannel(const QString& name, int channel
         }
     }
     ORKA_LOG_INFO(kLogger, "Set Record Parameters...");
-    if (m_channels->SetParam1005(state.ssLoginID, channel, &state.working.serverRecord) != 0) {
+    if (!Took(name, m_channels->SetParam1005(state.ssLoginID, channel, &state.working.serverRecord) == 0)) {
         ORKA_LOG_ERROR(kLogger, "Set Record Parameters failed, Error Code:%d", VEX_GetLastError());
         FailWithError(name, "Set storage server record parameters failed!");
         return false;
@@ -484,6 +508,9 @@ void CRecordScheduleDevices::CopyToDevices()
         state.loginID = target.loginID;
         state.channel = target.channel;
         const QString name = TargetName(target);
+        // The storage server choice this client keeps was refused: the devices stay as they are.
+        if (state.choiceRefusedNames.contains(name))
+            continue;
         if (items.encoderRecord) {
             if (target.loginID == -1) {
                 Fail(name, tr("Login failed!"));
@@ -493,13 +520,13 @@ void CRecordScheduleDevices::CopyToDevices()
                 Fail(name, tr("Save DVR record parameters failed!") + QLatin1Char(' ') + unread);
                 continue;
             }
-            if (m_channels->SetParam1005(target.loginID, target.channel, &state.working.record) < 0) {
+            if (!Took(name, m_channels->SetParam1005(target.loginID, target.channel, &state.working.record) >= 0)) {
                 FailWithError(name, "Save DVR record parameters failed!");
                 continue;
             }
             if (state.read.holiday) {
                 const int result = m_channels->SetParam1253(target.loginID, target.channel, &state.working.holiday);
-                if (result != 0 && result != kHolidayAccepted) {
+                if (!Took(name, result == 0 || result == kHolidayAccepted)) {
                     Fail(name, tr("Save DVR record parameters failed!") + QLatin1Char(' ') +
                                    CPublicClientController::GetErrorInfoByCode(1, result));
                     continue;
@@ -517,9 +544,9 @@ void CRecordScheduleDevices::CopyToDevices()
                 continue;
             }
             if ((state.supportJpegCfg &&
-                 m_channels->SetParam1281(target.loginID, target.channel, state.working.snapshot) < 0) ||
+                 !Took(name, m_channels->SetParam1281(target.loginID, target.channel, state.working.snapshot) >= 0)) ||
                 (state.supportCaptureSchedule &&
-                 m_channels->SetParam1283(target.loginID, target.channel, &state.working.capture) < 0)) {
+                 !Took(name, m_channels->SetParam1283(target.loginID, target.channel, &state.working.capture) >= 0))) {
                 FailWithError(name, "Save DVR snapshot parameters failed!");
                 continue;
             }
@@ -531,7 +558,8 @@ void CRecordScheduleDevices::CopyOffOldServers()
 {
     RecordScheduleState& state = m_state;
     for (const CopyTargetRecord& target : state.copyTargetRecords) {
-        if (target.storageServerID == state.storageServerID || target.ssLoginID == -1)
+        if (target.storageServerID == state.storageServerID || target.ssLoginID == -1 ||
+            state.choiceRefusedNames.contains(TargetName(target)))
             continue;
         if (target.ssLoginID != state.ssLoginID) {
             if (!target.serverKnown)
@@ -543,8 +571,9 @@ void CRecordScheduleDevices::CopyOffOldServers()
         }
         TakeTarget(target);
         const ChannelTable::MatchResult match = ChannelTable::MatchNVRChannel(state.table, state.identity, true);
-        if (match.found)
-            RemoveFromServerTable(TargetName(target), target.ssLoginID, match.channel);
+        if (match.found && RemoveFromServerTable(TargetName(target), target.ssLoginID, match.channel) &&
+            state.storageServerID == -1)
+            state.placedNames.insert(TargetName(target));
     }
 }
 
@@ -558,10 +587,13 @@ void CRecordScheduleDevices::CopyOntoServer(int hdd)
     for (const CopyTargetRecord& target : state.copyTargetRecords) {
         if (state.ssLoginID == -1)
             break;
+        if (state.choiceRefusedNames.contains(TargetName(target)))
+            continue;
         TakeTarget(target);
         ORKA_LOG_INFO(kLogger, "Set New Storage Server...");
         int added = -1;
-        PutOnServerTable(TargetName(target), added);
+        if (PutOnServerTable(TargetName(target), added))
+            state.placedNames.insert(TargetName(target));
     }
     // Schedule pass.
     int lastGroup = -1;

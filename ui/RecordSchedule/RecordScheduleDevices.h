@@ -107,6 +107,10 @@ private:
     void TakeTarget(const CopyTargetRecord& target);
 
     void FailWithError(const QString& name, const char* text);
+    // A device write for `name`: whether it took, noted in the state when it did.
+    bool Took(const QString& name, bool written);
+    // The name of the camera whose identity the state holds.
+    QString CurrentName() const;
     QString LastErrorText() const;
     static int Waited(LoginWait& wait);
 

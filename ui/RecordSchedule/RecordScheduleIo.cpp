@@ -14,6 +14,7 @@
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "UiDataController/DeviceModels.h"
 #include "UiDataController/PublicClientController.h"
+#include "UiDataController/SaveOutcome.h"
 #include "UiDataController/StorageProblem.h"
 #include "UiDataController/Widgets/DeviceLoginWaitManager.h"
 #include "UiDataController/Widgets/InformationMgr.h"
@@ -265,6 +266,8 @@ void CRecordSchedule::OnBtnSaveClicked()
             ? FailureText(tr("Save failed! Failed camera list:"), state.failedNames, state.failedMessages)
             : (check.page < 0 ? tr("Save successful.")
                               : tr("Save successful.Please restart the Storage Server to activate the new settings."));
+    for (const QString& stands : m_whatStands)
+        notice += QLatin1Char('\n') + stands;
     if (state.copyWithoutTarget) {
         state.copyWithoutTarget = false;
         notice = CCopytoDlg::WithNothingCopied(notice);
@@ -345,34 +348,72 @@ bool CRecordSchedule::SaveParameters()
     }
     TakeIdentity(m_pCurrentCamera.get());
 
-    RunInWaitDialog(&CRecordSchedule::SaveWorker);
-
-    if (!state.failedNames.contains(m_cameraName) && state.oldStorageServerID != state.storageServerID)
-        KeepStorageServer(*m_pCurrentCamera, m_cameraName, state.storageServerID);
+    state.choiceRefusedNames.clear();
+    state.deviceTookNames.clear();
+    state.placedNames.clear();
+    m_whatStands.clear();
+    // This client's part first, the storage server chosen: taken back should
+    // the devices refuse theirs. A camera whose choice the store refuses
+    // keeps its devices as they are.
+    std::vector<KeptChoice> choices;
+    if (state.oldStorageServerID != state.storageServerID)
+        KeepStorageServer(m_pCurrentCamera, m_cameraName, state.oldStorageServerID, choices);
     if (state.copyItems.serverRecord) {
         for (const auto& camera : m_vecCopyTargets) {
-            const QString name = OrkaGUIToolkit::ConvertToUnicode(camera->GetName().c_str());
-            if (!state.failedNames.contains(name) && camera->GetStorageServerID() != state.storageServerID)
-                KeepStorageServer(*camera, name, state.storageServerID);
+            if (camera && camera->GetStorageServerID() != state.storageServerID)
+                KeepStorageServer(camera, OrkaGUIToolkit::ConvertToUnicode(camera->GetName().c_str()),
+                                  camera->GetStorageServerID(), choices);
         }
     }
+
+    RunInWaitDialog(&CRecordSchedule::SaveWorker);
+
+    TakeBackStorageServers(choices);
     m_vecCopyTargets.clear();
     state.copyTargetIDs.clear();
     return true;
 }
 
-void CRecordSchedule::KeepStorageServer(orka6300::CCamera& camera, const QString& name, int storageServerID)
+void CRecordSchedule::KeepStorageServer(const CameraRef& camera, const QString& name, int before,
+                                        std::vector<KeptChoice>& choices)
 {
-    const orka6300::WriteAnswer kept = camera.SetStorageServerID(storageServerID);
+    const orka6300::WriteAnswer kept = camera->SetStorageServerID(m_pStore->State().storageServerID);
+    choices.push_back({camera, name, before, static_cast<bool>(kept)});
     if (kept)
         return;
-    // The devices took their part: the camera's entry on the servers is written.
-    m_devices->Fail(name, kept.Code() != 0
-                              ? CPublicClientController::AnswerText(kept)
-                              : UiDataController::StoreAnswerText(
-                                    tr("The storage servers took the change, but the camera's storage server could "
-                                       "not be kept in"),
-                                    kept.Store(), kept.Stored(), tr("save again")));
+    m_pStore->State().choiceRefusedNames.insert(name);
+    m_devices->Fail(name, kept.Code() != 0 ? CPublicClientController::AnswerText(kept)
+                                           : UiDataController::StoreAnswerText(
+                                                 tr("The storage server chosen for the camera could not be kept in"),
+                                                 kept.Store(), kept.Stored(), tr("save again")));
+}
+
+void CRecordSchedule::TakeBackStorageServers(std::vector<KeptChoice>& choices)
+{
+    RecordScheduleState& state = m_pStore->State();
+    for (KeptChoice& choice : choices) {
+        if (!state.failedNames.contains(choice.name))
+            continue;
+        // Where the devices did not place the camera, the choice goes back to
+        // what they hold; one the store will not take back stands, told with its cause.
+        if (choice.stands && !state.placedNames.contains(choice.name)) {
+            const orka6300::WriteAnswer back = choice.camera->SetStorageServerID(choice.before);
+            choice.stands = !back;
+            if (!back)
+                m_devices->Fail(choice.name, back.Code() != 0
+                                                 ? CPublicClientController::AnswerText(back)
+                                                 : UiDataController::StoreAnswerText(
+                                                       tr("The earlier storage server could not be set again in"),
+                                                       back.Store(), back.Stored(), tr("save again")));
+        }
+        UiDataController::SaveOutcome outcome;
+        // A failed camera's devices took all of it or nothing at all only when they took nothing.
+        outcome.deviceAsked = 2;
+        outcome.deviceTaken = state.deviceTookNames.contains(choice.name) ? 1 : 0;
+        outcome.clientAsked = true;
+        outcome.clientStands = choice.stands;
+        m_whatStands << UiDataController::WhatStandsText(choice.name, outcome, tr("storage server choice"));
+    }
 }
 
 void CRecordSchedule::SaveWorker() { m_devices->Save(); }

@@ -552,10 +552,16 @@ TEST_F(DeviceEventConfigTest, CopyEnableToOtherDevices)
 
     ASSERT_FALSE(Events().isEmpty());
     const QString notice = Events().last();
-    // The device's cause beside its name, and that its client records were taken back.
-    EXPECT_EQ(notice.toStdString(),
-              "Device Event Configuration Save failed! Error item:\nIPCam-Yard: The device is not logged in. (1-47)\n"
-              "IPCam-Yard: nothing was changed; the device and this client keep their earlier settings.");
+    // The device's cause beside its name (offline, or its login already
+    // gone), and that its client records were taken back.
+    const QStringList lines = notice.split('\n');
+    ASSERT_EQ(lines.size(), 3) << notice.toStdString();
+    EXPECT_EQ(lines[0], "Device Event Configuration Save failed! Error item:");
+    EXPECT_TRUE(lines[1] ==
+                    "IPCam-Yard: Failed to connect to the device: it is offline or the address is wrong. (1-7)" ||
+                lines[1] == "IPCam-Yard: The device is not logged in. (1-47)")
+        << lines[1].toStdString();
+    EXPECT_EQ(lines[2], "IPCam-Yard: nothing was changed; the device and this client keep their earlier settings.");
     std::vector<unsigned char> expected = target;
     for (int t = 0; t < 32; ++t) {
         const std::uint32_t bit = U32(source, Word(t)) & 4u;

@@ -4,6 +4,7 @@
 // lists, "Save", "Copy to..."), checked against what the devices then hold.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -32,6 +33,7 @@
 #include "logical/Server/StorageServerManager.h"
 #include "tests/support/ClientControllerFixture.h"
 #include "tests/support/Contrast.h"
+#include "tests/support/FaultVfs.h"
 #include "tests/support/FindRow.h"
 #include "tests/support/ItemViewClicks.h"
 #include "tests/support/NoticeTestSupport.h"
@@ -117,6 +119,9 @@ QStringList Events() { return UiDataController::CInformationMgr::Instance()->Get
 class RecordScheduleTest : public ClientControllerFixture
 {
 protected:
+    // Before the stores are opened: their files then meet the faults a test plans.
+    static void SetUpTestSuite() { testsupport::InstallFaultVfs(); }
+
     void SetUp() override
     {
         ASSERT_TRUE(VEX_Init()); // the demo network, read once for the process
@@ -597,6 +602,58 @@ TEST_F(RecordScheduleTest, MovingBetweenStorageServers)
     EXPECT_EQ(info[entry], 1);
     EXPECT_EQ(U32(info, entry + 4), 2u) << "the second disk, number 2";
     EXPECT_EQ(Combo("m_pComboBoxRelatedHD")->currentIndex(), 2);
+}
+
+// The storage server chosen for a camera is this client's part and goes
+// first: a store that refuses it leaves the servers unwritten; a server that
+// refuses its table gets the choice taken back. Each is told with its cause
+// and that nothing changed, and the camera stays where it was.
+TEST_F(RecordScheduleTest, TheStorageServerChoiceGoesFirstAndIsTakenBack)
+{
+    CCamera* camera = Cameras(kRecorder).at(2);
+    const std::string name = camera->GetName();
+    const std::vector<unsigned char> table = VexSim::GetBlock(kNvrA, kPort, 1062, 0);
+    const std::string nothing =
+        "\n" + name + ": nothing was changed; the device and this client keep their earlier settings.";
+    const struct
+    {
+        const char* label;
+        bool storeRefuses;
+        std::string told;
+    } cases[] = {
+        {"the store refuses the choice", true,
+         "Save failed! Failed camera list:\n" + name +
+             ": The storage server chosen for the camera could not be kept in " + assembly::ProgramDir() +
+             "EncodeDevice. Its folder is on a read-only volume. Make the folder writable, then "
+             "save again." +
+             nothing},
+        {"the server refuses its table", false,
+         "Save failed! Failed camera list:\n" + name + ": Set storage server channel failed! Parameter error. (1-17)" +
+             nothing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Select(camera);
+        ChooseServer(m_nvrA);
+        VexSim::ClearCallLog();
+        if (!c.storeRefuses)
+            VexSim::FailNext("VEX_SetDVRConfig", 1, 17);
+        ClearNotice();
+        {
+            std::unique_ptr<testsupport::CRefusingStore> volume;
+            if (c.storeRefuses)
+                volume.reset(new testsupport::CRefusingStore(assembly::ProgramDir(), "EncodeDevice",
+                                                             {"read-only volume", ZUT_FAULT_READ_ONLY, 0, EROFS}));
+            Save();
+        }
+        EXPECT_EQ(LastNotice().toStdString(), c.told);
+        ASSERT_FALSE(Events().isEmpty());
+        EXPECT_EQ(Events().last().toStdString(), c.told);
+        EXPECT_EQ(SetCalls(1063), c.storeRefuses ? 0 : 1);
+        EXPECT_EQ(VexSim::GetBlock(kNvrA, kPort, 1062, 0), table);
+        EXPECT_EQ(camera->GetStorageServerID(), -1);
+        EXPECT_TRUE(m_page->IsModified()) << "the choice stays for another save";
+    }
 }
 
 // A copy to two cameras writes duration 60 while the source keeps 90; a

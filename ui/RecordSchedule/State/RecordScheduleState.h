@@ -13,6 +13,7 @@
 
 #include <QList>
 #include <QString>
+#include <QSet>
 #include <QStringList>
 
 #include "OrkaGUIToolkit/Core/Schedule.h"
@@ -133,6 +134,13 @@ struct RecordScheduleState
     QList<CopyTargetRecord> copyTargetRecords;
     QStringList failedNames;
     QStringList failedMessages;
+    // Cameras whose storage server choice the store refused: their devices
+    // are not written. Cameras a device took a write of, and those the
+    // devices placed on the chosen storage server (or took off the old one,
+    // for none): what of a failed camera stands.
+    QSet<QString> choiceRefusedNames;
+    QSet<QString> deviceTookNames;
+    QSet<QString> placedNames;
     // Notices of device work, shown on the GUI thread once the work is done.
     QStringList pendingNotices;
 };
