@@ -173,11 +173,10 @@ QString CPTZCommandHelper::GetPresetName(int preset) const
     return state == nullptr ? QString() : OrkaGUIToolkit::ConvertToUnicode(state->GetPresetName(preset).c_str());
 }
 
-bool CPTZCommandHelper::SetPresetName(const QString& name, int preset)
+orka6300::WriteAnswer CPTZCommandHelper::SetPresetName(const QString& name, int preset)
 {
     orka6300::IChannelPtzState* state = State();
     if (state == nullptr)
-        return false;
-    state->SetPresetName(preset, OrkaGUIToolkit::ConvertFromUnicode(name).toStdString());
-    return true;
+        return orka6300::WriteAnswer::Code(2);
+    return state->SetPresetName(preset, OrkaGUIToolkit::ConvertFromUnicode(name).toStdString());
 }

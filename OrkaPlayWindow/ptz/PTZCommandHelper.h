@@ -10,6 +10,7 @@
 
 #include "OrkaPlayWindow/State/PtzRules.h"
 #include "VexNetSDK/VexNetSDK.h"
+#include "logical/Common/WriteAnswer.h"
 
 class QWidget;
 
@@ -58,7 +59,9 @@ public:
     bool IsPatternRunning() const;
     void SetPatternRunning(bool on);
     QString GetPresetName(int preset) const;
-    bool SetPresetName(const QString& name, int preset);
+    // Keeps the name (empty: none) in the camera's PTZ state, which stores it
+    // first; the state's answer, code 2 without camera or state.
+    orka6300::WriteAnswer SetPresetName(const QString& name, int preset);
 
 private:
     orka6300::IChannelPtzState* State() const;

@@ -11,6 +11,9 @@
 #include "OrkaGUIToolkit/Widgets.h"
 #include "OrkaPlayWindow/ptz/InputPresetInfoDlg.h"
 #include "OrkaPlayWindow/ptz/PTZCommandHelper.h"
+#include "UiDataController/PublicClientController.h"
+#include "UiDataController/SaveOutcome.h"
+#include "UiDataController/StorageProblem.h"
 #include "UiDataController/Widgets/InformationMgr.h"
 #include "pictures/Icon.h"
 #include "pictures/Toolbar.h"
@@ -167,6 +170,57 @@ void CPTZControlWnd::OnClickBtnPresetEdit()
     dialog.exec();
 }
 
+namespace {
+
+// The operator's words for a refused name: `what` failed, and why.
+QString NameRefusal(const QString& what, const QString& storePart, const orka6300::WriteAnswer& answer)
+{
+    if (answer.Code() != 0)
+        return what + QLatin1Char(' ') + CPublicClientController::AnswerText(answer);
+    return UiDataController::StoreAnswerText(what + QLatin1Char(' ') + storePart, answer.Store(), answer.Stored(),
+                                             CPTZControlWnd::tr("try again"));
+}
+
+} // namespace
+
+// The name is the client's part and goes first, as it can be taken back: a
+// name the store refuses leaves the device unasked, a device that refuses
+// gets the earlier name back. Every panel of the camera then shows what is
+// stored.
+CPTZControlWnd::PresetOutcome CPTZControlWnd::StoreNameAndSend(int preset, const QString& name, int code,
+                                                               const QString& refusal)
+{
+    const QString earlier = m_pPtzHelper->GetPresetName(preset);
+    const orka6300::WriteAnswer stored = m_pPtzHelper->SetPresetName(name, preset);
+    if (!stored) {
+        CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(
+            NameRefusal(refusal,
+                        name.isEmpty() ? tr("its name could not be removed from") : tr("its name could not be kept in"),
+                        stored),
+            this);
+        NotifyPanels(StatePresetName, preset);
+        return PresetOutcome::NameRefused;
+    }
+    const bool sent = m_pPtzHelper->Preset(code, preset);
+    if (!sent) {
+        // The helper told the device's refusal.
+        const orka6300::WriteAnswer back = m_pPtzHelper->SetPresetName(earlier, preset);
+        if (!back) {
+            UiDataController::SaveOutcome outcome;
+            outcome.deviceAsked = 1;
+            outcome.clientAsked = true;
+            outcome.clientStands = true;
+            CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(
+                NameRefusal(UiDataController::WhatStandsText(DefaultPresetName(preset), outcome,
+                                                             name.isEmpty() ? tr("name (none)") : tr("name")),
+                            tr("The earlier name could not be put back in"), back),
+                this);
+        }
+    }
+    NotifyPanels(StatePresetName, preset);
+    return sent ? PresetOutcome::Done : PresetOutcome::DeviceRefused;
+}
+
 void CPTZControlWnd::OnSavePresetData(const QString& name, const QPoint& pos)
 {
     OrkaGUIToolkit::CTableWidget* table = m_pUi->m_pTreeViewPreset;
@@ -180,12 +234,9 @@ void CPTZControlWnd::OnSavePresetData(const QString& name, const QPoint& pos)
         OrkaGUIToolkit::CToolTip::ShowText(pos, tr("This preset name already exist."));
         return;
     }
-    if (m_pPtzHelper->Preset(Ptz::CodeSetPreset, row + 1)) {
-        m_pPtzHelper->SetPresetName(name, row + 1);
-        table->SetText(row, 1, name);
+    if (StoreNameAndSend(row + 1, name, Ptz::CodeSetPreset, tr("%1 was not set:").arg(DefaultPresetName(row + 1))) ==
+        PresetOutcome::Done)
         StopRunningActions(true, true);
-        NotifyPanels(StatePresetName, row + 1);
-    }
     emit ClosePresetDlg();
 }
 
@@ -199,13 +250,18 @@ void CPTZControlWnd::OnClickBtnPresetRemove()
     // Only a confirmation goes on.
     if (OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(tr("Information"), tr("Are you sure want to delete?"), this) != 1)
         return;
-    if (m_pPtzHelper->Preset(Ptz::CodeClearPreset, row + 1)) {
-        m_pPtzHelper->SetPresetName(DefaultPresetName(row + 1), row + 1);
+    // Its name goes with it.
+    switch (StoreNameAndSend(row + 1, QString(), Ptz::CodeClearPreset,
+                             tr("Delete preset failed: ") + name + QLatin1Char(':'))) {
+    case PresetOutcome::Done:
         StopRunningActions(true, true);
-        NotifyPanels(StatePresetName, row + 1);
         CInformationMgr::Instance()->ShowInformationAtScreenRightBottom(tr("Delete preset success."), this, false);
-    } else {
+        break;
+    case PresetOutcome::DeviceRefused:
         CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(tr("Delete preset failed: ") + name, this);
+        break;
+    case PresetOutcome::NameRefused:
+        break;
     }
 }
 

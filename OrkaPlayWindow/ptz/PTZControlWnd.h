@@ -154,6 +154,13 @@ private:
     void InitToolTips();
     void RefreshPresetTable();
     bool CallPreset(int preset);
+    enum class PresetOutcome
+    {
+        Done,
+        NameRefused, // nothing changed
+        DeviceRefused,
+    };
+    PresetOutcome StoreNameAndSend(int preset, const QString& name, int code, const QString& refusal);
     void UpdatePatternButtons();
     int CurrentPatrol() const;
     bool RefreshPatrolTable();

@@ -1,11 +1,15 @@
 #pragma once
 
 // A channel PTZ state in memory, safe to share between threads: what a
-// device manager plug-in hands out for each of its channels.
+// device manager plug-in hands out for each of its channels. The preset
+// names go to the plug-in's store first, when it gives one.
 
 #include <array>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "logical/Plugin/ChannelPtzState.h"
 
@@ -14,6 +18,19 @@ namespace orka6300 {
 class CSharedChannelPtzState : public IChannelPtzState
 {
 public:
+    // Keeps a preset's name (empty: none) before memory takes it.
+    using PresetNameStore = std::function<WriteAnswer(int preset, const std::string& name)>;
+
+    // Names in memory only.
+    CSharedChannelPtzState() = default;
+    // The names the store holds (by preset), and the store of a change.
+    CSharedChannelPtzState(const std::map<int, std::string>& names, PresetNameStore store) : m_store(std::move(store))
+    {
+        for (const auto& name : names)
+            if (name.first >= 1 && name.first <= kPresetCount)
+                m_presetNames[name.first - 1] = name.second;
+    }
+
     bool IsLightOn() const override { return Get(m_light); }
     void SetLightOn(bool on) override { Set(m_light, on); }
     bool IsWiperOn() const override { return Get(m_wiper); }
@@ -32,12 +49,21 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_presetNames[preset - 1];
     }
-    void SetPresetName(int preset, const std::string& name) override
+    WriteAnswer SetPresetName(int preset, const std::string& name) override
     {
         if (preset < 1 || preset > kPresetCount)
-            return;
+            return WriteAnswer::Code(3);
+        // One change at a time, so memory follows the store's last write;
+        // readers wait only for memory.
+        std::lock_guard<std::mutex> writing(m_writeMutex);
+        if (GetPresetName(preset) == name)
+            return WriteAnswer();
+        if (m_store)
+            if (WriteAnswer stored = m_store(preset, name); !stored)
+                return stored;
         std::lock_guard<std::mutex> lock(m_mutex);
         m_presetNames[preset - 1] = name;
+        return WriteAnswer();
     }
 
 private:
@@ -52,6 +78,8 @@ private:
         flag = on;
     }
 
+    const PresetNameStore m_store;
+    std::mutex m_writeMutex;
     mutable std::mutex m_mutex;
     bool m_light = false;
     bool m_wiper = false;

@@ -56,6 +56,15 @@ CREATE TABLE ChannelStorageServer (
   StorageServerID INTEGER NOT NULL
 );
 
+-- The names the operator gave a channel's presets (1 to 255), local 8-bit
+-- text; no row: the preset has none.
+CREATE TABLE ChannelPresetName (
+  ChannelID INTEGER NOT NULL,
+  Preset INTEGER NOT NULL,
+  Name TEXT NOT NULL,
+  PRIMARY KEY (ChannelID, Preset)
+);
+
 -- Name/value settings of the plug-in ("GroupsImported": the devices were
 -- imported as groups on the first start; without the row they count as
 -- imported, as in a store converted from the earlier version, whose groups

@@ -315,9 +315,34 @@ IChannelPtzState* CManager::GetPtzState(int channelID)
         return kept->second.get();
     if (!m_channels.count(channelID))
         return nullptr;
+    std::map<int, std::string> names;
+    auto stored = m_presetNames.find(channelID);
+    if (stored != m_presetNames.end()) {
+        names = std::move(stored->second);
+        m_presetNames.erase(stored);
+    }
     std::unique_ptr<CSharedChannelPtzState>& state = m_ptzStates[channelID];
-    state = std::make_unique<CSharedChannelPtzState>();
+    state = std::make_unique<CSharedChannelPtzState>(names, [this, channelID](int preset, const std::string& name) {
+        return StorePresetName(channelID, preset, name);
+    });
     return state.get();
+}
+
+void CManager::SetPresetNames(std::vector<PresetNameRow> rows, PresetNameHook hook)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_presetNameHook = std::move(hook);
+    for (PresetNameRow& row : rows)
+        if (m_channels.count(row.channelID) != 0 && !row.name.empty())
+            m_presetNames[row.channelID][row.preset] = std::move(row.name);
+}
+
+WriteAnswer CManager::StorePresetName(int channelID, int preset, const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_channels.count(channelID) == 0)
+        return WriteAnswer::Code(2);
+    return m_presetNameHook ? m_presetNameHook(channelID, preset, name) : WriteAnswer();
 }
 
 bool CManager::TakesPictures(int channelID) const
@@ -720,8 +745,16 @@ bool CManager::AddReportedElementsLocked(DeviceState& device, const VEX_DEVICEIN
     }
     for (const ChannelRow& row : channels) {
         auto added = m_channels.emplace(row.id, row);
-        if (added.second)
-            m_deviceChannels[deviceID].push_back(&added.first->second);
+        if (!added.second)
+            continue;
+        m_deviceChannels[deviceID].push_back(&added.first->second);
+        // The state a removed channel of this ID left (its names went with
+        // its device) stays with the views that hold it.
+        auto left = m_ptzStates.find(row.id);
+        if (left != m_ptzStates.end()) {
+            m_retiredPtzStates.push_back(std::move(left->second));
+            m_ptzStates.erase(left);
+        }
     }
     for (const AlarmInputRow& row : alarmInputs) {
         auto added = m_alarmInputs.emplace(row.id, row);
@@ -822,6 +855,7 @@ bool CManager::RemoveDevice(int deviceID)
             m_pictures.erase(id);
             m_pictureFailed.erase(id);
             m_storageServerIDs.erase(id);
+            m_presetNames.erase(id);
         }
         for (int id : alarmInputIDs)
             m_alarmInputs.erase(id);

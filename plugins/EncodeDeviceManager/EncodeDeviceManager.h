@@ -77,6 +77,14 @@ struct StorageServerRow
     int storageServerID = -1;
 };
 
+// A preset's name on a channel, as the store keeps it (local 8-bit text).
+struct PresetNameRow
+{
+    int channelID = -1;
+    int preset = 0;
+    std::string name;
+};
+
 // Whether the owner keeps a record of that kind.
 bool IsLinkageKind(LinkageOwner owner, int kind);
 
@@ -130,6 +138,10 @@ public:
     // The channels' stored storage servers, and where a change is stored first.
     using StorageServerHook = std::function<WriteAnswer(int channelID, int storageServerID)>;
     void SetStorageServers(const std::vector<StorageServerRow>& rows, StorageServerHook hook);
+    // The channels' stored preset names, and where a change is stored first
+    // (an empty name: the preset has none); before the PTZ states are asked for.
+    using PresetNameHook = std::function<WriteAnswer(int channelID, int preset, const std::string& name)>;
+    void SetPresetNames(std::vector<PresetNameRow> rows, PresetNameHook hook);
 
     // A device the caller stored joins the list (logged in by LoginDevice
     // or the next relogin pass; when that first login fails the device list
@@ -179,8 +191,11 @@ public:
     // Pictures of the channel are taken: a folder is set and its last
     // picture did not fail (until the device is refreshed).
     bool TakesPictures(int channelID) const;
-    // The channel's PTZ state, made at its first request and kept for the
-    // run (also past the channel's removal, as views may still hold it).
+    // The channel's PTZ state, made at its first request with the channel's
+    // stored preset names and kept for the run (also past the channel's
+    // removal, as views may still hold it; a channel given its ID later gets
+    // a state of its own). A name set through it is stored first: code 2 for
+    // a channel the manager no longer has, or the store's refusal.
     IChannelPtzState* GetPtzState(int channelID);
     // Ends the picture thread; later requests start it again.
     void StopPictures();
@@ -242,6 +257,7 @@ public:
 private:
     const DeviceState* FindByLoginLocked(int loginID) const;
     bool HasLinkageOwnerLocked(LinkageOwner owner, int ownerID) const;
+    WriteAnswer StorePresetName(int channelID, int preset, const std::string& name);
     void FillDevicePartLocked(ElementStructBase& info, const DeviceState& device) const;
     static AbstractChannelStruct ChannelRecord(const ChannelRow& row, const ElementStructBase& devicePart);
     static AbstractAlarmInputStruct AlarmInputRecord(const AlarmInputRow& row, const ElementStructBase& devicePart);
@@ -300,6 +316,10 @@ private:
     std::function<std::string()> m_pictureFolder;
     std::map<int, std::string> m_pictures;
     std::map<int, std::unique_ptr<CSharedChannelPtzState>> m_ptzStates;
+    // States of removed channels whose IDs went to new ones, for the views holding them.
+    std::vector<std::unique_ptr<CSharedChannelPtzState>> m_retiredPtzStates;
+    // Stored preset names of channels whose state is not made yet.
+    std::map<int, std::map<int, std::string>> m_presetNames;
     std::set<int> m_pictureFailed;
     std::set<int> m_pictureQueued;
     std::deque<int> m_pictureQueue;
@@ -311,6 +331,7 @@ private:
     GuardHook m_guardHook;
     LinkageHook m_linkageHook;
     StorageServerHook m_storageServerHook;
+    PresetNameHook m_presetNameHook;
     std::map<std::tuple<int, int, int>, ClientLinkageFlags> m_linkages;
     // Devices that logged in and got their elements, and devices whose
     // first login failed, told after the lock.

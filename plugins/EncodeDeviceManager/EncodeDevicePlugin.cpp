@@ -114,6 +114,11 @@ bool CEncodeDevicePlugin::Prepare()
     m_manager->SetStorageServers(contents.storageServers, [store](int channelID, int storageServerID) {
         return WriteAnswer(store.SetStorageServer(channelID, storageServerID), store.Path());
     });
+    // The names given to a channel's presets in the PTZ panel, as well.
+    m_manager->SetPresetNames(std::move(contents.presetNames),
+                              [store](int channelID, int preset, const std::string& name) {
+                                  return WriteAnswer(store.SetPresetName(channelID, preset, name), store.Path());
+                              });
     // Arming and disarming are kept across logins and restarts.
     m_manager->SetGuardHook(
         [store](int deviceID, bool armed) { return WriteAnswer(store.SetAutoGuard(deviceID, armed), store.Path()); });

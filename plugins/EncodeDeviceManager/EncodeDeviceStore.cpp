@@ -120,6 +120,19 @@ const char kLinkageTable[] =
 const char kStorageServerTable[] = "CREATE TABLE IF NOT EXISTS ChannelStorageServer (ChannelID INTEGER PRIMARY KEY, "
                                    "StorageServerID INTEGER NOT NULL)";
 
+// Made at the first write in a store from before channels kept their preset names.
+const char kPresetNameTable[] = "CREATE TABLE IF NOT EXISTS ChannelPresetName (ChannelID INTEGER NOT NULL, "
+                                "Preset INTEGER NOT NULL, Name TEXT NOT NULL, PRIMARY KEY (ChannelID, Preset))";
+
+// Whether the store has the table.
+bool HasTable(CDatabase& db, const char* table)
+{
+    bool has = false;
+    db.Query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", {std::string(table)},
+             [&](const CSQLite3Recordset&) { has = true; });
+    return has;
+}
+
 bool Fail(std::string& error, const std::string& what, const std::string& reason)
 {
     error = what + (reason.empty() ? std::string() : ": " + reason);
@@ -189,9 +202,8 @@ bool CDeviceStore::Read(StoreContents& contents, bool seal, bool openPasswords, 
             return Fail(error, what, db.Error());
         hasLinkage = true;
     }
-    bool hasStorageServers = false;
-    db.Query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'ChannelStorageServer'", {},
-             [&](const CSQLite3Recordset&) { hasStorageServers = true; });
+    const bool hasStorageServers = HasTable(db, "ChannelStorageServer");
+    const bool hasPresetNames = HasTable(db, "ChannelPresetName");
     const std::string devices = std::string("SELECT ID, Name, LoginMode, Address, Port, UserName, Password, "
                                             "ResolveID, ") +
                                 (hasGuard ? "AutoGuard" : "1") + " FROM Device ORDER BY ID";
@@ -243,6 +255,12 @@ bool CDeviceStore::Read(StoreContents& contents, bool seal, bool openPasswords, 
         ok = ok && db.Query("SELECT ChannelID, StorageServerID FROM ChannelStorageServer ORDER BY ChannelID", {},
                             [&](const CSQLite3Recordset& s) {
                                 contents.storageServers.push_back(StorageServerRow{s.GetIntField(0), s.GetIntField(1)});
+                            });
+    if (hasPresetNames)
+        ok = ok && db.Query("SELECT ChannelID, Preset, Name FROM ChannelPresetName ORDER BY ChannelID, Preset", {},
+                            [&](const CSQLite3Recordset& s) {
+                                contents.presetNames.push_back(
+                                    PresetNameRow{s.GetIntField(0), s.GetIntField(1), s.GetStringField(2)});
                             });
     ok = ok && db.Query("SELECT Value FROM Setting WHERE Name = 'GroupsImported'", {},
                         [&](const CSQLite3Recordset& s) { contents.groupsImported = s.GetStringField(0) != "0"; });
@@ -333,9 +351,11 @@ StoreResult CDeviceStore::DeleteDevice(int deviceID) const
 {
     CDatabase db(m_path);
     const bool ok = db.IsOpen() && db.Transaction([&] {
-        return db.Exec(kLinkageTable) && db.Exec(kStorageServerTable) &&
+        return db.Exec(kLinkageTable) && db.Exec(kStorageServerTable) && db.Exec(kPresetNameTable) &&
                db.Exec("DELETE FROM ChannelStorageServer WHERE ChannelID IN (SELECT ID FROM Channel WHERE "
                        "DeviceID = ?1)",
+                       {deviceID}) &&
+               db.Exec("DELETE FROM ChannelPresetName WHERE ChannelID IN (SELECT ID FROM Channel WHERE DeviceID = ?1)",
                        {deviceID}) &&
                db.Exec("DELETE FROM Linkage WHERE (Owner = 3 AND OwnerID = ?1) OR "
                        "(Owner = 1 AND OwnerID IN (SELECT ID FROM Channel WHERE DeviceID = ?1)) OR "
@@ -412,6 +432,22 @@ StoreResult CDeviceStore::SetStorageServer(int channelID, int storageServerID) c
                        {channelID, storageServerID});
     });
     return Answer(ok, db, "Cannot keep the storage server of channel " + std::to_string(channelID) + " in " + m_path);
+}
+
+StoreResult CDeviceStore::SetPresetName(int channelID, int preset, const std::string& name) const
+{
+    CDatabase db(m_path);
+    const bool ok = db.IsOpen() && db.Transaction([&] {
+        if (!db.Exec(kPresetNameTable))
+            return false;
+        if (name.empty())
+            return db.Exec("DELETE FROM ChannelPresetName WHERE ChannelID = ?1 AND Preset = ?2", {channelID, preset});
+        return db.Exec("INSERT OR REPLACE INTO ChannelPresetName (ChannelID, Preset, Name) VALUES (?1, ?2, ?3)",
+                       {channelID, preset, name});
+    });
+    return Answer(ok, db,
+                  "Cannot keep the name of preset " + std::to_string(preset) + " of channel " +
+                      std::to_string(channelID) + " in " + m_path);
 }
 
 StoreResult CDeviceStore::MarkGroupsImported() const

@@ -22,6 +22,7 @@ struct StoreContents
     std::vector<AlarmInputRow> alarmInputs;
     std::vector<LinkageRow> linkages;
     std::vector<StorageServerRow> storageServers;
+    std::vector<PresetNameRow> presetNames;
     bool groupsImported = true;
 };
 
@@ -67,6 +68,8 @@ public:
     [[nodiscard]] StoreResult SetLinkages(const std::vector<LinkageRow>& rows) const;
     // Keeps the storage server that records the channel (-1: none).
     [[nodiscard]] StoreResult SetStorageServer(int channelID, int storageServerID) const;
+    // Keeps the name of the channel's preset (empty: none).
+    [[nodiscard]] StoreResult SetPresetName(int channelID, int preset, const std::string& name) const;
     // Records that the devices were imported as groups.
     [[nodiscard]] StoreResult MarkGroupsImported() const;
 

@@ -48,6 +48,7 @@
 #include "tests/support/AssemblyEnvironment.h"
 #include "tests/support/MediaWait.h"
 #include "tests/support/ClientControllerFixture.h"
+#include "tests/support/TestFolder.h"
 
 using namespace orka6300;
 using UiDataController::CInformationMgr;
@@ -155,7 +156,7 @@ protected:
             state->SetPatternRecording(false);
             state->SetPatternRunning(false);
             for (int preset = 1; preset <= 255; ++preset)
-                state->SetPresetName(preset, std::string());
+                ASSERT_TRUE(state->SetPresetName(preset, std::string()));
             for (int patrol = 1; patrol <= 16; ++patrol)
                 for (int point = 1; point <= 32; ++point)
                     VEX_PtzPatrol(camera->GetLoginID(), channel, 33, patrol, point, 1);
@@ -737,6 +738,107 @@ TEST_F(PtzPanelTest, PresetsAreSetNamedCalledAndRemoved)
     }
     EXPECT_EQ(W<OrkaGUIToolkit::CTableWidget>(m_panel, "m_pTreeViewPreset")->GetText(4, 1), "Gate");
     EXPECT_TRUE(NewEvents().contains("Delete preset failed: Gate"));
+    delete other;
+}
+
+// A name is stored before the device is asked, as it can be taken back: a
+// name the store refuses leaves the device unasked and every panel on the
+// stored name, told with the store's cause; a device that refuses gets the
+// earlier name back; when the store refuses that too, the words say which
+// part is in force, and the panels show what is stored.
+TEST_F(PtzPanelTest, APresetNameIsStoredFirstAndTakenBackWhenTheDeviceRefuses)
+{
+    const std::string store = assembly::ProgramDir() + "EncodeDevice";
+    const std::string stored = "SELECT IFNULL((SELECT Name FROM ChannelPresetName WHERE Preset = 6 AND ChannelID = " +
+                               std::to_string(Camera(1)->GetChannelID()) + "), '-')";
+    CPTZControlWnd* other = NewPanel(Camera(1));
+    OrkaGUIToolkit::CTableWidget* table = W<OrkaGUIToolkit::CTableWidget>(m_panel, "m_pTreeViewPreset");
+    table->setCurrentCell(5, 0);
+    m_panel->OnSavePresetData("Gate", QPoint());
+    ASSERT_EQ(assembly::QueryText("EncodeDevice", stored), "Gate");
+    struct Drop
+    {
+        ~Drop() { localdata_test::Exec(store, "DROP TRIGGER IF EXISTS Refuse"); }
+        const std::string& store;
+    } drop{store};
+
+    const struct
+    {
+        const char* what;
+        const char* refuse; // the store's trigger
+        bool deviceRefuses;
+        bool remove;
+        std::vector<PtzCall> calls;
+        const char* kept;
+        QStringList told;
+    } cases[] = {
+        {"a name the store refuses",
+         "BEFORE INSERT ON ChannelPresetName",
+         false,
+         false,
+         {},
+         "Gate",
+         {"Preset 6 was not set: its name could not be kept in " + QString::fromStdString(store), "refused here"}},
+        {"a removal the store refuses",
+         "BEFORE DELETE ON ChannelPresetName",
+         false,
+         true,
+         {},
+         "Gate",
+         {"Delete preset failed: Gate: its name could not be removed from " + QString::fromStdString(store),
+          "refused here"}},
+        {"a preset the device refuses",
+         nullptr,
+         true,
+         false,
+         {PtzCall("PtzPreset", 8, 6, 0)},
+         "Gate",
+         {"controls PTZ failed."}},
+        {"a removal the device refuses",
+         nullptr,
+         true,
+         true,
+         {PtzCall("PtzPreset", 9, 6, 0)},
+         "Gate",
+         {"controls PTZ failed.", "Delete preset failed: Gate"}},
+        {"a preset the device refuses, its earlier name refused back",
+         "BEFORE INSERT ON ChannelPresetName WHEN NEW.Name = 'Gate'",
+         true,
+         false,
+         {PtzCall("PtzPreset", 8, 6, 0)},
+         "North",
+         {"Preset 6: the device's new settings are not in force (it keeps its earlier ones); the new name is in "
+          "force. The earlier name could not be put back in " +
+              QString::fromStdString(store),
+          "refused here"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.refuse != nullptr)
+            localdata_test::Exec(store, std::string("CREATE TRIGGER Refuse ") + c.refuse +
+                                            " BEGIN SELECT RAISE(ABORT, 'refused here'); END");
+        if (c.deviceRefuses)
+            VexSim::FailNext("VEX_PtzPreset", 1, VEX_NOSUPPORT);
+        m_eventsSeen = CInformationMgr::Instance()->GetEvents().size();
+        ClearCalls();
+        table->setCurrentCell(5, 0);
+        if (c.remove) {
+            OrkaGUIToolkit::CWarningDlgScript answers({1});
+            QTest::mouseClick(W<QAbstractButton>(m_panel, "m_pBtnPresetRemove"), Qt::LeftButton);
+        } else {
+            m_panel->OnSavePresetData("North", QPoint());
+        }
+        EXPECT_EQ(PtzCalls(), c.calls);
+        EXPECT_EQ(assembly::QueryText("EncodeDevice", stored), c.kept);
+        EXPECT_EQ(Camera(1)->GetChannelPtzState()->GetPresetName(6), c.kept);
+        EXPECT_EQ(table->GetText(5, 1).toStdString(), c.kept);
+        EXPECT_EQ(W<OrkaGUIToolkit::CTableWidget>(other, "m_pTreeViewPreset")->GetText(5, 1).toStdString(), c.kept);
+        const QString told = NewEvents().join('\n');
+        for (const QString& words : c.told)
+            EXPECT_TRUE(told.contains(words)) << told.toStdString();
+        localdata_test::Exec(store, "DROP TRIGGER IF EXISTS Refuse");
+        ASSERT_TRUE(Camera(1)->GetChannelPtzState()->SetPresetName(6, "Gate"));
+    }
     delete other;
 }
 

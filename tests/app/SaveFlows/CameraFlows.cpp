@@ -1,5 +1,6 @@
 // The camera saves of the table: the groups of the Device Management page,
-// their cameras and alarm inputs, from the page and from the import dialog.
+// their cameras and alarm inputs, from the page and from the import dialog;
+// a preset named in the PTZ panel.
 
 #include <functional>
 #include <memory>
@@ -14,13 +15,19 @@
 #include <gtest/gtest.h>
 
 #include "OrkaGUIToolkit/BasicWidgets.h"
+#include "OrkaGUIToolkit/Widgets.h"
+#include "OrkaPlayWindow/ptz/InputPresetInfoDlg.h"
+#include "OrkaPlayWindow/ptz/PTZControlWnd.h"
 #include "SaveFlowTable.h"
 #include "UiDataController/ItemRoles.h"
+#include "UiDataController/PublicClientController.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
 #include "logical/Entity/AlarmInputNode.h"
 #include "logical/Entity/Camera.h"
 #include "logical/Entity/GroupManager.h"
 #include "logical/Plugin/AbstractDeviceManager.h"
+#include "logical/Delegate/GroupInterfaces.h"
+#include "logical/Plugin/ChannelPtzState.h"
 #include "logical/Server/SMSManager.h"
 #include "tests/support/AssemblyEnvironment.h"
 #include "ui/DeviceManagement/GroupResourceMgr.h"
@@ -257,6 +264,84 @@ std::string GroupsReopened()
     return text;
 }
 
+const int kNamedPreset = 6;
+
+// The demo recorder's camera on its first channel, a PTZ camera, as a panel
+// binds it.
+ICamera* PtzCamera()
+{
+    EXPECT_TRUE(assembly::WaitFor([] { return GetGroupManager()->GetCameraCount() >= 11; }, 15000));
+    for (const auto& camera : GetGroupManager()->GetAllCameras())
+        if (camera->GetLoginInfo().address == "127.0.0.11" && camera->GetChannelNo() == 1)
+            return CPublicClientController::Instance()->GetICameraByID(camera->GetID());
+    ADD_FAILURE() << "no PTZ camera";
+    return nullptr;
+}
+
+// A PTZ panel bound to that camera, on its preset tab with the named preset chosen.
+struct PtzPanel
+{
+    PtzPanel()
+    {
+        panel.resize(202, 413);
+        panel.show();
+        panel.SetCamera(PtzCamera());
+        panel.SetControlEnabled(true);
+        Presets()->setCurrentCell(kNamedPreset - 1, 0);
+    }
+    OrkaGUIToolkit::CTableWidget* Presets()
+    {
+        return panel.findChild<OrkaGUIToolkit::CTableWidget*>("m_pTreeViewPreset");
+    }
+    std::string Shown() { return Presets()->GetText(kNamedPreset - 1, 1).toStdString(); }
+    CPTZControlWnd panel;
+};
+
+// Preset 6 of the camera has no name; the camera is logged in.
+void UnnamedPreset()
+{
+    ICamera* camera = PtzCamera();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_TRUE(assembly::WaitFor([camera] { return camera->GetLoginID() != -1; }, 10000));
+    IChannelPtzState* state = camera->GetChannelPtzState();
+    ASSERT_NE(state, nullptr);
+    const WriteAnswer none = state->SetPresetName(kNamedPreset, std::string());
+    ASSERT_TRUE(none) << CPublicClientController::AnswerText(none).toStdString();
+}
+
+SaveFlow PresetNameFlow()
+{
+    SaveFlow flow;
+    flow.name = "Preset named in the PTZ panel";
+    flow.files = [] { return StoreFiles("EncodeDevice"); };
+    flow.arrange = UnnamedPreset;
+    flow.save = [] {
+        CTold told;
+        PtzPanel ptz;
+        OnNextDialog<CInputPresetInfoDlg>([](CInputPresetInfoDlg& dialog) {
+            QTest::keyClicks(dialog.findChild<QLineEdit*>("m_pEditName"), "North Gate");
+            QTest::keyClick(&dialog, Qt::Key_Return);
+        });
+        QTest::mouseClick(ptz.panel.findChild<QAbstractButton*>("m_pBtnPresetEdit"), Qt::LeftButton);
+        return told.Text();
+    };
+    flow.kept = [] {
+        ICamera* camera = PtzCamera();
+        return assembly::QueryText(
+            "EncodeDevice",
+            "SELECT IFNULL((SELECT Name FROM ChannelPresetName WHERE Preset = " + std::to_string(kNamedPreset) +
+                " AND ChannelID = " + std::to_string(camera != nullptr ? camera->GetChannelID() : -1) + "), '-')");
+    };
+    // What every panel of the camera reads.
+    flow.shown = [] {
+        ICamera* camera = PtzCamera();
+        IChannelPtzState* state = camera != nullptr ? camera->GetChannelPtzState() : nullptr;
+        return state != nullptr ? state->GetPresetName(kNamedPreset) : std::string("-");
+    };
+    flow.reopened = [] { return PtzPanel().Shown(); };
+    return flow;
+}
+
 } // namespace
 
 std::vector<SaveFlow> CameraFlows()
@@ -377,6 +462,7 @@ std::vector<SaveFlow> CameraFlows()
         return told.Text();
     });
 
+    flows.push_back(PresetNameFlow());
     return flows;
 }
 

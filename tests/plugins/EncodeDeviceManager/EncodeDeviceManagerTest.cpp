@@ -457,7 +457,7 @@ TEST_F(EncodeDeviceManagerTest, DevicesAddedAndRemovedAtRunTime)
     IChannelPtzState* ptz = kept->GetPtzState();
     ASSERT_NE(ptz, nullptr);
     EXPECT_EQ(again->GetPtzState(), ptz);
-    ptz->SetPresetName(4, "Gate");
+    ASSERT_TRUE(ptz->SetPresetName(4, "Gate"));
     EXPECT_TRUE(manager->ReleaseChannel(again));
     ASSERT_TRUE(manager->RemoveDevice(9));
     EXPECT_EQ(notices.Take(), (std::vector<std::pair<int, int>>{{Kind::DeviceRemoved, 9}}));
@@ -469,7 +469,24 @@ TEST_F(EncodeDeviceManagerTest, DevicesAddedAndRemovedAtRunTime)
     EXPECT_TRUE(kept->GetChannelInfo().loginInfo.password.empty());
     EXPECT_EQ(kept->GetPtzState(), ptz);
     EXPECT_EQ(ptz->GetPresetName(4), "Gate");
+    EXPECT_EQ(ptz->SetPresetName(4, "Gone").Code(), 2) << "the channel is gone";
+    EXPECT_EQ(ptz->GetPresetName(4), "Gate");
     EXPECT_TRUE(manager->ReleaseChannel(kept));
     EXPECT_FALSE(manager->RemoveDevice(9));
+
+    // A device added next gets the channel IDs again, each channel with a
+    // state of its own; the one left stays for the views that hold it.
+    row.id = 10;
+    row.loginInfo.address = "10.1.0.9";
+    manager->AddDevice(row);
+    manager->ReloginNow();
+    IAbstractChannel* reused = manager->GetChannel(133);
+    ASSERT_NE(reused, nullptr);
+    ASSERT_NE(reused->GetPtzState(), nullptr);
+    EXPECT_NE(reused->GetPtzState(), ptz);
+    EXPECT_EQ(reused->GetPtzState()->GetPresetName(4), "");
+    EXPECT_EQ(ptz->GetPresetName(4), "Gate");
+    EXPECT_TRUE(manager->ReleaseChannel(reused));
+    EXPECT_TRUE(manager->RemoveDevice(10));
     manager->RemoveDeviceListObserver(&notices);
 }

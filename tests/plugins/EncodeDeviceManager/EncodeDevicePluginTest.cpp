@@ -320,6 +320,70 @@ TEST(EncodeDevicePluginTest, ChannelStorageServerIsStoredAndSetAgainAtTheNextSta
     EXPECT_EQ(localdata_test::Scalar(path, "SELECT COUNT(*) FROM ChannelStorageServer"), 0);
 }
 
+// The names of a channel's presets are kept in the store (one from before
+// gains its table at the first write) as the local 8-bit text given, and read
+// again at the next start; a name the store refuses leaves the earlier one
+// and answers with the store's cause; a removed name and a removed device
+// take their rows with them.
+TEST(EncodeDevicePluginTest, PresetNamesAreStoredAndReadAgainAtTheNextStart)
+{
+    localdata_test::CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::string path = folder.Path("EncodeDevice");
+    localdata_test::Exec(path, "DROP TABLE IF EXISTS ChannelPresetName;"
+                               "INSERT INTO Device (ID, Name) VALUES (900, 'Kept'), (901, 'Other');"
+                               "INSERT INTO Channel (ID, DeviceID, ChannelNo, Name) VALUES "
+                               "(9001, 900, 1, 'C1'), (9002, 900, 2, 'C2'), (9101, 901, 1, 'D1');");
+    // Bytes of an 8-bit code page that are no UTF-8, and SQL's own quote.
+    const std::string local = "S\xFC"
+                              "dtor'); DROP TABLE Channel; --";
+    const auto ptz = [](CEncodeDevicePlugin& plugin, int channelID) -> orka6300::IChannelPtzState* {
+        auto* manager = dynamic_cast<CManager*>(plugin.GetDeviceManager());
+        return manager != nullptr ? manager->GetPtzState(channelID) : nullptr;
+    };
+    {
+        CEncodeDevicePlugin plugin;
+        ASSERT_TRUE(plugin.Prepare()) << plugin.GetPrepareError();
+        orka6300::IChannelPtzState* first = ptz(plugin, 9001);
+        orka6300::IChannelPtzState* other = ptz(plugin, 9101);
+        ASSERT_TRUE(first && other);
+        EXPECT_TRUE(first->SetPresetName(1, "Gate"));
+        EXPECT_TRUE(first->SetPresetName(255, local));
+        EXPECT_TRUE(first->SetPresetName(7, "Door"));
+        EXPECT_TRUE(first->SetPresetName(7, std::string())) << "removed";
+        EXPECT_TRUE(other->SetPresetName(3, "Yard"));
+        EXPECT_EQ(first->SetPresetName(256, "Beyond").Code(), 3);
+
+        localdata_test::Exec(path, "CREATE TRIGGER Refuse BEFORE INSERT ON ChannelPresetName "
+                                   "BEGIN SELECT RAISE(ABORT, 'name refused'); END;");
+        const orka6300::WriteAnswer refused = first->SetPresetName(1, "Gate 2");
+        EXPECT_FALSE(refused);
+        EXPECT_EQ(refused.Code(), 0);
+        EXPECT_EQ(refused.Store(), path);
+        EXPECT_NE(refused.Stored().Failure().message.find("name refused"), std::string::npos);
+        EXPECT_EQ(first->GetPresetName(1), "Gate") << "a refused name is not kept for the run";
+        localdata_test::Exec(path, "DROP TRIGGER Refuse;");
+        plugin.Release();
+    }
+
+    CEncodeDevicePlugin again;
+    ASSERT_TRUE(again.Prepare()) << again.GetPrepareError();
+    orka6300::IChannelPtzState* first = ptz(again, 9001);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetPresetName(1), "Gate");
+    EXPECT_EQ(first->GetPresetName(255), local);
+    EXPECT_EQ(first->GetPresetName(7), "");
+    EXPECT_EQ(ptz(again, 9002)->GetPresetName(1), "");
+    EXPECT_EQ(ptz(again, 9101)->GetPresetName(3), "Yard");
+    again.Release();
+    EXPECT_EQ(localdata_test::Scalar(path, "SELECT COUNT(*) FROM ChannelPresetName"), 3);
+
+    const orka6300::StoreResult deleted = CDeviceStore(path).DeleteDevice(900);
+    ASSERT_TRUE(deleted) << deleted.Failure().message;
+    EXPECT_EQ(localdata_test::Column(path, "SELECT ChannelID || '/' || Preset FROM ChannelPresetName"),
+              std::vector<std::string>{"9101/3"});
+}
+
 // The devices of a fresh store become groups once; a device whose group the
 // store refused keeps the import for the next start, while a device the
 // import did not run for (the entity model's code) does not.
