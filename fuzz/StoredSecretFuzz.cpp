@@ -2,6 +2,7 @@
 // secret store: sealed texts, earlier Base64 texts and password hashes.
 #include "Base/FileUtil.h"
 #include "Base/Log.h"
+#include "InputFile.h"
 #include "logical/Common/SecretStore.h"
 
 #include <log4cxx/level.h>
@@ -9,20 +10,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
-
-#include <unistd.h>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Base::details::CLog::InitLog(std::string("/nonexistent/log4cxx.properties"));
     log4cxx::Logger::getRootLogger()->setLevel(log4cxx::Level::getOff());
-    char pattern[] = "/tmp/orka-secretfuzz-XXXXXX";
-    const char* dir = ::mkdtemp(pattern);
-    if (!dir)
-        std::abort();
-    Base::FileUtil::InitCurExeDirUtf8(std::string(dir) + "/");
+    Base::FileUtil::InitCurExeDirUtf8(fuzz::ProcessFolder() + "/");
     return 0;
 }
 

@@ -57,11 +57,20 @@ seed() {
 # leaks out, and a second pass replays the whole corpus it grew with the slow
 # unwinder and the leak check on (a leak in the corpus stops it with a leak-*).
 export LSAN_OPTIONS=suppressions=$root/fuzz/lsan.supp
+# Each target runs with a temporary folder of its own, which must be empty
+# again after a run that ended without a finding (a target cleans up what it
+# made); it is removed either way.
+tmp=$build/tmp
+trap 'rm -rf "$tmp"' EXIT
 status=0
 for target in "${targets[@]}"; do
   corpus=$build/corpus/$target
   findings=$build/findings/$target
   mkdir -p "$corpus" "$findings"
+  rm -rf "$tmp"
+  mkdir -p "$tmp"
+  export TMPDIR=$tmp
+  found=0
   [ -n "$(ls -A "$corpus")" ] || seed "$target" "$corpus"
   extra=()
   [ "$target" != CapabilitySetFuzz ] || extra=(-dict="$root/fuzz/capability.dict")
@@ -71,6 +80,7 @@ for target in "${targets[@]}"; do
       -timeout=10 -rss_limit_mb=2048 -detect_leaks=0 -print_final_stats=1 -artifact_prefix="$findings/" \
       "$corpus" 2>"$build/$target.log"; then
     status=1
+    found=1
   fi
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/$target.log")
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$build/$target.log")
@@ -78,8 +88,14 @@ for target in "${targets[@]}"; do
   if ! ASAN_OPTIONS=fast_unwind_on_malloc=0 "$build/fuzz/$target" -runs=0 -timeout=60 -rss_limit_mb=2048 \
       -detect_leaks=1 -artifact_prefix="$findings/" "$corpus" 2>"$build/$target.leaks.log"; then
     status=1
+    found=1
     grep -E '^SUMMARY' "$build/$target.leaks.log" || true
   fi
+  if ((!found)) && [ -n "$(ls -A "$tmp")" ]; then
+    echo "left in the temporary folder:" $(ls -A "$tmp")
+    status=1
+  fi
+  rm -rf "$tmp"
   ls "$findings"
 done
 exit $status
