@@ -137,6 +137,20 @@ TEST(Log, LineAfterAShortWriteStartsOnANewLine)
         ::rmdir(tmpl);
         GTEST_SKIP() << "mounting a tmpfs needs root";
     }
+    // Gone on every way out, a failed check's too; detached even while a
+    // file on it is still open.
+    struct Unmount
+    {
+        const char* path;
+        const std::string previous = Base::FileUtil::GetCurExeDirUtf8();
+        ~Unmount()
+        {
+            CLog::UninitLog();
+            Base::FileUtil::InitCurExeDirUtf8(previous);
+            ::umount2(path, MNT_DETACH);
+            ::rmdir(path);
+        }
+    } unmount{tmpl};
     {
         std::ofstream cfg(dir + "log4cxx.properties");
         cfg << "log4j.rootLogger=INFO, file\n"
@@ -147,7 +161,6 @@ TEST(Log, LineAfterAShortWriteStartsOnANewLine)
     }
     // Room freed later.
     std::ofstream(dir + "filler") << std::string(8192, 'f');
-    const std::string previous = Base::FileUtil::GetCurExeDirUtf8();
     Base::FileUtil::InitCurExeDirUtf8(dir);
     EXPECT_TRUE(CLog::InitLog());
     auto size = [&dir] {
@@ -167,13 +180,10 @@ TEST(Log, LineAfterAShortWriteStartsOnANewLine)
     ::unlink((dir + "filler").c_str());
     ORKA_LOG_INFO("Kelm", "%s", "after the space came back");
     CLog::UninitLog();
-    Base::FileUtil::InitCurExeDirUtf8(previous);
     std::ifstream in(dir + "test.log");
     std::stringstream text;
     text << in.rdbuf();
     const std::string log = text.str();
-    ::umount(tmpl);
-    ::rmdir(tmpl);
     EXPECT_NE(std::string::npos, log.find("\nINFO [Kelm] after the space came back\n"))
         << log.substr(log.size() > 300 ? log.size() - 300 : 0);
 }
