@@ -89,11 +89,6 @@ bool CAlarmInputNode::SetSequence(int sequence)
     return true;
 }
 
-StoreResult CAlarmInputNode::SaveSequence()
-{
-    return AlarmInputNodeSession::UpdateSequence(m_sequence.load(), GetID());
-}
-
 int CAlarmInputNode::GetSequence() const { return IsValid() ? m_sequence.load() : -1; }
 
 WriteAnswer CAlarmInputNode::SetGroup(CGroup* group)

@@ -47,7 +47,6 @@ public:
 
     WriteAnswer SetName(const std::string& name);
     bool SetSequence(int sequence);
-    StoreResult SaveSequence();
     int GetSequence() const;
     WriteAnswer SetGroup(CGroup* group);
 

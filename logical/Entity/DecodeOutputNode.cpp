@@ -100,11 +100,6 @@ bool CDecodeOutputNode::SetSequence(int sequence)
     return true;
 }
 
-StoreResult CDecodeOutputNode::SaveSequence()
-{
-    return DecodeOutputNodeSession::UpdateSequence(m_sequence.load(), GetID());
-}
-
 int CDecodeOutputNode::GetSequence() const { return IsValid() ? m_sequence.load() : -1; }
 
 WriteAnswer CDecodeOutputNode::SetGroup(CGroup* group)

@@ -19,11 +19,12 @@
 namespace orka6300 {
 
 namespace {
-// Adds of one kind run one at a time across all groups (callers may be the GUI
-// thread and a plug-in's import): the limit check, the new ID (largest + 1)
-// and the row belong together. Recursive for the sub-system branch of an add.
+// A kind's changes run one at a time across all groups (callers may be the
+// GUI thread and a plug-in's import): the limit check, the new ID (largest +
+// 1), the rows and the order belong together. Recursive: a kind's write may
+// call another of its own.
 template <class Traits>
-std::recursive_mutex& AddMutex()
+std::recursive_mutex& KindMutex()
 {
     static std::recursive_mutex mutex;
     return mutex;
@@ -47,7 +48,7 @@ StoreResult DeleteCameraRow(int id)
     return StoreResult();
 }
 
-std::recursive_mutex& CameraChangeMutex() { return AddMutex<CameraContainerTraits>(); }
+std::recursive_mutex& CameraChangeMutex() { return KindMutex<CameraContainerTraits>(); }
 
 StoreResult WriteCameraOrder(const std::vector<int>& order)
 {
@@ -59,14 +60,34 @@ StoreResult WriteCameraOrder(const std::vector<int>& order)
     });
 }
 
-bool CameraContainerTraits::IsTotalFull() { return GetGroupManager()->IsCameraCountFull(); }
+// Cameras
+
 int CameraContainerTraits::AbsID(const Element& element) { return element.GetChannelID(); }
-// The camera's row went before it left the container; its rights go now.
-StoreResult CameraContainerTraits::DeleteRow(int id)
+int CameraContainerTraits::DeviceID(const Device& device) { return device.GetChannelID(); }
+bool CameraContainerTraits::HasSubsystemFace(Device* device)
 {
-    ForgetRights(id);
-    return StoreResult();
+    return dynamic_cast<IAbstractSubsystemChannel*>(device) != nullptr;
 }
+void CameraContainerTraits::FillRow(Row& row, Device* device)
+{
+    CopyToFixed129(row.Name, device->GetDeviceName() + "_" + device->GetChannelName());
+    row.ChannelID = device->GetChannelID();
+    CopyToFixed513(row.PID, device->GetPID());
+}
+CCamera* CameraContainerTraits::Make(const Row& row, Device* device, CGroup* group)
+{
+    const std::string name = FieldText(row.Name);
+    if (row.IsSubsystem)
+        return new CSubsystemCamera(row.ID, name, group, dynamic_cast<IAbstractSubsystemChannel*>(device),
+                                    row.Sequence);
+    return new CCamera(row.ID, name, group, device, row.Sequence);
+}
+StoreResult CameraContainerTraits::InsertRow(const Row& row) { return CameraSession::Insert(row); }
+StoreResult CameraContainerTraits::UpdateSequence(int sequence, int id)
+{
+    return CameraSession::UpdateSequence(sequence, id);
+}
+StoreResult CameraContainerTraits::DeleteRow(int id) { return CameraSession::Delete(id); }
 int CameraContainerTraits::MaxRowID() { return CameraSession::GetMaxID(); }
 unsigned CameraContainerTraits::TotalCount() { return GetGroupManager()->GetCameraCount(); }
 AbstractChannelStruct CameraContainerTraits::Describe(Device* device) { return device->GetChannelInfo(); }
@@ -76,6 +97,7 @@ void CameraContainerTraits::ForgetRights(int id)
     if (!UserPermissionSession::DeleteChannelPermissions(id))
         ORKA_LOG_WARN("jw", "The rights left for camera ID %d could not be cleared", id);
 }
+void CameraContainerTraits::AfterAdd(Base::CScopedRefptr<CCamera>& camera) { SyncPostCamera(&camera); }
 void CameraContainerTraits::AfterDestroy(int groupID, int id)
 {
     if (IEntityDeviceRegistry* registry = GetEntityDeviceRegistry())
@@ -83,15 +105,61 @@ void CameraContainerTraits::AfterDestroy(int groupID, int id)
     SyncDeleteCamera(groupID, id);
 }
 
-bool AlarmInputContainerTraits::IsTotalFull() { return GetGroupManager()->IsAlarmInputCountFull(); }
+// Alarm inputs
+
+std::recursive_mutex& AlarmInputContainerTraits::Mutex() { return KindMutex<AlarmInputContainerTraits>(); }
 int AlarmInputContainerTraits::AbsID(const Element& element) { return element.GetAbsAlarmInputID(); }
+int AlarmInputContainerTraits::DeviceID(const Device& device) { return device.GetAlarmInputID(); }
+void AlarmInputContainerTraits::FillRow(Row& row, Device* device)
+{
+    CopyToFixed129(row.Name, device->GetDeviceName() + "_" + device->GetAlarmInputName());
+    row.AbsAlarmInputID = device->GetAlarmInputID();
+    CopyToFixed513(row.PID, device->GetPID());
+}
+CAlarmInputNode* AlarmInputContainerTraits::Make(const Row& row, Device* device, CGroup* group)
+{
+    return new CAlarmInputNode(row.ID, FieldText(row.Name), group, device, row.Sequence);
+}
+StoreResult AlarmInputContainerTraits::InsertRow(const Row& row) { return AlarmInputNodeSession::Insert(row); }
+StoreResult AlarmInputContainerTraits::UpdateSequence(int sequence, int id)
+{
+    return AlarmInputNodeSession::UpdateSequence(sequence, id);
+}
 StoreResult AlarmInputContainerTraits::DeleteRow(int id) { return AlarmInputNodeSession::Delete(id); }
 int AlarmInputContainerTraits::MaxRowID() { return AlarmInputNodeSession::GetMaxID(); }
 unsigned AlarmInputContainerTraits::TotalCount() { return GetGroupManager()->GetAlarmInputCount(); }
 AbstractAlarmInputStruct AlarmInputContainerTraits::Describe(Device* device) { return device->GetAlarmInputInfo(); }
 
-bool DecodeOutputContainerTraits::IsTotalFull() { return GetGroupManager()->IsDecodeOutputCountFull(); }
+// Decode outputs
+
+std::recursive_mutex& DecodeOutputContainerTraits::Mutex() { return KindMutex<DecodeOutputContainerTraits>(); }
 int DecodeOutputContainerTraits::AbsID(const Element& element) { return element.GetAbsDecodeOutputID(); }
+int DecodeOutputContainerTraits::DeviceID(const Device& device) { return device.GetDecodeOutputID(); }
+bool DecodeOutputContainerTraits::HasSubsystemFace(Device* device)
+{
+    return dynamic_cast<IAbstractSubsystemDecodeOutput*>(device) != nullptr;
+}
+void DecodeOutputContainerTraits::FillRow(Row& row, Device* device)
+{
+    // A matrix output is named without its device.
+    CopyToFixed129(row.Name, row.IsSubsystem ? device->GetDecodeOutputName()
+                                             : device->GetDeviceName() + "_" + device->GetDecodeOutputName());
+    row.AbsDecodeOutputID = device->GetDecodeOutputID();
+    CopyToFixed513(row.PID, device->GetPID());
+}
+CDecodeOutputNode* DecodeOutputContainerTraits::Make(const Row& row, Device* device, CGroup* group)
+{
+    const std::string name = FieldText(row.Name);
+    if (row.IsSubsystem)
+        return new CSubsystemDecodeOutputNode(row.ID, name, group,
+                                              dynamic_cast<IAbstractSubsystemDecodeOutput*>(device), row.Sequence);
+    return new CDecodeOutputNode(row.ID, name, group, device, row.Sequence);
+}
+StoreResult DecodeOutputContainerTraits::InsertRow(const Row& row) { return DecodeOutputNodeSession::Insert(row); }
+StoreResult DecodeOutputContainerTraits::UpdateSequence(int sequence, int id)
+{
+    return DecodeOutputNodeSession::UpdateSequence(sequence, id);
+}
 StoreResult DecodeOutputContainerTraits::DeleteRow(int id) { return DecodeOutputNodeSession::Delete(id); }
 int DecodeOutputContainerTraits::MaxRowID() { return DecodeOutputNodeSession::GetMaxID(); }
 unsigned DecodeOutputContainerTraits::TotalCount() { return GetGroupManager()->GetDecodeOutputCount(); }
@@ -149,75 +217,157 @@ void CElementContainer<Traits>::AppendLoaded(Element* element)
 }
 
 template <class Traits>
-WriteAnswer CElementContainer<Traits>::CanAdd() const
+typename CElementContainer<Traits>::AddPlan
+CElementContainer<Traits>::PlanAdd(const std::vector<std::pair<Device*, bool>>& devices, int position) const
 {
-    if (GetCount() >= kMaxPerGroup)
-        return EntityCode(Traits::kGroupFullCode);
-    if (Traits::IsTotalFull())
-        return EntityCode(Traits::kTotalFullCode);
-    return WriteAnswer();
+    AddPlan plan;
+    plan.results.resize(devices.size());
+    GetList(plan.present);
+    plan.pos = ClampPosition(position, plan.present.size());
+    if (!m_group->IsValid()) {
+        for (Added& result : plan.results)
+            result.answer = EntityCode(2);
+        return plan;
+    }
+    unsigned count = static_cast<unsigned>(plan.present.size());
+    unsigned total = Traits::TotalCount();
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        Device* device = devices[i].first;
+        const bool subsystem = devices[i].second;
+        int code = 0;
+        if (device == nullptr || (subsystem && !Traits::HasSubsystemFace(device)))
+            code = 3;
+        else if (count >= kMaxPerGroup)
+            code = Traits::kGroupFullCode;
+        else if (total >= CGroupManager::kMaxElementCount)
+            code = Traits::kTotalFullCode;
+        else if (std::any_of(plan.present.begin(), plan.present.end(),
+                             [device](const ElementRef& element) { return element->IsBoundTo(device); }) ||
+                 std::any_of(plan.placed.begin(), plan.placed.end(), [device](const typename AddPlan::Placed& p) {
+                     return Traits::DeviceID(*p.device) == Traits::DeviceID(*device) &&
+                            p.device->GetPID() == device->GetPID();
+                 }))
+            code = Traits::kDuplicateCode;
+        if (code != 0) {
+            plan.results[i].answer = WriteAnswer::Code(code);
+            continue;
+        }
+        typename AddPlan::Placed placed{i, device, typename Traits::Row()};
+        placed.row.IsSubsystem = subsystem;
+        plan.placed.push_back(placed);
+        ++count;
+        ++total;
+    }
+    if (plan.placed.empty())
+        return plan;
+
+    // Each new row gets an ID past the table's largest, its group and its
+    // place from pos on; those left without an ID are turned away.
+    int id = Traits::MaxRowID();
+    if (id < 0) {
+        for (const auto& p : plan.placed)
+            plan.results[p.index].answer = WriteAnswer::Code(1);
+        plan.placed.clear();
+        return plan;
+    }
+    for (std::size_t k = 0; k < plan.placed.size(); ++k) {
+        if (!SessionUtil::NextID(id, id)) {
+            for (std::size_t rest = k; rest < plan.placed.size(); ++rest)
+                plan.results[plan.placed[rest].index].answer = WriteAnswer::Code(Traits::kTotalFullCode);
+            plan.placed.resize(k);
+            break;
+        }
+        typename Traits::Row& row = plan.placed[k].row;
+        row.ID = id;
+        row.GroupID = m_group->GetID();
+        row.Sequence = static_cast<int>(plan.pos + k);
+        Traits::FillRow(row, plan.placed[k].device);
+        // Rights left behind for this ID (by an earlier version or a crash) are not the new element's.
+        Traits::ForgetRights(id);
+    }
+    return plan;
 }
 
 template <class Traits>
-template <class Make, class Store>
-typename CElementContainer<Traits>::ElementRef CElementContainer<Traits>::InsertNew(Device* device, int position,
-                                                                                    int& newPosition, Make make,
-                                                                                    Store store, WriteAnswer& answer)
+StoreResult CElementContainer<Traits>::StoreAdd(const AddPlan& plan)
 {
-    CEntityWriteGuard guard(m_lock);
-    for (const auto& entry : m_byID) {
-        if (entry.second->IsBoundTo(device)) {
-            answer = EntityCode(Traits::kDuplicateCode);
-            return ElementRef();
+    StoreResult answer;
+    for (auto p = plan.placed.begin(); answer && p != plan.placed.end(); ++p)
+        answer = Traits::InsertRow(p->row);
+    if (plan.placed.empty())
+        return answer;
+    for (std::size_t j = plan.pos; answer && j < plan.present.size(); ++j)
+        answer = Traits::UpdateSequence(static_cast<int>(j + plan.placed.size()), plan.present[j]->GetID());
+    return answer;
+}
+
+template <class Traits>
+void CElementContainer<Traits>::PlaceAdd(AddPlan& plan)
+{
+    {
+        CEntityWriteGuard guard(m_lock);
+        auto at = m_inOrder.begin();
+        std::advance(at, std::min<std::size_t>(plan.pos, m_inOrder.size()));
+        for (const auto& p : plan.placed) {
+            ElementRef element(Traits::Make(p.row, p.device, m_group));
+            m_byID[p.row.ID] = element;
+            m_inOrder.insert(at, element);
+            Traits::Made(plan.results[p.index]) = element;
+        }
+        RenumberLocked();
+    }
+    for (const auto& p : plan.placed) {
+        Traits::AfterAdd(Traits::Made(plan.results[p.index]));
+        PostChange(Traits::kAdded, p.row.ID, p.row.Sequence);
+    }
+}
+
+template <class Traits>
+void CElementContainer<Traits>::RefuseAdd(AddPlan& plan, const StoreResult& refused)
+{
+    for (const auto& p : plan.placed)
+        plan.results[p.index].answer = refused;
+    plan.placed.clear();
+}
+
+template <class Traits>
+std::vector<typename Traits::Added> CElementContainer<Traits>::Add(const std::vector<std::pair<Device*, bool>>& devices,
+                                                                   int position)
+{
+    std::lock_guard<std::recursive_mutex> serialise(Traits::Mutex());
+    AddPlan plan = PlanAdd(devices, position);
+    if (!plan.placed.empty()) {
+        if (StoreResult stored =
+                SessionUtil::InSavepoint(GetEntityDBConn(), "AddElements", [&plan] { return StoreAdd(plan); });
+            !stored)
+            RefuseAdd(plan, stored);
+        else
+            PlaceAdd(plan);
+    }
+    // The last code turned away is the last error, for the readers of codes.
+    for (auto it = plan.results.rbegin(); it != plan.results.rend(); ++it) {
+        if (it->answer.Code() != 0) {
+            SetEntityError(it->answer.Code());
+            break;
         }
     }
-    const int maxID = Traits::MaxRowID();
-    if (maxID < 0) {
-        answer = EntityCode(1);
-        return ElementRef();
-    }
-    int id;
-    if (!SessionUtil::NextID(maxID, id)) {
-        answer = EntityCode(Traits::kTotalFullCode);
-        return ElementRef();
-    }
-    // Rights left behind for this ID (by an earlier version or a crash) are not the new element's.
-    Traits::ForgetRights(id);
-    const unsigned pos = ClampPosition(position, m_inOrder.size());
-    ElementRef element(make(id, pos));
-    if (StoreResult stored = store(*element); !stored) {
-        element->DetachDevice();
-        CDestroyEntityTask::Post(element);
-        answer = std::move(stored);
-        return ElementRef();
-    }
-    m_byID[element->GetID()] = element;
-    auto at = m_inOrder.begin();
-    std::advance(at, pos);
-    at = m_inOrder.insert(at, element);
-    int n = static_cast<int>(pos);
-    for (++at; at != m_inOrder.end(); ++at)
-        (*at)->SetSequence(++n);
-    newPosition = static_cast<int>(pos);
-    return element;
+    return std::move(plan.results);
 }
 
 template <class Traits>
-void CElementContainer<Traits>::Destroy(const ElementRef& element, bool rowDeleted)
+void CElementContainer<Traits>::Destroy(const ElementRef& element)
 {
     const int id = element->GetID();
     element->DetachDevice();
     CDestroyEntityTask::Post(element);
-    // What the element keeps in other stores (a camera's rights) goes too;
-    // a refusal is logged.
-    if (!rowDeleted && !Traits::DeleteRow(id))
-        ORKA_LOG_WARN("jw", "The row of element %d was left after its group", id);
+    // What the element keeps in other stores (a camera's rights) goes too.
+    Traits::ForgetRights(id);
     PostChange(Traits::kRemoved, id, -1);
     Traits::AfterDestroy(m_group->GetID(), id);
 }
 
 template <class Traits>
-WriteAnswer CElementContainer<Traits>::Delete(int id)
+WriteAnswer CElementContainer<Traits>::Remove(int id, bool deleteRow)
 {
     ElementRef element;
     {
@@ -227,26 +377,53 @@ WriteAnswer CElementContainer<Traits>::Delete(int id)
             return EntityCode(Traits::kNotFoundCode);
         element = found->second;
         // Gone from the store first: an element the store keeps stays listed.
-        if (StoreResult stored = Traits::DeleteRow(id); !stored)
-            return stored;
+        if (deleteRow) {
+            if (StoreResult stored = Traits::DeleteRow(id); !stored)
+                return stored;
+        }
         m_byID.erase(found);
         m_inOrder.remove(element);
+        RenumberLocked();
     }
-    Destroy(element, true);
-    CEntityReadGuard guard(m_lock);
-    RenumberLocked();
+    Destroy(element);
     return WriteAnswer();
 }
 
 template <class Traits>
-bool CElementContainer<Traits>::DeleteAll()
+WriteAnswer CElementContainer<Traits>::Delete(int id)
 {
-    CEntityWriteGuard guard(m_lock);
-    for (const auto& entry : m_byID)
-        Destroy(entry.second, false);
-    m_byID.clear();
-    m_inOrder.clear();
-    return true;
+    return Remove(id, true);
+}
+
+template <class Traits>
+WriteAnswer CElementContainer<Traits>::DeleteAll()
+{
+    std::lock_guard<std::recursive_mutex> serialise(Traits::Mutex());
+    const std::vector<int> ids = Order();
+    if (StoreResult stored = SessionUtil::InSavepoint(GetEntityDBConn(), "DeleteElements",
+                                                      [&ids] {
+                                                          StoreResult answer;
+                                                          for (auto id = ids.begin(); answer && id != ids.end(); ++id)
+                                                              answer = Traits::DeleteRow(*id);
+                                                          return answer;
+                                                      });
+        !stored)
+        return stored;
+    DropAll();
+    return WriteAnswer();
+}
+
+template <class Traits>
+void CElementContainer<Traits>::DropAll()
+{
+    std::list<ElementRef> gone;
+    {
+        CEntityWriteGuard guard(m_lock);
+        gone.swap(m_inOrder);
+        m_byID.clear();
+    }
+    for (const ElementRef& element : gone)
+        Destroy(element);
 }
 
 template <class Traits>
@@ -297,8 +474,19 @@ bool CElementContainer<Traits>::GetList(std::vector<ElementRef>& list) const
 }
 
 template <class Traits>
+std::vector<int> CElementContainer<Traits>::Order() const
+{
+    std::vector<int> order;
+    CEntityReadGuard guard(m_lock);
+    for (const ElementRef& element : m_inOrder)
+        order.push_back(element->GetID());
+    return order;
+}
+
+template <class Traits>
 typename CElementContainer<Traits>::ElementRef CElementContainer<Traits>::Take(int id)
 {
+    std::lock_guard<std::recursive_mutex> serialise(Traits::Mutex());
     ElementRef element;
     {
         CEntityWriteGuard guard(m_lock);
@@ -308,9 +496,6 @@ typename CElementContainer<Traits>::ElementRef CElementContainer<Traits>::Take(i
         element = found->second;
         m_byID.erase(found);
         m_inOrder.remove(element);
-    }
-    {
-        CEntityReadGuard guard(m_lock);
         RenumberLocked();
     }
     PostChange(Traits::kRemoved, id, -1);
@@ -322,6 +507,7 @@ WriteAnswer CElementContainer<Traits>::Put(const ElementRef& element, int positi
 {
     if (!element)
         return WriteAnswer::Code(Traits::kNotFoundCode);
+    std::lock_guard<std::recursive_mutex> serialise(Traits::Mutex());
     int reported = position;
     {
         CEntityWriteGuard guard(m_lock);
@@ -356,6 +542,7 @@ WriteAnswer CElementContainer<Traits>::Put(const ElementRef& element, int positi
 template <class Traits>
 WriteAnswer CElementContainer<Traits>::MoveTo(int id, int position)
 {
+    std::lock_guard<std::recursive_mutex> serialise(Traits::Mutex());
     CEntityWriteGuard guard(m_lock);
     auto it = m_inOrder.begin();
     while (it != m_inOrder.end() && (*it)->GetID() != id)
@@ -376,15 +563,6 @@ WriteAnswer CElementContainer<Traits>::MoveTo(int id, int position)
 }
 
 template <class Traits>
-void CElementContainer<Traits>::SaveSequences() const
-{
-    CEntityReadGuard guard(m_lock);
-    for (const ElementRef& element : m_inOrder)
-        if (!element->SaveSequence())
-            ORKA_LOG_WARN("jw", "The position of element %d could not be stored", element->GetID());
-}
-
-template <class Traits>
 void CElementContainer<Traits>::ReleaseAll()
 {
     CEntityWriteGuard guard(m_lock);
@@ -394,24 +572,42 @@ void CElementContainer<Traits>::ReleaseAll()
     m_inOrder.clear();
 }
 
-// The cameras' order in one write (it was stored with each change; this
-// writes the order the load gave).
-template <>
-void CElementContainer<CameraContainerTraits>::SaveSequences() const
-{
-    std::vector<int> order;
-    {
-        CEntityReadGuard guard(m_lock);
-        for (const ElementRef& element : m_inOrder)
-            order.push_back(element->GetID());
-    }
-    if (!WriteCameraOrder(order))
-        ORKA_LOG_WARN("Entity", "The order of the cameras of group %d stays as last stored", m_group->GetID());
-}
-
 template class CElementContainer<CameraContainerTraits>;
 template class CElementContainer<AlarmInputContainerTraits>;
 template class CElementContainer<DecodeOutputContainerTraits>;
+
+namespace {
+// The devices of an add with whether each becomes a sub-system element:
+// one that says it is one.
+template <class Device>
+std::vector<std::pair<Device*, bool>> AsTheyAre(const std::vector<Device*>& devices)
+{
+    std::vector<std::pair<Device*, bool>> entries;
+    for (Device* device : devices)
+        entries.emplace_back(device, device != nullptr && device->IsSubsystemElement());
+    return entries;
+}
+
+// The new elements' IDs in the devices' order, -1 where nothing was added.
+template <class Traits>
+bool NewIDs(std::vector<int>& newIDs, std::vector<typename Traits::Added> added)
+{
+    newIDs.assign(added.size(), -1);
+    for (std::size_t i = 0; i < added.size(); ++i)
+        if (Traits::Made(added[i]))
+            newIDs[i] = Traits::Made(added[i])->GetID();
+    return true;
+}
+
+// One device's add: its element, or null with answer (when given) saying why.
+template <class Traits>
+Base::CScopedRefptr<typename Traits::Element> OneAdded(std::vector<typename Traits::Added> added, WriteAnswer* answer)
+{
+    if (answer != nullptr)
+        *answer = std::move(added.front().answer);
+    return Traits::Made(added.front());
+}
+} // namespace
 
 // Cameras
 
@@ -429,206 +625,26 @@ void CCameraContainer::Load(const std::vector<CameraInfo>& rows)
     }
 }
 
-std::vector<int> CCameraContainer::Order() const
-{
-    std::vector<int> order;
-    CEntityReadGuard guard(m_lock);
-    for (const ElementRef& camera : m_inOrder)
-        order.push_back(camera->GetID());
-    return order;
-}
-
-// A channel an add lets in: its row, and the channel seen as a sub-system
-// channel for a sub-system camera.
-struct CameraPlacement
-{
-    std::size_t index;
-    IAbstractChannel* channel;
-    IAbstractSubsystemChannel* subsystem;
-    CameraInfo row;
-};
-
-namespace {
-using Placement = CameraPlacement;
-
-bool SameChannel(const IAbstractChannel* a, const IAbstractChannel* b)
-{
-    return a->GetChannelID() == b->GetChannelID() && a->GetPID() == b->GetPID();
-}
-
-// The channels the limits and the duplicate rule let in, in their order;
-// each one turned away gets its code in results.
-std::vector<Placement> AdmitChannels(const std::vector<std::pair<IAbstractChannel*, bool>>& channels,
-                                     const std::vector<CCameraContainer::ElementRef>& present,
-                                     std::vector<CameraAdd>& results)
-{
-    unsigned count = static_cast<unsigned>(present.size());
-    unsigned total = GetGroupManager()->GetCameraCount();
-    std::vector<Placement> placed;
-    for (std::size_t i = 0; i < channels.size(); ++i) {
-        IAbstractChannel* channel = channels[i].first;
-        IAbstractSubsystemChannel* subsystem =
-            channels[i].second ? dynamic_cast<IAbstractSubsystemChannel*>(channel) : nullptr;
-        int code = 0;
-        if (channel == nullptr || (channels[i].second && subsystem == nullptr))
-            code = 3;
-        else if (count >= CCameraContainer::kMaxPerGroup)
-            code = CameraContainerTraits::kGroupFullCode;
-        else if (total >= CGroupManager::kMaxElementCount)
-            code = CameraContainerTraits::kTotalFullCode;
-        else if (std::any_of(
-                     present.begin(), present.end(),
-                     [channel](const CCameraContainer::ElementRef& camera) { return camera->IsBoundTo(channel); }) ||
-                 std::any_of(placed.begin(), placed.end(),
-                             [channel](const Placement& p) { return SameChannel(p.channel, channel); }))
-            code = CameraContainerTraits::kDuplicateCode;
-        if (code != 0) {
-            results[i].answer = WriteAnswer::Code(code);
-            continue;
-        }
-        placed.push_back({i, channel, subsystem, CameraInfo()});
-        ++count;
-        ++total;
-    }
-    return placed;
-}
-
-// Gives each placed channel its row: a new ID past the table's largest, its
-// name, channel and place from pos on. Those left without an ID are turned
-// away with their code and dropped.
-void MakeRows(std::vector<Placement>& placed, int groupID, unsigned pos, std::vector<CameraAdd>& results)
-{
-    if (placed.empty())
-        return;
-    int id = CameraContainerTraits::MaxRowID();
-    if (id < 0) {
-        for (const Placement& p : placed)
-            results[p.index].answer = WriteAnswer::Code(1);
-        placed.clear();
-        return;
-    }
-    for (std::size_t k = 0; k < placed.size(); ++k) {
-        if (!SessionUtil::NextID(id, id)) {
-            for (std::size_t rest = k; rest < placed.size(); ++rest)
-                results[placed[rest].index].answer = WriteAnswer::Code(CameraContainerTraits::kTotalFullCode);
-            placed.resize(k);
-            return;
-        }
-        CameraInfo& row = placed[k].row;
-        row.ID = id;
-        row.GroupID = groupID;
-        CopyToFixed129(row.Name, placed[k].channel->GetDeviceName() + "_" + placed[k].channel->GetChannelName());
-        row.ChannelID = placed[k].channel->GetChannelID();
-        CopyToFixed513(row.PID, placed[k].channel->GetPID());
-        row.IsSubsystem = placed[k].subsystem != nullptr;
-        row.Sequence = static_cast<int>(pos + k);
-    }
-}
-
-// The new rows and the places of the cameras after them: all of them, or none.
-StoreResult StoreRows(const std::vector<Placement>& placed, const std::vector<CCameraContainer::ElementRef>& present,
-                      unsigned pos)
-{
-    // Rights left behind for these IDs (by an earlier version or a crash) are not the new cameras'.
-    for (const Placement& p : placed)
-        CameraContainerTraits::ForgetRights(p.row.ID);
-    return CameraSession::InOneWrite([&] {
-        StoreResult answer;
-        for (auto p = placed.begin(); answer && p != placed.end(); ++p)
-            answer = CameraSession::Insert(p->row);
-        for (std::size_t j = pos; answer && j < present.size(); ++j)
-            answer = CameraSession::UpdateSequence(static_cast<int>(j + placed.size()), present[j]->GetID());
-        return answer;
-    });
-}
-} // namespace
-
-void CCameraContainer::InsertStored(const std::vector<CameraPlacement>& placed, unsigned pos,
-                                    std::vector<CameraAdd>& results)
-{
-    CEntityWriteGuard guard(m_lock);
-    auto at = m_inOrder.begin();
-    std::advance(at, pos);
-    for (const Placement& p : placed) {
-        const std::string name = FieldText(p.row.Name);
-        ElementRef camera(p.subsystem ? new CSubsystemCamera(p.row.ID, name, m_group, p.subsystem, p.row.Sequence)
-                                      : new CCamera(p.row.ID, name, m_group, p.channel, p.row.Sequence));
-        m_byID[p.row.ID] = camera;
-        m_inOrder.insert(at, camera);
-        results[p.index].camera = camera;
-    }
-    int n = static_cast<int>(pos + placed.size());
-    for (; at != m_inOrder.end(); ++at)
-        (*at)->SetSequence(n++);
-}
-
-std::vector<CameraAdd> CCameraContainer::AddChannels(const std::vector<std::pair<IAbstractChannel*, bool>>& channels,
-                                                     int position)
-{
-    std::lock_guard<std::recursive_mutex> serialise(CameraChangeMutex());
-    std::vector<CameraAdd> results(channels.size());
-    std::vector<ElementRef> present;
-    GetList(present);
-    std::vector<Placement> placed = AdmitChannels(channels, present, results);
-    const unsigned pos = ClampPosition(position, present.size());
-    MakeRows(placed, m_group->GetID(), pos, results);
-    if (!placed.empty()) {
-        const StoreResult stored = StoreRows(placed, present, pos);
-        if (!stored) {
-            for (const Placement& p : placed)
-                results[p.index].answer = stored;
-            placed.clear();
-        }
-    }
-    if (!placed.empty())
-        InsertStored(placed, pos, results);
-    for (const Placement& p : placed) {
-        SyncPostCamera(&results[p.index].camera);
-        PostChange(CameraContainerTraits::kAdded, p.row.ID, p.row.Sequence);
-    }
-    // The last code turned away is the last error, for the readers of codes.
-    for (auto it = results.rbegin(); it != results.rend(); ++it) {
-        if (it->answer.Code() != 0) {
-            SetEntityError(it->answer.Code());
-            break;
-        }
-    }
-    return results;
-}
-
 std::vector<CameraAdd> CCameraContainer::AddCameras(const std::vector<IAbstractChannel*>& channels, int position)
 {
-    std::vector<std::pair<IAbstractChannel*, bool>> entries;
-    for (IAbstractChannel* channel : channels)
-        entries.emplace_back(channel, channel != nullptr && channel->IsSubsystemElement());
-    return AddChannels(entries, position);
+    return Add(AsTheyAre(channels), position);
 }
 
 Base::CScopedRefptr<CCamera> CCameraContainer::AddCamera(IAbstractChannel* channel, int position, WriteAnswer* answer)
 {
-    CameraAdd added = AddCameras(std::vector<IAbstractChannel*>{channel}, position).front();
-    if (answer != nullptr)
-        *answer = std::move(added.answer);
-    return added.camera;
+    return OneAdded<CameraContainerTraits>(AddCameras(std::vector<IAbstractChannel*>{channel}, position), answer);
 }
 
 Base::CScopedRefptr<CSubsystemCamera> CCameraContainer::AddSubsystemCamera(IAbstractSubsystemChannel* channel,
                                                                            int position, WriteAnswer* answer)
 {
-    CameraAdd added = AddChannels({{channel, true}}, position).front();
-    if (answer != nullptr)
-        *answer = std::move(added.answer);
-    return Base::CScopedRefptr<CSubsystemCamera>(static_cast<CSubsystemCamera*>(added.camera.get()));
+    Base::CScopedRefptr<CCamera> added = OneAdded<CameraContainerTraits>(Add({{channel, true}}, position), answer);
+    return Base::CScopedRefptr<CSubsystemCamera>(static_cast<CSubsystemCamera*>(added.get()));
 }
 
 bool CCameraContainer::AddCameras(std::vector<int>& newIDs, const std::vector<IAbstractChannel*>& channels)
 {
-    newIDs.assign(channels.size(), -1);
-    const std::vector<CameraAdd> added = AddCameras(channels, -1);
-    for (std::size_t i = 0; i < added.size(); ++i)
-        if (added[i].camera)
-            newIDs[i] = added[i].camera->GetID();
-    return true;
+    return NewIDs<CameraContainerTraits>(newIDs, AddCameras(channels, -1));
 }
 
 namespace {
@@ -655,23 +671,7 @@ WriteAnswer CCameraContainer::DeleteCamera(int id)
     });
     if (!stored)
         return stored;
-    return Delete(id);
-}
-
-WriteAnswer CCameraContainer::DeleteAllCameras()
-{
-    std::lock_guard<std::recursive_mutex> serialise(CameraChangeMutex());
-    const std::vector<int> order = Order();
-    StoreResult stored = CameraSession::InOneWrite([&order] {
-        StoreResult answer;
-        for (auto id = order.begin(); answer && id != order.end(); ++id)
-            answer = CameraSession::Delete(*id);
-        return answer;
-    });
-    if (!stored)
-        return stored;
-    DeleteAll();
-    return WriteAnswer();
+    return Remove(id, false);
 }
 
 WriteAnswer CCameraContainer::MoveCameraTo(int id, int position)
@@ -717,37 +717,25 @@ void CAlarmInputNodeContainer::Load(const std::vector<AlarmInputNodeInfo>& rows)
                                          row.Sequence));
 }
 
-Base::CScopedRefptr<CAlarmInputNode> CAlarmInputNodeContainer::AddAlarmInput(IAbstractAlarmInput* device, int position,
-                                                                             WriteAnswer* told)
+std::vector<AlarmInputAdd> CAlarmInputNodeContainer::AddAlarmInputs(const std::vector<IAbstractAlarmInput*>& devices,
+                                                                    int position)
 {
-    std::lock_guard<std::recursive_mutex> serialise(AddMutex<AlarmInputContainerTraits>());
-    WriteAnswer ignored;
-    WriteAnswer& answer = told != nullptr ? *told : ignored;
-    answer = device == nullptr ? WriteAnswer::Code(3) : CanAdd();
-    if (!answer)
-        return nullptr;
-    int pos = -1;
-    Base::CScopedRefptr<CAlarmInputNode> element = InsertNew(
-        device, position, pos,
-        [&](int id, unsigned at) {
-            const std::string name = device->GetDeviceName() + "_" + device->GetAlarmInputName();
-            return new CAlarmInputNode(id, name, m_group, device, static_cast<int>(at));
-        },
-        [&](const CAlarmInputNode& made) {
-            return AlarmInputNodeSession::Insert(AlarmInputNodeInfo(made.GetID(), m_group->GetID(), made.GetName(),
-                                                                    device->GetAlarmInputID(), device->GetPID()));
-        },
-        answer);
-    if (!element)
-        return nullptr;
-    PostChange(AlarmInputContainerTraits::kAdded, element->GetID(), pos);
-    return element;
+    return Add(AsTheyAre(devices), position);
+}
+
+Base::CScopedRefptr<CAlarmInputNode> CAlarmInputNodeContainer::AddAlarmInput(IAbstractAlarmInput* device, int position,
+                                                                             WriteAnswer* answer)
+{
+    // No device is no add, and no error of the entity model's.
+    if (device == nullptr)
+        return NotMade(answer, WriteAnswer::Code(3));
+    return OneAdded<AlarmInputContainerTraits>(AddAlarmInputs({device}, position), answer);
 }
 
 bool CAlarmInputNodeContainer::AddAlarmInputs(std::vector<int>& newIDs,
                                               const std::vector<IAbstractAlarmInput*>& devices)
 {
-    return AddEach(newIDs, devices, [this](IAbstractAlarmInput* device) { return AddAlarmInput(device, -1); });
+    return NewIDs<AlarmInputContainerTraits>(newIDs, AddAlarmInputs(devices, -1));
 }
 
 // Decode outputs
@@ -766,70 +754,29 @@ void CDecodeOutputNodeContainer::Load(const std::vector<DecodeOutputNodeInfo>& r
 }
 
 Base::CScopedRefptr<CDecodeOutputNode> CDecodeOutputNodeContainer::AddDecodeOutput(IAbstractDecodeOutput* device,
-                                                                                   int position, WriteAnswer* told)
+                                                                                   int position, WriteAnswer* answer)
 {
-    std::lock_guard<std::recursive_mutex> serialise(AddMutex<DecodeOutputContainerTraits>());
-    if (device != nullptr && device->IsSubsystemElement())
-        return AddSubsystemDecodeOutput(dynamic_cast<IAbstractSubsystemDecodeOutput*>(device), position, told);
-    WriteAnswer ignored;
-    WriteAnswer& answer = told != nullptr ? *told : ignored;
-    answer = device == nullptr ? WriteAnswer::Code(3) : CanAdd();
-    if (!answer)
-        return nullptr;
-    int pos = -1;
-    Base::CScopedRefptr<CDecodeOutputNode> element = InsertNew(
-        device, position, pos,
-        [&](int id, unsigned at) {
-            const std::string name = device->GetDeviceName() + "_" + device->GetDecodeOutputName();
-            return new CDecodeOutputNode(id, name, m_group, device, static_cast<int>(at));
-        },
-        [&](const CDecodeOutputNode& made) {
-            return DecodeOutputNodeSession::Insert(DecodeOutputNodeInfo(made.GetID(), m_group->GetID(), made.GetName(),
-                                                                        device->GetDecodeOutputID(), device->GetPID()));
-        },
-        answer);
-    if (!element)
-        return nullptr;
-    PostChange(DecodeOutputContainerTraits::kAdded, element->GetID(), pos);
-    return element;
+    if (device == nullptr)
+        return NotMade(answer, WriteAnswer::Code(3));
+    return OneAdded<DecodeOutputContainerTraits>(Add(AsTheyAre(std::vector<IAbstractDecodeOutput*>{device}), position),
+                                                 answer);
 }
 
 Base::CScopedRefptr<CSubsystemDecodeOutputNode>
 CDecodeOutputNodeContainer::AddSubsystemDecodeOutput(IAbstractSubsystemDecodeOutput* device, int position,
-                                                     WriteAnswer* told)
+                                                     WriteAnswer* answer)
 {
-    std::lock_guard<std::recursive_mutex> serialise(AddMutex<DecodeOutputContainerTraits>());
-    WriteAnswer ignored;
-    WriteAnswer& answer = told != nullptr ? *told : ignored;
-    answer = device == nullptr ? WriteAnswer::Code(3) : CanAdd();
-    if (!answer)
-        return nullptr;
-    int pos = -1;
-    Base::CScopedRefptr<CSubsystemDecodeOutputNode> element;
-    Base::CScopedRefptr<CDecodeOutputNode> added = InsertNew(
-        device, position, pos,
-        [&](int id, unsigned at) {
-            element = new CSubsystemDecodeOutputNode(id, device->GetDecodeOutputName(), m_group, device,
-                                                     static_cast<int>(at));
-            return element.get();
-        },
-        [&](const CDecodeOutputNode& made) {
-            DecodeOutputNodeInfo row(made.GetID(), m_group->GetID(), made.GetName(), device->GetDecodeOutputID(),
-                                     device->GetPID());
-            row.IsSubsystem = true;
-            return DecodeOutputNodeSession::Insert(row);
-        },
-        answer);
-    if (!added)
-        return nullptr;
-    PostChange(DecodeOutputContainerTraits::kAdded, element->GetID(), pos);
-    return element;
+    if (device == nullptr)
+        return NotMade(answer, WriteAnswer::Code(3));
+    Base::CScopedRefptr<CDecodeOutputNode> added =
+        OneAdded<DecodeOutputContainerTraits>(Add({{device, true}}, position), answer);
+    return Base::CScopedRefptr<CSubsystemDecodeOutputNode>(static_cast<CSubsystemDecodeOutputNode*>(added.get()));
 }
 
 bool CDecodeOutputNodeContainer::AddDecodeOutputs(std::vector<int>& newIDs,
                                                   const std::vector<IAbstractDecodeOutput*>& devices)
 {
-    return AddEach(newIDs, devices, [this](IAbstractDecodeOutput* device) { return AddDecodeOutput(device, -1); });
+    return NewIDs<DecodeOutputContainerTraits>(newIDs, Add(AsTheyAre(devices), -1));
 }
 
 } // namespace orka6300

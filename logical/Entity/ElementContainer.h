@@ -7,10 +7,17 @@
 //
 // Invariants while no operation runs: the map and the list hold the same
 // elements; the element at list position i has Sequence i in memory; each
-// element's group is the container's group. The cameras' rows are changed
-// first: an add, delete or move of cameras (with the renumbering it brings)
-// is written in one write, and memory follows only when the store took it;
-// the other kinds' Sequence columns are written only by SaveSequences.
+// element's group is the container's group. An add or a delete of several
+// elements is one write, taken under the kind's lock (Traits::Mutex) and
+// stored before memory changes; memory follows only when the store took it.
+// The cameras' moves are stored as they are made; the other kinds' moves
+// within a group reach the Sequence columns with the orders written when the
+// group manager unloads or detaches its devices.
+//
+// Locks, outermost first: the group manager's add lock, the kinds' locks
+// (cameras, alarm inputs, decode outputs), the group manager's lock, a
+// container's lock, an element's lock, and last the connection: nothing
+// takes an entity lock or a kind's lock while it holds the connection.
 
 #include <list>
 #include <map>
@@ -45,15 +52,34 @@ StoreResult DeleteCameraRow(int id);
 
 // The cameras' adds, deletes and moves run one at a time across all groups:
 // each reads the order it writes, and the new ID (largest + 1), with no other
-// change in between. Taken before the group manager's and the containers'
-// locks.
+// change in between (CameraContainerTraits::Mutex).
 std::recursive_mutex& CameraChangeMutex();
+
+// What became of one device of an add: its new element, or the answer that
+// refused it (the entity model's code, or the store's refusal).
+struct CameraAdd
+{
+    Base::CScopedRefptr<CCamera> camera;
+    WriteAnswer answer;
+};
+struct AlarmInputAdd
+{
+    Base::CScopedRefptr<CAlarmInputNode> alarmInput;
+    WriteAnswer answer;
+};
+struct DecodeOutputAdd
+{
+    Base::CScopedRefptr<CDecodeOutputNode> decodeOutput;
+    WriteAnswer answer;
+};
 
 // What sets the three element kinds apart.
 struct CameraContainerTraits
 {
     typedef CCamera Element;
     typedef IAbstractChannel Device;
+    typedef CameraInfo Row;
+    typedef CameraAdd Added;
     enum
     {
         kAdded = 1,
@@ -66,11 +92,21 @@ struct CameraContainerTraits
         kParamSlot = 0,          // the notification field that carries the ID
         kPutReportsAppended = 0, // a put at -1 is reported with position -1
     };
-    static bool IsTotalFull();
+    static std::recursive_mutex& Mutex() { return CameraChangeMutex(); }
+    static Base::CScopedRefptr<CCamera>& Made(Added& added) { return added.camera; }
     static int AbsID(const Element& element);
+    static int DeviceID(const Device& device);
+    // Whether the device can be a sub-system element (its sub-system face).
+    static bool HasSubsystemFace(Device* device);
+    // The row's name, device-side ID and PID (its other columns are set).
+    static void FillRow(Row& row, Device* device);
+    static Element* Make(const Row& row, Device* device, CGroup* group);
+    static StoreResult InsertRow(const Row& row);
+    static StoreResult UpdateSequence(int sequence, int id);
     static StoreResult DeleteRow(int id);
     static int MaxRowID();
     static void ForgetRights(int id);
+    static void AfterAdd(Base::CScopedRefptr<CCamera>& camera);
     static void AfterDestroy(int groupID, int id);
     // What an import of this kind counts over the installation and records.
     typedef AbstractChannelStruct Info;
@@ -84,6 +120,8 @@ struct AlarmInputContainerTraits
 {
     typedef CAlarmInputNode Element;
     typedef IAbstractAlarmInput Device;
+    typedef AlarmInputNodeInfo Row;
+    typedef AlarmInputAdd Added;
     enum
     {
         kAdded = 4,
@@ -96,11 +134,19 @@ struct AlarmInputContainerTraits
         kParamSlot = 1,
         kPutReportsAppended = 1,
     };
-    static bool IsTotalFull();
+    static std::recursive_mutex& Mutex();
+    static Base::CScopedRefptr<CAlarmInputNode>& Made(Added& added) { return added.alarmInput; }
     static int AbsID(const Element& element);
+    static int DeviceID(const Device& device);
+    static bool HasSubsystemFace(Device*) { return false; }
+    static void FillRow(Row& row, Device* device);
+    static Element* Make(const Row& row, Device* device, CGroup* group);
+    static StoreResult InsertRow(const Row& row);
+    static StoreResult UpdateSequence(int sequence, int id);
     static StoreResult DeleteRow(int id);
     static int MaxRowID();
     static void ForgetRights(int) {}
+    static void AfterAdd(Base::CScopedRefptr<CAlarmInputNode>&) {}
     static void AfterDestroy(int, int) {}
     // What an import of this kind counts over the installation and records.
     typedef AbstractAlarmInputStruct Info;
@@ -114,6 +160,8 @@ struct DecodeOutputContainerTraits
 {
     typedef CDecodeOutputNode Element;
     typedef IAbstractDecodeOutput Device;
+    typedef DecodeOutputNodeInfo Row;
+    typedef DecodeOutputAdd Added;
     enum
     {
         kAdded = 7,
@@ -126,11 +174,19 @@ struct DecodeOutputContainerTraits
         kParamSlot = 2,
         kPutReportsAppended = 1,
     };
-    static bool IsTotalFull();
+    static std::recursive_mutex& Mutex();
+    static Base::CScopedRefptr<CDecodeOutputNode>& Made(Added& added) { return added.decodeOutput; }
     static int AbsID(const Element& element);
+    static int DeviceID(const Device& device);
+    static bool HasSubsystemFace(Device* device);
+    static void FillRow(Row& row, Device* device);
+    static Element* Make(const Row& row, Device* device, CGroup* group);
+    static StoreResult InsertRow(const Row& row);
+    static StoreResult UpdateSequence(int sequence, int id);
     static StoreResult DeleteRow(int id);
     static int MaxRowID();
     static void ForgetRights(int) {}
+    static void AfterAdd(Base::CScopedRefptr<CDecodeOutputNode>&) {}
     static void AfterDestroy(int, int) {}
     // What an import of this kind counts over the installation and records.
     typedef AbstractDecodeOutputStruct Info;
@@ -146,6 +202,7 @@ class CElementContainer
 public:
     typedef typename Traits::Element Element;
     typedef typename Traits::Device Device;
+    typedef typename Traits::Added Added;
     typedef Base::CScopedRefptr<Element> ElementRef;
 
     // Every limit of a kind: in one group, and in all groups together.
@@ -154,9 +211,12 @@ public:
     explicit CElementContainer(CGroup* group);
     ~CElementContainer();
 
-    WriteAnswer CanAdd() const;
+    // One element: its row first, then memory (an element the store keeps stays).
     WriteAnswer Delete(int id);
-    bool DeleteAll();
+    // Every element's row in one write, then memory.
+    WriteAnswer DeleteAll();
+    // Memory only, once the store let the rows go (with their group's).
+    void DropAll();
     ElementRef Get(int id) const;
     // First element (in map order) with this device-side ID, whatever its PID.
     ElementRef FindByAbsID(int absID) const;
@@ -164,11 +224,48 @@ public:
     ElementRef FindByAbsIDAndPID(int absID, const std::string& pid) const;
     unsigned GetCount() const;
     bool GetList(std::vector<ElementRef>& list) const;
+    // The elements' IDs in their order.
+    std::vector<int> Order() const;
     ElementRef Take(int id);
     WriteAnswer Put(const ElementRef& element, int position);
     WriteAnswer MoveTo(int id, int position);
-    void SaveSequences() const;
     void ReleaseAll();
+
+    // An add of several devices, in steps that an import joins with the
+    // other kinds' and its group's row in one savepoint. The caller holds
+    // the kind's lock (Traits::Mutex) from the plan until the place.
+    struct AddPlan
+    {
+        // A device the add lets in: where it is in the caller's list, and its row.
+        struct Placed
+        {
+            std::size_t index;
+            Device* device;
+            typename Traits::Row row;
+        };
+        // One a device: what turned it down, and its element once placed.
+        std::vector<Added> results;
+        std::vector<Placed> placed;
+        // The elements when planned, and where the new ones go among them.
+        std::vector<ElementRef> present;
+        unsigned pos = 0;
+    };
+    // Lets each device in as the limits and the duplicate rule allow and
+    // gives it its row, from the position on (-1: at the end); each device
+    // given with true becomes a sub-system element. Those turned away get
+    // their answer (1 when the table's largest ID cannot be read).
+    AddPlan PlanAdd(const std::vector<std::pair<Device*, bool>>& devices, int position) const;
+    // The plan's rows and the places of the elements after them, run inside
+    // the caller's savepoint.
+    static StoreResult StoreAdd(const AddPlan& plan);
+    // After the store took StoreAdd: the elements in memory, bound to their
+    // devices, and told.
+    void PlaceAdd(AddPlan& plan);
+    // The store refused StoreAdd: each device let in gets its refusal.
+    static void RefuseAdd(AddPlan& plan, const StoreResult& refused);
+    // The whole add in one write: all the limits let in, or none when the
+    // store refuses it. The last code turned away is left as the last error.
+    std::vector<Added> Add(const std::vector<std::pair<Device*, bool>>& devices, int position);
 
     CElementContainer(const CElementContainer&) = delete;
     CElementContainer& operator=(const CElementContainer&) = delete;
@@ -176,33 +273,12 @@ public:
 protected:
     // Appends an element read from a row; before the container is shared.
     void AppendLoaded(Element* element);
-    // The shared steps of an add: under the write lock, refuse a device object
-    // already bound to an element of this container, clamp the position, draw
-    // the new ID, make the element with make(id, position), insert it and
-    // renumber, with the element's row stored by store(element) before it is
-    // inserted. Empty when refused, with answer: the duplicate code, 1 when
-    // the table's largest ID cannot be read (a new ID could then collide with
-    // a row), or the store's refusal (the container as it was).
-    template <class Make, class Store>
-    ElementRef InsertNew(Device* device, int position, int& newPosition, Make make, Store store, WriteAnswer& answer);
-    // Adds each non-null device with add(device); newIDs gets the new IDs in
-    // the devices' order, -1 where nothing was added.
-    template <class Add>
-    bool AddEach(std::vector<int>& newIDs, const std::vector<Device*>& devices, Add add)
-    {
-        newIDs.assign(devices.size(), -1);
-        for (std::size_t i = 0; i < devices.size(); ++i) {
-            if (devices[i] == nullptr)
-                continue;
-            ElementRef element = add(devices[i]);
-            if (element)
-                newIDs[i] = element->GetID();
-        }
-        return true;
-    }
-    // Takes a deleted element's binding, validity and row, and notifies.
-    // rowDeleted: the store has let the row go already.
-    void Destroy(const ElementRef& element, bool rowDeleted);
+    // Takes the element out of memory and destroys it; deleteRow: its row
+    // goes first (a row the store keeps keeps the element).
+    WriteAnswer Remove(int id, bool deleteRow);
+    // Takes a deleted element's binding, validity and what other stores keep
+    // of it, and notifies; its row is gone.
+    void Destroy(const ElementRef& element);
     void PostChange(int kind, int id, int position) const;
     // Renumbers the list from 0; the caller holds the lock.
     void RenumberLocked();
@@ -211,16 +287,6 @@ protected:
     std::map<int, ElementRef> m_byID;
     std::list<ElementRef> m_inOrder;
     CEntityLock m_lock;
-};
-
-// What became of one channel of an add: its new camera, or the answer that
-// refused it (the entity model's code, or the store's refusal).
-struct CameraPlacement;
-
-struct CameraAdd
-{
-    Base::CScopedRefptr<CCamera> camera;
-    WriteAnswer answer;
 };
 
 class CCameraContainer : public CElementContainer<CameraContainerTraits>
@@ -241,7 +307,6 @@ public:
     // sub-system camera. The last refusal's code is left as the last error.
     std::vector<CameraAdd> AddCameras(const std::vector<IAbstractChannel*>& channels, int position);
     WriteAnswer DeleteCamera(int id);
-    WriteAnswer DeleteAllCameras();
     Base::CScopedRefptr<CCamera> GetCamera(int id) const { return Get(id); }
     Base::CScopedRefptr<CCamera> FindCamera(int channelID, const std::string& pid) const
     {
@@ -258,14 +323,16 @@ public:
     Base::CScopedRefptr<CCamera> TakeCamera(int id) { return Take(id); }
     WriteAnswer PutCamera(const Base::CScopedRefptr<CCamera>& camera, int position) { return Put(camera, position); }
     WriteAnswer MoveCameraTo(int id, int position);
-    // The cameras' IDs in their order.
-    std::vector<int> Order() const;
+};
 
-private:
-    // Each channel with whether it becomes a sub-system camera.
-    std::vector<CameraAdd> AddChannels(const std::vector<std::pair<IAbstractChannel*, bool>>& channels, int position);
-    // Puts the cameras of the stored rows into the list from pos on.
-    void InsertStored(const std::vector<CameraPlacement>& placed, unsigned pos, std::vector<CameraAdd>& results);
+// Every kind's lock, in the kinds' order: for a write that changes a whole
+// group (its delete, an import, the orders at unload), so that no element is
+// added to it, moved or deleted meanwhile.
+struct CElementKindsLock
+{
+    std::lock_guard<std::recursive_mutex> cameras{CameraContainerTraits::Mutex()};
+    std::lock_guard<std::recursive_mutex> alarmInputs{AlarmInputContainerTraits::Mutex()};
+    std::lock_guard<std::recursive_mutex> decodeOutputs{DecodeOutputContainerTraits::Mutex()};
 };
 
 // Writes the order of a group's cameras: each ID's row gets its place.
@@ -280,6 +347,8 @@ public:
     void Load(const std::vector<AlarmInputNodeInfo>& rows);
     Base::CScopedRefptr<CAlarmInputNode> AddAlarmInput(IAbstractAlarmInput* device, int position,
                                                        WriteAnswer* answer = nullptr);
+    // The devices from the position on, in one write (as AddCameras).
+    std::vector<AlarmInputAdd> AddAlarmInputs(const std::vector<IAbstractAlarmInput*>& devices, int position);
     bool AddAlarmInputs(std::vector<int>& newIDs, const std::vector<IAbstractAlarmInput*>& devices);
     WriteAnswer DeleteAlarmInput(int id) { return Delete(id); }
     Base::CScopedRefptr<CAlarmInputNode> GetAlarmInput(int id) const { return Get(id); }
@@ -304,6 +373,7 @@ public:
 
     // The group's rows as the database holds them, in their order.
     void Load(const std::vector<DecodeOutputNodeInfo>& rows);
+    // An output of a matrix decoding sub-system becomes a sub-system element.
     Base::CScopedRefptr<CDecodeOutputNode> AddDecodeOutput(IAbstractDecodeOutput* device, int position,
                                                            WriteAnswer* answer = nullptr);
     Base::CScopedRefptr<CSubsystemDecodeOutputNode>

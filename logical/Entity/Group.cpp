@@ -4,7 +4,6 @@
 #include "logical/Entity/DatabaseSession/GroupingSession.h"
 #include "logical/Entity/EntityServices.h"
 #include "logical/Entity/GroupManager.h"
-#include "logical/Entity/GroupingTransactionScope.h"
 
 namespace orka6300 {
 
@@ -62,23 +61,18 @@ bool CGroup::SetSequence(int sequence)
     return true;
 }
 
-StoreResult CGroup::SaveSequence() { return GroupingSession::UpdateSequence(m_sequence.load(), GetID()); }
-
-bool CGroup::SaveElementSequences()
-{
-    if (!CheckValid())
-        return false;
-    m_cameras.SaveSequences();
-    m_alarmInputs.SaveSequences();
-    m_decodeOutputs.SaveSequences();
-    return true;
-}
-
 void CGroup::ReleaseAllElements()
 {
     m_cameras.ReleaseAll();
     m_alarmInputs.ReleaseAll();
     m_decodeOutputs.ReleaseAll();
+}
+
+void CGroup::DropAllElements()
+{
+    m_cameras.DropAll();
+    m_alarmInputs.DropAll();
+    m_decodeOutputs.DropAll();
 }
 
 void CGroup::PostNotification(const IGroupObserver::Param& param)
@@ -133,12 +127,7 @@ std::vector<CameraAdd> CGroup::AddCameras(const std::vector<IAbstractChannel*>& 
 
 WriteAnswer CGroup::DeleteCamera(int cameraID) { return IsValid() ? m_cameras.DeleteCamera(cameraID) : Gone(); }
 
-// No transaction around them: memory follows their write, which a later
-// commit could still undo.
-WriteAnswer CGroup::DeleteAllCameras(bool /*inOneTransaction*/)
-{
-    return IsValid() ? m_cameras.DeleteAllCameras() : Gone();
-}
+WriteAnswer CGroup::DeleteAllCameras() { return IsValid() ? m_cameras.DeleteAll() : Gone(); }
 
 bool CGroup::GetCameraList(std::vector<CameraRef>& list) const { return CheckValid() && m_cameras.GetCameraList(list); }
 
@@ -187,13 +176,14 @@ WriteAnswer CGroup::DeleteAlarmInput(int alarmInputID)
     return IsValid() ? m_alarmInputs.DeleteAlarmInput(alarmInputID) : Gone();
 }
 
-bool CGroup::DeleteAllAlarmInputs(bool inOneTransaction)
+std::vector<AlarmInputAdd> CGroup::AddAlarmInputs(const std::vector<IAbstractAlarmInput*>& devices, int position)
 {
-    if (!CheckValid())
-        return false;
-    GroupingTransactionScope transaction(inOneTransaction);
-    return m_alarmInputs.DeleteAll();
+    if (CheckValid())
+        return m_alarmInputs.AddAlarmInputs(devices, position);
+    return std::vector<AlarmInputAdd>(devices.size(), AlarmInputAdd{nullptr, Gone()});
 }
+
+WriteAnswer CGroup::DeleteAllAlarmInputs() { return IsValid() ? m_alarmInputs.DeleteAll() : Gone(); }
 
 bool CGroup::GetAlarmInputList(std::vector<AlarmInputRef>& list) const
 {
@@ -246,13 +236,7 @@ WriteAnswer CGroup::DeleteDecodeOutput(int decodeOutputID)
     return IsValid() ? m_decodeOutputs.DeleteDecodeOutput(decodeOutputID) : Gone();
 }
 
-bool CGroup::DeleteAllDecodeOutputs(bool inOneTransaction)
-{
-    if (!CheckValid())
-        return false;
-    GroupingTransactionScope transaction(inOneTransaction);
-    return m_decodeOutputs.DeleteAll();
-}
+WriteAnswer CGroup::DeleteAllDecodeOutputs() { return IsValid() ? m_decodeOutputs.DeleteAll() : Gone(); }
 
 bool CGroup::GetDecodeOutputList(std::vector<DecodeOutputRef>& list) const
 {

@@ -43,9 +43,11 @@ public:
     WriteAnswer SetName(const std::string& name);
     int GetSequence() const;
     bool SetSequence(int sequence);
-    StoreResult SaveSequence();
-    bool SaveElementSequences();
+    // Memory only: every element gives its device object back (the rows stay).
     void ReleaseAllElements();
+    // Memory only, once the store let the group's rows go: every element is
+    // destroyed and told.
+    void DropAllElements();
 
     bool AddObserver(IGroupObserver* observer) { return m_observers.Add(observer); }
     bool RemoveObserver(IGroupObserver* observer) { return m_observers.Remove(observer); }
@@ -63,10 +65,11 @@ public:
     // The channels from the position on, in one write (CCameraContainer::AddCameras).
     std::vector<CameraAdd> AddCameras(const std::vector<IAbstractChannel*>& channels, int position);
     WriteAnswer DeleteCamera(int cameraID);
-    // The cameras' rows go in one write of their own, whatever the caller asks.
-    WriteAnswer DeleteAllCameras(bool inOneTransaction);
-    // Deletes every camera of the group (the protocol handlers' name for it).
-    WriteAnswer SetCamerasFlag(bool inOneTransaction) { return DeleteAllCameras(inOneTransaction); }
+    // Every element of the kind in one write: all of them go, or none.
+    WriteAnswer DeleteAllCameras();
+    // Deletes every camera of the group (the protocol handlers' name for it),
+    // in one write whatever the caller asks.
+    WriteAnswer SetCamerasFlag(bool /*inOneTransaction*/) { return DeleteAllCameras(); }
     CameraRef GetCamera(int cameraID) const { return m_cameras.GetCamera(cameraID); }
     CameraRef FindCamera(int channelID, const std::string& pid) const { return m_cameras.FindCamera(channelID, pid); }
     CameraRef FindCameraByChannelID(int channelID) const { return m_cameras.FindCameraByChannelID(channelID); }
@@ -81,8 +84,10 @@ public:
     // Alarm inputs
     AlarmInputRef AddAlarmInput(IAbstractAlarmInput* device, int position, WriteAnswer* answer = nullptr);
     bool AddAlarmInputs(std::vector<int>& newIDs, const std::vector<IAbstractAlarmInput*>& devices);
+    // The devices from the position on, in one write (CAlarmInputNodeContainer::AddAlarmInputs).
+    std::vector<AlarmInputAdd> AddAlarmInputs(const std::vector<IAbstractAlarmInput*>& devices, int position);
     WriteAnswer DeleteAlarmInput(int alarmInputID);
-    bool DeleteAllAlarmInputs(bool inOneTransaction);
+    WriteAnswer DeleteAllAlarmInputs();
     AlarmInputRef GetAlarmInput(int alarmInputID) const { return m_alarmInputs.GetAlarmInput(alarmInputID); }
     AlarmInputRef FindAlarmInput(int absID, const std::string& pid) const
     {
@@ -101,7 +106,7 @@ public:
                                                       WriteAnswer* answer = nullptr);
     bool AddDecodeOutputs(std::vector<int>& newIDs, const std::vector<IAbstractDecodeOutput*>& devices);
     WriteAnswer DeleteDecodeOutput(int decodeOutputID);
-    bool DeleteAllDecodeOutputs(bool inOneTransaction);
+    WriteAnswer DeleteAllDecodeOutputs();
     DecodeOutputRef GetDecodeOutput(int decodeOutputID) const
     {
         return m_decodeOutputs.GetDecodeOutput(decodeOutputID);
@@ -117,6 +122,10 @@ protected:
     ~CGroup() override;
 
 private:
+    // The group manager's import joins the kinds' adds with the group's row
+    // in one write; its unload writes their orders.
+    friend class CGroupManager;
+
     // False (with code 2) once the group has been deleted.
     bool CheckValid() const;
     // Code 2 for a write to a group that is gone.

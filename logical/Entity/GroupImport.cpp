@@ -1,4 +1,5 @@
-// The import of one device's resources as a group.
+// The import of one device's resources as a group: the group named after the
+// device (found, or made) and every kind of its resources, in one write.
 //
 // A resource fetched from a device manager belongs to the import until an
 // element keeps it or it is handed back; every resource that does not end up
@@ -6,30 +7,21 @@
 
 #include <algorithm>
 #include <functional>
-#include <type_traits>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "Base/Error.h"
+#include "logical/Common/SessionUtil.h"
 #include "logical/Entity/EntityServices.h"
 #include "logical/Entity/GroupManager.h"
-#include "logical/Entity/GroupingTransactionScope.h"
 
 namespace orka6300 {
 
 namespace {
 
-// A plug-in's list may hold null entries: there is nothing to name a group
-// after or to hand back in them.
-template <class Resource>
-void DropNulls(std::vector<Resource*>& resources)
-{
-    resources.erase(std::remove(resources.begin(), resources.end(), nullptr), resources.end());
-}
-
 // The error an import ends with: the entity model's code, or the store's
 // refusal, which the import's answer carries (the record keeps no code then).
-void SetError(IGroupManagerObserver::Param& record, const Base::Error::ErrorCode& error) { record.errorCode = error; }
-
 void SetError(IGroupManagerObserver::Param& record, const WriteAnswer& answer, StoreResult& refused)
 {
     if (answer.Code() != 0)
@@ -40,85 +32,6 @@ void SetError(IGroupManagerObserver::Param& record, const WriteAnswer& answer, S
     }
 }
 
-template <class Resource>
-void HandBackAll(std::vector<Resource*>& resources, const std::function<void(Resource*)>& handBack)
-{
-    for (Resource* resource : resources)
-        if (resource)
-            handBack(resource);
-    resources.clear();
-}
-
-// Adds the resources to the group at the end while the installation has room
-// for the kind; fills the record's imported and failed lists.
-template <class Traits, class ElementRef>
-void AddResources(const std::vector<typename Traits::Device*>& resources,
-                  const std::function<ElementRef(typename Traits::Device*, WriteAnswer&)>& add,
-                  const std::function<void(typename Traits::Device*)>& handBack, bool storeCode,
-                  IGroupManagerObserver::Param& record, StoreResult& refused)
-{
-    unsigned count = Traits::TotalCount();
-    for (typename Traits::Device* resource : resources) {
-        if (resource == nullptr)
-            continue;
-        if (count >= CGroupManager::kMaxElementCount) {
-            Traits::Failed(record).push_back(Traits::Describe(resource));
-            handBack(resource);
-            continue;
-        }
-        WriteAnswer answer;
-        ElementRef element = add(resource, answer);
-        if (element) {
-            Traits::Imported(record).push_back(element->GetID());
-            ++count;
-            continue;
-        }
-        if (answer.Code() != Traits::kDuplicateCode) {
-            Traits::Failed(record).push_back(Traits::Describe(resource));
-            if (storeCode)
-                SetError(record, answer, refused);
-        }
-        handBack(resource);
-    }
-}
-
-// Adds the channels to the group at the end, as many as the installation has
-// room for, in one write; fills the record's imported and failed lists. A
-// write the store refuses adds none: the record becomes the import's failure.
-bool AddChannels(std::vector<IAbstractChannel*>& channels, const CGroupManager::GroupRef& group,
-                 const std::function<void(IAbstractChannel*)>& handBack, IGroupManagerObserver::Param& record,
-                 StoreResult& refused)
-{
-    const unsigned total = CameraContainerTraits::TotalCount();
-    const std::size_t room =
-        total < CGroupManager::kMaxElementCount ? CGroupManager::kMaxElementCount - total : std::size_t(0);
-    const std::vector<IAbstractChannel*> tried(channels.begin(), channels.begin() + std::min(room, channels.size()));
-    const std::vector<CameraAdd> added = group->AddCameras(tried, -1);
-    const auto storeRefusal = std::find_if(added.begin(), added.end(), [](const CameraAdd& add) {
-        return add.answer.Code() == 0 && !add.answer.Stored();
-    });
-    const bool stored = storeRefusal == added.end();
-    for (std::size_t i = 0; i < channels.size(); ++i) {
-        IAbstractChannel* channel = channels[i];
-        if (stored && i < added.size() && added[i].camera) {
-            record.importedCameras.push_back(added[i].camera->GetID());
-            continue;
-        }
-        if (i >= added.size() || added[i].answer.Code() != CameraContainerTraits::kDuplicateCode) {
-            record.failedCameras.push_back(CameraContainerTraits::Describe(channel));
-            if (i < added.size())
-                SetError(record, added[i].answer, refused);
-        }
-        handBack(channel);
-    }
-    channels.clear();
-    if (stored)
-        return true;
-    record.kind = IGroupManagerObserver::ImportFailed;
-    SetError(record, storeRefusal->answer, refused);
-    return false;
-}
-
 IGroupManagerObserver::Param DeviceRecord(int kind, int deviceID, const std::string& pid)
 {
     IGroupManagerObserver::Param record(kind);
@@ -127,32 +40,85 @@ IGroupManagerObserver::Param DeviceRecord(int kind, int deviceID, const std::str
     return record;
 }
 
-IGroupManagerObserver::Param FailedRecord(int deviceID, const std::string& pid)
+// One kind's part of a device's import.
+template <class Traits>
+struct ImportPart
 {
-    IGroupManagerObserver::Param record = DeviceRecord(IGroupManagerObserver::ImportFailed, deviceID, pid);
-    SetError(record, Base::Error::GetLastError());
-    return record;
-}
+    typedef typename Traits::Device Device;
+
+    // Each resource with whether it becomes a sub-system element: all of
+    // them for a matrix's outputs, else each one that says it is one.
+    std::vector<std::pair<Device*, bool>> Entries() const
+    {
+        std::vector<std::pair<Device*, bool>> entries;
+        for (Device* resource : resources)
+            entries.emplace_back(resource, subsystem || resource->IsSubsystemElement());
+        return entries;
+    }
+    void HandBackAll()
+    {
+        for (Device* resource : resources)
+            if (resource != nullptr)
+                handBack(resource);
+        resources.clear();
+    }
+    // Into the record: the new elements, and the resources turned away but
+    // for those the group holds already, which go back with them.
+    // storeCode: a failure's code goes into the record too (the limit of
+    // the installation's elements gives none).
+    void Record(IGroupManagerObserver::Param& record, bool storeCode, StoreResult& refused)
+    {
+        for (std::size_t i = 0; i < resources.size(); ++i) {
+            auto& result = plan.results[i];
+            if (Traits::Made(result)) {
+                Traits::Imported(record).push_back(Traits::Made(result)->GetID());
+                continue;
+            }
+            if (result.answer.Code() != Traits::kDuplicateCode) {
+                Traits::Failed(record).push_back(Traits::Describe(resources[i]));
+                if (storeCode && result.answer.Code() != Traits::kTotalFullCode)
+                    SetError(record, result.answer, refused);
+            }
+            handBack(resources[i]);
+        }
+        resources.clear();
+    }
+
+    std::vector<Device*> resources;
+    std::function<void(Device*)> handBack;
+    bool subsystem = false;
+    typename CElementContainer<Traits>::AddPlan plan;
+};
 
 } // namespace
 
-CGroupManager::GroupRef CGroupManager::GroupForDevice(const std::string& deviceName,
-                                                      IGroupManagerObserver::Param& record, StoreResult& refused)
+struct CGroupManager::DeviceImport
 {
-    GroupRef group = FindGroupByName(deviceName);
-    if (group)
-        return group;
-    WriteAnswer added;
-    group = AddGroup(deviceName, -1, &added);
-    if (!group) {
-        record.kind = IGroupManagerObserver::ImportFailed;
-        SetError(record, added, refused);
-        PostNotification(record);
-        return nullptr;
+    DeviceImport(int deviceID, const std::string& pid)
+        : record(DeviceRecord(IGroupManagerObserver::ImportFinished, deviceID, pid))
+    {}
+
+    // A fetch that failed ends the import: the plug-in's error is the
+    // record's, and whatever was fetched goes back.
+    bool Unfetched(CGroupManager& manager)
+    {
+        IGroupManagerObserver::Param failed =
+            DeviceRecord(IGroupManagerObserver::ImportFailed, record.deviceID, record.devicePID);
+        failed.errorCode = Base::Error::GetLastError();
+        cameras.HandBackAll();
+        decodeOutputs.HandBackAll();
+        alarmInputs.HandBackAll();
+        manager.PostNotification(failed);
+        return false;
     }
-    record.createdGroupName = group->GetName();
-    return group;
-}
+
+    ImportPart<CameraContainerTraits> cameras;
+    ImportPart<DecodeOutputContainerTraits> decodeOutputs;
+    ImportPart<AlarmInputContainerTraits> alarmInputs;
+    // An add's failure code goes into the record.
+    bool storeCode = true;
+    IGroupManagerObserver::Param record;
+};
 
 WriteAnswer CGroupManager::ImportGroup(int deviceID, const std::string& pid, Device::DeviceCategory category,
                                        bool importFlag)
@@ -207,106 +173,141 @@ bool CGroupManager::ImportDevice(int deviceID, const std::string& pid, Device::D
     }
 }
 
-template <class Traits, class ElementRef>
-bool CGroupManager::ImportKind(bool fetched, std::vector<typename Traits::Device*>& resources, GroupRef& group,
-                               IGroupManagerObserver::Param& record, StoreResult& refused,
-                               const std::function<ElementRef(typename Traits::Device*, WriteAnswer&)>& add,
-                               const std::function<void(typename Traits::Device*)>& handBack, bool storeCode)
+bool CGroupManager::Import(DeviceImport& import, StoreResult& refused)
 {
-    if (!fetched) {
-        PostNotification(FailedRecord(record.deviceID, record.devicePID));
-        HandBackAll(resources, handBack);
-        return false;
-    }
-    DropNulls(resources);
-    if (resources.empty())
+    ImportPart<CameraContainerTraits>& cameras = import.cameras;
+    ImportPart<DecodeOutputContainerTraits>& decodeOutputs = import.decodeOutputs;
+    ImportPart<AlarmInputContainerTraits>& alarmInputs = import.alarmInputs;
+    IGroupManagerObserver::Param& record = import.record;
+    // A plug-in's list may hold null entries: there is nothing to name a
+    // group after or to hand back in them.
+    const auto dropNulls = [](auto& resources) {
+        resources.erase(std::remove(resources.begin(), resources.end(), nullptr), resources.end());
+    };
+    dropNulls(cameras.resources);
+    dropNulls(decodeOutputs.resources);
+    dropNulls(alarmInputs.resources);
+    std::string deviceName;
+    if (!cameras.resources.empty())
+        deviceName = cameras.resources.front()->GetDeviceName();
+    else if (!decodeOutputs.resources.empty())
+        deviceName = decodeOutputs.resources.front()->GetDeviceName();
+    else if (!alarmInputs.resources.empty())
+        deviceName = alarmInputs.resources.front()->GetDeviceName();
+    else {
+        PostNotification(record);
         return true;
-    if (!group) {
-        group = GroupForDevice(resources.front()->GetDeviceName(), record, refused);
-        if (!group) {
-            HandBackAll(resources, handBack);
-            return false;
-        }
     }
-    if constexpr (std::is_same<Traits, CameraContainerTraits>::value) {
-        if (!AddChannels(resources, group, handBack, record, refused)) {
+
+    // From the group's name to the last element in memory nothing else adds
+    // a group or changes an element: what the plans saw is what they write.
+    std::lock_guard<std::mutex> addGroups(m_addMutex);
+    CElementKindsLock kinds;
+    const std::string name = StoredText(deviceName, kMaxNameBytes);
+    GroupRef group = FindGroupByName(name);
+    GroupingInfo row;
+    const bool made = !group;
+    if (made) {
+        if (WriteAnswer planned = NewGroupRow(name, row); !planned) {
+            record.kind = IGroupManagerObserver::ImportFailed;
+            SetError(record, planned, refused);
+            cameras.HandBackAll();
+            decodeOutputs.HandBackAll();
+            alarmInputs.HandBackAll();
             PostNotification(record);
             return false;
         }
-    } else {
-        AddResources<Traits, ElementRef>(resources, add, handBack, storeCode, record, refused);
+        // Nobody sees it before it is stored and joins the list.
+        group = GroupRef(new CGroup(row.ID, name, 0));
     }
-    return true;
+    cameras.plan = group->m_cameras.PlanAdd(cameras.Entries(), -1);
+    decodeOutputs.plan = group->m_decodeOutputs.PlanAdd(decodeOutputs.Entries(), -1);
+    alarmInputs.plan = group->m_alarmInputs.PlanAdd(alarmInputs.Entries(), -1);
+
+    const bool anything =
+        made || !cameras.plan.placed.empty() || !decodeOutputs.plan.placed.empty() || !alarmInputs.plan.placed.empty();
+    StoreResult stored;
+    unsigned pos = 0;
+    if (anything) {
+        // A new group's row carries the groups' order, kept as read.
+        std::optional<CEntityWriteGuard> list;
+        if (made) {
+            list.emplace(m_lock);
+            pos = static_cast<unsigned>(m_inOrder.size());
+        }
+        stored = SessionUtil::InSavepoint(GetEntityDBConn(), "ImportDevice", [&] {
+            StoreResult answer;
+            if (made)
+                answer = GroupingSession::Insert(row, OrderWithLocked(row.ID, pos));
+            if (answer)
+                answer = CCameraContainer::StoreAdd(cameras.plan);
+            if (answer)
+                answer = CDecodeOutputNodeContainer::StoreAdd(decodeOutputs.plan);
+            if (answer)
+                answer = CAlarmInputNodeContainer::StoreAdd(alarmInputs.plan);
+            return answer;
+        });
+    }
+    if (stored) {
+        // A new group's elements are in place before anybody sees it.
+        group->m_cameras.PlaceAdd(cameras.plan);
+        group->m_decodeOutputs.PlaceAdd(decodeOutputs.plan);
+        group->m_alarmInputs.PlaceAdd(alarmInputs.plan);
+        if (made) {
+            CEntityWriteGuard list(m_lock);
+            InsertLocked(group, pos);
+        }
+    } else {
+        CCameraContainer::RefuseAdd(cameras.plan, stored);
+        CDecodeOutputNodeContainer::RefuseAdd(decodeOutputs.plan, stored);
+        CAlarmInputNodeContainer::RefuseAdd(alarmInputs.plan, stored);
+    }
+
+    if (stored && made) {
+        record.createdGroupName = name;
+        PostGroupAdded(row.ID);
+    }
+    cameras.Record(record, import.storeCode, refused);
+    decodeOutputs.Record(record, import.storeCode, refused);
+    alarmInputs.Record(record, import.storeCode, refused);
+    if (!stored) {
+        record.kind = IGroupManagerObserver::ImportFailed;
+        SetError(record, stored, refused);
+    }
+    PostNotification(record);
+    return static_cast<bool>(stored);
 }
 
 bool CGroupManager::ImportEncodeDevice(IAbstractEncodeDeviceManager* manager, int deviceID, const std::string& pid,
                                        bool flag, StoreResult& refused)
 {
-    IGroupManagerObserver::Param record = DeviceRecord(IGroupManagerObserver::ImportFinished, deviceID, pid);
-
-    const std::function<void(IAbstractChannel*)> releaseChannel = [manager](IAbstractChannel* channel) {
-        manager->ReleaseChannel(channel);
-    };
-    const std::function<void(IAbstractAlarmInput*)> releaseAlarmInput = [manager](IAbstractAlarmInput* input) {
-        manager->ReleaseAlarmInput(input);
-    };
-
-    GroupRef group;
-    std::vector<IAbstractChannel*> channels;
-    const bool fetched =
-        flag ? manager->GetImportChannels(channels, deviceID) : manager->GetChannels(channels, deviceID);
-    // The cameras go in one write of their own (ImportKind): not inside the
-    // transaction, whose commit could undo them after they were added.
-    if (!ImportKind<CameraContainerTraits, CameraRef>(fetched, channels, group, record, refused, {}, releaseChannel,
-                                                      true))
-        return false;
-
-    GroupingTransactionScope transaction;
-    std::vector<IAbstractAlarmInput*> alarmInputs;
-    if (!ImportKind<AlarmInputContainerTraits, AlarmInputRef>(
-            manager->GetAlarmInputs(alarmInputs, deviceID), alarmInputs, group, record, refused,
-            [&group](IAbstractAlarmInput* input, WriteAnswer& answer) {
-                return group->AddAlarmInput(input, -1, &answer);
-            },
-            releaseAlarmInput, true))
-        return false;
-    PostNotification(record);
-    return true;
+    DeviceImport import(deviceID, pid);
+    import.cameras.handBack = [manager](IAbstractChannel * channel) { manager->ReleaseChannel(channel);
+};
+import.alarmInputs.handBack = [manager](IAbstractAlarmInput * input) { manager->ReleaseAlarmInput(input);
+}; // namespace orka6300
+// Everything first: the import writes all of it, or nothing.
+std::vector<IAbstractChannel*>& channels = import.cameras.resources;
+if (!(flag ? manager->GetImportChannels(channels, deviceID) : manager->GetChannels(channels, deviceID)) ||
+    !manager->GetAlarmInputs(import.alarmInputs.resources, deviceID))
+    return import.Unfetched(*this);
+return Import(import, refused);
 }
 
 bool CGroupManager::ImportDecodeDevice(IAbstractDecodeDeviceManager* manager, int deviceID, const std::string& pid,
                                        StoreResult& refused)
 {
-    IGroupManagerObserver::Param record = DeviceRecord(IGroupManagerObserver::ImportFinished, deviceID, pid);
-    GroupingTransactionScope transaction;
-
-    const std::function<void(IAbstractDecodeOutput*)> releaseOutput = [manager](IAbstractDecodeOutput* output) {
-        manager->ReleaseDecodeOutput(output);
-    };
-    const std::function<void(IAbstractAlarmInput*)> releaseAlarmInput = [manager](IAbstractAlarmInput* input) {
-        manager->ReleaseAlarmInput(input);
-    };
-
-    GroupRef group;
-    std::vector<IAbstractDecodeOutput*> outputs;
-    if (!ImportKind<DecodeOutputContainerTraits, DecodeOutputRef>(
-            manager->GetDecodeOutputs(outputs, deviceID), outputs, group, record, refused,
-            [&group](IAbstractDecodeOutput* output, WriteAnswer& answer) {
-                return group->AddDecodeOutput(output, -1, &answer);
-            },
-            releaseOutput, false))
-        return false;
-
-    std::vector<IAbstractAlarmInput*> alarmInputs;
-    if (!ImportKind<AlarmInputContainerTraits, AlarmInputRef>(
-            manager->GetAlarmInputs(alarmInputs, deviceID), alarmInputs, group, record, refused,
-            [&group](IAbstractAlarmInput* input, WriteAnswer& answer) {
-                return group->AddAlarmInput(input, -1, &answer);
-            },
-            releaseAlarmInput, false))
-        return false;
-    PostNotification(record);
-    return true;
+    DeviceImport import(deviceID, pid);
+    import.storeCode = false;
+    import.decodeOutputs.handBack = [manager](IAbstractDecodeOutput * output) { manager->ReleaseDecodeOutput(output);
+};
+import.alarmInputs.handBack = [manager](IAbstractAlarmInput * input) { manager->ReleaseAlarmInput(input);
+}
+;
+if (!manager->GetDecodeOutputs(import.decodeOutputs.resources, deviceID) ||
+    !manager->GetAlarmInputs(import.alarmInputs.resources, deviceID))
+    return import.Unfetched(*this);
+return Import(import, refused);
 }
 
 bool CGroupManager::ImportCascadingServer(IAbstractCascadingServerManager* manager, int serverID, StoreResult& refused)
@@ -317,11 +318,10 @@ bool CGroupManager::ImportCascadingServer(IAbstractCascadingServerManager* manag
     manager->GetDecodeSubsystems(decodeSubsystems, serverID);
     if (encodeSubsystems.empty() && decodeSubsystems.empty())
         return false;
-    // Each sub-system's cameras in one write of their own, outside the transaction.
+    // Each sub-system is an import of its own, in one write.
     for (IAbstractDeviceElement* subsystem : encodeSubsystems)
         if (subsystem)
             ImportSubsystemChannels(manager, subsystem->GetDeviceID(), subsystem->GetPID(), refused);
-    GroupingTransactionScope transaction;
     for (IAbstractDeviceElement* subsystem : decodeSubsystems)
         if (subsystem)
             ImportSubsystemDecodeOutputs(manager, subsystem->GetDeviceID(), subsystem->GetPID(), refused);
@@ -331,41 +331,25 @@ bool CGroupManager::ImportCascadingServer(IAbstractCascadingServerManager* manag
 bool CGroupManager::ImportSubsystemChannels(IAbstractCascadingServerManager* manager, int subsystemID,
                                             const std::string& pid, StoreResult& refused)
 {
-    IGroupManagerObserver::Param record = DeviceRecord(IGroupManagerObserver::ImportFinished, subsystemID, pid);
-    const std::function<void(IAbstractChannel*)> releaseChannel = [manager](IAbstractChannel* channel) {
-        manager->ReleaseChannel(channel);
-    };
-
-    GroupRef group;
-    std::vector<IAbstractChannel*> channels;
-    if (!ImportKind<CameraContainerTraits, CGroup::SubsystemCameraRef>(
-            manager->GetSubsystemChannels(channels, subsystemID), channels, group, record, refused, {}, releaseChannel,
-            true))
-        return false;
-    PostNotification(record);
-    return true;
+    DeviceImport import(subsystemID, pid);
+    import.cameras.handBack = [manager](IAbstractChannel * channel) { manager->ReleaseChannel(channel);
+};
+if (!manager->GetSubsystemChannels(import.cameras.resources, subsystemID))
+    return import.Unfetched(*this);
+return Import(import, refused);
 }
 
 bool CGroupManager::ImportSubsystemDecodeOutputs(IAbstractCascadingServerManager* manager, int subsystemID,
                                                  const std::string& pid, StoreResult& refused)
 {
-    IGroupManagerObserver::Param record = DeviceRecord(IGroupManagerObserver::ImportFinished, subsystemID, pid);
-    const std::function<void(IAbstractDecodeOutput*)> releaseOutput = [manager](IAbstractDecodeOutput* output) {
-        manager->ReleaseDecodeOutput(output);
-    };
-
-    GroupRef group;
-    std::vector<IAbstractDecodeOutput*> outputs;
-    if (!ImportKind<DecodeOutputContainerTraits, CGroup::SubsystemDecodeOutputRef>(
-            manager->GetSubsystemDecodeOutputs(outputs, subsystemID), outputs, group, record, refused,
-            [&group](IAbstractDecodeOutput* output, WriteAnswer& answer) {
-                return group->AddSubsystemDecodeOutput(dynamic_cast<IAbstractSubsystemDecodeOutput*>(output), -1,
-                                                       &answer);
-            },
-            releaseOutput, false))
-        return false;
-    PostNotification(record);
-    return true;
+    DeviceImport import(subsystemID, pid);
+    import.storeCode = false;
+    import.decodeOutputs.subsystem = true;
+    import.decodeOutputs.handBack = [manager](IAbstractDecodeOutput * output) { manager->ReleaseDecodeOutput(output);
+};
+if (!manager->GetSubsystemDecodeOutputs(import.decodeOutputs.resources, subsystemID))
+    return import.Unfetched(*this);
+return Import(import, refused);
 }
 
 } // namespace orka6300

@@ -15,7 +15,6 @@
 #include "logical/Entity/DatabaseSession/DecodeOutputNodeSession.h"
 #include "logical/Entity/DatabaseSession/GroupingSession.h"
 #include "logical/Entity/EntityServices.h"
-#include "logical/Entity/GroupingTransactionScope.h"
 
 namespace orka6300 {
 
@@ -33,6 +32,8 @@ struct ElementKind
     WriteAnswer (CGroup::*put)(const Ref&, int);
     WriteAnswer (CGroup::*remove)(int);
     StoreResult (*deleteRow)(int);
+    // The kind's lock: a move runs alone among the kind's changes.
+    std::recursive_mutex& (*mutex)();
     int notFoundCode;
     int duplicateCode;
     int groupFullCode;
@@ -49,6 +50,7 @@ const ElementKind<CCamera> kCameraKind = {&CGroup::GetCamera,
                                           &CGroup::PutCamera,
                                           &CGroup::DeleteCamera,
                                           nullptr, // a camera moves through MoveCameraBetween
+                                          &CameraContainerTraits::Mutex,
                                           207,
                                           204,
                                           212};
@@ -62,6 +64,7 @@ const ElementKind<CAlarmInputNode> kAlarmInputKind = {&CGroup::GetAlarmInput,
                                                       &CGroup::PutAlarmInput,
                                                       &CGroup::DeleteAlarmInput,
                                                       &AlarmInputNodeSession::Delete,
+                                                      &AlarmInputContainerTraits::Mutex,
                                                       208,
                                                       205,
                                                       213};
@@ -75,6 +78,7 @@ const ElementKind<CDecodeOutputNode> kDecodeOutputKind = {&CGroup::GetDecodeOutp
                                                           &CGroup::PutDecodeOutput,
                                                           &CGroup::DeleteDecodeOutput,
                                                           &DecodeOutputNodeSession::Delete,
+                                                          &DecodeOutputContainerTraits::Mutex,
                                                           209,
                                                           206,
                                                           214};
@@ -155,20 +159,42 @@ void CGroupManager::Load()
     m_loaded = true;
 }
 
+std::vector<GroupingSession::GroupOrder> CGroupManager::OrdersLocked() const
+{
+    std::vector<GroupingSession::GroupOrder> orders;
+    for (const GroupRef& group : m_inOrder) {
+        GroupingSession::GroupOrder order;
+        order.id = group->GetID();
+        order.sequence = static_cast<int>(orders.size());
+        order.cameras = group->m_cameras.Order();
+        order.alarmInputs = group->m_alarmInputs.Order();
+        order.decodeOutputs = group->m_decodeOutputs.Order();
+        orders.push_back(std::move(order));
+    }
+    return orders;
+}
+
+namespace {
+void LogOrdersKept(const StoreResult& stored)
+{
+    if (!stored)
+        ORKA_LOG_WARN("Entity", "The order of the groups and their elements stays as last stored: %s",
+                      stored.Failure().message.c_str());
+}
+} // namespace
+
 void CGroupManager::Unload()
 {
+    CElementKindsLock kinds;
     CEntityWriteGuard guard(m_lock);
     if (!m_loaded)
         return;
+    LogOrdersKept(GroupingSession::UpdateOrders(OrdersLocked()));
     m_inOrder.clear();
-    GroupingTransactionScope transaction;
     for (auto& entry : m_byID) {
         GroupRef group;
         group.swap(entry.second);
-        group->SaveElementSequences();
         group->ReleaseAllElements();
-        if (!group->SaveSequence())
-            ORKA_LOG_WARN("jw", "The position of group %d could not be stored", group->GetID());
     }
     m_byID.clear();
     m_loaded = false;
@@ -176,82 +202,100 @@ void CGroupManager::Unload()
 
 void CGroupManager::DetachAllDevices()
 {
+    CElementKindsLock kinds;
     CEntityReadGuard guard(m_lock);
-    GroupingTransactionScope transaction;
-    for (const auto& entry : m_byID) {
-        entry.second->SaveElementSequences();
+    LogOrdersKept(GroupingSession::UpdateOrders(OrdersLocked()));
+    for (const auto& entry : m_byID)
         entry.second->ReleaseAllElements();
-    }
+}
+
+WriteAnswer CGroupManager::NewGroupRow(const std::string& name, GroupingInfo& row) const
+{
+    if (FindGroupByName(name))
+        return EntityCode(210);
+    if (GetGroupCount() >= kMaxGroupCount)
+        return EntityCode(200);
+    const int maxID = GroupingSession::GetMaxID();
+    if (maxID < 0)
+        return EntityCode(1);
+    if (!SessionUtil::NextID(maxID, row.ID))
+        return EntityCode(200);
+    CopyToRowField(row.Name, name);
+    return WriteAnswer();
+}
+
+std::vector<int> CGroupManager::OrderWithLocked(int id, unsigned pos) const
+{
+    std::vector<int> order;
+    for (const GroupRef& group : m_inOrder)
+        order.push_back(group->GetID());
+    order.insert(order.begin() + pos, id);
+    return order;
+}
+
+void CGroupManager::InsertLocked(const GroupRef& group, unsigned pos)
+{
+    if (!m_byID.emplace(group->GetID(), group).second)
+        return;
+    SyncPostGroup(group);
+    auto at = m_inOrder.begin();
+    std::advance(at, pos);
+    at = m_inOrder.insert(at, group);
+    int n = static_cast<int>(pos);
+    group->SetSequence(n);
+    for (++at; at != m_inOrder.end(); ++at)
+        (*at)->SetSequence(++n);
+}
+
+void CGroupManager::PostGroupAdded(int groupID)
+{
+    IGroupManagerObserver::Param param(IGroupManagerObserver::GroupAdded);
+    param.groupID = groupID;
+    PostNotification(param);
 }
 
 CGroupManager::GroupRef CGroupManager::AddGroup(const std::string& text, int position, WriteAnswer* answer)
 {
     const std::string name = StoredText(text, kMaxNameBytes);
     std::lock_guard<std::mutex> serialise(m_addMutex);
-    if (FindGroupByName(name))
-        return NotMade(answer, EntityCode(210));
-    if (GetGroupCount() >= kMaxGroupCount)
-        return NotMade(answer, EntityCode(200));
-    const int maxID = GroupingSession::GetMaxID();
-    if (maxID < 0)
-        return NotMade(answer, EntityCode(1));
     GroupingInfo row;
-    if (!SessionUtil::NextID(maxID, row.ID))
-        return NotMade(answer, EntityCode(200));
-    CopyToRowField(row.Name, name);
+    if (WriteAnswer planned = NewGroupRow(name, row); !planned)
+        return NotMade(answer, std::move(planned));
 
     CEntityWriteGuard guard(m_lock);
     const unsigned pos = ClampPosition(position, m_inOrder.size());
     // A group the store does not keep is not added: it would be gone at the
     // next start. Its place in the order is stored with it.
-    std::vector<int> order;
-    for (const GroupRef& group : m_inOrder)
-        order.push_back(group->GetID());
-    order.insert(order.begin() + pos, row.ID);
-    if (StoreResult stored = GroupingSession::Insert(row, order); !stored)
+    if (StoreResult stored = GroupingSession::Insert(row, OrderWithLocked(row.ID, pos)); !stored)
         return NotMade(answer, std::move(stored));
     GroupRef group(new CGroup(row.ID, name, static_cast<int>(pos)));
-    if (m_byID.emplace(row.ID, group).second) {
-        SyncPostGroup(group);
-        auto at = m_inOrder.begin();
-        std::advance(at, pos);
-        at = m_inOrder.insert(at, group);
-        int n = static_cast<int>(pos);
-        for (++at; at != m_inOrder.end(); ++at)
-            (*at)->SetSequence(++n);
-    }
-    IGroupManagerObserver::Param param(IGroupManagerObserver::GroupAdded);
-    param.groupID = row.ID;
-    PostNotification(param);
+    InsertLocked(group, pos);
+    guard.Release();
+    PostGroupAdded(row.ID);
     return group;
 }
 
 WriteAnswer CGroupManager::DeleteGroup(int groupID)
 {
-    CEntityWriteGuard writeGuard(m_lock);
-    auto found = m_byID.find(groupID);
-    if (found == m_byID.end())
-        return EntityCode(211);
-    // Stored first: a delete the store refuses leaves the group and its elements as they were.
-    if (StoreResult stored = GroupingSession::Delete(groupID); !stored)
-        return stored;
-    GroupingTransactionScope transaction;
-    GroupRef group = found->second;
-    m_byID.erase(found);
-    m_inOrder.remove(group);
-    writeGuard.Release();
-
-    // The group's row is gone: cameras whose rows stay are logged and
-    // dropped with it at the next start.
-    if (!group->DeleteAllCameras(false))
-        ORKA_LOG_WARN("Entity", "The cameras of deleted group %d stay in the store", groupID);
-    group->DeleteAllAlarmInputs(false);
-    group->DeleteAllDecodeOutputs(false);
-    SyncDeleteGroup(groupID);
+    // No element is added to the group, moved or deleted while it goes.
+    CElementKindsLock kinds;
+    GroupRef group;
     {
-        CEntityReadGuard guard(m_lock);
+        CEntityWriteGuard guard(m_lock);
+        auto found = m_byID.find(groupID);
+        if (found == m_byID.end())
+            return EntityCode(211);
+        // Its row and its elements' rows in one write, first: a delete the
+        // store refuses leaves the group and its elements as they were.
+        if (StoreResult stored = GroupingSession::Delete(groupID); !stored)
+            return stored;
+        group = found->second;
+        m_byID.erase(found);
+        m_inOrder.remove(group);
         RenumberGroups(m_inOrder);
     }
+    group->DropAllElements();
+    SyncDeleteGroup(groupID);
     CDestroyEntityTask::Post(group);
     group = nullptr;
     IGroupManagerObserver::Param param(IGroupManagerObserver::GroupDeleted);
@@ -724,6 +768,7 @@ template <class Element>
 WriteAnswer CGroupManager::MoveElement(const ElementKind<Element>& kind, int elementID, int sourceGroupID,
                                        int targetGroupID, int position)
 {
+    std::lock_guard<std::recursive_mutex> serialise(kind.mutex());
     GroupRef source;
     Base::CScopedRefptr<Element> element;
     if (!GetGroupElement(kind, source, element, sourceGroupID, elementID))

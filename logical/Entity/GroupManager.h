@@ -5,8 +5,12 @@
 // elements, moves elements between groups, imports a device's resources as a
 // group, keeps the installation-wide limits and tells its observers.
 //
-// Lock order: the manager's lock, then a group container's lock, then an
-// element's lock.
+// Locks, outermost first (docs/architecture.md): the add lock of the groups,
+// the kinds' locks (cameras, alarm inputs, decode outputs), the manager's
+// lock, a group container's lock, an element's lock, and last the
+// connection. A write of several rows is one savepoint taken inside the locks
+// that guard what it changes; memory and the observers follow once the store
+// took it.
 
 #include <functional>
 #include <list>
@@ -19,6 +23,7 @@
 #include "Base/Noncopyable.h"
 #include "Base/Task.h"
 #include "logical/Common/WriteAnswer.h"
+#include "logical/Entity/DatabaseSession/GroupingSession.h"
 #include "logical/Entity/EntityObservers.h"
 #include "logical/Entity/Group.h"
 #include "logical/Entity/ObserverList.h"
@@ -47,6 +52,9 @@ public:
     ~CGroupManager();
 
     void Load();
+    // Both write every group's place and its elements' places first, in one
+    // write (a refusal is logged: the places stay as last stored), then let
+    // the elements' device objects go.
     void Unload();
     void DetachAllDevices();
 
@@ -170,21 +178,26 @@ private:
                                  StoreResult& refused);
     bool ImportSubsystemDecodeOutputs(IAbstractCascadingServerManager* manager, int subsystemID, const std::string& pid,
                                       StoreResult& refused);
-    // One kind of resource in an import, told apart by the element
-    // container's traits. A failed fetch is posted as the import's failure;
-    // otherwise the resources go to the device's group, found or made when
-    // the import has none yet, each with add; cameras all in one write
-    // (without add), none when the store refuses it: that is posted as the
-    // import's failure. storeCode: an add's failure code goes into the
-    // record. False ends the import.
-    template <class Traits, class ElementRef>
-    bool ImportKind(bool fetched, std::vector<typename Traits::Device*>& resources, GroupRef& group,
-                    IGroupManagerObserver::Param& record, StoreResult& refused,
-                    const std::function<ElementRef(typename Traits::Device*, WriteAnswer&)>& add,
-                    const std::function<void(typename Traits::Device*)>& handBack, bool storeCode);
-    // The group named after the device: found, or created (the record then
-    // names it). Null when it cannot be created; the record has been posted.
-    GroupRef GroupForDevice(const std::string& deviceName, IGroupManagerObserver::Param& record, StoreResult& refused);
+    // One device's resources, fetched from its manager, and its record.
+    struct DeviceImport;
+    // Puts the device's resources into the group named after the device
+    // (found, or made), each kind as the limits let in, in one write with
+    // the group's row: all of it is stored, or nothing (the import's
+    // failure, with the store's refusal in refused). Every resource no
+    // element keeps is handed back; the record is posted. False when the
+    // store refused it or no group could be made for it.
+    bool Import(DeviceImport& import, StoreResult& refused);
+
+    // The row of a new group of that name: its ID past the table's largest.
+    // The caller holds m_addMutex until the group is in the list.
+    WriteAnswer NewGroupRow(const std::string& name, GroupingInfo& row) const;
+    // Under the write lock: the groups' IDs in their order with a new one at pos.
+    std::vector<int> OrderWithLocked(int id, unsigned pos) const;
+    // Under the write lock: the stored group joins the list at pos.
+    void InsertLocked(const GroupRef& group, unsigned pos);
+    void PostGroupAdded(int groupID);
+    // Under the lock: every group's place and its elements' places.
+    std::vector<GroupingSession::GroupOrder> OrdersLocked() const;
 
     // The elements by device-side ID and PID, as of one EntityRevision.
     struct DeviceIndex;

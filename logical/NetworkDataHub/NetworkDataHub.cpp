@@ -1,9 +1,11 @@
 #include "logical/NetworkDataHub/NetworkDataHub.h"
 
+#include <functional>
 #include <string>
 
 #include "Base/Error.h"
 #include "Base/HandOver.h"
+#include "Base/Log.h"
 #include "Base/QtMetaType.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/DeviceManager/DeviceManagerPluginRegistry.h"
@@ -219,24 +221,52 @@ void CNetworkDataHub::OnLogoutDevice(const AbstractDeviceStruct& device)
     GetDeviceManagerPluginRegistry()->LogoutDevice(device.deviceID, device.deviceCategory, device.pid);
 }
 
-// A deletion a plug-in asked for carries no answer back: a refusal leaves the
-// element, as the store has it.
+namespace {
+
+// A deletion a plug-in asked for (the element's device went away) names the
+// group the element was in when it was bound: it may have moved since, or be
+// gone already. Nobody waits for the answer: a refusal leaves the element as
+// the store has it, and is logged with its cause.
+void DeleteGone(const char* what, int id, int notFoundCode, const std::function<WriteAnswer()>& fromGroup,
+                const std::function<WriteAnswer()>& byID)
+{
+    WriteAnswer answer = fromGroup();
+    if (!answer && (answer.Code() == notFoundCode || answer.Code() == 211))
+        answer = byID();
+    if (answer || answer.Code() == notFoundCode)
+        return;
+    if (answer.Code() != 0)
+        ORKA_LOG_WARN("jw", "The %s %d whose device went away stays: the delete was turned down with code %d", what, id,
+                      answer.Code());
+    else
+        ORKA_LOG_WARN("jw", "The %s %d whose device went away stays: the %s store refused its delete (%s, errno %d)",
+                      what, id, answer.Store().c_str(), answer.Stored().Failure().message.c_str(),
+                      answer.Stored().Failure().systemErrno);
+}
+
+} // namespace
+
 void CNetworkDataHub::OnDeleteCamera(ID groupID, ID cameraID)
 {
-    if (!GetGroupManager()->DeleteCameraFromGroup(groupID, cameraID))
-        static_cast<void>(GetGroupManager()->DeleteCamera(cameraID));
+    DeleteGone(
+        "camera", cameraID, 207, [=] { return GetGroupManager()->DeleteCameraFromGroup(groupID, cameraID); },
+        [=] { return GetGroupManager()->DeleteCamera(cameraID); });
 }
 
 void CNetworkDataHub::OnDeleteAlarmInput(ID groupID, ID alarmInputID)
 {
-    if (!GetGroupManager()->DeleteAlarmInputFromGroup(groupID, alarmInputID))
-        static_cast<void>(GetGroupManager()->DeleteAlarmInput(alarmInputID));
+    DeleteGone(
+        "alarm input", alarmInputID, 208,
+        [=] { return GetGroupManager()->DeleteAlarmInputFromGroup(groupID, alarmInputID); },
+        [=] { return GetGroupManager()->DeleteAlarmInput(alarmInputID); });
 }
 
 void CNetworkDataHub::OnDeleteDecodeOutput(ID groupID, ID decodeOutputID)
 {
-    if (!GetGroupManager()->DeleteDecodeOutputFromGroup(groupID, decodeOutputID))
-        static_cast<void>(GetGroupManager()->DeleteDecodeOutput(decodeOutputID));
+    DeleteGone(
+        "decode output", decodeOutputID, 209,
+        [=] { return GetGroupManager()->DeleteDecodeOutputFromGroup(groupID, decodeOutputID); },
+        [=] { return GetGroupManager()->DeleteDecodeOutput(decodeOutputID); });
 }
 
 void CNetworkDataHub::OnDeleteCamera(const Ref<CDeleteCameraInterrupted>& request)

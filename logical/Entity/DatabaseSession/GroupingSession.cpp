@@ -84,6 +84,39 @@ StoreResult Delete(int id)
     });
 }
 
+namespace {
+
+// Each row of the table named in ids gets its place in it as its sequence.
+StoreResult WriteSequences(CBaseDBConn* conn, const char* table, const std::vector<int>& ids)
+{
+    const std::string sql = std::string("UPDATE ") + table + " Set Sequence = ? WHERE ID = ? ";
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        if (StoreResult written = conn->Execute(sql, Params{static_cast<int>(i), ids[i]}); !written)
+            return written;
+    return StoreResult();
+}
+
+} // namespace
+
+StoreResult UpdateOrders(const std::vector<GroupOrder>& groups)
+{
+    CBaseDBConn* conn = GetEntityDBConn();
+    return InSavepoint(conn, "GroupOrders", [&] {
+        StoreResult written;
+        for (auto group = groups.begin(); written && group != groups.end(); ++group) {
+            written =
+                conn->Execute("UPDATE Grouping Set Sequence = ? WHERE ID = ? ", Params{group->sequence, group->id});
+            if (written)
+                written = WriteSequences(conn, "Camera", group->cameras);
+            if (written)
+                written = WriteSequences(conn, "AlarmInputNode", group->alarmInputs);
+            if (written)
+                written = WriteSequences(conn, "DecodeOutputNode", group->decodeOutputs);
+        }
+        return written;
+    });
+}
+
 StoreResult BeginTransaction() { return GetEntityDBConn()->BeginTransaction(); }
 
 StoreResult CommitTransaction() { return GetEntityDBConn()->CommitTransaction(); }

@@ -23,6 +23,20 @@ int GetMaxID();
 [[nodiscard]] StoreResult UpdateOrder(const std::vector<int>& order);
 // The group's row with its elements' rows: all of them go, or none.
 [[nodiscard]] StoreResult Delete(int id);
+
+// A group's place and its elements' IDs in their orders.
+struct GroupOrder
+{
+    int id = -1;
+    int sequence = 0;
+    std::vector<int> cameras;
+    std::vector<int> alarmInputs;
+    std::vector<int> decodeOutputs;
+};
+// Every group's place and the places of its elements, in one write.
+[[nodiscard]] StoreResult UpdateOrders(const std::vector<GroupOrder>& groups);
+
+// For a test's many writes at once.
 [[nodiscard]] StoreResult BeginTransaction();
 [[nodiscard]] StoreResult CommitTransaction();
 

@@ -47,14 +47,18 @@ struct NodeSession
     // 0 for an empty table, -1 when the query failed.
     static int GetMaxID() { return SessionUtil::GetMaxID(GetEntityDBConn(), table); }
 
-    // The writes: refused with the store's error. Sequence is left to the
-    // column's default.
+    // The writes: refused with the store's error. A node without a place
+    // (Sequence below 0) is left to the column's default, after the placed ones.
     [[nodiscard]] static StoreResult Insert(const Info& node)
     {
+        SessionUtil::Params params{node.ID,     node.GroupID,        FieldText(node.Name),
+                                   node.*absID, FieldText(node.PID), node.IsSubsystem ? 1 : 0};
+        if (node.Sequence >= 0)
+            params.emplace_back(node.Sequence);
         return GetEntityDBConn()->Write(std::string("INSERT INTO ") + table + " (ID, GroupID, Name, " + absIDColumn +
-                                            ", PID, IsSubsystem) VALUES (?, ?, ?, ?, ?, ?) ",
-                                        SessionUtil::Params{node.ID, node.GroupID, FieldText(node.Name), node.*absID,
-                                                            FieldText(node.PID), node.IsSubsystem ? 1 : 0});
+                                            ", PID, IsSubsystem" + (node.Sequence >= 0 ? ", Sequence" : "") +
+                                            ") VALUES (?, ?, ?, ?, ?, ?" + (node.Sequence >= 0 ? ", ?" : "") + ") ",
+                                        params);
     }
 
     [[nodiscard]] static StoreResult UpdateName(const std::string& name, int id)
@@ -74,9 +78,6 @@ struct NodeSession
         return GetEntityDBConn()->Write(std::string("DELETE FROM ") + table + " WHERE ID = ? ",
                                         SessionUtil::Params{Sqlite3DO::CSQLite3Param(id)});
     }
-
-    [[nodiscard]] static StoreResult BeginTransaction() { return GetEntityDBConn()->BeginTransaction(); }
-    [[nodiscard]] static StoreResult CommitTransaction() { return GetEntityDBConn()->CommitTransaction(); }
 
 private:
     static void ReadRows(SessionUtil::Recordset& rs, std::vector<Info>& nodes)

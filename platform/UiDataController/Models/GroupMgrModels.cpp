@@ -225,20 +225,19 @@ orka6300::WriteAnswer CGroupMgrInterface::MoveCamera(int cameraID, int sourceGro
 
 // Alarm inputs
 
-CGroupMgrInterface::AlarmInputRef CGroupMgrInterface::AddAlarmInput(orka6300::IAbstractAlarmInput* alarmInput,
-                                                                    int groupID, int position,
-                                                                    orka6300::WriteAnswer* answer)
+std::vector<orka6300::AlarmInputAdd>
+CGroupMgrInterface::AddAlarmInputs(const std::vector<orka6300::IAbstractAlarmInput*>& alarmInputs, int groupID,
+                                   int position)
 {
     GroupRef group = GetGroupManager()->GetGroup(groupID);
-    if (!group) {
-        if (answer != nullptr)
-            *answer = orka6300::WriteAnswer::Code(211);
-        return AlarmInputRef();
-    }
-    AlarmInputRef node = group->AddAlarmInput(alarmInput, position, answer);
-    if (node)
-        LogElement(ElementAdded, node->GetAlarmInputInfo());
-    return node;
+    if (!group)
+        return std::vector<orka6300::AlarmInputAdd>(alarmInputs.size(),
+                                                    orka6300::AlarmInputAdd{nullptr, orka6300::WriteAnswer::Code(211)});
+    std::vector<orka6300::AlarmInputAdd> added = group->AddAlarmInputs(alarmInputs, position);
+    for (const orka6300::AlarmInputAdd& add : added)
+        if (add.alarmInput)
+            LogElement(ElementAdded, add.alarmInput->GetAlarmInputInfo());
+    return added;
 }
 
 bool CGroupMgrInterface::DeleteAlarmInputFromGroup(int groupID, int alarmInputID)

@@ -60,9 +60,11 @@ public:
     [[nodiscard]] bool ModifyCamera(int cameraID, const QString& name);
     orka6300::WriteAnswer MoveCamera(int cameraID, int sourceGroupID, int targetGroupID, int position);
 
-    // answer, when given, gets what turned the add down.
-    AlarmInputRef AddAlarmInput(orka6300::IAbstractAlarmInput* alarmInput, int groupID, int position,
-                                orka6300::WriteAnswer* answer = nullptr);
+    // The alarm inputs into the group from the position on, in one write:
+    // all the limits let in, or none when the store refuses
+    // (CGroup::AddAlarmInputs). No group of the ID: each gets code 211.
+    std::vector<orka6300::AlarmInputAdd> AddAlarmInputs(const std::vector<orka6300::IAbstractAlarmInput*>& alarmInputs,
+                                                        int groupID, int position);
     [[nodiscard]] bool DeleteAlarmInputFromGroup(int groupID, int alarmInputID);
     [[nodiscard]] bool DeleteAlarmInput(int alarmInputID);
     [[nodiscard]] bool ModifyAlarmInput(int alarmInputID, const QString& name);

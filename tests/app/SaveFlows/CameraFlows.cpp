@@ -149,14 +149,16 @@ void FlowGroups()
     ASSERT_TRUE(GetGroupManager()->AddGroup("Flow B", 1 << 30));
 }
 
-// The import dialog as the page opens it, on the list view.
+// The import dialog as the page opens it on a tab (0 channels, 1 alarm
+// inputs), on the list view.
 struct ImportDialog
 {
-    ImportDialog() : dialog(nullptr, 0)
+    explicit ImportDialog(int tab = 0) : dialog(nullptr, tab)
     {
         dialog.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        QTest::mouseClick(dialog.GetPage()->GetListViewBtn(), Qt::LeftButton);
+        if (tab == 0)
+            QTest::mouseClick(dialog.GetPage()->GetListViewBtn(), Qt::LeftButton);
         EXPECT_TRUE(assembly::WaitFor([this] { return Group("Flow B").isValid(); }));
     }
     CGroupTreeView* Groups() const { return dialog.GetPage()->GetGroupWidget()->GetGroupView(); }
@@ -370,6 +372,18 @@ std::vector<SaveFlow> CameraFlows()
         devices->expand(recorder);
         Click(devices, devices->model()->index(2, 0, recorder));
         Click(devices, devices->model()->index(3, 0, recorder), Qt::ControlModifier);
+        QTest::mouseClick(import.dialog.GetPage()->GetImportSelectBtn(), Qt::LeftButton);
+        return told.Text();
+    });
+
+    // The recorder's four alarm inputs in one import: the last write is the
+    // fourth one's, and a refusal there must leave the first three out too.
+    flow("Alarm inputs of a device imported", [] {
+        CTold told;
+        ImportDialog import(1);
+        Click(import.Groups(), import.Group("Flow B"));
+        CGroupTreeView* devices = import.dialog.GetPage()->GetDeviceTree();
+        Click(devices, Row(devices->model(), "Recorder-8CH"));
         QTest::mouseClick(import.dialog.GetPage()->GetImportSelectBtn(), Qt::LeftButton);
         return told.Text();
     });

@@ -3,6 +3,10 @@
 // notification loop. Meant for a ThreadSanitizer build.
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <set>
 
 #include "EntityTestSupport.h"
@@ -106,6 +110,63 @@ TEST_F(EntityTest, GroupsChangeWhileOtherThreadsReadAndObserve)
         EXPECT_TRUE(channel->Balanced());
         EXPECT_EQ(channel->ObserverCount(), 0);
     }
+}
+
+// One thread adds and deletes groups while another moves a group: every
+// write of the group list takes the manager's lock before the connection, so
+// both end. A hang fails the test and ends the program, which cannot unwind
+// threads that wait for good.
+TEST_F(EntityTest, TwoWritersOfTheGroupListBothEnd)
+{
+    const int rounds = 100;
+    GroupRef moving = Manager()->AddGroup("Moving", -1);
+    ASSERT_TRUE(moving);
+    ASSERT_TRUE(Manager()->AddGroup("Still", -1));
+    std::atomic<int> added{0}, moved{0};
+    std::mutex mutex;
+    std::condition_variable ended;
+    int writersDone = 0;
+    const auto done = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++writersDone;
+        ended.notify_all();
+    };
+    std::thread adder([&] {
+        for (int i = 0; i < rounds; ++i) {
+            GroupRef group = Manager()->AddGroup("Passing" + std::to_string(i), i % 3);
+            EXPECT_TRUE(group);
+            if (group) {
+                EXPECT_TRUE(Manager()->DeleteGroup(group->GetID())) << i;
+            }
+            ++added;
+        }
+        done();
+    });
+    std::thread mover([&] {
+        for (int i = 0; i < rounds; ++i) {
+            EXPECT_TRUE(Manager()->SetGroupSequence(moving->GetID(), i % 2 == 0 ? -1 : 0)) << i;
+            ++moved;
+        }
+        done();
+    });
+    // Far past what a loaded machine takes for these few hundred writes.
+    const auto bound = std::chrono::seconds(120 * TestSupport::kSanitizerSlowdown);
+    bool bothEnded = false;
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        bothEnded = ended.wait_for(lock, bound, [&] { return writersDone == 2; });
+    }
+    if (!bothEnded) {
+        ADD_FAILURE() << "the writers wait for each other: " << added << " adds and deletes and " << moved
+                      << " moves of " << rounds << " each";
+        std::fflush(stdout);
+        std::_Exit(EXIT_FAILURE);
+    }
+    adder.join();
+    mover.join();
+    EXPECT_EQ(RowCount("Grouping"), 2);
+    EXPECT_EQ(Manager()->GetGroupCount(), 2u);
+    EXPECT_EQ(moving->GetSequence(), 0);
 }
 
 // An import on a plug-in thread adds elements while the GUI thread adds

@@ -272,7 +272,7 @@ TEST_F(ElementTest, DeleteAllCamerasDeletesEveryRowWithOneNotificationEach)
         group->AddCamera(Channel(i), -1);
     ASSERT_TRUE(Drain());
     groupRecorder.Clear();
-    ASSERT_TRUE(group->DeleteAllCameras(true));
+    ASSERT_TRUE(group->DeleteAllCameras());
     EXPECT_EQ(group->GetCameraCount(), 0u);
     EXPECT_EQ(RowCount("Camera"), 0);
     ASSERT_TRUE(Drain());

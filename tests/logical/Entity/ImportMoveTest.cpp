@@ -3,7 +3,9 @@
 
 #include <functional>
 
+#include "Base/FileUtil.h"
 #include "EntityTestSupport.h"
+#include "tests/support/FaultVfs.h"
 #include "logical/Common/BaseDBConn.h"
 #include "logical/Config/Permission.h"
 #include "logical/System/DatabaseSession/UserSession.h"
@@ -184,8 +186,7 @@ TEST_F(ImportMoveTest, ImportWithoutRoomForAGroupHandsEverythingBack)
     EXPECT_EQ(record.kind, IGroupManagerObserver::ImportFailed);
     EXPECT_EQ(record.errorCode, Base::Error::ErrorCode(0, 200));
     ExpectHandedBackOnce(device.channels, 0);
-    for (const auto& input : device.alarmInputs)
-        EXPECT_EQ(input->handOuts, 0) << "the import ended before the alarm inputs";
+    ExpectHandedBackOnce(device.alarmInputs, 0);
 }
 
 TEST_F(ImportMoveTest, ImportStopsAtTheInstallationLimit)
@@ -257,6 +258,94 @@ TEST_F(ImportMoveTest, ImportFailuresAndTheOtherDeviceKinds)
     Manager()->Unload();
     ExpectHandedBackOnce(encoder.channels, 0);
     ExpectHandedBackOnce(outputs.outputs, 0);
+}
+
+// A device's import is one write: refused at any of its writes (the commit's
+// flush among them), it leaves no group, element or row behind, is told by
+// its answer with the store's error, claims nothing to the observers and
+// hands every resource back.
+TEST_F(ImportMoveTest, AnImportTheStoreRefusesLeavesNothing)
+{
+    auto& door = encode.AddDevice(11, "Door", 0, 2);
+    auto& yard = encode.AddDevice(12, "Yard", 2, 2);
+    auto& wall = decode.AddDevice(13, "Wall", 2, 2);
+    struct Import
+    {
+        const char* name;
+        int id;
+        const char* pid;
+        int category;
+        // The group's elements once imported, and how many the device has.
+        std::function<unsigned(const GroupRef&)> count;
+        unsigned elements;
+        std::function<bool()> handedBack;
+    };
+    const auto unbound = [](const auto& objects) {
+        for (const auto& object : objects)
+            if (!object->Balanced() || object->ObserverCount() != 0)
+                return false;
+        return true;
+    };
+    const Import imports[] = {
+        {"Door", 11, "EncodeDevicePlugin", 0, [](const GroupRef& g) { return g->GetAlarmInputCount(); }, 2,
+         [&] { return unbound(door.alarmInputs); }},
+        {"Yard", 12, "EncodeDevicePlugin", 0,
+         [](const GroupRef& g) { return g->GetCameraCount() + g->GetAlarmInputCount(); }, 4,
+         [&] { return unbound(yard.channels) && unbound(yard.alarmInputs); }},
+        {"Wall", 13, "DecodeDevicePlugin", 1,
+         [](const GroupRef& g) { return g->GetDecodeOutputCount() + g->GetAlarmInputCount(); }, 4,
+         [&] { return unbound(wall.outputs) && unbound(wall.alarmInputs); }},
+    };
+    const auto rows = [] {
+        return std::to_string(RowCount("Grouping")) + " " + std::to_string(RowCount("Camera")) + " " +
+               std::to_string(RowCount("AlarmInputNode")) + " " + std::to_string(RowCount("DecodeOutputNode"));
+    };
+    // Refused by the volume: false, and nothing left of it; taken (past
+    // the import's last write): true, and stored whole.
+    const auto importOn = [&](const Import& import, const testsupport::Refusal& refusal) {
+        SCOPED_TRACE(std::string(import.name) + ", " + refusal.label + " " + std::to_string(refusal.value));
+        const std::string before = rows();
+        const unsigned groups = Manager()->GetGroupCount();
+        managerRecorder.Clear();
+        WriteAnswer answer;
+        {
+            testsupport::CRefusingVolume volume(Base::FileUtil::GetCurExeDirUtf8(), refusal.fault, refusal.value);
+            answer = Manager()->ImportGroup(import.id, import.pid, static_cast<Device::DeviceCategory>(import.category),
+                                            false);
+        }
+        EXPECT_TRUE(Drain());
+        if (answer) {
+            const GroupRef group = Manager()->FindGroupByName(import.name);
+            EXPECT_TRUE(group && import.count(group) == import.elements) << "stored whole";
+            return true;
+        }
+        EXPECT_EQ(answer.Code(), 0) << "the store's refusal, not a code of the entity model";
+        EXPECT_EQ(answer.Stored().Failure().systemErrno, refusal.systemErrno) << answer.Stored().Failure().message;
+        EXPECT_FALSE(Manager()->FindGroupByName(import.name)) << "a group in memory";
+        EXPECT_EQ(Manager()->GetGroupCount(), groups);
+        EXPECT_EQ(rows(), before) << "rows in the store";
+        for (const auto& note : managerRecorder.Params()) {
+            EXPECT_NE(note.kind, IGroupManagerObserver::GroupAdded);
+            EXPECT_NE(note.kind, IGroupManagerObserver::ImportFinished);
+            EXPECT_TRUE(note.importedCameras.empty() && note.importedAlarmInputs.empty() &&
+                        note.importedDecodeOutputs.empty());
+        }
+        EXPECT_TRUE(import.handedBack()) << "every resource handed back once";
+        return false;
+    };
+    for (const Import& import : imports) {
+        EXPECT_FALSE(importOn(import, {"the commit's flush", ZUT_FAULT_SYNC_ERROR, 1, EIO}));
+        bool taken = false;
+        for (unsigned long long write = 1; !taken && write < 100; ++write)
+            taken = importOn(import, {"an I/O error at write", ZUT_FAULT_IO_ERROR, write, EIO});
+        EXPECT_TRUE(taken) << import.name << " never got past its writes";
+    }
+    Reload();
+    for (const Import& import : imports) {
+        const GroupRef group = Manager()->FindGroupByName(import.name);
+        ASSERT_TRUE(group) << import.name;
+        EXPECT_EQ(import.count(group), import.elements) << import.name;
+    }
 }
 
 TEST_F(ImportMoveTest, ImportSkipsNullEntriesOfAPluginList)

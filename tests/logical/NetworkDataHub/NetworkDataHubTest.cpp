@@ -69,6 +69,46 @@ protected:
         GetDeviceManagerPluginRegistry()->SetDecodeDeviceManager(nullptr);
     }
 
+    // Each element kind: its table, an add into North (the new element's ID)
+    // and the plug-in's word that its device went away.
+    struct Kind
+    {
+        const char* table;
+        std::function<int()> add;
+        std::function<void(int, int)> gone;
+    };
+    std::vector<Kind> Kinds()
+    {
+        return {
+            {"Camera",
+             [&] {
+                 auto camera = north->AddCamera(encode.GetChannel(1000), -1);
+                 return camera ? camera->GetID() : -1;
+             },
+             [&](int group, int id) { hub.DeleteCamera(group, id); }},
+            {"AlarmInputNode",
+             [&] {
+                 auto input = north->AddAlarmInput(encode.GetAlarmInput(1000), -1);
+                 return input ? input->GetID() : -1;
+             },
+             [&](int group, int id) { hub.DeleteAlarmInput(group, id); }},
+            {"DecodeOutputNode",
+             [&] {
+                 ++decoder->outputs[0]->handOuts;
+                 auto output = north->AddDecodeOutput(decoder->outputs[0].get(), -1);
+                 return output ? output->GetID() : -1;
+             },
+             [&](int group, int id) { hub.DeleteDecodeOutput(group, id); }},
+        };
+    }
+    void ExpectBalanced()
+    {
+        ASSERT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(TestSupport::ScaledMs(5000)));
+        EXPECT_TRUE(encoder->channels[0]->Balanced());
+        EXPECT_TRUE(encoder->alarmInputs[0]->Balanced());
+        EXPECT_TRUE(decoder->outputs[0]->Balanced());
+    }
+
     static int Count(const std::string& table)
     {
         return dbtest::ScalarInt(GetEntityDBConn(), "SELECT COUNT(*) FROM " + table);
@@ -90,39 +130,12 @@ dbtest::ProgramDirEnvironment* NetworkDataHubTest::s_dir = nullptr;
 // bound; the element may have moved since, or be gone already.
 TEST_F(NetworkDataHubTest, GoneDeviceDeletesItsElementWhereverItIs)
 {
-    struct Kind
-    {
-        const char* table;
-        std::function<int()> add; // into North; the new element's ID
-        std::function<void(int, int)> gone;
-    };
-    const std::vector<Kind> kinds = {
-        {"Camera",
-         [&] {
-             auto camera = north->AddCamera(encode.GetChannel(1000), -1);
-             return camera ? camera->GetID() : -1;
-         },
-         [&](int group, int id) { hub.DeleteCamera(group, id); }},
-        {"AlarmInputNode",
-         [&] {
-             auto input = north->AddAlarmInput(encode.GetAlarmInput(1000), -1);
-             return input ? input->GetID() : -1;
-         },
-         [&](int group, int id) { hub.DeleteAlarmInput(group, id); }},
-        {"DecodeOutputNode",
-         [&] {
-             ++decoder->outputs[0]->handOuts;
-             auto output = north->AddDecodeOutput(decoder->outputs[0].get(), -1);
-             return output ? output->GetID() : -1;
-         },
-         [&](int group, int id) { hub.DeleteDecodeOutput(group, id); }},
-    };
     struct Case
     {
         const char* what;
         bool southNamed;
     };
-    for (const Kind& kind : kinds) {
+    for (const Kind& kind : Kinds()) {
         for (const Case& c : {Case{"in the group named", false}, Case{"in another group", true}}) {
             SCOPED_TRACE(std::string(kind.table) + " " + c.what);
             const int id = kind.add();
@@ -134,10 +147,37 @@ TEST_F(NetworkDataHubTest, GoneDeviceDeletesItsElementWhereverItIs)
             EXPECT_EQ(Count(kind.table), 0);
         }
     }
-    ASSERT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(TestSupport::ScaledMs(5000)));
-    EXPECT_TRUE(encoder->channels[0]->Balanced());
-    EXPECT_TRUE(encoder->alarmInputs[0]->Balanced());
-    EXPECT_TRUE(decoder->outputs[0]->Balanced());
+    ExpectBalanced();
+}
+
+// A deletion the store refuses keeps the element, and the log names it with
+// the store's cause: from the group named and from the one it moved to.
+TEST_F(NetworkDataHubTest, AGoneDeviceDeletionTheStoreRefusesIsLogged)
+{
+    for (const Kind& kind : Kinds()) {
+        SCOPED_TRACE(kind.table);
+        const int id = kind.add();
+        ASSERT_NE(id, -1);
+        const std::string table = kind.table;
+        ASSERT_TRUE(GetEntityDBConn()->Execute("CREATE TRIGGER Refuse BEFORE DELETE ON " + table +
+                                               " BEGIN SELECT RAISE(ABORT, 'the volume said no'); END"));
+        for (int group : {north->GetID(), south->GetID()}) {
+            Base::details::CLogCapture log;
+            kind.gone(group, id);
+            EXPECT_EQ(Count(kind.table), 1);
+            int told = 0;
+            for (const auto& line : log.Lines())
+                if (line.file.find("NetworkDataHub") != std::string::npos &&
+                    line.message.find("the volume said no") != std::string::npos &&
+                    line.message.find(std::to_string(id)) != std::string::npos)
+                    ++told;
+            EXPECT_EQ(told, 1) << "the hub's line names the element and the store's cause";
+        }
+        ASSERT_TRUE(GetEntityDBConn()->Execute("DROP TRIGGER Refuse"));
+        kind.gone(north->GetID(), id);
+        EXPECT_EQ(Count(kind.table), 0);
+    }
+    ExpectBalanced();
 }
 
 // Each failing request names why, and a camera that could not be added
@@ -186,7 +226,7 @@ TEST_F(NetworkDataHubTest, FailedRequestsNameTheCauseAndHandTheChannelBack)
     EXPECT_EQ(Count("Camera"), 1);
     EXPECT_EQ(Count("Grouping"), 2);
 
-    EXPECT_TRUE(north->DeleteAllCameras(true));
+    EXPECT_TRUE(north->DeleteAllCameras());
     ASSERT_TRUE(Base::CSingleton<Base::CMessageLoopForNotify>::Instance().WaitForIdle(TestSupport::ScaledMs(5000)));
     for (const auto& channel : encoder->channels)
         EXPECT_TRUE(channel->Balanced()) << channel->channelID;

@@ -1,6 +1,7 @@
 #include "ImportResource.h"
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
 
 #include <QLabel>
@@ -333,32 +334,49 @@ void CImportResource::ImportItems(const QList<QModelIndex>& rows, int groupID, i
 
 namespace {
 
-// Imports the rows in order: each row's copy is added at the run's next
-// position; a copy the add refused is handed back.
-template <class CopyOf, class Add, class Destroy>
-void ImportRows(const QList<QModelIndex>& rows, DeviceManagement::CImportRun& run, CopyOf copyOf, Add add,
-                Destroy destroy)
+// Imports the rows in one write: every row's copy first (null for a row that
+// has none), then the copies into the group together, all or none. Each row's
+// outcome is recorded, and a copy the add turned down is handed back; the
+// elements made, in the rows' order.
+template <class Copy, class Added, class Element>
+std::vector<Element> ImportRows(const QList<QModelIndex>& rows, DeviceManagement::CImportRun& run,
+                                const std::function<Copy*(const QModelIndex&)>& copyOf,
+                                const std::function<std::vector<Added>(const std::vector<Copy*>&)>& addAll,
+                                const std::function<Element(const Added&)>& made,
+                                const std::function<void(const QModelIndex&, Copy*)>& destroy)
 {
+    std::vector<Copy*> copies;
+    std::vector<Copy*> offered;
     for (const QModelIndex& row : rows) {
-        const QString deviceName = row.parent().data().toString();
-        const QString name = row.data().toString();
-        if (run.IsStopped()) {
-            run.ListUntried(deviceName, name);
+        Copy* copy = copyOf(row);
+        copies.push_back(copy);
+        if (copy != nullptr)
+            offered.push_back(copy);
+    }
+    Base::Error::ClearLastError();
+    const std::vector<Added> added = addAll(offered);
+    std::vector<Element> imported;
+    std::size_t next = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString deviceName = rows[i].parent().data().toString();
+        const QString name = rows[i].data().toString();
+        if (copies[i] == nullptr) {
+            if (run.IsStopped())
+                run.ListUntried(deviceName, name);
+            else
+                run.Record(deviceName, name, ElementOutcome::Unavailable());
             continue;
         }
-        auto* copy = copyOf(row);
-        if (copy == nullptr) {
-            run.Record(deviceName, name, ElementOutcome::Unavailable());
-            continue;
-        }
-        const orka6300::WriteAnswer added = add(copy, run.NextPosition());
-        if (added) {
+        const Added& add = added[next++];
+        if (Element element = made(add)) {
+            imported.push_back(element);
             run.Record(deviceName, name, ElementOutcome::Success());
             continue;
         }
-        destroy(row, copy);
-        run.Record(deviceName, name, ElementFailure(added));
+        destroy(rows[i], copies[i]);
+        run.Record(deviceName, name, ElementFailure(add.answer));
     }
+    return imported;
 }
 
 } // namespace
@@ -384,42 +402,21 @@ void CImportResource::ShowImportNotice(const DeviceManagement::CImportRun& run, 
 void CImportResource::ImportCameras(const QList<QModelIndex>& rows, int groupID, int position)
 {
     CIEncodeDeviceMgrModel* devices = m_pEncodeDeviceModel->GetEncodeDeviceMgrModel();
-    // Every row's copy first: the cameras go into the group in one write, all or none.
-    std::vector<orka6300::IAbstractChannel*> copies;
-    std::vector<orka6300::IAbstractChannel*> offered;
-    for (const QModelIndex& row : rows) {
-        // Only channels of encoding devices have copies; a sub-system's channel or a device row has none.
-        orka6300::IAbstractChannel* copy = row.data(ItemKindRole).toInt() == DeviceChannelKind && devices != nullptr
-                                               ? devices->CreateChannelCopy(row.data(ChannelIDRole).toInt())
-                                               : nullptr;
-        copies.push_back(copy);
-        if (copy != nullptr)
-            offered.push_back(copy);
-    }
-    Base::Error::ClearLastError();
-    const std::vector<orka6300::CameraAdd> added = m_pEncodeGroupModel->AddCameras(offered, groupID, position);
     DeviceManagement::CImportRun run(DeviceManagement::ImportKind::Camera, position);
-    std::vector<CGroupMgrInterface::CameraRef> imported;
-    std::size_t next = 0;
-    for (int i = 0; i < rows.size(); ++i) {
-        const QString deviceName = rows[i].parent().data().toString();
-        const QString name = rows[i].data().toString();
-        if (copies[i] == nullptr) {
-            if (run.IsStopped())
-                run.ListUntried(deviceName, name);
-            else
-                run.Record(deviceName, name, ElementOutcome::Unavailable());
-            continue;
-        }
-        const orka6300::CameraAdd& add = added[next++];
-        if (add.camera) {
-            imported.push_back(add.camera);
-            run.Record(deviceName, name, ElementOutcome::Success());
-            continue;
-        }
-        devices->DestroyChannelCopy(copies[i]);
-        run.Record(deviceName, name, ElementFailure(add.answer));
-    }
+    const std::vector<CGroupMgrInterface::CameraRef> imported =
+        ImportRows<orka6300::IAbstractChannel, orka6300::CameraAdd, CGroupMgrInterface::CameraRef>(
+            rows, run,
+            [devices](const QModelIndex& row) -> orka6300::IAbstractChannel* {
+                // Only channels of encoding devices have copies; a sub-system's channel or a device row has none.
+                return row.data(ItemKindRole).toInt() == DeviceChannelKind && devices != nullptr
+                           ? devices->CreateChannelCopy(row.data(ChannelIDRole).toInt())
+                           : nullptr;
+            },
+            [&](const std::vector<orka6300::IAbstractChannel*>& copies) {
+                return m_pEncodeGroupModel->AddCameras(copies, groupID, position);
+            },
+            [](const orka6300::CameraAdd& add) { return add.camera; },
+            [devices](const QModelIndex&, orka6300::IAbstractChannel* copy) { devices->DestroyChannelCopy(copy); });
     TellImportedLinkage(DeviceManagement::SwitchOnImportedLinkage(imported));
     ShowImportNotice(run, rows.size());
 }
@@ -434,23 +431,20 @@ void CImportResource::ImportAlarmInputs(const QList<QModelIndex>& rows, int grou
         return qobject_cast<CIEncodeDeviceMgrModel*>(m_pAlarmInDeviceModel->GetSourceModel(row));
     };
     DeviceManagement::CImportRun run(DeviceManagement::ImportKind::AlarmInput, position);
-    std::vector<CGroupMgrInterface::AlarmInputRef> imported;
-    ImportRows(
-        rows, run,
-        [&](const QModelIndex& row) -> orka6300::IAbstractAlarmInput* {
-            CIEncodeDeviceMgrModel* devices = devicesOf(row);
-            return devices ? devices->CreateAlarmInputCopy(row.data(DeviceAlarmInputIDRole).toInt()) : nullptr;
-        },
-        [&](orka6300::IAbstractAlarmInput* copy, int at) {
-            orka6300::WriteAnswer answer;
-            CGroupMgrInterface::AlarmInputRef input = m_pAlarmInGroupModel->AddAlarmInput(copy, groupID, at, &answer);
-            if (input)
-                imported.push_back(input);
-            return answer;
-        },
-        [&](const QModelIndex& row, orka6300::IAbstractAlarmInput* copy) {
-            devicesOf(row)->DestroyAlarmInputCopy(copy);
-        });
+    const std::vector<CGroupMgrInterface::AlarmInputRef> imported =
+        ImportRows<orka6300::IAbstractAlarmInput, orka6300::AlarmInputAdd, CGroupMgrInterface::AlarmInputRef>(
+            rows, run,
+            [&](const QModelIndex& row) -> orka6300::IAbstractAlarmInput* {
+                CIEncodeDeviceMgrModel* devices = devicesOf(row);
+                return devices ? devices->CreateAlarmInputCopy(row.data(DeviceAlarmInputIDRole).toInt()) : nullptr;
+            },
+            [&](const std::vector<orka6300::IAbstractAlarmInput*>& copies) {
+                return m_pAlarmInGroupModel->AddAlarmInputs(copies, groupID, position);
+            },
+            [](const orka6300::AlarmInputAdd& add) { return add.alarmInput; },
+            [&](const QModelIndex& row, orka6300::IAbstractAlarmInput* copy) {
+                devicesOf(row)->DestroyAlarmInputCopy(copy);
+            });
     TellImportedLinkage(DeviceManagement::SwitchOnImportedAlarmInputLinkage(imported));
     ShowImportNotice(run, rows.size());
 }
