@@ -2,8 +2,10 @@
 
 #include <functional>
 
+#include "Base/FileUtil.h"
 #include "EntityTestSupport.h"
 #include "logical/Entity/DatabaseSession/SMSSession.h"
+#include "tests/support/FaultVfs.h"
 
 namespace entitytest {
 namespace {
@@ -277,6 +279,54 @@ TEST_F(ElementTest, DeleteAllCamerasDeletesEveryRowWithOneNotificationEach)
     EXPECT_EQ(RowCount("Camera"), 0);
     ASSERT_TRUE(Drain());
     EXPECT_EQ(groupRecorder.Params().size(), 3u);
+}
+
+// Every alarm input or decode output of a group goes in one write: a delete
+// the store refuses keeps them all, in memory, bound and stored, and says why.
+TEST_F(ElementTest, DeletingAllOfAKindIsOneWrite)
+{
+    auto& decoder = decode.AddDevice(60, "Dec", 2, 0);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(group->AddAlarmInput(AlarmInput(i), -1));
+        ++decoder.outputs[i]->handOuts;
+        ASSERT_TRUE(group->AddDecodeOutput(decoder.outputs[i].get(), -1));
+    }
+    const struct
+    {
+        const char* table;
+        std::function<unsigned()> count;
+        std::function<WriteAnswer()> deleteAll;
+        std::function<int()> bound;
+    } kinds[] = {
+        {"AlarmInputNode", [&] { return group->GetAlarmInputCount(); }, [&] { return group->DeleteAllAlarmInputs(); },
+         [&] { return device->alarmInputs[0]->ObserverCount() + device->alarmInputs[1]->ObserverCount(); }},
+        {"DecodeOutputNode", [&] { return group->GetDecodeOutputCount(); },
+         [&] { return group->DeleteAllDecodeOutputs(); },
+         [&] { return decoder.outputs[0]->ObserverCount() + decoder.outputs[1]->ObserverCount(); }},
+    };
+    for (const auto& kind : kinds) {
+        for (const testsupport::Refusal& refusal : testsupport::StoreWriteRefusals()) {
+            SCOPED_TRACE(std::string(kind.table) + ", " + refusal.label);
+            {
+                testsupport::CRefusingVolume volume(Base::FileUtil::GetCurExeDirUtf8(), refusal.fault, refusal.value);
+                const WriteAnswer answer = kind.deleteAll();
+                EXPECT_FALSE(answer);
+                EXPECT_EQ(answer.Stored().Failure().systemErrno, refusal.systemErrno);
+            }
+            EXPECT_EQ(kind.count(), 2u);
+            EXPECT_EQ(kind.bound(), 2);
+            EXPECT_EQ(RowCount(kind.table), 2);
+        }
+        ASSERT_TRUE(kind.deleteAll()) << kind.table;
+        EXPECT_EQ(kind.count(), 0u);
+        EXPECT_EQ(kind.bound(), 0);
+        EXPECT_EQ(RowCount(kind.table), 0);
+    }
+    ASSERT_TRUE(Drain());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(device->alarmInputs[i]->Balanced());
+        EXPECT_TRUE(decoder.outputs[i]->Balanced());
+    }
 }
 
 TEST_F(ElementTest, MoveCameraToReordersWithinTheGroup)
