@@ -44,12 +44,12 @@ CSQLite3Database::CSQLite3Database() : m_db(nullptr) {}
 
 CSQLite3Database::~CSQLite3Database() { Close(); }
 
-void CSQLite3Database::Open(const std::string& pathUtf8)
+void CSQLite3Database::Open(const std::string& pathUtf8, bool create)
 {
     if (m_db)
         Close();
     // Serialized mode whatever the library's default, so one handle serves every thread.
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
     if (sqlite3_open_v2(pathUtf8.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
         const CSQlite3Error error = m_db ? CSQlite3Error::Last(m_db) : CSQlite3Error(SQLITE_NOMEM, "out of memory");
         Close();
@@ -233,6 +233,17 @@ bool CSQLite3Database::CommitTransaction() { return m_db && Run(m_db, "commit") 
 bool CSQLite3Database::RollbackTransaction() { return m_db && Run(m_db, "rollback") == SQLITE_OK; }
 
 bool CSQLite3Database::InTransaction() const { return m_db != nullptr && sqlite3_get_autocommit(m_db) == 0; }
+
+bool CSQLite3Database::Reading() const
+{
+    if (!m_db)
+        return false;
+    CCallLock lock(m_db);
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(m_db, nullptr); stmt != nullptr; stmt = sqlite3_next_stmt(m_db, stmt))
+        if (sqlite3_stmt_busy(stmt))
+            return true;
+    return false;
+}
 
 bool CSQLite3Database::GetLastError(int& code, std::string& message) const
 {

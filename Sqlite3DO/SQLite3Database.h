@@ -22,8 +22,9 @@ public:
     CSQLite3Database(const CSQLite3Database&) = delete;
     CSQLite3Database& operator=(const CSQLite3Database&) = delete;
 
-    // Throws CSQlite3Error when the file cannot be opened.
-    void Open(const std::string& pathUtf8);
+    // Throws CSQlite3Error when the file cannot be opened; a missing file is
+    // made unless create is false.
+    void Open(const std::string& pathUtf8, bool create = true);
     bool Close();
     bool IsOpen() const { return m_db != nullptr; }
 
@@ -46,6 +47,9 @@ public:
     // A transaction (or savepoint) is open; false too when SQLite has rolled
     // one back by itself after an error such as a full disk.
     bool InTransaction() const;
+    // A query of this connection has begun and not ended (its record set is
+    // still being read): the connection's reads see the file as it was then.
+    bool Reading() const;
 
     bool GetLastError(int& code, std::string& message) const;
     // Why the file was opened to be read only (the system's errno for opening

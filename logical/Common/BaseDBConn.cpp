@@ -1,8 +1,13 @@
 #include "logical/Common/BaseDBConn.h"
 
 #include <atomic>
+#include <cctype>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -51,7 +56,136 @@ CBaseDBConn* Accessor(std::atomic<CBaseDBConn*>& instance, std::unique_ptr<Conn>
     return conn;
 }
 
+// A statement that only reads: one that may write, or change a setting of
+// the connection that runs it, goes through the shared connection.
+bool IsSelect(const std::string& sql)
+{
+    std::size_t at = 0;
+    while (at < sql.size() && std::isspace(static_cast<unsigned char>(sql[at])))
+        ++at;
+    static const char kSelect[] = "SELECT";
+    for (const char* c = kSelect; *c != '\0'; ++c, ++at)
+        if (at >= sql.size() || std::toupper(static_cast<unsigned char>(sql[at])) != *c)
+            return false;
+    return at < sql.size() && std::isspace(static_cast<unsigned char>(sql[at]));
+}
+
 } // namespace
+
+// The connections the threads read through beside the writer, one a thread,
+// opened at its first query and closed when it ends (or with the store).
+class CBaseDBConn::CReaders : public std::enable_shared_from_this<CReaders>
+{
+public:
+    explicit CReaders(std::string path) : m_path(std::move(path)) {}
+
+    // Null when it cannot be opened: the thread reads through the writer.
+    Sqlite3DO::CSQLite3Database* OfThisThread()
+    {
+        const std::thread::id me = std::this_thread::get_id();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_closed)
+            return nullptr;
+        auto found = m_byThread.find(me);
+        if (found != m_byThread.end())
+            return found->second.get();
+        // Opened, and its log and schema read, before it serves a query: a
+        // file it cannot read now (a volume that refuses) leaves the thread
+        // reading through the writer, as it did.
+        auto db = std::make_unique<Sqlite3DO::CSQLite3Database>();
+        try {
+            db->Open(m_path, false);
+            Sqlite3DO::CSQLite3Recordset schema;
+            if (!db->ExecQuery("SELECT 1 FROM sqlite_master LIMIT 1", schema))
+                return nullptr;
+        } catch (const Sqlite3DO::CSQlite3Error&) {
+            return nullptr;
+        }
+        ThreadEnd().stores.push_back(weak_from_this());
+        return m_byThread.emplace(me, std::move(db)).first->second.get();
+    }
+
+    // Before the writer closes.
+    void CloseAll()
+    {
+        std::unordered_map<std::thread::id, std::unique_ptr<Sqlite3DO::CSQLite3Database>> open;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_closed = true;
+            open.swap(m_byThread);
+        }
+    }
+
+private:
+    // Closes the connections of a thread when it ends.
+    struct CThreadEnd
+    {
+        std::vector<std::weak_ptr<CReaders>> stores;
+        ~CThreadEnd()
+        {
+            for (const std::weak_ptr<CReaders>& store : stores)
+                if (std::shared_ptr<CReaders> readers = store.lock())
+                    readers->Forget(std::this_thread::get_id());
+        }
+    };
+    static CThreadEnd& ThreadEnd()
+    {
+        thread_local CThreadEnd end;
+        return end;
+    }
+    void Forget(std::thread::id thread)
+    {
+        std::unique_ptr<Sqlite3DO::CSQLite3Database> db;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto found = m_byThread.find(thread);
+        if (found == m_byThread.end())
+            return;
+        db = std::move(found->second);
+        m_byThread.erase(found);
+    }
+
+    const std::string m_path;
+    std::mutex m_mutex;
+    bool m_closed = false;
+    std::unordered_map<std::thread::id, std::unique_ptr<Sqlite3DO::CSQLite3Database>> m_byThread;
+};
+
+void CBaseDBConn::CTurns::Take()
+{
+    const std::thread::id me = std::this_thread::get_id();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_depth > 0 && m_holder == me) {
+        ++m_depth;
+        return;
+    }
+    const std::uint64_t turn = m_next++;
+    if (turn != m_serving) {
+        m_waiting.fetch_add(1, std::memory_order_relaxed);
+        m_turn.wait(lock, [&] { return turn == m_serving; });
+        m_waiting.fetch_sub(1, std::memory_order_relaxed);
+    }
+    m_holder = me;
+    m_depth = 1;
+}
+
+void CBaseDBConn::CTurns::Give()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (--m_depth > 0)
+        return;
+    m_holder = std::thread::id();
+    ++m_serving;
+    const bool waiting = m_waiting.load(std::memory_order_relaxed) > 0;
+    lock.unlock();
+    if (waiting)
+        m_turn.notify_all();
+}
+
+bool CBaseDBConn::CTurns::HeldHere() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_depth > 0 && m_holder == std::this_thread::get_id();
+}
 
 // A step that fails while the rows are read is logged like a failed
 // statement, once; the record set then reports Failed().
@@ -63,6 +197,7 @@ void CBaseDBConn::WatchSteps(Sqlite3DO::CSQLite3Recordset& recordset, CBaseDBCon
 }
 
 CBaseDBConn::CBaseDBConn(const std::string& fileName)
+    : m_readers(std::make_shared<CReaders>(Base::FileUtil::GetCurExeDirUtf8() + fileName))
 {
     const std::string path = Base::FileUtil::GetCurExeDirUtf8() + fileName;
     try {
@@ -73,7 +208,7 @@ CBaseDBConn::CBaseDBConn(const std::string& fileName)
     }
 }
 
-CBaseDBConn::~CBaseDBConn() = default;
+CBaseDBConn::~CBaseDBConn() { m_readers->CloseAll(); }
 
 StoreResult CBaseDBConn::Failed(const Sqlite3DO::CSQlite3Error& error, const log4cxx::spi::LocationInfo& location)
 {
@@ -83,21 +218,12 @@ StoreResult CBaseDBConn::Failed(const Sqlite3DO::CSQlite3Error& error, const log
         failure.systemErrno = m_db.ReadOnlyErrno();
     LogDatabaseError(error, location);
     // The owner's statement after which SQLite rolled the transaction back
-    // tells its commit why. A thread that cannot take the lock owns nothing;
-    // a read of later rows may fail outside any statement's hold.
-    std::unique_lock<std::recursive_mutex> hold(m_writer, std::try_to_lock);
-    if (hold.owns_lock() && m_owner == std::this_thread::get_id() && !m_db.InTransaction() && m_rolledBackBy.code == 0)
+    // tells its commit why. A thread that does not hold the connection owns
+    // nothing; a read of later rows may fail outside any statement's hold.
+    if (m_turns.HeldHere() && m_owner == std::this_thread::get_id() && !m_db.InTransaction() &&
+        m_rolledBackBy.code == 0)
         m_rolledBackBy = failure;
     return StoreResult::Refused(std::move(failure));
-}
-
-void CBaseDBConn::Lock()
-{
-    if (m_writer.try_lock())
-        return;
-    ++m_waiting;
-    m_writer.lock();
-    --m_waiting;
 }
 
 StoreResult CBaseDBConn::Execute(const std::string& sql)
@@ -110,9 +236,23 @@ StoreResult CBaseDBConn::Execute(const std::string& sql)
     }
 }
 
-StoreResult CBaseDBConn::Query(Sqlite3DO::CSQLite3Recordset& recordset, const std::function<bool()>& run)
+Sqlite3DO::CSQLite3Database* CBaseDBConn::ReaderFor(const std::string& sql)
 {
-    CHold hold(*this);
+    // A thread inside its own transaction reads what it wrote; one whose own
+    // connection is still in an earlier query would read the file as it was then.
+    if (!m_readBeside.load(std::memory_order_acquire) || !IsSelect(sql) || m_turns.HeldHere())
+        return nullptr;
+    Sqlite3DO::CSQLite3Database* reader = m_readers->OfThisThread();
+    return reader != nullptr && !reader->Reading() ? reader : nullptr;
+}
+
+StoreResult CBaseDBConn::Query(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset,
+                               const std::function<bool(Sqlite3DO::CSQLite3Database&)>& run)
+{
+    Sqlite3DO::CSQLite3Database* reader = ReaderFor(sql);
+    std::optional<CHold> hold;
+    if (reader == nullptr)
+        hold.emplace(*this);
     // A failure at the first row is this query's answer; later rows' are
     // only logged.
     StoreResult answer;
@@ -120,7 +260,7 @@ StoreResult CBaseDBConn::Query(Sqlite3DO::CSQLite3Recordset& recordset, const st
         answer = Failed(Sqlite3DO::CSQlite3Error(code, message), LOG4CXX_LOCATION);
     });
     try {
-        const bool ran = run();
+        const bool ran = run(reader != nullptr ? *reader : m_db);
         WatchSteps(recordset, this);
         return ran || !answer ? answer : NotOpen();
     } catch (const Sqlite3DO::CSQlite3Error& error) {
@@ -131,7 +271,7 @@ StoreResult CBaseDBConn::Query(Sqlite3DO::CSQLite3Recordset& recordset, const st
 
 StoreResult CBaseDBConn::Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset)
 {
-    return Query(recordset, [&] { return m_db.ExecQuery(sql, recordset); });
+    return Query(sql, recordset, [&](Sqlite3DO::CSQLite3Database& db) { return db.ExecQuery(sql, recordset); });
 }
 
 StoreResult CBaseDBConn::Execute(const std::string& sql, const Sqlite3DO::CSQLite3Params& params)
@@ -147,7 +287,7 @@ StoreResult CBaseDBConn::Execute(const std::string& sql, const Sqlite3DO::CSQLit
 StoreResult CBaseDBConn::Execute(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset,
                                  const Sqlite3DO::CSQLite3Params& params)
 {
-    return Query(recordset, [&] { return m_db.ExecQuery(sql, recordset, params); });
+    return Query(sql, recordset, [&](Sqlite3DO::CSQLite3Database& db) { return db.ExecQuery(sql, recordset, params); });
 }
 
 StoreResult CBaseDBConn::Prepare(const std::string& sql, Sqlite3DO::CSQLite3Statement& statement)
@@ -176,15 +316,28 @@ StoreResult CBaseDBConn::Execute(Sqlite3DO::CSQLite3Statement& statement, const 
 
 StoreResult CBaseDBConn::BeginTransaction()
 {
-    Lock();
+    m_turns.Take();
     StoreResult begun = Execute("begin immediate;");
     if (begun) {
         m_owner = std::this_thread::get_id();
         m_rolledBackBy = StoreFailure();
     } else {
-        m_writer.unlock();
+        m_turns.Give();
     }
     return begun;
+}
+
+bool CBaseDBConn::UseWriteAheadLog(std::string& mode)
+{
+    Sqlite3DO::CSQLite3Recordset rs;
+    mode.clear();
+    if (Execute("PRAGMA journal_mode = WAL", rs) && !rs.IsEOF())
+        mode = rs.GetStringField(0);
+    rs.Finalize();
+    if (mode != "wal")
+        return false;
+    m_readBeside.store(true, std::memory_order_release);
+    return true;
 }
 
 StoreResult CBaseDBConn::CommitTransaction()
@@ -194,7 +347,7 @@ StoreResult CBaseDBConn::CommitTransaction()
     if (m_owner != std::this_thread::get_id())
         return StoreResult::Refused(StoreFailure{kNotTheLibrary, 0, "no transaction of this thread is open"});
     m_owner = std::thread::id();
-    m_writer.unlock();
+    m_turns.Give();
     // One SQLite rolled back itself (a full disk) leaves nothing to commit:
     // the statement that failed tells why.
     if (!m_db.InTransaction())
@@ -213,7 +366,7 @@ StoreResult CBaseDBConn::RollbackTransaction()
     if (m_owner != std::this_thread::get_id())
         return StoreResult();
     m_owner = std::thread::id();
-    m_writer.unlock();
+    m_turns.Give();
     if (!m_db.InTransaction() || m_db.RollbackTransaction())
         return StoreResult();
     // Still held: no other thread's statement came between.

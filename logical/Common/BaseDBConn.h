@@ -1,7 +1,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,9 +20,14 @@ namespace orka6300 {
 // writer at a time: a thread's transaction or savepoint holds the connection
 // from its begin to its end, and a statement of another thread waits until
 // then, so no thread's statement joins a transaction it does not own (nor is
-// rolled back with it). A thread holding it must never wait for another
-// thread that needs the store. Each statement answers with its own
-// StoreResult, so a refusal reaches its caller as a value and never mixes
+// rolled back with it). Threads take the connection in the order they asked
+// for it, so a writer that lets go between slices of a long write lets a
+// waiting thread in before its next slice. A thread holding it must never
+// wait for another thread that needs the store. A store kept with a
+// write-ahead log gives each thread a connection of its own for its queries:
+// a SELECT of a thread that holds no transaction reads the file as last
+// committed, beside the writer, without waiting for it. Each statement
+// answers with its own StoreResult, so a refusal reaches its caller as a value and never mixes
 // with another thread's: taken, or refused with the failing step's SQLite
 // code, errno and text (on a connection that never opened, the open's). A
 // failed statement is logged once at level Fatal; nothing from SQLite
@@ -75,36 +83,70 @@ public:
     class CHold
     {
     public:
-        explicit CHold(CBaseDBConn& conn) : m_conn(conn) { m_conn.Lock(); }
-        ~CHold() { m_conn.m_writer.unlock(); }
+        explicit CHold(CBaseDBConn& conn) : m_conn(conn) { m_conn.m_turns.Take(); }
+        ~CHold() { m_conn.m_turns.Give(); }
         CHold(const CHold&) = delete;
         CHold& operator=(const CHold&) = delete;
 
     private:
         CBaseDBConn& m_conn;
     };
-    // Threads waiting now for another thread's hold to end.
-    int WaitingThreads() const { return m_waiting.load(); }
+    // Another thread waits for the one holding the connection now: a writer
+    // of many rows ends its slice sooner.
+    bool Wanted() const { return m_turns.Wanted(); }
 
     bool IsOpen() const { return m_db.IsOpen(); }
 
+    // Puts the file into write-ahead-log mode (kept with the file) and, once
+    // it is there, lets each thread's queries read beside the writer; false
+    // when the file keeps another mode, given in mode ("" when unknown).
+    bool UseWriteAheadLog(std::string& mode);
+
 private:
-    // Runs a query whose first row tells whether it failed.
-    StoreResult Query(Sqlite3DO::CSQLite3Recordset& recordset, const std::function<bool()>& run);
+    // Who holds the connection, and who comes next: a thread takes it again
+    // at once while it holds it; other threads take it in the order they
+    // asked.
+    class CTurns
+    {
+    public:
+        void Take();
+        // Ends one Take of the holding thread.
+        void Give();
+        bool HeldHere() const;
+        bool Wanted() const { return m_waiting.load(std::memory_order_relaxed) > 0; }
+
+    private:
+        mutable std::mutex m_mutex;
+        std::condition_variable m_turn;
+        std::thread::id m_holder;
+        int m_depth = 0;
+        std::uint64_t m_next = 0;    // turns handed out
+        std::uint64_t m_serving = 0; // the turn that holds, or takes it next
+        std::atomic<int> m_waiting{0};
+    };
+    class CReaders;
+
+    // Runs a query whose first row tells whether it failed, on the calling
+    // thread's own connection when it may read there.
+    StoreResult Query(const std::string& sql, Sqlite3DO::CSQLite3Recordset& recordset,
+                      const std::function<bool(Sqlite3DO::CSQLite3Database&)>& run);
+    // The calling thread's own connection for sql, or null: the query goes
+    // through the shared one.
+    Sqlite3DO::CSQLite3Database* ReaderFor(const std::string& sql);
     static void WatchSteps(Sqlite3DO::CSQLite3Recordset& recordset, CBaseDBConn* conn);
     // Logs the failure once and answers it.
     StoreResult Failed(const Sqlite3DO::CSQlite3Error& error, const log4cxx::spi::LocationInfo& location);
     // The answer of a statement on a connection that never opened.
     StoreResult NotOpen() const { return StoreResult::Refused(m_openFailure); }
-    void Lock();
 
     Sqlite3DO::CSQLite3Database m_db;
     StoreFailure m_openFailure;
-    std::recursive_mutex m_writer;
-    std::atomic<int> m_waiting{0};
+    CTurns m_turns;
+    const std::shared_ptr<CReaders> m_readers;
+    std::atomic<bool> m_readBeside{false}; // the file keeps a write-ahead log
     // The open transaction's: the thread that began it and the failure of
     // its statement after which SQLite had rolled it back. Read and written
-    // only under m_writer.
+    // only by the thread holding the connection.
     std::thread::id m_owner;
     StoreFailure m_rolledBackBy;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <ctime>
 #include <future>
 #include <mutex>
 #include <utility>
@@ -42,14 +43,14 @@ struct Batch
     static constexpr std::size_t kKeptBytes = 1 << 20;
 };
 
-// The Local file keeps a write-ahead log: a reader holding a read transaction
-// never holds up a commit. The mode stays with the file.
+// The Local file keeps a write-ahead log: a reader never holds up a commit,
+// nor waits for one. The mode stays with the file.
 void UseWriteAheadLog()
 {
-    Sqlite3DO::CSQLite3Recordset rs;
-    if (!GetLocalDBConn()->Execute("PRAGMA journal_mode = WAL", rs) || rs.IsEOF() || rs.GetStringField(0) != "wal")
+    std::string mode;
+    if (!GetLocalDBConn()->UseWriteAheadLog(mode))
         ORKA_LOG_WARN("jw", "Local log: the store keeps its journal mode %s; a long reader can hold up its writes",
-                      rs.IsEOF() ? "(unknown)" : rs.GetStringField(0).c_str());
+                      mode.empty() ? "(unknown)" : mode.c_str());
 }
 
 // Copies what the log holds into the file, without waiting for readers: the
@@ -58,6 +59,13 @@ void FoldWriteAheadLog()
 {
     if (!GetLocalDBConn()->Execute("PRAGMA wal_checkpoint(PASSIVE)"))
         ORKA_LOG_WARN("jw", "%s", "Local log: the write-ahead log stays beside the file until the next start");
+}
+
+std::int64_t ThreadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
 }
 
 class CFlushTask : public Base::CTask
@@ -263,8 +271,8 @@ private:
         CStore& m_store;
     };
 
-    // On the log thread: everything waiting, in one transaction, after the
-    // alarm rows kept from earlier.
+    // On the log thread: everything waiting, after the alarm rows kept from
+    // earlier, in slices.
     void WriteWaiting()
     {
         {
@@ -274,8 +282,8 @@ private:
         }
         if (m_batch.writes == 0)
             return;
-        const char* const begin = m_batch.packed.data();
-        const char* const end = begin + m_batch.packed.size();
+        const char* at = m_batch.packed.data();
+        const char* const end = at + m_batch.packed.size();
         int failed = 0;
         // A failed write (a full disk): an alarm row or notation is kept for
         // later, another is counted, logged and told.
@@ -295,19 +303,21 @@ private:
                     ++failed;
             }
         };
-        if (!WriteKept()) {
-            // The file still refuses the kept rows: the other writes are tried.
-            for (const char* at = begin; at < end; at = CLogRowWriter::NextRow(at))
-                writeAlone(at);
-        } else if (m_batch.writes == 1) {
-            writeAlone(begin);
-        } else if (!OperationLogSession::BeginTransaction() || !m_writer.WriteAll(begin, end) ||
-                   !OperationLogSession::CommitTransaction()) {
-            // A failed write can take the whole transaction with it: each
-            // write once more on its own, so every row that can be stored is.
-            RollBack();
-            for (const char* at = begin; at < end; at = CLogRowWriter::NextRow(at))
-                writeAlone(at);
+        // While the file refuses the kept rows, the other writes are tried alone.
+        const bool alone = !WriteKept() || m_batch.writes == 1;
+        while (at < end) {
+            const char* const slice = at;
+            if (!alone && m_storing) {
+                if (WriteSlice(at, end))
+                    continue;
+                // A failed write can take the whole slice with it: each
+                // write once more on its own, so every row that can be stored is.
+                RollBack();
+            }
+            if (at == slice)
+                at = CLogRowWriter::NextRow(at);
+            for (const char* row = slice; row < at; row = CLogRowWriter::NextRow(row))
+                writeAlone(row);
         }
         if (failed > 0) {
             ORKA_LOG_ERROR("jw", "Local log: %d of %d log writes could not be stored", failed, m_batch.writes);
@@ -320,6 +330,26 @@ private:
         }
         if (inserted && Base::TimeUtil::Now() > m_nextCleanTime.load())
             CleanExpiredLogs();
+    }
+
+    // One transaction of the rows from `at` on: at most kSliceRows, ended
+    // sooner once it has taken kSliceMs of the thread's CPU time or another
+    // thread waits for the store, which then takes it before the next slice.
+    // `at` moves past the rows taken; refused, the caller rolls back.
+    StoreResult WriteSlice(const char*& at, const char* end)
+    {
+        CBaseDBConn* conn = GetLocalDBConn();
+        // CPU time, not the clock: a thread the machine makes wait between
+        // two statements has done no more work, and another thread that waits
+        // meanwhile ends the slice anyway.
+        const std::int64_t until = ThreadCpuNs() + CLocalLog::kSliceMs * std::int64_t{1000000};
+        StoreResult written = OperationLogSession::BeginTransaction();
+        if (written)
+            written = m_writer.WriteAll(at, end, CLocalLog::kSliceRows,
+                                        [conn, until] { return conn->Wanted() || ThreadCpuNs() >= until; });
+        if (written)
+            written = OperationLogSession::CommitTransaction();
+        return written;
     }
 
     // On the log thread: a refused alarm row, kept behind the earlier ones.
@@ -340,27 +370,30 @@ private:
         }
     }
 
-    // On the log thread: writes the kept alarm rows in one transaction; true
-    // when none is left.
+    // On the log thread: writes the kept alarm rows in slices; true when none
+    // is left. The slices taken before a refusal are stored, no longer kept.
     bool WriteKept()
     {
         if (m_storing)
             return true;
-        if (m_keptRows > 0) {
-            const char* const begin = m_kept.data();
-            StoreResult written = OperationLogSession::BeginTransaction();
-            if (written)
-                written = m_writer.WriteAll(begin, begin + m_kept.size());
-            if (written)
-                written = OperationLogSession::CommitTransaction();
-            if (!written) {
+        const char* const begin = m_kept.data();
+        const char* const end = begin + m_kept.size();
+        const char* at = begin;
+        while (at < end) {
+            const char* const slice = at;
+            if (StoreResult written = WriteSlice(at, end); !written) {
                 m_refusal = written.Failure();
                 RollBack();
+                m_kept.erase(0, slice - begin);
                 return false;
+            }
+            for (const char* row = slice; row < at; row = CLogRowWriter::NextRow(row)) {
+                --m_keptRows;
+                ++m_keptStored;
             }
         }
         ORKA_LOG_INFO("jw", "Local log: alarm rows are stored again; %d kept rows written, %d lost past the limit",
-                      m_keptRows, m_droppedRows);
+                      m_keptStored, m_droppedRows);
         ForgetKept();
         Tell(true);
         return true;
@@ -370,6 +403,7 @@ private:
     {
         std::string().swap(m_kept);
         m_keptRows = 0;
+        m_keptStored = 0;
         m_droppedRows = 0;
         m_storing = true;
     }
@@ -400,8 +434,7 @@ private:
 
     // Guards the posts' side: the store's state and the writes waiting, in
     // post order. Each time the log thread wakes it takes all of them and
-    // writes them in one transaction (one disk sync), so a burst is in the
-    // file one commit after its last post.
+    // writes them in slices (a disk sync each).
     std::mutex m_mutex;
     bool m_closed = true;   // from the start of a stop (and before the first start) to the next start
     int m_refusedPosts = 0; // since the last start
@@ -415,6 +448,7 @@ private:
     // from the first refused row until they are written.
     std::string m_kept;
     int m_keptRows = 0;
+    int m_keptStored = 0;  // kept rows stored since the first refusal
     int m_droppedRows = 0; // refused past kKeptAlarmRows
     bool m_storing = true;
     // The error of the log thread's last refused write.

@@ -2,11 +2,11 @@
 
 // The local log store: alarm, operation and system log rows are taken from
 // any thread and written on the local log thread; each time it wakes it
-// writes everything waiting in one transaction, so rows reach the file one
-// commit after they were posted, without a flush. The file keeps a
-// write-ahead log ("Local-wal" beside it while open), so a reader holding a
-// read transaction never holds up the writes; the stop folds the log into
-// the file.
+// writes everything waiting, without a flush, in slices (see kSliceRows), so
+// another thread's write to the store waits for one slice at most. The file
+// keeps a write-ahead log ("Local-wal" beside it while open): a reader never
+// holds up the writes nor waits for them; the stop folds the log into the
+// file.
 
 #include <cstdint>
 #include <memory>
@@ -68,6 +68,12 @@ public:
 
     // Writes every write posted before the call, then returns.
     void Flush();
+
+    // A slice: one transaction of at most kSliceRows rows, ended sooner once
+    // it took kSliceMs of the log thread's CPU time or another thread waits
+    // for the store, which then takes it before the next slice.
+    static constexpr int kSliceRows = 4000;
+    static constexpr int kSliceMs = 20;
 
     // Opens the store for posts, keeping rows for retentionDays days, and
     // starts the local log thread. For CLocalData::Init.

@@ -373,10 +373,11 @@ StoreResult CLogRowWriter::Write(const char*& at)
     return Run(KindOf(row), &row, 1);
 }
 
-StoreResult CLogRowWriter::WriteAll(const char* at, const char* end)
+StoreResult CLogRowWriter::WriteAll(const char*& at, const char* end, int most, const std::function<bool()>& enough)
 {
     StoreResult written;
-    while (written && at < end) {
+    bool more = true;
+    for (int rows = 0; written && more && rows < most && at < end; ++rows) {
         const char* const row = at;
         at = RowEnd(row);
         const int kind = KindOf(row);
@@ -385,6 +386,7 @@ StoreResult CLogRowWriter::WriteAll(const char* at, const char* end)
             written = WriteHeld();
             if (written)
                 written = Run(kind, &row, 1);
+            more = !enough();
             continue;
         }
         std::vector<const char*>& held = m_held[kind];
@@ -392,6 +394,7 @@ StoreResult CLogRowWriter::WriteAll(const char* at, const char* end)
         if (static_cast<int>(held.size()) == kRowsPerInsert) {
             written = Run(kind, held.data(), kRowsPerInsert);
             held.clear();
+            more = !enough();
         }
     }
     if (written)

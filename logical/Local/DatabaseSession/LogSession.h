@@ -6,6 +6,7 @@
 // row comes exactly once.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,12 +74,14 @@ public:
     // Writes the packed row at `at` and moves `at` past it; the store's
     // answer (a refusal is logged too). One thread at a time.
     [[nodiscard]] StoreResult Write(const char*& at);
-    // Writes the packed rows from `at` to `end`, inside a transaction the
-    // caller holds: a table's inserts go kRowsPerInsert to one statement, in
-    // post order within the table; a comment update comes after every insert
-    // posted before it. Refused at the first failure (logged): the caller
-    // rolls back. One thread at a time.
-    [[nodiscard]] StoreResult WriteAll(const char* at, const char* end);
+    // Writes the packed rows from `at` on, inside a transaction the caller
+    // holds: a table's inserts go kRowsPerInsert to one statement, in post
+    // order within the table; a comment update comes after every insert
+    // posted before it. Takes at most `most` rows, and goes on to `end`
+    // unless enough(), asked after each statement, ends it sooner; `at`
+    // moves past the rows taken. Refused at the first failure (logged), `at`
+    // past the rows taken so far: the caller rolls back. One thread at a time.
+    [[nodiscard]] StoreResult WriteAll(const char*& at, const char* end, int most, const std::function<bool()>& enough);
     // Finalizes the kept statements; before the connection closes.
     void Release();
 

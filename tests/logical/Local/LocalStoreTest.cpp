@@ -1,13 +1,16 @@
-// The local log store (one transaction per wake of the local log thread, retention, stop)
+// The local log store (a wake's writes in slices of the local log thread, retention, stop)
 // and the picture and clip index. One program folder for the whole run: the
 // Local connection is opened once per process.
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -83,6 +86,102 @@ int WalCommits(const std::string& file)
     return commits;
 }
 
+// Holds the local log thread at each sync of the store's write-ahead log
+// (inside a commit, the store held) until the test lets it go on; the
+// other threads' syncs pass. Done once a task posted after the writes ran.
+class CHeldAtCommits
+{
+public:
+    CHeldAtCommits()
+    {
+        ZUT_WatchFileOps([this](ZUT_FileOp op, const std::string& path) {
+            static const std::string kLog = "/Local-wal";
+            if (op == ZUT_OP_SYNC && path.size() > kLog.size() &&
+                path.compare(path.size() - kLog.size(), kLog.size(), kLog) == 0 &&
+                GetLocalDBWorkThread()->IsCurrentThread())
+                Hold();
+        });
+    }
+    ~CHeldAtCommits()
+    {
+        ZUT_WatchFileOps(nullptr);
+        LetAllGo();
+    }
+    CHeldAtCommits(const CHeldAtCommits&) = delete;
+    CHeldAtCommits& operator=(const CHeldAtCommits&) = delete;
+
+    // True once the thread is held, false once it is done.
+    bool WaitHeld()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        EXPECT_TRUE(TestSupport::WaitOn(m_changed, lock, std::chrono::seconds(30), [this] { return m_held || m_done; }))
+            << "the log thread neither reached a commit nor ended";
+        return m_held;
+    }
+    void Let()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held = false;
+        m_changed.notify_all();
+    }
+    void LetAllGo()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_held = false;
+        m_changed.notify_all();
+    }
+    void Done()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_done = true;
+        m_changed.notify_all();
+    }
+
+private:
+    void Hold()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_open)
+            return;
+        m_held = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return !m_held; });
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_open = false;
+    bool m_done = false;
+};
+
+class CCallTask : public Base::CTask
+{
+public:
+    explicit CCallTask(std::function<void()> call) : m_call(std::move(call)) {}
+    void Run() override { m_call(); }
+
+private:
+    std::function<void()> m_call;
+};
+
+// A count read through the store's own connection, on a thread of its own,
+// while the log thread is held: -1 when the read did not come back while held
+// (it was let go then).
+int CountWhileHeld(const std::string& sql, CHeldAtCommits& held)
+{
+    int count = -2;
+    const bool returned = TestSupport::ReturnsWhileHeld(
+        [&] {
+            Sqlite3DO::CSQLite3Recordset rs;
+            count = GetLocalDBConn()->Execute(sql, rs) && !rs.IsEOF() ? rs.GetIntField(0) : -2;
+        },
+        [&] { held.LetAllGo(); });
+    EXPECT_TRUE(returned) << sql << ": the read waited for the log thread's commit";
+    return returned ? count : -1;
+}
+
 // The stop writes what waits and folds the write-ahead log in: under a
 // second on a loaded machine, so a stop that waits for seconds fails.
 constexpr long long kStopPromptMs = TestSupport::PromptMs(2000);
@@ -137,6 +236,25 @@ protected:
     static CSystemLogRecord SystemLog(int n)
     {
         return CSystemLogRecord(-1, 1, Base::TimeUtil::Now(), "user" + std::to_string(n), n);
+    }
+
+    // `rows` system rows posted while the log thread is busy, then written
+    // with the thread held at each commit, where atCommit is called.
+    static void BurstHeldAtCommits(int rows, const std::function<void(CHeldAtCommits&)>& atCommit)
+    {
+        CGate gate;
+        GetLocalDBWorkThread()->PostTask(new CBlockTask(gate));
+        gate.WaitEntered();
+        for (int i = 0; i < rows; ++i)
+            EXPECT_TRUE(Log()->InsertSystemLog(SystemLog(i)));
+        CHeldAtCommits held;
+        GetLocalDBWorkThread()->PostTask(new CCallTask([&held] { held.Done(); }));
+        gate.Release();
+        while (held.WaitHeld()) {
+            atCommit(held);
+            held.Let();
+        }
+        Log()->Flush();
     }
 
     // Blocks the thread, posts `before` inserts, a probe, then `after` inserts.
@@ -668,7 +786,7 @@ TEST_F(LocalStoreTest, APictureAddedDuringARefusedLogBurstStaysAsTold)
     std::atomic<int> picture{0};
     std::thread adder([&picture] { picture = AddPicture(3, "a.jpg", "/p/a.jpg", 100, 1); });
     // The picture added, or waiting for the burst to end.
-    EXPECT_TRUE(TestSupport::PollUntil([&] { return picture != 0 || GetLocalDBConn()->WaitingThreads() > 0; }));
+    EXPECT_TRUE(TestSupport::PollUntil([&] { return picture != 0 || GetLocalDBConn()->Wanted(); }));
     {
         // The burst's commit is the next write, and the file refuses it.
         testsupport::CRefusingVolume volume(s_folder->Path(), ZUT_FAULT_IO_ERROR, 1);
@@ -682,6 +800,53 @@ TEST_F(LocalStoreTest, APictureAddedDuringARefusedLogBurstStaysAsTold)
     EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM PictureFile WHERE FilePath = '/p/a.jpg'"), 1);
     PictureFileStruct stored;
     EXPECT_TRUE(Files()->GetPictureFile(stored, picture));
+}
+
+// The log thread writes a long burst in slices of at most kSliceRows rows,
+// letting the store go between them; a read on another thread goes on while
+// the thread is inside a slice's commit, holding the store.
+TEST_F(LocalStoreTest, AReadGoesOnBesideALongBurstWrittenInBoundedSlices)
+{
+    constexpr int kRows = 3 * CLocalLog::kSliceRows + 100;
+    // The rows a read saw at each commit: those of the slices before.
+    std::set<int> seen{0};
+    BurstHeldAtCommits(
+        kRows, [&](CHeldAtCommits& held) { seen.insert(CountWhileHeld("SELECT count(*) FROM SystemLog", held)); });
+    EXPECT_EQ(seen.count(-1), 0u);
+    seen.erase(-1);
+    seen.insert(Scalar(Local(), "SELECT count(*) FROM SystemLog"));
+    ASSERT_EQ(*seen.rbegin(), kRows);
+    std::vector<int> slices;
+    for (auto at = std::next(seen.begin()); at != seen.end(); ++at)
+        slices.push_back(*at - *std::prev(at));
+    EXPECT_GE(slices.size(), 4u);
+    for (int rows : slices)
+        EXPECT_LE(rows, CLocalLog::kSliceRows);
+}
+
+// A write that comes while the log thread is inside a slice waits for that
+// slice only: it takes the store before the thread's next slice.
+TEST_F(LocalStoreTest, AWriteThatWaitsForALogSliceGoesBeforeTheNextOne)
+{
+    std::thread adder;
+    std::atomic<int> picture{0};
+    // At each commit: the log rows and pictures a read saw.
+    std::vector<std::pair<int, int>> seen;
+    BurstHeldAtCommits(2 * CLocalLog::kSliceRows, [&](CHeldAtCommits& held) {
+        seen.emplace_back(CountWhileHeld("SELECT count(*) FROM SystemLog", held),
+                          CountWhileHeld("SELECT count(*) FROM PictureFile", held));
+        if (adder.joinable())
+            return;
+        adder = std::thread([&picture] { picture = AddPicture(3, "a.jpg", "/p/a.jpg", 100, 1); });
+        EXPECT_TRUE(TestSupport::PollUntil([] { return GetLocalDBConn()->Wanted(); })) << "the add did not wait";
+    });
+    adder.join();
+    EXPECT_GT(picture, 0);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), std::make_pair(0, 0));
+    const auto nextSlice = std::find_if(seen.begin(), seen.end(), [](const auto& s) { return s.first > 0; });
+    ASSERT_NE(nextSlice, seen.end()) << "one commit for the whole burst";
+    EXPECT_EQ(nextSlice->second, 1) << "the next slice began before the waiting add";
 }
 
 // What the store tells the alarm panel's notice.

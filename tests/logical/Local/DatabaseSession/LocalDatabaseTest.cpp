@@ -143,7 +143,7 @@ TEST_F(LocalDB, ATransactionHoldsOtherThreadsUntilItsEnd)
         EXPECT_TRUE(AlarmLogSession::Insert(Alarm(kNoon, 1)));
         inserted = true;
     });
-    EXPECT_TRUE(TestSupport::PollUntil([conn] { return conn->WaitingThreads() == 1; }));
+    EXPECT_TRUE(TestSupport::PollUntil([conn] { return conn->Wanted(); }));
     EXPECT_FALSE(inserted);
     ASSERT_TRUE(conn->RollbackTransaction());
     other.join();
@@ -156,7 +156,7 @@ TEST_F(LocalDB, ATransactionHoldsOtherThreadsUntilItsEnd)
     EXPECT_FALSE(conn->BeginTransaction()) << "a second begin immediate fails";
     ASSERT_TRUE(conn->RollbackTransaction());
     EXPECT_EQ(0, ScalarInt(conn, "SELECT COUNT(*) FROM SystemLog"));
-    EXPECT_EQ(0, conn->WaitingThreads());
+    EXPECT_FALSE(conn->Wanted());
 }
 
 TEST_F(LocalDB, PictureIndex)
