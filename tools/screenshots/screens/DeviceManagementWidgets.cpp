@@ -2,9 +2,13 @@
 // installation: the add and modify group dialogs (also with the device list),
 // the modify camera dialog, the group tree panel and the open group combo box.
 
+#include <cerrno>
+#include <memory>
+
 #include <QHeaderView>
 #include <QVBoxLayout>
 
+#include "Base/FileUtil.h"
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaGUIToolkit/LocationWidgets.h"
 #include "OrkaGUIToolkit/Models/FilterModels.h"
@@ -20,6 +24,9 @@
 #include "ui/MainWindow/Common/GroupTree/GroupComboBox.h"
 #include "ui/DeviceManagement/Widgets/ModifyCameraDlg.h"
 #include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
+#ifdef ORKA_SCREENS_FAULT_VFS
+#include "tests/support/FaultVfs.h"
+#endif
 
 using OrkaScreens::CControllerSession;
 using OrkaScreens::CLogicSession;
@@ -84,6 +91,43 @@ ORKA_SCREEN("modify-camera-dialog")
         }
     }
     return dialog;
+}
+
+// A new name alone the store refuses: the dialog stays open with the name
+// typed (the refusal is told in the corner).
+ORKA_SCREEN("modify-camera-name-refused")
+{
+#ifdef ORKA_SCREENS_FAULT_VFS
+    // Before the stores are opened: they then meet the plan.
+    testsupport::InstallFaultVfs();
+    auto* session = new CControllerSession(nullptr);
+    auto* dialog = new CModifyCameraDlg;
+    session->setParent(dialog);
+    dialog->SetTitle("Modify Camera");
+    std::vector<orka6300::CGroupManager::GroupRef> groups;
+    orka6300::GetGroupManager()->GetGroupList(groups);
+    std::vector<CModifyCameraDlg::CameraRef> cameras;
+    if (!groups.empty())
+        groups.front()->GetCameraList(cameras);
+    if (cameras.empty())
+        return dialog;
+    const CModifyCameraDlg::CameraRef camera = cameras.front();
+    dialog->SetName(QString::fromStdString(camera->GetName()));
+    dialog->SetCamera(camera);
+    dialog->SetRename([camera](const QString& name) {
+        static CGroupMgrInterface groupModel;
+        return groupModel.ModifyCamera(camera->GetID(), name);
+    });
+    dialog->GetEdit()->setText(QStringLiteral("North Gate"));
+    {
+        testsupport::CRefusingStore store(Base::FileUtil::GetCurExeDirUtf8(), "Entity",
+                                          {"read-only volume", ZUT_FAULT_READ_ONLY, 0, EROFS});
+        dialog->OnOKBtnClicked();
+    }
+    return dialog;
+#else
+    return nullptr;
+#endif
 }
 
 ORKA_SCREEN("group-tree-panel")

@@ -4,18 +4,25 @@
 // input tab with an alarm input loaded; the device tab with the recorder
 // loaded), and the copy dialogs of the video loss, alarm input and device pages.
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QAbstractItemModel>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
+#include "Base/FileUtil.h"
 #include "OrkaGUIToolkit/GuiUtil.h"
 #include "OrkaPlayWindow/EventArea/EventPlayWindow.h"
 #include "OrkaPlayWindow/controller/LiveView/LiveViewController.h"
 #include "PreviewLogical/PreviewSim.h"
+#include "ScreenNotices.h"
 #include "ScreenRegistry.h"
 #include "ScreenSessions.h"
 #include "UiDataController/Models/GroupMgrModels.h"
@@ -23,12 +30,17 @@
 #include "logical/Entity/AlarmInputNode.h"
 #include "logical/Entity/Camera.h"
 #include "logical/Entity/GroupManager.h"
+#include "logical/Server/StorageServerManager.h"
 #include "ui/MainWindow/Common/GroupTree/TreeViewWidget.h"
 #include "ui/EventManagement/AlarmInEventConfig.h"
 #include "ui/EventManagement/CameraEventConfig.h"
+#include "ui/EventManagement/CheckTableWidget.h"
 #include "ui/EventManagement/DeviceEventConfig.h"
 #include "ui/EventManagement/EventManagement.h"
 #include "ui/EventManagement/EventParamCopy.h"
+#ifdef ORKA_SCREENS_FAULT_VFS
+#include "tests/support/FaultVfs.h"
+#endif
 
 namespace {
 
@@ -304,4 +316,87 @@ ORKA_SCREEN("event-param-copy-alarm-input")
     auto* page = dynamic_cast<CAlarmInEventConfig*>(module->GetPage(Orka6300::AlarmInPageKey));
     CCheckedAlarmInModel* targets = nullptr;
     return AloneWithModule(page != nullptr ? page->NewCopyDialog(targets) : nullptr, module);
+}
+
+namespace {
+
+// The notice a save left in the corner, as a window of its own that takes
+// the module it came from with it.
+QWidget* SaveNotice(QWidget* module)
+{
+    UiDataController::CNoticeWidget* notice = OrkaScreens::CopyOfShownNotice();
+    module->hide();
+    module->setParent(notice);
+    return notice;
+}
+
+// Motion detection and "Audio Warning" of the recorder's first camera ticked and saved.
+QWidget* MotionSave(const std::function<void()>& refuse)
+{
+    Orka6300::CEventManagement* module = Module(0, 0, "127.0.0.11");
+    module->findChild<QCheckBox*>("m_pcheckBox_Motion")->setChecked(true);
+    module->findChild<CCheckTableWidget*>("m_pTableWidget_Motion_Other")->SetCheckState(0, 0, true);
+    refuse();
+    QTest::mouseClick(module->findChild<QPushButton*>("m_pBtnCoverSave"), Qt::LeftButton);
+    return SaveNotice(module);
+}
+
+} // namespace
+
+// The save the client's store refuses (read-only): the device is not written,
+// and the notice says so with the store's cause.
+ORKA_SCREEN("event-save-store-refused-notice")
+{
+#ifdef ORKA_SCREENS_FAULT_VFS
+    // Before the stores are opened: they then meet the plan.
+    testsupport::InstallFaultVfs();
+    std::unique_ptr<testsupport::CRefusingStore> store;
+    return MotionSave([&store] {
+        store = std::make_unique<testsupport::CRefusingStore>(
+            Base::FileUtil::GetCurExeDirUtf8(), "EncodeDevice",
+            testsupport::Refusal{"read-only volume", ZUT_FAULT_READ_ONLY, 0, EROFS});
+    });
+#else
+    return nullptr;
+#endif
+}
+
+// The save the device refuses: the client's part, written first, is taken
+// back, and the notice gives the device's cause beside the camera's name.
+ORKA_SCREEN("event-save-device-refused-notice")
+{
+    return MotionSave([] { VexSim::FailNext("VEX_SetDVRConfig", 1, 29); });
+}
+
+// A storage server's exception setting and its client action saved, refused
+// by the server: its cause in the box beside its name.
+ORKA_SCREEN("storage-server-event-refused-notice")
+{
+    Orka6300::CEventManagement* module = Module(2, -1, nullptr, [] {
+        DeviceLoginInfo login;
+        login.address = "127.0.0.31";
+        login.port = 8000;
+        login.userName = "admin";
+        login.password = "Demo.Store";
+        const orka6300::CStorageServerManager::ServerRef server =
+            orka6300::GetStorageServerManager()->AddStorageServer("NVR-Main", login);
+        if (server) {
+            server->Login(true);
+            for (int i = 0; i < 100 && !server->IsLogin(); ++i)
+                OrkaGUIToolkit::qWait(50);
+        }
+    });
+    auto* tree = module->findChild<CTreeViewWidget*>("m_pDeviceTreeViewWidget");
+    QAbstractItemModel* model = tree->GetModel();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        if (index.data(Qt::DisplayRole).toString() == QLatin1String("NVR-Main"))
+            tree->SetCurrentIndex(index);
+    }
+    OrkaGUIToolkit::qWait(300);
+    module->findChild<QCheckBox*>("m_pcheckBox_Device")->setChecked(true);
+    module->findChild<CCheckTableWidget*>("m_pTableWidget_Device_Other")->SetCheckState(1, 0, false);
+    VexSim::FailNext("VEX_SetDVRConfig", 1, 29);
+    QTest::mouseClick(module->findChild<QPushButton*>("m_pBtnDeviceSave"), Qt::LeftButton);
+    return SaveNotice(module);
 }

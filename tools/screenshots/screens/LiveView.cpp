@@ -1,6 +1,7 @@
 // Live view: the play window's menu with its playback time sub-menu over a
 // demo camera's live picture, and the snapshot's notice, mail and print
 // dialogs with a picture the live view controller took.
+#include "ScreenNotices.h"
 #include "ScreenRegistry.h"
 #include "ScreenSessions.h"
 #include "screens/LiveWindow.h"
@@ -92,13 +93,7 @@ ORKA_SCREEN("record-cut-short-notice")
     PreviewSim::InjectNotice(*live.controller->GetPreviewEngine(), info);
     PreviewSim::WaitNotices();
     QCoreApplication::processEvents();
-    UiDataController::CNoticeWidget* shown = UiDataController::CInformationMgr::Instance()->GetNoticeWidget();
-    auto* notice = new UiDataController::CNoticeWidget;
-    notice->ShowText(QStringLiteral("Information"), shown != nullptr ? shown->GetText() : QString(), nullptr);
-    if (shown != nullptr)
-        shown->hide();
-    notice->hide();
-    return notice;
+    return OrkaScreens::CopyOfShownNotice();
 }
 
 ORKA_SCREEN("send-email-dialog")
