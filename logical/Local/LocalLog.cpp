@@ -11,6 +11,7 @@
 #include "Base/Task.h"
 #include "Base/TimeUtil.h"
 #include "logical/Common/BaseDBConn.h"
+#include "logical/Common/NextStartFile.h"
 #include "logical/Local/DatabaseSession/LogSession.h"
 #include "logical/Local/LocalData.h"
 
@@ -124,13 +125,20 @@ public:
     {
         m_retentionDays = retentionDays;
         UseWriteAheadLog();
-        // The log thread is not running yet: its batch is ours to touch.
+        // The log thread is not running yet: its batch and kept rows are ours to touch.
         m_batch.Reserve();
+        TakeLastStopRows();
+        const bool keeping = !m_storing;
         std::lock_guard<std::mutex> lock(m_mutex);
         m_waiting.Reserve();
         m_closed = false;
         m_refusedPosts = 0;
-        return GetLocalDBWorkThread()->Start();
+        if (!GetLocalDBWorkThread()->Start())
+            return false;
+        // The first task: before any row of this run.
+        if (keeping)
+            GetLocalDBWorkThread()->PostTask(new CStepTask<&CStore::StoreLastStopRows>(*this));
+        return true;
     }
 
     void FlushAndStop()
@@ -152,10 +160,7 @@ public:
         // The log thread has ended, its retry task deleted: its kept rows are ours.
         m_retryPosted = false;
         if (!WriteKept())
-            ORKA_LOG_ERROR("jw",
-                           "Local log: %d kept alarm rows could not be stored before the stop and are lost, "
-                           "%d more past the limit",
-                           m_keptRows, m_droppedRows);
+            KeepForNextStart();
         ForgetKept();
         m_writer.Release();
         FoldWriteAheadLog();
@@ -166,8 +171,8 @@ public:
 
     // The kept alarm rows tried now on the log thread; the count still kept
     // (none once the thread is not running: the stop has taken them), with
-    // the refused write's own error.
-    int StoreKept(StoreFailure* refusal)
+    // the notations among them and the refused write's own error.
+    int StoreKept(StoreFailure* refusal, int* notations)
     {
         KeptAnswer answer;
         if (GetLocalDBWorkThread()->IsCurrentThread()) {
@@ -180,13 +185,22 @@ public:
         }
         if (refusal != nullptr)
             *refusal = answer.refusal;
+        if (notations != nullptr)
+            *notations = answer.notations;
         return answer.kept;
     }
 
     void SetObserver(IAlarmStoreObserver* observer)
     {
-        std::lock_guard<std::mutex> lock(m_observerMutex);
-        m_observer = observer;
+        {
+            std::lock_guard<std::mutex> lock(m_observerMutex);
+            m_observer = observer;
+            m_observerTold = false;
+        }
+        // One that comes while rows are kept (from the last stop, too) is
+        // told so on the log thread, which knows it.
+        if (observer != nullptr)
+            GetLocalDBWorkThread()->PostTask(new CStepTask<&CStore::TellKeeping>(*this));
     }
 
     void CleanExpiredLogs()
@@ -203,6 +217,7 @@ private:
     struct KeptAnswer
     {
         int kept = 0;
+        int notations = 0;
         StoreFailure refusal;
     };
 
@@ -212,9 +227,61 @@ private:
         KeptAnswer answer;
         if (!WriteKept()) {
             answer.kept = m_keptRows;
+            answer.notations = m_keptNotations;
             answer.refusal = m_refusal;
         }
         return answer;
+    }
+
+    // On the starting thread, before the log thread runs: the alarm rows and
+    // notations the last stop kept, as kept rows (written before any other).
+    void TakeLastStopRows()
+    {
+        std::string rows = NextStartFile::Read(NextStartFile::AlarmRows);
+        if (rows.empty())
+            return;
+        int notations = 0;
+        const int count = CLogRowWriter::CountKept(rows, &notations);
+        if (count < 0) {
+            NextStartFile::SetAside("its alarm rows are not whole");
+            return;
+        }
+        m_kept = std::move(rows);
+        m_keptRows = count;
+        m_keptNotations = notations;
+        m_fromLastStop = true;
+        m_storing = false;
+        m_retryMs = CLocalLog::kFirstRetryMs;
+    }
+
+    // The log thread's first task after a start that took rows of the last
+    // stop: stored now, or kept (and told) until the file takes them.
+    void StoreLastStopRows()
+    {
+        if (WriteKept())
+            return;
+        ORKA_LOG_ERROR("jw",
+                       "Local log: %d alarm rows and notations the last stop kept cannot be stored yet; they are "
+                       "kept until they can be",
+                       m_keptRows);
+        Tell(false);
+        PostRetry();
+    }
+
+    // At the stop: the kept rows go to the file the next start reads.
+    void KeepForNextStart()
+    {
+        std::string why;
+        if (NextStartFile::Keep(NextStartFile::AlarmRows, m_kept, &why))
+            ORKA_LOG_WARN("jw",
+                          "Local log: %d kept alarm rows and %d notations could not be stored before the stop; they "
+                          "are kept for the next start in %s (%d more past the limit were not kept)",
+                          m_keptRows - m_keptNotations, m_keptNotations, NextStartFile::Path().c_str(), m_droppedRows);
+        else
+            ORKA_LOG_ERROR("jw",
+                           "Local log: %d kept alarm rows and %d notations could not be stored before the stop and "
+                           "are lost, %d more past the limit: they could not be kept for the next start (%s)",
+                           m_keptRows - m_keptNotations, m_keptNotations, m_droppedRows, why.c_str());
     }
 
     // On the log thread, after a refused write or commit; the rows go again one by one.
@@ -234,6 +301,18 @@ private:
             SetStillDelay(false);
             m_store.RetryKept();
         }
+
+    private:
+        CStore& m_store;
+    };
+
+    // Runs a step of the store's own on the log thread.
+    template <void (CStore::*Step)()>
+    class CStepTask : public Base::CTask
+    {
+    public:
+        explicit CStepTask(CStore& store) : m_store(store) {}
+        void Run() override { (m_store.*Step)(); }
 
     private:
         CStore& m_store;
@@ -325,9 +404,7 @@ private:
         }
         const bool inserted = m_batch.inserted;
         m_batch.Clear();
-        if (!m_storing && !m_retryPosted) {
-            m_retryPosted = GetLocalDBWorkThread()->PostDelayTask(new CRetryKeptTask(*this), m_retryMs);
-        }
+        PostRetry();
         if (inserted && Base::TimeUtil::Now() > m_nextCleanTime.load())
             CleanExpiredLogs();
     }
@@ -365,6 +442,7 @@ private:
         if (m_keptRows < CLocalLog::kKeptAlarmRows) {
             m_kept.append(row, next - row);
             ++m_keptRows;
+            m_keptNotations += CLogRowWriter::IsCommentUpdate(row) ? 1 : 0;
         } else {
             ++m_droppedRows;
         }
@@ -389,11 +467,17 @@ private:
             }
             for (const char* row = slice; row < at; row = CLogRowWriter::NextRow(row)) {
                 --m_keptRows;
+                m_keptNotations -= CLogRowWriter::IsCommentUpdate(row) ? 1 : 0;
                 ++m_keptStored;
             }
         }
         ORKA_LOG_INFO("jw", "Local log: alarm rows are stored again; %d kept rows written, %d lost past the limit",
                       m_keptStored, m_droppedRows);
+        std::string why;
+        // Left in the file, they would be stored once more at the next start.
+        if (m_fromLastStop && !NextStartFile::Keep(NextStartFile::AlarmRows, std::string(), &why))
+            ORKA_LOG_ERROR("jw", "Local log: the alarm rows the last stop kept are stored but stay in %s: %s",
+                           NextStartFile::Path().c_str(), why.c_str());
         ForgetKept();
         Tell(true);
         return true;
@@ -404,8 +488,27 @@ private:
         std::string().swap(m_kept);
         m_keptRows = 0;
         m_keptStored = 0;
+        m_keptNotations = 0;
         m_droppedRows = 0;
         m_storing = true;
+        m_fromLastStop = false;
+    }
+
+    // On the log thread: the retry of the kept rows, while some are kept.
+    void PostRetry()
+    {
+        if (!m_storing && !m_retryPosted)
+            m_retryPosted = GetLocalDBWorkThread()->PostDelayTask(new CRetryKeptTask(*this), m_retryMs);
+    }
+
+    // On the log thread: an observer set while rows are kept, not told yet.
+    void TellKeeping()
+    {
+        std::lock_guard<std::mutex> lock(m_observerMutex);
+        if (!m_storing && !m_observerTold && m_observer != nullptr) {
+            m_observerTold = true;
+            m_observer->OnAlarmStoring(false, m_refusal);
+        }
     }
 
     // On the log thread, by the retry task.
@@ -421,6 +524,10 @@ private:
     void Tell(bool storing)
     {
         std::lock_guard<std::mutex> lock(m_observerMutex);
+        // Stored again is news only to one told they were kept.
+        if (storing && !m_observerTold)
+            return;
+        m_observerTold = !storing;
         if (m_observer != nullptr)
             m_observer->OnAlarmStoring(storing, storing ? StoreFailure() : m_refusal);
     }
@@ -447,10 +554,12 @@ private:
     // The alarm rows the file refused, packed, oldest first; false storing
     // from the first refused row until they are written.
     std::string m_kept;
-    int m_keptRows = 0;
+    int m_keptRows = 0; // notations included
+    int m_keptNotations = 0;
     int m_keptStored = 0;  // kept rows stored since the first refusal
     int m_droppedRows = 0; // refused past kKeptAlarmRows
     bool m_storing = true;
+    bool m_fromLastStop = false; // m_kept begins with the rows of the file of the last stop
     // The error of the log thread's last refused write.
     StoreFailure m_refusal;
     bool m_retryPosted = false;
@@ -458,6 +567,7 @@ private:
 
     std::mutex m_observerMutex;
     IAlarmStoreObserver* m_observer = nullptr;
+    bool m_observerTold = false; // the observer knows alarm rows are kept
 
     std::atomic<int> m_retentionDays{30};
     std::atomic<std::int64_t> m_nextCleanTime{0};
@@ -561,6 +671,6 @@ bool CLocalLog::Start(int retentionDays) { return m_store->Start(retentionDays);
 
 void CLocalLog::FlushAndStop() { m_store->FlushAndStop(); }
 
-int CLocalLog::StoreKeptAlarms(StoreFailure* refusal) { return m_store->StoreKept(refusal); }
+int CLocalLog::StoreKeptAlarms(StoreFailure* refusal, int* notations) { return m_store->StoreKept(refusal, notations); }
 
 } // namespace orka6300

@@ -34,10 +34,12 @@ public:
     // Alarm rows and notations the file refuses (a full disk) are kept, up
     // to kKeptAlarmRows (later ones are counted in the log and lost), and
     // written before newer rows once the file takes them: tried again at each
-    // wake and after a delay growing from kFirstRetryMs to kLastRetryMs. The
-    // operation and system rows it refuses are lost, counted and told.
+    // wake and after a delay growing from kFirstRetryMs to kLastRetryMs. A
+    // stop keeps those still refused for the next start (NextStartFile),
+    // whose Start writes them before any other, or keeps them as refused
+    // ones. The operation and system rows it refuses are lost, counted and told.
     void SetAlarmStoreObserver(IAlarmStoreObserver* observer) override;
-    int StoreKeptAlarms(StoreFailure* refusal = nullptr) override;
+    int StoreKeptAlarms(StoreFailure* refusal = nullptr, int* notations = nullptr) override;
     static constexpr int kKeptAlarmRows = 10000;
     static constexpr int kFirstRetryMs = 1000;
     static constexpr int kLastRetryMs = 30000;
@@ -75,12 +77,14 @@ public:
     static constexpr int kSliceRows = 4000;
     static constexpr int kSliceMs = 20;
 
-    // Opens the store for posts, keeping rows for retentionDays days, and
-    // starts the local log thread. For CLocalData::Init.
+    // Writes the alarm rows the last stop kept, opens the store for posts,
+    // keeping rows for retentionDays days, and starts the local log thread.
+    // For CLocalData::Init.
     bool Start(int retentionDays);
     // Closes the store for posts (later ones are refused at once and counted),
-    // writes every accepted write, stops the local log thread and logs how many
-    // posts it refused. A second call does nothing. For CLocalData::Uninit.
+    // writes every accepted write (the kept alarm rows it cannot write go to
+    // the file of the next start), stops the local log thread and logs how
+    // many posts it refused. A second call does nothing. For CLocalData::Uninit.
     void FlushAndStop();
 
 private:

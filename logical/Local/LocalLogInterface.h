@@ -30,12 +30,13 @@ public:
     [[nodiscard]] virtual bool InsertAlarmLog(const CAlarmLogRecord& log) = 0;
     [[nodiscard]] virtual bool InsertOperationLog(const COperationLogRecord& log) = 0;
     [[nodiscard]] virtual bool InsertSystemLog(const CSystemLogRecord& log) = 0;
-    // Null removes it; returns once a call in progress has ended.
+    // Null removes it; returns once a call in progress has ended. One set
+    // while alarm rows are kept is told so.
     virtual void SetAlarmStoreObserver(IAlarmStoreObserver* observer) {}
-    // Tries the alarm rows the file refused (kept for later) now, and
-    // returns how many it still keeps; refusal, when given, receives the
-    // error of the write refused then.
-    virtual int StoreKeptAlarms(StoreFailure* /*refusal*/ = nullptr) { return 0; }
+    // Tries the alarm rows and notations the file refused (kept for later)
+    // now, and returns how many it still keeps, with the notations among
+    // them; refusal, when given, receives the error of the write refused then.
+    virtual int StoreKeptAlarms(StoreFailure* /*refusal*/ = nullptr, int* /*notations*/ = nullptr) { return 0; }
 };
 
 } // namespace orka6300

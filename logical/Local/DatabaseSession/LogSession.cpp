@@ -366,6 +366,87 @@ bool CLogRowWriter::IsCommentUpdate(const char* row) { return KindOf(row) == Com
 
 const char* CLogRowWriter::NextRow(const char* row) { return RowEnd(row); }
 
+namespace {
+
+// The tags of a packed row, in order.
+std::string Tags(const std::string& packed)
+{
+    std::string tags;
+    const char* at = packed.data() + kHeaderBytes;
+    for (int i = 0; i < ValueCount(packed.data()); ++i) {
+        const char tag = *at++;
+        tags += tag;
+        if (tag == IntTag) {
+            at += sizeof(std::int32_t);
+        } else if (tag == TimeTag) {
+            at += sizeof(std::int64_t);
+        } else {
+            const auto bytes = Take<std::uint32_t>(at);
+            at += bytes;
+        }
+    }
+    return tags;
+}
+
+// Whether the bytes from `row` to `end` begin with a whole row of these tags.
+bool WholeRow(const char* row, const char* end, const std::string& tags)
+{
+    if (static_cast<std::size_t>(end - row) < kHeaderBytes)
+        return false;
+    const char* at = row + 2;
+    const auto bytes = Take<std::uint32_t>(at);
+    if (bytes < kHeaderBytes || bytes > static_cast<std::size_t>(end - row) ||
+        ValueCount(row) != static_cast<int>(tags.size()))
+        return false;
+    const char* const rowEnd = row + bytes;
+    for (const char tag : tags) {
+        if (at == rowEnd || *at++ != tag)
+            return false;
+        const std::size_t size = tag == TimeTag ? sizeof(std::int64_t) : sizeof(std::uint32_t);
+        if (static_cast<std::size_t>(rowEnd - at) < size)
+            return false;
+        if (tag != TextTag) {
+            at += size;
+            continue;
+        }
+        const auto text = Take<std::uint32_t>(at);
+        if (text > static_cast<std::size_t>(rowEnd - at))
+            return false;
+        at += text;
+    }
+    return at == rowEnd;
+}
+
+} // namespace
+
+int CLogRowWriter::CountKept(const std::string& packed, int* notations)
+{
+    // The shapes Pack gives the two kinds.
+    static const std::string alarmTags = [] {
+        std::string row;
+        PackRow(AlarmRow, CAlarmLogRecord(), row);
+        return Tags(row);
+    }();
+    static const std::string updateTags = [] {
+        const std::string comment;
+        std::string row;
+        PackRow(CommentUpdate, CommentUpdateRow{comment, 0, 0, 0, 0, 0, 0}, row);
+        return Tags(row);
+    }();
+    int rows = 0, updates = 0;
+    const char* const end = packed.data() + packed.size();
+    for (const char* at = packed.data(); at < end; at = RowEnd(at), ++rows) {
+        const int kind = KindOf(at);
+        if ((kind != AlarmRow && kind != CommentUpdate) ||
+            !WholeRow(at, end, kind == AlarmRow ? alarmTags : updateTags))
+            return -1;
+        updates += kind == CommentUpdate ? 1 : 0;
+    }
+    if (notations != nullptr)
+        *notations = updates;
+    return rows;
+}
+
 StoreResult CLogRowWriter::Write(const char*& at)
 {
     const char* const row = at;

@@ -70,6 +70,10 @@ public:
     static bool IsAlarmRow(const char* row);
     static bool IsCommentUpdate(const char* row);
     static const char* NextRow(const char* row);
+    // The rows of `packed` when it is whole alarm rows and notations, each
+    // as Pack makes it (bytes read back from a file), with the notations
+    // among them; -1 when it is anything else.
+    static int CountKept(const std::string& packed, int* notations);
 
     // Writes the packed row at `at` and moves `at` past it; the store's
     // answer (a refusal is logged too). One thread at a time.

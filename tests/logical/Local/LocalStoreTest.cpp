@@ -14,6 +14,8 @@
 #include <thread>
 #include <utility>
 
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -24,6 +26,7 @@
 #include "tests/support/TestFolder.h"
 #include "tests/logical/Local/LogThreadGate.h"
 #include "tests/support/Slowdown.h"
+#include "logical/Common/NextStartFile.h"
 #include "logical/Common/SessionUtil.h"
 #include "logical/Local/DatabaseSession/LogSession.h"
 #include "logical/Local/LocalData.h"
@@ -913,6 +916,100 @@ TEST_F(LocalStoreTest, ARefusedNotationIsKeptAndToldAndRefusedLogRowsAreCountedA
     EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM OperationLog") + Scalar(Local(), "SELECT count(*) FROM SystemLog"),
               0);
     Log()->SetAlarmStoreObserver(nullptr);
+}
+
+// Alarm rows and a notation the store still refuses at the stop wait in the
+// file of the next start (the notation counted apart from the rows), which
+// stores them before any row of its own and drops the file.
+TEST_F(LocalStoreTest, AlarmsTheStoreRefusesAtTheStopAreStoredFirstByTheNextStart)
+{
+    const std::int64_t at = Base::TimeUtil::Now() - 1000;
+    const auto alarm = [at](int element) {
+        return CAlarmLogRecord(-1, 1, at, "d", 100, 0, "g", "e", 1, element, "u", 1, "", "", "");
+    };
+    ASSERT_TRUE(Log()->InsertAlarmLog(alarm(5)));
+    Log()->Flush();
+    const std::string file = NextStartFile::Path();
+    Base::details::CLogCapture log;
+    // No room left in the write-ahead log either.
+    Exec(Local(), "PRAGMA wal_checkpoint(TRUNCATE);");
+    {
+        testsupport::CRefusingVolume volume(s_folder->Path(), ZUT_FAULT_FULL, 0);
+        ASSERT_TRUE(Log()->InsertAlarmLog(alarm(6)));
+        ASSERT_TRUE(Log()->UpdateAlarmLogComment("seen", 1, at, 100, 0, 1, 5));
+        Log()->Flush();
+        int notations = 0;
+        EXPECT_EQ(Log()->StoreKeptAlarms(nullptr, &notations), 2);
+        EXPECT_EQ(notations, 1);
+        GetLocalDataHolder()->Uninit();
+    }
+    EXPECT_EQ(log.Count("Local log: 1 kept alarm rows and 1 notations could not be stored before the stop; they are "
+                        "kept for the next start in " +
+                        file),
+              1);
+    EXPECT_EQ(log.Count("are lost"), 0);
+    EXPECT_TRUE(Exists(file));
+    EXPECT_EQ(Column(Local(), "SELECT ElementID || ':' || Comment FROM AlarmLog ORDER BY ID"),
+              std::vector<std::string>{"5:"});
+
+    GetLocalDataHolder()->Init();
+    ASSERT_TRUE(Log()->InsertAlarmLog(alarm(7)));
+    Log()->Flush();
+    EXPECT_EQ(Column(Local(), "SELECT ElementID || ':' || Comment FROM AlarmLog ORDER BY ID"),
+              (std::vector<std::string>{"5:seen", "6:", "7:"}));
+    EXPECT_FALSE(Exists(file));
+    EXPECT_EQ(Log()->StoreKeptAlarms(), 0);
+}
+
+// A start on a volume that still refuses them keeps the rows of the last
+// stop (told to an observer that comes later) and the file, until the volume
+// takes them: stored once, the file gone, nothing stored twice by the next start.
+TEST_F(LocalStoreTest, AlarmsOfTheLastStopWaitWhileTheStartsVolumeStillRefusesThem)
+{
+    const std::int64_t at = Base::TimeUtil::Now() - 1000;
+    const std::string file = NextStartFile::Path();
+    CStoreReports reports;
+    Exec(Local(), "PRAGMA wal_checkpoint(TRUNCATE);");
+    {
+        testsupport::CRefusingVolume volume(s_folder->Path(), ZUT_FAULT_FULL, 0);
+        ASSERT_TRUE(Log()->InsertAlarmLog(CAlarmLogRecord(-1, 1, at, "d", 100, 0, "g", "e", 1, 8, "u", 1, "", "", "")));
+        Log()->Flush();
+        GetLocalDataHolder()->Uninit();
+        ASSERT_TRUE(Exists(file));
+        // The stop folded the write-ahead log in: its room goes too.
+        Exec(Local(), "PRAGMA wal_checkpoint(TRUNCATE);");
+        GetLocalDataHolder()->Init();
+        Log()->SetAlarmStoreObserver(&reports);
+        Log()->Flush();
+        EXPECT_EQ(reports.Storing(), std::vector<bool>{false});
+        EXPECT_EQ(Log()->StoreKeptAlarms(), 1);
+        EXPECT_TRUE(Exists(file));
+    }
+    EXPECT_EQ(Log()->StoreKeptAlarms(), 0);
+    EXPECT_EQ(reports.Storing(), (std::vector<bool>{false, true}));
+    EXPECT_FALSE(Exists(file));
+    Log()->SetAlarmStoreObserver(nullptr);
+    GetLocalDataHolder()->Uninit();
+    GetLocalDataHolder()->Init();
+    EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM AlarmLog WHERE ElementID = 8"), 1);
+}
+
+// Alarm rows in the file that are not whole are set aside, never stored.
+TEST_F(LocalStoreTest, AlarmRowsOfTheLastStopThatAreNotWholeAreSetAside)
+{
+    GetLocalDataHolder()->Uninit();
+    std::string rows;
+    CLogRowWriter::Pack(CAlarmLogRecord(-1, 1, 1, "d", 100, 0, "g", "e", 1, 9, "u", 1, "", "", ""), rows);
+    ASSERT_TRUE(NextStartFile::Keep(NextStartFile::AlarmRows, rows.substr(0, rows.size() - 1)));
+    Base::details::CLogCapture log;
+    GetLocalDataHolder()->Init();
+    Log()->Flush();
+    EXPECT_EQ(log.Count("its alarm rows are not whole"), 1);
+    EXPECT_FALSE(Exists(NextStartFile::Path()));
+    EXPECT_TRUE(Exists(NextStartFile::SetAsidePath()));
+    EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM AlarmLog"), 0);
+    EXPECT_EQ(Log()->StoreKeptAlarms(), 0);
+    ::unlink(NextStartFile::SetAsidePath().c_str());
 }
 
 // Deleting by ID takes that picture or clip only; an unknown ID changes nothing.
