@@ -1,5 +1,7 @@
 #include "logical/Config/ConfigManager.h"
 
+#include <string>
+
 #include "Base/Log.h"
 #include "Base/Singleton.h"
 #include "logical/Common/BaseDBConn.h"
@@ -40,11 +42,21 @@ void CConfigManager::Init()
 
 void CConfigManager::UnInit()
 {
-    // No later failure brings a count the store refused along: it goes now, or with the exit.
-    if (!orka6300::GetLoginThrottle().StoreHeldCounts())
-        ORKA_LOG_ERROR("jw", "%s",
-                       "The count of wrong passwords typed at the client is lost with the exit: the store "
-                       "refuses it.");
+    // No later failure brings a count the store refused along: it goes now,
+    // or waits for the next start.
+    orka6300::CLoginThrottle& throttle = orka6300::GetLoginThrottle();
+    std::string why;
+    if (!throttle.StoreHeldCounts()) {
+        if (throttle.KeepHeldForNextStart(&why))
+            ORKA_LOG_WARN("jw", "%s",
+                          "The store refuses the count of wrong passwords typed at the client; it is kept for the "
+                          "next start.");
+        else
+            ORKA_LOG_ERROR("jw",
+                           "The count of wrong passwords typed at the client is lost with the exit: the store "
+                           "refuses it, and it could not be kept for the next start (%s).",
+                           why.c_str());
+    }
     m_planTemplateStore->UnLoad();
     m_keyboardConfig->UnLoad();
     m_joystickConfig->UnLoad();

@@ -21,6 +21,8 @@ public:
 
     // Loads every object from the System database.
     void Init();
+    // Stores the counts of wrong passwords the store refused before (those
+    // it still refuses wait for the next start), then unloads every object.
     void UnInit();
 
     orka6300::CUserConfig* GetUserConfig() const { return m_userConfig; }

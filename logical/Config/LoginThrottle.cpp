@@ -8,6 +8,7 @@
 
 #include "Base/Log.h"
 #include "Base/TimeUtil.h"
+#include "logical/Common/NextStartFile.h"
 #include "logical/Config/UserConfig.h"
 
 namespace orka6300 {
@@ -129,6 +130,58 @@ std::string AddressKey(const std::string& address)
 
 bool IsLocal(const std::string& addressKey) { return addressKey == CLoginThrottle::kLocalAddress; }
 
+// The counts as the file of the next start keeps them: their number, then
+// each name (its length and bytes), count and time.
+std::string PackCounts(const std::vector<CLoginThrottle::IStore::LocalFailure>& rows)
+{
+    std::string out;
+    NextStartFile::Put<std::uint32_t>(out, static_cast<std::uint32_t>(rows.size()));
+    for (const CLoginThrottle::IStore::LocalFailure& row : rows) {
+        NextStartFile::Put<std::uint32_t>(out, static_cast<std::uint32_t>(row.name.size()));
+        out += row.name;
+        NextStartFile::Put<std::int32_t>(out, row.failures);
+        NextStartFile::Put<std::int64_t>(out, row.failedAt);
+    }
+    return out;
+}
+
+// False when the bytes are not whole counts of names as the look-up stores them.
+bool ReadCounts(const std::string& bytes, std::vector<CLoginThrottle::IStore::LocalFailure>& rows)
+{
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    std::uint32_t count = 0;
+    if (!NextStartFile::Take(at, end, count) || count > kMaxTracked)
+        return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        CLoginThrottle::IStore::LocalFailure row;
+        std::uint32_t nameBytes = 0;
+        if (!NextStartFile::Take(at, end, nameBytes) || nameBytes == 0 ||
+            nameBytes > static_cast<std::size_t>(end - at))
+            return false;
+        row.name.assign(at, nameBytes);
+        at += nameBytes;
+        if (row.name != NameKey(row.name) || !NextStartFile::Take(at, end, row.failures) ||
+            !NextStartFile::Take(at, end, row.failedAt) || row.failures < 0 || row.failures > kMaxFailures)
+            return false;
+        rows.push_back(std::move(row));
+    }
+    return at == end;
+}
+
+// The counts the last stop kept for this start; none when the file holds
+// none or they are not whole (the file set aside).
+std::vector<CLoginThrottle::IStore::LocalFailure> LastStopCounts()
+{
+    std::vector<CLoginThrottle::IStore::LocalFailure> rows;
+    const std::string bytes = NextStartFile::Read(NextStartFile::LoginCounts);
+    if (!bytes.empty() && !ReadCounts(bytes, rows)) {
+        rows.clear();
+        NextStartFile::SetAside("its counts of wrong passwords are not whole");
+    }
+    return rows;
+}
+
 class CSystemStore : public CLoginThrottle::IStore
 {
 public:
@@ -205,6 +258,8 @@ void CLoginThrottle::UseStore(std::shared_ptr<IStore> store, const std::vector<s
         ORKA_LOG_ERROR("jw", "%s", "The wrong passwords typed at the client could not be read; none is counted.");
         failures.clear();
     }
+    // Newer than the store's: the store refused them before the last stop.
+    const std::vector<IStore::LocalFailure> lastStop = store ? LastStopCounts() : std::vector<IStore::LocalFailure>();
     // Oldest first: each one known pushes out what the bounds do not keep.
     std::sort(known.begin(), known.end(),
               [](const IStore::Known& a, const IStore::Known& b) { return a.loggedInAt < b.loggedInAt; });
@@ -225,7 +280,11 @@ void CLoginThrottle::UseStore(std::shared_ptr<IStore> store, const std::vector<s
             else
                 KnowLocked(key, now - ageMs, now, forgotten);
         }
-        for (const IStore::LocalFailure& row : failures) {
+        const auto restore = [&](const IStore::LocalFailure& row) {
+            const Key key(row.name, kLocalAddress);
+            m_entries.erase(key);
+            if (row.failures <= 0)
+                return;
             Entry entry;
             entry.failures = std::clamp(row.failures, 1, kMaxFailures);
             entry.failedAt = std::clamp(row.failedAt, failedSince, wallNow);
@@ -234,7 +293,13 @@ void CLoginThrottle::UseStore(std::shared_ptr<IStore> store, const std::vector<s
                 std::max<std::int64_t>(0, wallNow - std::clamp(row.failedAt, failedSince, wallNow) - 1) * 1000;
             entry.nextAllowedMs = WaitAfter(entry.failures, kLocalFreeFailures, now - ageMs, m_firstDelay, m_maxDelay);
             if (!RunOut(entry.nextAllowedMs, now))
-                m_entries[Key(row.name, kLocalAddress)] = entry;
+                m_entries[key] = entry;
+        };
+        for (const IStore::LocalFailure& row : failures)
+            restore(row);
+        for (const IStore::LocalFailure& row : lastStop) {
+            restore(row);
+            m_unstored.insert(row.name);
         }
     }
     if (store && !forgotten.empty()) {
@@ -243,6 +308,10 @@ void CLoginThrottle::UseStore(std::shared_ptr<IStore> store, const std::vector<s
         if (!store->WriteKnown({}, forgotten))
             ORKA_LOG_ERROR("jw", "%s", "The addresses users logged in from long ago could not be forgotten.");
     }
+    std::lock_guard<std::mutex> lock(m_storeMutex);
+    m_fromLastStop = !lastStop.empty();
+    if (m_fromLastStop)
+        StoreUnstored(store);
 }
 
 void CLoginThrottle::ForgetKnown(const std::string& name)
@@ -359,6 +428,31 @@ bool CLoginThrottle::StoreHeldCounts()
     return m_unstored.empty();
 }
 
+bool CLoginThrottle::KeepHeldForNextStart(std::string* why)
+{
+    std::lock_guard<std::mutex> storeLock(m_storeMutex);
+    std::vector<IStore::LocalFailure> rows;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_store)
+            return true;
+        rows = UnstoredRowsLocked();
+    }
+    return rows.empty() || NextStartFile::Keep(NextStartFile::LoginCounts, PackCounts(rows), why);
+}
+
+std::vector<CLoginThrottle::IStore::LocalFailure> CLoginThrottle::UnstoredRowsLocked() const
+{
+    std::vector<IStore::LocalFailure> rows;
+    const std::int64_t now = Base::TimeUtil::SteadyMs();
+    for (const std::string& name : m_unstored) {
+        const auto it = m_entries.find(Key(name, kLocalAddress));
+        const int failures = it == m_entries.end() ? 0 : LiveFailures(it->second, now);
+        rows.push_back(IStore::LocalFailure{name, failures, failures > 0 ? it->second.failedAt : 0});
+    }
+    return rows;
+}
+
 void CLoginThrottle::StoreUnstored(const std::shared_ptr<IStore>& store)
 {
     // Each count as it is now, read under the store's lock: a later count is
@@ -368,12 +462,7 @@ void CLoginThrottle::StoreUnstored(const std::shared_ptr<IStore>& store)
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_store != store)
             return;
-        const std::int64_t now = Base::TimeUtil::SteadyMs();
-        for (const std::string& name : m_unstored) {
-            const auto it = m_entries.find(Key(name, kLocalAddress));
-            const int failures = it == m_entries.end() ? 0 : LiveFailures(it->second, now);
-            rows.push_back(IStore::LocalFailure{name, failures, failures > 0 ? it->second.failedAt : 0});
-        }
+        rows = UnstoredRowsLocked();
         m_unstored.clear();
     }
     if (rows.empty())
@@ -394,6 +483,12 @@ void CLoginThrottle::StoreUnstored(const std::shared_ptr<IStore>& store)
     else if (refused.empty() && m_storeRefusing)
         ORKA_LOG_INFO("jw", "%s", "The counts of wrong passwords typed at the client are kept again.");
     m_storeRefusing = !refused.empty();
+    std::string why;
+    // Left in the file, an older count would come back at the next start.
+    if (refused.empty() && m_fromLastStop && !NextStartFile::Keep(NextStartFile::LoginCounts, std::string(), &why))
+        ORKA_LOG_ERROR("jw", "The counts of wrong passwords the last stop kept are stored but stay in %s: %s",
+                       NextStartFile::Path().c_str(), why.c_str());
+    m_fromLastStop = m_fromLastStop && !refused.empty();
 }
 
 void CLoginThrottle::KnowLocked(const Key& key, std::int64_t at, std::int64_t now, std::vector<Key>& forgotten)

@@ -30,7 +30,9 @@ namespace orka6300 {
 // known addresses and the client's own failures outlast a restart; the
 // users' own counts at the client are kept whatever other names flood the
 // store or the tables, and a count the store refuses (a full volume) counts
-// for the run and is stored with the next write the store takes. Names are
+// for the run and is stored with the next write the store takes; a stop
+// keeps it for the next start (NextStartFile), whose UseStore stores it
+// first. Names are
 // counted in the form the user look-up stores them; IPv6 clients by their
 // /64 (one host holds all of it), IPv4 ones mapped into IPv6 as IPv4.
 // Nothing waits here: an attempt too early is refused at once. A success
@@ -92,10 +94,11 @@ public:
     void SetDelays(std::chrono::milliseconds firstDelay, std::chrono::milliseconds maxDelay);
     // As at a start: forgets everything counted and known, then takes from
     // the store the known addresses and the client's own failures, within
-    // the bounds of those kept here (the store forgets the rest), and keeps
-    // each later login and failure at the client in it. The owners (the
-    // users' names) keep their counts at the client whatever other names
-    // come. Null: kept in memory only.
+    // the bounds of those kept here (the store forgets the rest), over them
+    // the counts the last stop kept for this start (stored now, or held until
+    // the store takes them), and keeps each later login and failure at the
+    // client in it. The owners (the users' names) keep their counts at the
+    // client whatever other names come. Null: kept in memory only.
     void UseStore(std::shared_ptr<IStore> store, const std::vector<std::string>& owners = {});
     // Forgets the addresses the name logged in from (its user deleted or
     // renamed; the store's rows went with the user).
@@ -104,6 +107,9 @@ public:
     // of the login and at the exit, when no later failure would bring them
     // along): true when none is held in memory any more.
     [[nodiscard]] bool StoreHeldCounts();
+    // At a stop: the counts the store still refuses go to the file the next
+    // start reads; false, with why, when they could not be kept there.
+    [[nodiscard]] bool KeepHeldForNextStart(std::string* why = nullptr);
 
     struct Sizes
     {
@@ -135,6 +141,8 @@ private:
     void KeepLocalFailures(const std::string& name, std::unique_lock<std::mutex>& lock);
     // Writes the counts the store has not taken yet (m_storeMutex held).
     void StoreUnstored(const std::shared_ptr<IStore>& store);
+    // The client's own counts of the names the store has not taken, as they are now.
+    std::vector<IStore::LocalFailure> UnstoredRowsLocked() const;
     // Whether a table's full pass may forget the entry: never the client's
     // own count of an owner.
     bool ForgettableLocked(const Key& key) const;
@@ -160,6 +168,9 @@ private:
     // Store writes, made outside m_mutex: a slow store holds no attempt.
     std::mutex m_storeMutex;
     bool m_storeRefusing = false; // guarded by m_storeMutex
+    // Some names of m_unstored came from the file of the last stop, which
+    // holds them until they are stored; guarded by m_storeMutex.
+    bool m_fromLastStop = false;
 };
 
 // The throttle of every password login (0.5 s doubling up to 30 s).

@@ -1,6 +1,7 @@
 // The login throttle: delays by name and address, the client's own key, the
 // forms names and addresses are counted in, the bounds of its tables, and the
-// known addresses it keeps in the System store across restarts.
+// known addresses it keeps in the System store across restarts, and the
+// counts a stop keeps for the next start.
 
 #include <chrono>
 #include <cstdio>
@@ -9,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Base/Log.h"
 #include "Base/TimeUtil.h"
 #include "ConfigTestSupport.h"
+#include "logical/Common/NextStartFile.h"
+#include "logical/Config/ConfigManager.h"
 #include "logical/Config/LoginThrottle.h"
 #include "tests/support/FaultVfs.h"
 
@@ -600,5 +605,96 @@ TEST(LoginThrottleTable, ACountTheStoreRefusesCountsForTheRunAndIsStoredOnceItTa
         next.UseStore(SystemThrottleStore(), {"admin"});
         EXPECT_GT(next.PendingDelay("admin", local).count(), 0) << "no fresh tries after the restart";
     }
+    ASSERT_TRUE(Db()->Execute("DROP TABLE LocalLoginFailure"));
+}
+
+namespace {
+
+// Wrong passwords typed at the client for "admin", through the throttle the
+// configuration loads, on the test's clock.
+class CAdminAtTheClient
+{
+public:
+    explicit CAdminAtTheClient(Base::TimeUtil::CTestClock& clock) : m_clock(clock) {}
+    void Fail(int times)
+    {
+        for (int n = 0; n < times; ++n) {
+            m_clock.AdvanceMs(m_throttle.PendingDelay("admin", kLocal).count());
+            std::chrono::milliseconds retry(0);
+            ASSERT_TRUE(m_throttle.TryBegin("admin", kLocal, retry)) << n;
+            m_throttle.Failed("admin", kLocal);
+        }
+    }
+    bool Held() const { return m_throttle.PendingDelay("admin", kLocal).count() > 0; }
+    static std::string Stored()
+    {
+        return dbtest::Scalar(Db(), "SELECT Failures FROM LocalLoginFailure WHERE Name = 'admin'");
+    }
+    static bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+private:
+    static constexpr const char* kLocal = CLoginThrottle::kLocalAddress;
+    Base::TimeUtil::CTestClock& m_clock;
+    CLoginThrottle& m_throttle = GetLoginThrottle();
+};
+
+} // namespace
+
+// A count the store still refuses at the stop (the configuration's UnInit)
+// waits in the file of the next start, whose load stores it first: no fresh
+// tries after the restart, the file gone. Counts in the file that are not
+// whole are set aside, never counted.
+TEST(LoginThrottleTable, ACountTheStoreRefusesAtTheStopIsStoredByTheNextStart)
+{
+    Base::TimeUtil::CTestClock clock(1400000000);
+    CAdminAtTheClient admin(clock);
+    const std::string file = NextStartFile::Path();
+    ASSERT_TRUE(Db()->Execute("DROP TABLE IF EXISTS LocalLoginFailure"));
+    GetConfigManager()->Init();
+    admin.Fail(1);
+    ASSERT_EQ(admin.Stored(), "1");
+    {
+        testsupport::CRefusingVolume volume(dbtest::ProgramDirEnvironment::Dir(), ZUT_FAULT_FULL, 0);
+        admin.Fail(4);
+        GetConfigManager()->UnInit();
+    }
+    EXPECT_EQ(admin.Stored(), "1");
+    EXPECT_TRUE(admin.Exists(file));
+
+    GetConfigManager()->Init();
+    EXPECT_EQ(admin.Stored(), "5");
+    EXPECT_TRUE(admin.Held()) << "no fresh tries after the restart";
+    EXPECT_FALSE(admin.Exists(file));
+    GetConfigManager()->UnInit();
+
+    ASSERT_TRUE(NextStartFile::Keep(NextStartFile::LoginCounts, "not counts"));
+    Base::details::CLogCapture log;
+    GetConfigManager()->Init();
+    EXPECT_EQ(log.Count("its counts of wrong passwords are not whole"), 1);
+    EXPECT_EQ(admin.Stored(), "5");
+    EXPECT_FALSE(admin.Exists(file));
+    EXPECT_TRUE(admin.Exists(NextStartFile::SetAsidePath()));
+    ::unlink(NextStartFile::SetAsidePath().c_str());
+    GetConfigManager()->UnInit();
+    ASSERT_TRUE(Db()->Execute("DROP TABLE LocalLoginFailure"));
+}
+
+// A count the store refused is written by the stop (the configuration's
+// UnInit) on a volume that takes writes again, and no file is kept.
+TEST(LoginThrottleTable, TheStopStoresACountTheStoreRefusedBefore)
+{
+    Base::TimeUtil::CTestClock clock(1400000000);
+    CAdminAtTheClient admin(clock);
+    ASSERT_TRUE(Db()->Execute("DROP TABLE IF EXISTS LocalLoginFailure"));
+    GetConfigManager()->Init();
+    admin.Fail(1);
+    {
+        testsupport::CRefusingVolume volume(dbtest::ProgramDirEnvironment::Dir(), ZUT_FAULT_FULL, 0);
+        admin.Fail(1);
+    }
+    EXPECT_EQ(admin.Stored(), "1") << "the store refused the second";
+    GetConfigManager()->UnInit();
+    EXPECT_EQ(admin.Stored(), "2");
+    EXPECT_FALSE(admin.Exists(NextStartFile::Path()));
     ASSERT_TRUE(Db()->Execute("DROP TABLE LocalLoginFailure"));
 }
