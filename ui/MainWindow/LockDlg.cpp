@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "Base/Log.h"
 #include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaGUIToolkit/Core/Singleton.h"
 #include "OrkaGUIToolkit/Core/TextUtil.h"
@@ -13,6 +14,7 @@
 #include "OrkaGUIToolkit/Widgets.h"
 #include "UiDataController/PublicClientController.h"
 #include "logical/Config/ConfigManager.h"
+#include "logical/Config/LoginThrottle.h"
 #include "logical/Config/UserConfig.h"
 #include "pictures/Icon.h"
 #include "ui_LockDlg.h"
@@ -163,8 +165,11 @@ void CLockWnd::OnUnLock()
         }
         m_ui->m_pLabelTip->clear();
         m_busy = false;
-        if (m_cancelled)
+        if (m_cancelled) {
+            // Cancelled during the check: its count goes now, if the store refused it.
+            StoreHeldCounts();
             return;
+        }
     }
     // Emptied after a refusal of either kind: the password typed next is not joined to this one.
     if (attempt.outcome == orka6300::LoginAttempt::Held) {
@@ -187,7 +192,25 @@ void CLockWnd::OnUnLock()
 void CLockWnd::reject()
 {
     m_cancelled = true;
+    // During a check its end does it.
+    if (!m_busy)
+        StoreHeldCounts();
     OrkaGUIToolkit::CBaseDialog::reject();
+}
+
+void CLockWnd::StoreHeldCounts()
+{
+    // A slow store: off the GUI thread, with nothing to start meanwhile.
+    bool stored = true;
+    m_busy = true;
+    {
+        OrkaGUIToolkit::CWaitState busy(
+            {m_ui->pUnLockBtn, m_ui->pPassword, m_ui->pUserComboBox, GetCancelBtn(), GetCloseBtn()});
+        OrkaGUIToolkit::RunOffGuiThread([&stored] { stored = orka6300::GetLoginThrottle().StoreHeldCounts(); });
+    }
+    m_busy = false;
+    if (!stored)
+        ORKA_LOG_ERROR("[KELM]", "%s", "The count of wrong passwords typed at the unlock could not be kept.");
 }
 
 void CLockWnd::keyPressEvent(QKeyEvent* event)

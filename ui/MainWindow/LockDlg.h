@@ -62,7 +62,9 @@ public:
     // The refusal shown now (it stays until the next key press); empty when none.
     QString GetShownRefusal() const;
 
-    // Also during the password check: the form ends and its answer unlocks nothing.
+    // Also during the password check: the form ends and its answer unlocks
+    // nothing. A wrong password's count the store refused goes then (after
+    // the check): no later failure brings it along once the form is gone.
     void reject() override;
 
 public slots:
@@ -78,6 +80,8 @@ private:
     // Shows the text under the widget until the next key press.
     void ShowRefusal(QWidget* at, const QString& text);
     void HideRefusal();
+    // Writes the counts of wrong passwords the store refused before.
+    void StoreHeldCounts();
 
     std::unique_ptr<Ui::CLockWnd> m_ui;
     orka6300::CUser* m_user;

@@ -23,6 +23,7 @@
 #include "logical/Config/LoginThrottle.h"
 #include "logical/Config/UserConfig.h"
 #include "tests/support/DBTestSupport.h"
+#include "tests/support/FaultVfs.h"
 #include "tests/support/PasswordChecks.h"
 #include "tests/support/Slowdown.h"
 #include "ui/MainWindow/LockDlg.h"
@@ -39,6 +40,14 @@ public:
     void TearDown() override { Base::CSingleton<Base::CMessageLoopForNotify>::Instance().Stop(); }
 };
 
+// The file layer that asks the plan of faults, before any connection opens.
+class FaultVfsEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { testsupport::InstallFaultVfs(); }
+};
+
+::testing::Environment* const g_faultVfs = ::testing::AddGlobalTestEnvironment(new FaultVfsEnvironment);
 ::testing::Environment* const g_programDir = ::testing::AddGlobalTestEnvironment(new dbtest::ProgramDirEnvironment);
 ::testing::Environment* const g_notifyLoop = ::testing::AddGlobalTestEnvironment(new NotifyLoopEnvironment);
 
@@ -318,4 +327,50 @@ TEST(LockTest, TheUnlockFormWaitsWhileThePasswordIsCheckedAndACancelUnlocksNothi
     EXPECT_NE(lock.result(), QDialog::Accepted);
     EXPECT_TRUE(Services().systemLogs.empty());
     EXPECT_EQ(users->GetCurrentUser()->GetLoginTimes(), logins);
+}
+
+// A wrong password's count the store refused (a full volume) is written when
+// the operator cancels the unlock form, once the store takes writes again, as
+// at the login dialog's Cancel: a restart after the Cancel gives a guesser no
+// fresh tries.
+TEST(LockTest, ACountTheStoreRefusedIsWrittenAtCancel)
+{
+    mainwintest::Shell();
+    orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
+    if (users->GetUserByName("admin") == nullptr) {
+        ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser).User(), nullptr);
+    }
+    ASSERT_TRUE(users->Login("admin", "pw0"));
+    orka6300::CLoginThrottle& throttle = orka6300::GetLoginThrottle();
+    throttle.UseStore(orka6300::SystemThrottleStore(), {"admin"});
+    const auto stored = [] {
+        return dbtest::Scalar(orka6300::GetSystemDBConn(),
+                              "SELECT Failures FROM LocalLoginFailure WHERE Name = 'admin'");
+    };
+
+    CLockDlg lock;
+    lock.show();
+    std::string refused;
+    OnNextModal([&](QDialog* dialog) {
+        auto* form = qobject_cast<CLockWnd*>(dialog);
+        ASSERT_NE(form, nullptr);
+        QTest::keyClicks(form->GetPasswordEdit(), QStringLiteral("wrong1"));
+        QTest::mouseClick(form->GetUnlockButton(), Qt::LeftButton);
+        {
+            testsupport::CRefusingStore full(dbtest::ProgramDirEnvironment::Dir(), "System",
+                                             testsupport::StoreWriteRefusals().front());
+            QTest::keyClicks(form->GetPasswordEdit(), QStringLiteral("wrong2"));
+            QTest::mouseClick(form->GetUnlockButton(), Qt::LeftButton);
+        }
+        refused = stored();
+        QTest::mouseClick(form->GetCancelBtn(), Qt::LeftButton);
+    });
+    QTest::mouseClick(lock.GetUnlockButton(), Qt::LeftButton);
+    EXPECT_EQ(refused, "1") << "the store refused the second";
+    EXPECT_EQ(stored(), "2");
+    EXPECT_TRUE(lock.isVisible()) << "the lock stays";
+
+    // The next tests start with no count.
+    ASSERT_TRUE(orka6300::GetSystemDBConn()->Execute("DELETE FROM LocalLoginFailure"));
+    throttle.UseStore(orka6300::SystemThrottleStore(), {"admin"});
 }
