@@ -4,23 +4,9 @@
 #include "ui/MainWindow/MainWindow.h"
 #include "ui/OrkaApplication/OrkaApplication.h"
 
-#include <QSocketNotifier>
-
-#include <csignal>
-#include <memory>
 #include <string>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
-
-int g_signalPipe[2] = {-1, -1};
-
-void OnSignal(int)
-{
-    const char byte = 1;
-    (void)!write(g_signalPipe[1], &byte, 1);
-}
 
 // --data-dir DIR (or --data-dir=DIR) names the program folder; empty when absent.
 std::string DataDirArgument(int argc, char** argv)
@@ -48,14 +34,7 @@ int main(int argc, char** argv)
     int result = -1;
     {
         Orka6300::COrkaApplication app(QStringLiteral("Orka-6300 Application"), argc, argv);
-        // SIGINT/SIGTERM quit as closing does (the handler only writes to a pipe).
-        std::unique_ptr<QSocketNotifier> notifier;
-        if (pipe2(g_signalPipe, O_CLOEXEC) == 0) {
-            std::signal(SIGINT, OnSignal);
-            std::signal(SIGTERM, OnSignal);
-            notifier.reset(new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read));
-            QObject::connect(notifier.get(), &QSocketNotifier::activated, &app, &QCoreApplication::quit);
-        }
+        app.QuitOnStopSignals();
         if (!app.Init()) {
             app.UnInit();
             QCoreApplication::exit(0);

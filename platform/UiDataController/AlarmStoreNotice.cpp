@@ -1,8 +1,11 @@
 #include "AlarmStoreNotice.h"
 
+#include <QStringList>
+
 #include "Base/QtMetaType.h"
 #include "InformationSink.h"
 #include "StorageProblem.h"
+#include "logical/Common/NextStartFile.h"
 
 namespace UiDataController {
 
@@ -30,7 +33,8 @@ void CAlarmStoreNotice::OnLogRowsLost(int rows, const orka6300::StoreFailure& re
 QString CAlarmStoreNotice::NotStoredText(const orka6300::StoreFailure& refusal)
 {
     return StoreAnswerText(tr("Alarms are not being stored: the local log cannot be written:"), "Local",
-                           orka6300::StoreResult::Refused(refusal), tr("the kept alarms are stored"));
+                           orka6300::StoreResult::Refused(refusal),
+                           tr("the kept alarms are stored (a stop keeps them for the next start)"));
 }
 
 QString CAlarmStoreNotice::StoredAgainText() { return tr("Alarms are being stored again."); }
@@ -42,20 +46,39 @@ QString CAlarmStoreNotice::LostText(int rows, const orka6300::StoreFailure& refu
                            tr("later entries are stored"));
 }
 
-QString CAlarmStoreNotice::KeptAtExitText(int count, const orka6300::StoreFailure& refusal)
+QString CAlarmStoreNotice::KeptText(int alarms, int notations)
 {
-    return tr("Alarms the local log could not store: %1. They are lost if the program exits now.").arg(count) +
+    QStringList kept;
+    if (alarms > 0 || notations == 0)
+        kept << (alarms == 1 ? tr("1 alarm") : tr("%1 alarms").arg(alarms));
+    if (notations > 0)
+        kept << (notations == 1 ? tr("1 alarm notation") : tr("%1 alarm notations").arg(notations));
+    return kept.join(tr(" and "));
+}
+
+QString CAlarmStoreNotice::KeptAtExitText(int alarms, int notations, const orka6300::StoreFailure& refusal)
+{
+    // Without a runtime folder the stop has nowhere to keep them.
+    const bool keptForStart = !orka6300::NextStartFile::Path().empty();
+    const QString kept = KeptText(alarms, notations);
+    return (keptForStart
+                ? tr("The local log could not store %1. They are kept for the next start if the program exits now.")
+                : tr("The local log could not store %1. They are lost if the program exits now."))
+               .arg(kept) +
            QLatin1Char(' ') +
            StoreAnswerText(tr("The local log cannot be written:"), "Local", orka6300::StoreResult::Refused(refusal),
-                           tr("choose OK to store them, or Cancel to exit without them"));
+                           keptForStart
+                               ? tr("choose OK to store them now, or Cancel to exit and store them at the next start")
+                               : tr("choose OK to store them, or Cancel to exit without them"));
 }
 
 bool CAlarmStoreNotice::StoreKeptAtExit(orka6300::ILogcalLog* store, const std::function<bool(const QString&)>& retry)
 {
     orka6300::StoreFailure refusal;
-    int kept = store->StoreKeptAlarms(&refusal);
-    while (kept > 0 && retry(KeptAtExitText(kept, refusal)))
-        kept = store->StoreKeptAlarms(&refusal);
+    int notations = 0;
+    int kept = store->StoreKeptAlarms(&refusal, &notations);
+    while (kept > 0 && retry(KeptAtExitText(kept - notations, notations, refusal)))
+        kept = store->StoreKeptAlarms(&refusal, &notations);
     return kept == 0;
 }
 

@@ -32,12 +32,15 @@ public:
     // Operation and system log rows the store refused: not kept.
     static QString LostText(int rows, const orka6300::StoreFailure& refusal);
 
-    // At the exit: the alarm rows the store keeps (the file refused them)
-    // are tried again while `retry`, told how many, why (the error of the try
-    // refused last) and what to do, answers true; false when some are given
-    // up with the exit.
+    // At the operator's exit: the alarm rows and notations the store keeps
+    // (the file refused them) are tried again while `retry`, told how many,
+    // why (the error of the try refused last) and what to do, answers true;
+    // false when some are left to the stop, which keeps them for the next
+    // start.
     static bool StoreKeptAtExit(orka6300::ILogcalLog* store, const std::function<bool(const QString&)>& retry);
-    static QString KeptAtExitText(int count, const orka6300::StoreFailure& refusal);
+    static QString KeptAtExitText(int alarms, int notations, const orka6300::StoreFailure& refusal);
+    // "2 alarms and 1 alarm notation".
+    static QString KeptText(int alarms, int notations);
 
 private:
     Q_INVOKABLE void Show(bool storing, const orka6300::StoreFailure& refusal);

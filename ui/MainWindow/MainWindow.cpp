@@ -311,6 +311,7 @@ void CMainWindow::closeEvent(QCloseEvent* event)
     quit.setFixedSize(270, 183);
     if (quit.exec() == QDialog::Accepted) {
         event->accept();
+        m_exitChosen = true;
         OnCloseWindowImmediately();
         if (loggedIn)
             controller->WriteSystemLog(kLogoutLog);

@@ -35,6 +35,8 @@ public:
     // Closing began: the guide's timer stops and no guide opens any more (the
     // shut-down runs nested event loops, in which the timer would still fire).
     void BeginClosing();
+    // The operator chose Exit (and confirmed it): the stop may ask him.
+    bool IsExitChosen() const { return m_exitChosen; }
 
     CMainDragFrame* GetMainFrame() const { return m_pMainFrame; }
     QWidget* GetAlarmPanel() const { return m_pAlarmWidget.data(); }
@@ -69,6 +71,7 @@ private:
     QTimer* m_pGuideTimer;
     bool m_closing = false;
     QPointer<QDialog> m_pEmailConfigDlg;
+    bool m_exitChosen = false;
 };
 
 } // namespace Orka6300

@@ -12,6 +12,7 @@
 #include <QPalette>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
@@ -19,7 +20,11 @@
 #include <QToolTip>
 #include <QVariant>
 
+#include <fcntl.h>
 #include <libxml/parser.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <vector>
 
@@ -342,12 +347,15 @@ bool COrkaApplication::LogIn()
 
 void COrkaApplication::UnInit()
 {
+    auto* window = qobject_cast<CMainWindow*>(CMainWindowManager::Instance()->GetMainWindow());
     // Nothing the main window has scheduled may open during the shut-down's waits.
-    if (auto* window = qobject_cast<CMainWindow*>(CMainWindowManager::Instance()->GetMainWindow()))
+    if (window != nullptr)
         window->BeginClosing();
-    // Alarms the local log could not store go with the exit: the operator
-    // may give it room first.
-    if (orka6300::ILogcalLog* log = m_pLocalDataManager != nullptr ? m_pLocalDataManager->GetLocalLog() : nullptr)
+    // Alarms the local log could not store wait for the next start. The
+    // operator who chose Exit may give it room first; a signal or a logout
+    // asks nobody.
+    orka6300::ILogcalLog* log = m_pLocalDataManager != nullptr ? m_pLocalDataManager->GetLocalLog() : nullptr;
+    if (log != nullptr && window != nullptr && window->IsExitChosen())
         UiDataController::CAlarmStoreNotice::StoreKeptAtExit(log, [](const QString& text) {
             return OrkaGUIToolkit::CWarningDlg::CheckMessageInfo(tr("Exit"), text, nullptr) == 1;
         });
@@ -363,6 +371,28 @@ void COrkaApplication::UnInit()
     KELM_LOG("UninitPlugin Success.");
     UnintStreamServer();
     KELM_LOG("UnintStreamServer Success.");
+}
+
+namespace {
+
+int g_stopPipe[2] = {-1, -1};
+
+void OnStopSignal(int)
+{
+    const char byte = 1;
+    (void)!write(g_stopPipe[1], &byte, 1);
+}
+
+} // namespace
+
+void COrkaApplication::QuitOnStopSignals()
+{
+    if (m_stopSignals || (g_stopPipe[0] < 0 && pipe2(g_stopPipe, O_CLOEXEC) != 0))
+        return;
+    for (const int number : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(number, OnStopSignal);
+    m_stopSignals.reset(new QSocketNotifier(g_stopPipe[0], QSocketNotifier::Read));
+    connect(m_stopSignals.get(), &QSocketNotifier::activated, this, &QCoreApplication::quit);
 }
 
 void COrkaApplication::StartListenAlarm()

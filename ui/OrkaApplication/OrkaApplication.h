@@ -13,6 +13,8 @@
 
 #include <memory>
 
+class QSocketNotifier;
+
 namespace OrkaGUIToolkit {
 class CSplashScreen;
 }
@@ -47,8 +49,14 @@ public:
     ~COrkaApplication() override;
 
     bool Init();
+    // The stop: what the stores refuse waits for the next start; at the
+    // operator's Exit he is first asked to give the local log room.
     void UnInit();
     void StartListenAlarm();
+    // SIGINT, SIGTERM and SIGHUP (a shut-down, a logout) quit as closing
+    // does, asking nothing: the handler only writes to a pipe the GUI
+    // thread reads.
+    void QuitOnStopSignals();
 
     // The port the stream server reported; -1 without one.
     int GetStreamServerPort() const { return m_streamPort; }
@@ -147,6 +155,7 @@ private:
     QString m_appId;
     std::unique_ptr<QLockFile> m_instanceLock;
     int m_streamPort = -1;
+    std::unique_ptr<QSocketNotifier> m_stopSignals;
 };
 
 } // namespace Orka6300

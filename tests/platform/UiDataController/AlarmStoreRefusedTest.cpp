@@ -3,8 +3,9 @@
 // the true cause (a full volume and its free bytes, a read-only folder) and
 // what to do, and once the volume takes writes again every kept row is
 // stored, once, and he is told so; at the exit he may give the volume room
-// before the kept rows go. A process of its own: the Local connection is
-// opened once per process.
+// before the kept rows wait for the next start, and is told how many alarms
+// and notations wait. A process of its own: the Local connection is opened
+// once per process.
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,25 @@ QStringList Texts(const CSink& sink)
     return texts;
 }
 
+// The exit counts notations apart from alarms, each as English counts.
+TEST(AlarmStoreRefusedTest, KeptAlarmsAndNotationsAreCountedApart)
+{
+    const struct
+    {
+        int alarms, notations;
+        const char* says;
+    } cases[] = {
+        {1, 0, "1 alarm"},
+        {2, 0, "2 alarms"},
+        {0, 1, "1 alarm notation"},
+        {0, 3, "3 alarm notations"},
+        {2, 1, "2 alarms and 1 alarm notation"},
+        {1, 2, "1 alarm and 2 alarm notations"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CAlarmStoreNotice::KeptText(c.alarms, c.notations), QString(c.says));
+}
+
 TEST(AlarmStoreRefusedTest, KeptAlarmsAreToldWithTheCauseAndStoredOnceTheVolumeTakesThem)
 {
     testsupport::InstallFaultVfs();
@@ -55,9 +75,11 @@ TEST(AlarmStoreRefusedTest, KeptAlarmsAreToldWithTheCauseAndStoredOnceTheVolumeT
         QString says;
     } const cases[] = {
         {"full volume", ZUT_FAULT_FULL,
-         head + ". The volume holding it is full (0 bytes free). Free space on it, then the kept alarms are stored."},
+         head + ". The volume holding it is full (0 bytes free). Free space on it, then the kept alarms are stored (a "
+                "stop keeps them for the next start)."},
         {"read-only volume", ZUT_FAULT_READ_ONLY,
-         head + ". Its folder is on a read-only volume. Make the folder writable, then the kept alarms are stored."},
+         head + ". Its folder is on a read-only volume. Make the folder writable, then the kept alarms are stored (a "
+                "stop keeps them for the next start)."},
     };
     int element = 0;
     for (const Case& c : cases) {
@@ -81,19 +103,25 @@ TEST(AlarmStoreRefusedTest, KeptAlarmsAreToldWithTheCauseAndStoredOnceTheVolumeT
     }
 
     // At the exit the operator is asked to give the log room, told how many
-    // wait and why: Cancel gives them up, OK after freeing space stores them.
-    const QString exit = "Alarms the local log could not store: 2. They are lost if the program exits now. The local "
-                         "log cannot be written: " +
+    // alarms and notations wait and why: Cancel leaves them to the next
+    // start, OK after freeing space stores them.
+    const QString exit = "The local log could not store 2 alarms and 1 alarm notation. They are kept for the next "
+                         "start if the program exits now. The local log cannot be written: " +
                          QString::fromStdString(local) +
                          ". The volume holding it is full (0 bytes free). Free space on it, then choose OK to store "
-                         "them, or Cancel to exit without them.";
+                         "them now, or Cancel to exit and store them at the next start.";
     QStringList asked;
     {
         testsupport::CRefusingVolume volume(folder.Path(), ZUT_FAULT_FULL, 0);
+        CAlarmLogRecord last;
         for (int wake = 0; wake < 2; ++wake) {
-            ASSERT_TRUE(store->InsertAlarmLog(AlarmRow(element++)));
+            last = AlarmRow(element++);
+            ASSERT_TRUE(store->InsertAlarmLog(last));
             store->Flush();
         }
+        ASSERT_TRUE(store->UpdateAlarmLogComment("seen", last.LogType, last.OccurTime, last.DeviceID,
+                                                 last.DeviceCategory, last.ElementType, last.ElementID));
+        store->Flush();
         EXPECT_FALSE(CAlarmStoreNotice::StoreKeptAtExit(store, [&](const QString& text) {
             asked << text;
             return false;
@@ -107,6 +135,7 @@ TEST(AlarmStoreRefusedTest, KeptAlarmsAreToldWithTheCauseAndStoredOnceTheVolumeT
     }
     EXPECT_EQ((QStringList{exit, exit}), asked);
     EXPECT_EQ(localdata_test::Scalar(local, "SELECT count(*) FROM AlarmLog WHERE DeviceName = 'Recorder'"), element);
+    EXPECT_EQ(localdata_test::Scalar(local, "SELECT count(*) FROM AlarmLog WHERE Comment = 'seen'"), 1);
     // Nothing kept: nothing asked.
     EXPECT_TRUE(CAlarmStoreNotice::StoreKeptAtExit(store, [](const QString&) { return false; }));
 

@@ -1,7 +1,11 @@
 // The data-controller library's windows.
 
+#include <cerrno>
+
+#include "OrkaGUIToolkit/WarningDlg.h"
 #include "ScreenRegistry.h"
 #include "SendMail/SendMail.h"
+#include "UiDataController/AlarmStoreNotice.h"
 #include "UiDataController/EmailManager.h"
 #include "UiDataController/Widgets/EmailMgrDialog.h"
 #include "UiDataController/Widgets/InformationMgr.h"
@@ -53,6 +57,29 @@ ORKA_SCREEN("information-notice")
     notice->ShowText("Information", "Entrance create group failed!\nThe group name already exists. (0-210)", nullptr);
     notice->hide();
     return notice;
+}
+
+namespace {
+
+// The local log's write refused on a full volume, as SQLite answers it.
+orka6300::StoreFailure VolumeFull() { return orka6300::StoreFailure{13, ENOSPC, "database or disk is full"}; }
+
+} // namespace
+
+// Alarms stop being stored: the local log's volume is full.
+ORKA_SCREEN("alarm-store-notice")
+{
+    auto* notice = new CNoticeWidget;
+    notice->ShowText("Information", CAlarmStoreNotice::NotStoredText(VolumeFull()), nullptr);
+    notice->hide();
+    return notice;
+}
+
+// The operator's Exit while the local log keeps alarms and a notation it could not store.
+ORKA_SCREEN("alarm-store-exit")
+{
+    return new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Question, QObject::tr("Exit"),
+                                           CAlarmStoreNotice::KeptAtExitText(2, 1, VolumeFull()));
 }
 
 ORKA_SCREEN("email-queue")
