@@ -21,9 +21,6 @@
 // and closed with its confirm button, as a person would.
 
 #include <QApplication>
-#include <QPointer>
-#include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -36,7 +33,6 @@
 #include <memory>
 #include <string>
 
-#include "OrkaGUIToolkit/WarningDlg.h"
 #include "SendMail/SendMail.h"
 #include "UiDataController/EmailManager.h"
 #include "logical/Config/ConfigManager.h"
@@ -56,27 +52,6 @@ void Print(const QString& line)
 {
     std::printf("%s\n", line.toUtf8().constData());
     std::fflush(stdout);
-}
-
-void WatchBoxes(QObject* owner)
-{
-    auto* timer = new QTimer(owner);
-    QObject::connect(timer, &QTimer::timeout, [] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<OrkaGUIToolkit::CWarningDlg*>(window);
-            if (box == nullptr || !box->isVisible() || box->property("seen").toBool())
-                continue;
-            box->setProperty("seen", true);
-            const bool shown = QGuiApplication::primaryScreen()->geometry().contains(box->frameGeometry());
-            Print(QStringLiteral("BOX %1 | %2 | on screen %3").arg(box->GetTitle(), box->GetText()).arg(shown ? 1 : 0));
-            QPointer<QPushButton> ok = box->GetConfirmBtn();
-            QTimer::singleShot(0, [ok] {
-                if (ok != nullptr)
-                    ok->click();
-            });
-        }
-    });
-    timer->start(20);
 }
 
 void UseServer(int port)
@@ -155,7 +130,7 @@ int Exit(int argc, char** argv, const char* dir, int count, int port, bool fill)
     SendMail::SetSettings(settings);
     std::unique_ptr<smtptest::CSmtpTestServer> silent;
     const auto made = [&](Orka6300::COrkaApplication& app, Orka6300::CMainWindow&) {
-        WatchBoxes(&app);
+        testsupport::AnswerBoxes(&app);
         Print(QStringLiteral("PORT %1").arg(silent->Port()));
         if (silent->Port() == 0) {
             app.quit();
@@ -197,7 +172,7 @@ int Silent(int argc, char** argv, const char* dir, int port)
     SendMail::SetSettings(settings);
     std::unique_ptr<smtptest::CSmtpTestServer> silent;
     const auto made = [&](Orka6300::COrkaApplication& app, Orka6300::CMainWindow&) {
-        WatchBoxes(&app);
+        testsupport::AnswerBoxes(&app);
         if (silent->Port() != port) {
             Print(QStringLiteral("PORT TAKEN"));
             app.quit();
@@ -223,7 +198,7 @@ int Deliver(int argc, char** argv, const char* dir, int port, int count)
 {
     std::unique_ptr<smtptest::CSmtpTestServer> server;
     const auto made = [&](Orka6300::COrkaApplication& app, Orka6300::CMainWindow&) {
-        WatchBoxes(&app);
+        testsupport::AnswerBoxes(&app);
         if (server->Port() != port) {
             Print(QStringLiteral("PORT TAKEN"));
             app.quit();

@@ -13,10 +13,7 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QPointer>
-#include <QPushButton>
 #include <QScreen>
-#include <QSet>
 #include <QSplashScreen>
 #include <QStyle>
 #include <QTimer>
@@ -101,30 +98,14 @@ bool MainWindowShown()
 // Looks for new boxes while the start runs (the boxes run their own loops).
 void WatchBoxes(QObject* owner)
 {
-    auto* seen = new QSet<QWidget*>;
-    auto* timer = new QTimer(owner);
-    QObject::connect(timer, &QTimer::destroyed, [seen] { delete seen; });
-    QObject::connect(timer, &QTimer::timeout, [seen] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<OrkaGUIToolkit::CWarningDlg*>(window);
-            if (box == nullptr || !box->isVisible() || seen->contains(box))
-                continue;
-            seen->insert(box);
-            QString text = box->GetText();
-            text.replace(QLatin1Char('\n'), QStringLiteral(" / "));
-            std::printf("BOX %s | %s | on screen %d | main window %d | icon %s | paths whole %d\n",
-                        box->GetTitle().toUtf8().constData(), text.toUtf8().constData(), Shown(box) ? 1 : 0,
-                        MainWindowShown() ? 1 : 0, IconShown(box),
-                        testsupport::PathsOnOneLine(box->findChild<QLabel*>(QStringLiteral("m_pText"))) ? 1 : 0);
-            std::fflush(stdout);
-            QPointer<QPushButton> ok = box->GetConfirmBtn();
-            QTimer::singleShot(0, [ok] {
-                if (ok != nullptr)
-                    ok->click();
-            });
-        }
+    testsupport::AnswerBoxes(owner, [](OrkaGUIToolkit::CWarningDlg& box) {
+        QString text = box.GetText();
+        text.replace(QLatin1Char('\n'), QStringLiteral(" / "));
+        const auto flag = [](bool on) { return QString::number(on ? 1 : 0); };
+        return QStringLiteral("BOX %1 | %2 | on screen %3 | main window %4 | icon %5 | paths whole %6")
+            .arg(box.GetTitle(), text, flag(Shown(&box)), flag(MainWindowShown()), QString::fromUtf8(IconShown(&box)),
+                 flag(testsupport::PathsOnOneLine(box.findChild<QLabel*>(QStringLiteral("m_pText")))));
     });
-    timer->start(20);
 }
 
 } // namespace

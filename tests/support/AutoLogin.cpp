@@ -2,11 +2,19 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
 
 #include "Base/FileUtil.h"
 #include "Base/Log.h"
 #include "Base/MessageLoop.h"
 #include "Base/Singleton.h"
+#include "OrkaGUIToolkit/WarningDlg.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/SystemConfig.h"
 #include "logical/Config/UserConfig.h"
@@ -50,20 +58,52 @@ int RunClient(int argc, char** argv, const std::string& dir,
 {
     Base::FileUtil::InitCurExeDirUtf8(dir);
     Base::details::CLog::InitLog();
-    Orka6300::COrkaApplication app(QStringLiteral("Orka-6300 Application"), argc, argv);
-    if (starting)
-        starting(app);
-    if (!app.Init()) {
-        app.UnInit();
-        return 1;
-    }
+    int rc = 1;
     {
-        Orka6300::CMainWindow window(nullptr);
-        made(app, window);
-        QApplication::exec();
+        Orka6300::COrkaApplication app(QStringLiteral("Orka-6300 Application"), argc, argv);
+        app.QuitOnStopSignals();
+        if (starting)
+            starting(app);
+        if (!app.Init()) {
+            app.UnInit();
+        } else {
+            Orka6300::CMainWindow window(nullptr);
+            made(app, window);
+            QApplication::exec();
+            rc = 0;
+        }
     }
+    // After the application object, whose teardown (the logic layer's stop) still logs.
     Base::details::CLog::UninitLog();
-    return 0;
+    return rc;
+}
+
+void AnswerBoxes(QObject* owner, std::function<QString(OrkaGUIToolkit::CWarningDlg&)> describe)
+{
+    if (!describe) {
+        describe = [](OrkaGUIToolkit::CWarningDlg& box) {
+            const bool shown = QGuiApplication::primaryScreen()->geometry().contains(box.frameGeometry());
+            return QStringLiteral("BOX %1 | %2 | on screen %3")
+                .arg(box.GetTitle(), box.GetText(), QString::number(shown ? 1 : 0));
+        };
+    }
+    auto* timer = new QTimer(owner);
+    QObject::connect(timer, &QTimer::timeout, [describe] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<OrkaGUIToolkit::CWarningDlg*>(window);
+            if (box == nullptr || !box->isVisible() || box->property("seen").toBool())
+                continue;
+            box->setProperty("seen", true);
+            std::printf("%s\n", describe(*box).toUtf8().constData());
+            std::fflush(stdout);
+            QPointer<QPushButton> ok = box->GetConfirmBtn();
+            QTimer::singleShot(0, [ok] {
+                if (ok != nullptr)
+                    ok->click();
+            });
+        }
+    });
+    timer->start(20);
 }
 
 } // namespace testsupport

@@ -8,6 +8,13 @@
 #include <functional>
 #include <string>
 
+class QObject;
+class QString;
+
+namespace OrkaGUIToolkit {
+class CWarningDlg;
+}
+
 namespace Orka6300 {
 class CMainWindow;
 class COrkaApplication;
@@ -27,5 +34,10 @@ int PrepareAutomaticLogin(int argc, char** argv, const std::string& dir, const s
 int RunClient(int argc, char** argv, const std::string& dir,
               const std::function<void(Orka6300::COrkaApplication&, Orka6300::CMainWindow&)>& made,
               const std::function<void(Orka6300::COrkaApplication&)>& starting = nullptr);
+
+// While owner lives, prints each message box the client shows as the line
+// `describe` makes of it (by default "BOX <title> | <text> | on screen <0|1>")
+// and closes it with its confirm button, as a person would.
+void AnswerBoxes(QObject* owner, std::function<QString(OrkaGUIToolkit::CWarningDlg&)> describe = nullptr);
 
 } // namespace testsupport
