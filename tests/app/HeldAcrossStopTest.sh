@@ -2,7 +2,7 @@
 # What the stores refuse waits across a stop by a signal (under Xvfb,
 # automatic login): on a program folder whose volume refuses every write
 # (planned faults), two alarm rows, a notation of one of them and a wrong
-# password's count are held; a SIGTERM stops the client without a question,
+# password's count are held; each stop signal ends the client without a question,
 # keeping them in a file of the user's runtime folder, its owner's alone,
 # with no password in it; the next start, with room, stores them and drops
 # the file.
@@ -26,31 +26,41 @@ client_ended() { # output, seconds: the client $client ends within them, with ex
   [ "$rc" -eq 0 ] || fail "exit code $rc: $(cat "$1")"
 }
 
-"$ORKA_HELD_ACROSS_STOP_CLIENT" --hold "$program" >"$work/hold.out" 2>&1 &
-client=$!
-wait_until 120 eval 'grep -q "^HELD" "$work/hold.out" || ! kill -0 "$client" 2>/dev/null' ||
-  fail "nothing was held: $(cat "$work/hold.out")"
-grep -qx 'HELD 3 1 1' "$work/hold.out" ||
-  fail "not two alarm rows, a notation and a count held: $(cat "$work/hold.out")"
-kill -TERM "$client"
-client_ended "$work/hold.out" 60
-! grep -q '^BOX' "$work/hold.out" || fail "the stop asked: $(cat "$work/hold.out")"
-held=$(find "$XDG_RUNTIME_DIR" -name 'orka6300-*.held')
-[ -n "$held" ] || fail "nothing kept for the next start: $(ls -la "$XDG_RUNTIME_DIR")"
-[ "$(stat -c %a "$held")" = 600 ] || fail "others may read what is kept: $(stat -c %a "$held")"
-! grep -q -e 'Keep.Pass1' -e 'Wrong.Pass9' "$held" || fail "a password kept with the rows"
-[ "$(local_rows)" = 0 ] || fail "the alarm rows were stored on a refusing volume"
-grep -q 'kept for the next start' "$program"/log/*.log || fail "the log does not say what is kept"
-! grep -q 'are lost' "$program"/log/*.log || fail "the stop lost what it held"
+logged() { cat "$program"/log/*.log | grep -c "$1" || true; }
 
-"$ORKA_HELD_ACROSS_STOP_CLIENT" --start "$program" >"$work/start.out" 2>&1 &
-client=$!
-client_ended "$work/start.out" 120
-! grep -q '^BOX' "$work/start.out" || fail "the next start asked: $(cat "$work/start.out")"
-[ "$(local_rows)" = 2 ] || fail "the alarm rows were not stored at the next start: $(local_rows)"
-[ "$(sqlite3 "$program/Local" "SELECT Comment FROM AlarmLog WHERE DeviceName = 'HeldDevice' AND ElementID = 2")" = \
-  'Seen by the night shift' ] || fail "the notation was not stored at the next start"
-[ "$(sqlite3 "$program/System" "SELECT Failures FROM LocalLoginFailure WHERE Name = 'keeper'")" = 1 ] ||
-  fail "the wrong password's count was not stored at the next start"
-[ -z "$(find "$XDG_RUNTIME_DIR" -name 'orka6300-*')" ] || fail "files left: $(ls -la "$XDG_RUNTIME_DIR")"
+# Each stop signal in turn: a shut-down's SIGTERM, a logout's SIGHUP, SIGINT.
+round=0
+for signal in TERM HUP INT; do
+  round=$((round + 1))
+  "$ORKA_HELD_ACROSS_STOP_CLIENT" --hold "$program" >"$work/hold.out" 2>&1 &
+  client=$!
+  wait_until 120 eval 'grep -q "^HELD" "$work/hold.out" || ! kill -0 "$client" 2>/dev/null' ||
+    fail "SIG$signal: nothing was held: $(cat "$work/hold.out")"
+  grep -qx 'HELD 3 1 1' "$work/hold.out" ||
+    fail "SIG$signal: not two alarm rows, a notation and a count held: $(cat "$work/hold.out")"
+  kill -"$signal" "$client"
+  client_ended "$work/hold.out" 60
+  ! grep -q '^BOX' "$work/hold.out" || fail "SIG$signal: the stop asked: $(cat "$work/hold.out")"
+  held=$(find "$XDG_RUNTIME_DIR" -name 'orka6300-*.held')
+  [ -n "$held" ] || fail "SIG$signal: nothing kept for the next start: $(ls -la "$XDG_RUNTIME_DIR")"
+  [ "$(stat -c %a "$held")" = 600 ] || fail "others may read what is kept: $(stat -c %a "$held")"
+  ! grep -q -e 'Keep.Pass1' -e 'Wrong.Pass9' "$held" || fail "a password kept with the rows"
+  [ "$(local_rows)" = $((2 * round - 2)) ] || fail "SIG$signal: the alarm rows were stored on a refusing volume"
+  [ "$(logged 'could not be stored before the stop; they are kept for the next start')" = "$round" ] ||
+    fail "SIG$signal: the log does not say the alarms are kept"
+  [ "$(logged 'wrong passwords typed at the client; it is kept for the next start')" = "$round" ] ||
+    fail "SIG$signal: the log does not say the count is kept"
+  ! grep -q 'are lost' "$program"/log/*.log || fail "SIG$signal: the stop lost what it held"
+
+  "$ORKA_HELD_ACROSS_STOP_CLIENT" --start "$program" >"$work/start.out" 2>&1 &
+  client=$!
+  client_ended "$work/start.out" 120
+  ! grep -q '^BOX' "$work/start.out" || fail "SIG$signal: the next start asked: $(cat "$work/start.out")"
+  [ "$(local_rows)" = $((2 * round)) ] || fail "SIG$signal: the alarm rows were not stored at the next start: $(local_rows)"
+  [ "$(sqlite3 "$program/Local" "SELECT count(*) FROM AlarmLog WHERE DeviceName = 'HeldDevice' AND ElementID = 2 AND
+      Comment = 'Seen by the night shift'")" = "$round" ] || fail "SIG$signal: the notation was not stored at the next start"
+  failures=$(sqlite3 "$program/System" "SELECT Failures FROM LocalLoginFailure WHERE Name = 'keeper'")
+  [ "$failures" = "$round" ] || fail "SIG$signal: the wrong password's count was not stored at the next start: $failures"
+  [ -z "$(find "$XDG_RUNTIME_DIR" -name 'orka6300-*')" ] || fail "files left: $(ls -la "$XDG_RUNTIME_DIR")"
+done
 echo OK

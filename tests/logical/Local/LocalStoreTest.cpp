@@ -962,8 +962,9 @@ TEST_F(LocalStoreTest, AlarmsTheStoreRefusesAtTheStopAreStoredFirstByTheNextStar
 }
 
 // A start on a volume that still refuses them keeps the rows of the last
-// stop (told to an observer that comes later) and the file, until the volume
-// takes them: stored once, the file gone, nothing stored twice by the next start.
+// stop (told to an observer that comes later, the notation counted apart as
+// the exit counts it) and the file, until the volume takes them: stored once,
+// the file gone, nothing stored twice by the next start.
 TEST_F(LocalStoreTest, AlarmsOfTheLastStopWaitWhileTheStartsVolumeStillRefusesThem)
 {
     const std::int64_t at = Base::TimeUtil::Now() - 1000;
@@ -973,6 +974,7 @@ TEST_F(LocalStoreTest, AlarmsOfTheLastStopWaitWhileTheStartsVolumeStillRefusesTh
     {
         testsupport::CRefusingVolume volume(s_folder->Path(), ZUT_FAULT_FULL, 0);
         ASSERT_TRUE(Log()->InsertAlarmLog(CAlarmLogRecord(-1, 1, at, "d", 100, 0, "g", "e", 1, 8, "u", 1, "", "", "")));
+        ASSERT_TRUE(Log()->UpdateAlarmLogComment("seen", 1, at, 100, 0, 1, 8));
         Log()->Flush();
         GetLocalDataHolder()->Uninit();
         ASSERT_TRUE(Exists(file));
@@ -982,7 +984,9 @@ TEST_F(LocalStoreTest, AlarmsOfTheLastStopWaitWhileTheStartsVolumeStillRefusesTh
         Log()->SetAlarmStoreObserver(&reports);
         Log()->Flush();
         EXPECT_EQ(reports.Storing(), std::vector<bool>{false});
-        EXPECT_EQ(Log()->StoreKeptAlarms(), 1);
+        int notations = 0;
+        EXPECT_EQ(Log()->StoreKeptAlarms(nullptr, &notations), 2);
+        EXPECT_EQ(notations, 1);
         EXPECT_TRUE(Exists(file));
     }
     EXPECT_EQ(Log()->StoreKeptAlarms(), 0);
@@ -991,7 +995,7 @@ TEST_F(LocalStoreTest, AlarmsOfTheLastStopWaitWhileTheStartsVolumeStillRefusesTh
     Log()->SetAlarmStoreObserver(nullptr);
     GetLocalDataHolder()->Uninit();
     GetLocalDataHolder()->Init();
-    EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM AlarmLog WHERE ElementID = 8"), 1);
+    EXPECT_EQ(Column(Local(), "SELECT Comment FROM AlarmLog WHERE ElementID = 8"), std::vector<std::string>{"seen"});
 }
 
 // Alarm rows in the file that are not whole are set aside, never stored.

@@ -51,6 +51,17 @@ public:
 ::testing::Environment* const g_programDir = ::testing::AddGlobalTestEnvironment(new dbtest::ProgramDirEnvironment);
 ::testing::Environment* const g_notifyLoop = ::testing::AddGlobalTestEnvironment(new NotifyLoopEnvironment);
 
+// The shell with "admin" (password "pw0") logged in.
+void LogInAdmin()
+{
+    mainwintest::Shell();
+    orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
+    if (users->GetUserByName("admin") == nullptr) {
+        ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser).User(), nullptr);
+    }
+    ASSERT_TRUE(users->Login("admin", "pw0"));
+}
+
 } // namespace
 
 TEST(LockTest, OnlyTheLoggedInUsersPasswordUnlocks)
@@ -118,12 +129,7 @@ TEST(LockTest, ClosingTheUnlockFormKeepsTheLock)
 // lock's strip at that window's corner.
 TEST(LockTest, UnlockFormOpensCentredOnTheLockedWindow)
 {
-    mainwintest::Shell();
-    orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
-    if (users->GetUserByName("admin") == nullptr) {
-        ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser).User(), nullptr);
-    }
-    ASSERT_TRUE(users->Login("admin", "pw0"));
+    ASSERT_NO_FATAL_FAILURE(LogInAdmin());
     QWidget window;
     window.setGeometry(100, 120, 1024, 768);
     window.show();
@@ -157,12 +163,7 @@ void Type(QWidget* window, const char* text)
 // only when it succeeds; a refusal stays readable until the next key.
 TEST(LockTest, UnlockFormTakesThePasswordAndClosesOnlyOnSuccess)
 {
-    mainwintest::Shell();
-    orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
-    if (users->GetUserByName("admin") == nullptr) {
-        ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser).User(), nullptr);
-    }
-    ASSERT_TRUE(users->Login("admin", "pw0"));
+    ASSERT_NO_FATAL_FAILURE(LogInAdmin());
     Services().systemLogs.clear();
 
     CLockDlg lock;
@@ -220,12 +221,8 @@ TEST(LockTest, UnlockFormTakesThePasswordAndClosesOnlyOnSuccess)
 // password typed after the wait unlocks.
 TEST(LockTest, AfterThreeWrongPasswordsTheUnlockFormSaysHowLongToWait)
 {
-    mainwintest::Shell();
+    ASSERT_NO_FATAL_FAILURE(LogInAdmin());
     orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
-    if (users->GetUserByName("admin") == nullptr) {
-        ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser).User(), nullptr);
-    }
-    ASSERT_TRUE(users->Login("admin", "pw0"));
     Base::TimeUtil::CTestClock clock(Base::TimeUtil::Now() + 100);
     orka6300::GetLoginThrottle().SetDelays(std::chrono::seconds(60), std::chrono::seconds(60));
     struct Restore
@@ -262,12 +259,8 @@ TEST(LockTest, AfterThreeWrongPasswordsTheUnlockFormSaysHowLongToWait)
 // password was right.
 TEST(LockTest, TheUnlockFormWaitsWhileThePasswordIsCheckedAndACancelUnlocksNothing)
 {
-    mainwintest::Shell();
+    ASSERT_NO_FATAL_FAILURE(LogInAdmin());
     orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
-    if (users->GetUserByName("admin") == nullptr) {
-        ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser).User(), nullptr);
-    }
-    ASSERT_TRUE(users->Login("admin", "pw0"));
     const int logins = users->GetCurrentUser()->GetLoginTimes();
     Services().systemLogs.clear();
 
@@ -335,12 +328,7 @@ TEST(LockTest, TheUnlockFormWaitsWhileThePasswordIsCheckedAndACancelUnlocksNothi
 // fresh tries.
 TEST(LockTest, ACountTheStoreRefusedIsWrittenAtCancel)
 {
-    mainwintest::Shell();
-    orka6300::CUserConfig* users = GetConfigManager()->GetUserConfig();
-    if (users->GetUserByName("admin") == nullptr) {
-        ASSERT_NE(users->AddUser("admin", "pw0", orka6300::UserRole::SuperUser).User(), nullptr);
-    }
-    ASSERT_TRUE(users->Login("admin", "pw0"));
+    ASSERT_NO_FATAL_FAILURE(LogInAdmin());
     orka6300::CLoginThrottle& throttle = orka6300::GetLoginThrottle();
     throttle.UseStore(orka6300::SystemThrottleStore(), {"admin"});
     const auto stored = [] {
