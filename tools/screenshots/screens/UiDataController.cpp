@@ -1,7 +1,9 @@
 // The data-controller library's windows.
 
 #include <cerrno>
+#include <functional>
 
+#include "Base/FileUtil.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
 #include "ScreenRegistry.h"
 #include "SendMail/SendMail.h"
@@ -12,6 +14,7 @@
 #include "UiDataController/Widgets/RemoteConfigDialog.h"
 #include "logical/Delegate/ServerInterfaces.h"
 #include "logical/Plugin/AbstractDeviceManager.h"
+#include "zut/zut.h"
 
 using namespace UiDataController;
 
@@ -61,8 +64,16 @@ ORKA_SCREEN("information-notice")
 
 namespace {
 
-// The local log's write refused on a full volume, as SQLite answers it.
-orka6300::StoreFailure VolumeFull() { return orka6300::StoreFailure{13, ENOSPC, "database or disk is full"}; }
+// A text about the local log's write refused on a full volume, as SQLite
+// answers it, with the free bytes the file layer's plan of faults gives the
+// program folder's volume.
+QString OnFullVolume(const std::function<QString(const orka6300::StoreFailure&)>& text)
+{
+    ZUT_PlanFault(Base::FileUtil::GetCurExeDirUtf8().c_str(), ZUT_FAULT_FULL, 0);
+    const QString said = text(orka6300::StoreFailure{13, ENOSPC, "database or disk is full"});
+    ZUT_ClearFaults();
+    return said;
+}
 
 } // namespace
 
@@ -70,7 +81,7 @@ orka6300::StoreFailure VolumeFull() { return orka6300::StoreFailure{13, ENOSPC, 
 ORKA_SCREEN("alarm-store-notice")
 {
     auto* notice = new CNoticeWidget;
-    notice->ShowText("Information", CAlarmStoreNotice::NotStoredText(VolumeFull()), nullptr);
+    notice->ShowText("Information", OnFullVolume(&CAlarmStoreNotice::NotStoredText), nullptr);
     notice->hide();
     return notice;
 }
@@ -78,8 +89,9 @@ ORKA_SCREEN("alarm-store-notice")
 // The operator's Exit while the local log keeps alarms and a notation it could not store.
 ORKA_SCREEN("alarm-store-exit")
 {
-    return new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Question, QObject::tr("Exit"),
-                                           CAlarmStoreNotice::KeptAtExitText(2, 1, VolumeFull()));
+    return new OrkaGUIToolkit::CWarningDlg(
+        OrkaGUIToolkit::CWarningDlg::Question, QObject::tr("Exit"),
+        OnFullVolume([](const orka6300::StoreFailure& full) { return CAlarmStoreNotice::KeptAtExitText(2, 1, full); }));
 }
 
 ORKA_SCREEN("email-queue")
