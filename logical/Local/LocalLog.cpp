@@ -69,6 +69,19 @@ std::int64_t ThreadCpuNs()
     return std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
 }
 
+std::mutex g_sliceHookMutex;
+std::function<void()> g_sliceHook;
+std::atomic<bool> g_sliceHooked{false};
+
+void CallSliceHook()
+{
+    if (!g_sliceHooked.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> lock(g_sliceHookMutex);
+    if (g_sliceHook)
+        g_sliceHook();
+}
+
 class CFlushTask : public Base::CTask
 {
 public:
@@ -424,8 +437,10 @@ private:
         if (written)
             written = m_writer.WriteAll(at, end, CLocalLog::kSliceRows,
                                         [conn, until] { return conn->Wanted() || ThreadCpuNs() >= until; });
-        if (written)
+        if (written) {
+            CallSliceHook();
             written = OperationLogSession::CommitTransaction();
+        }
         return written;
     }
 
@@ -670,6 +685,13 @@ void CLocalLog::Flush()
 bool CLocalLog::Start(int retentionDays) { return m_store->Start(retentionDays); }
 
 void CLocalLog::FlushAndStop() { m_store->FlushAndStop(); }
+
+void CLocalLog::SetSliceHook(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(g_sliceHookMutex);
+    g_sliceHook = std::move(hook);
+    g_sliceHooked.store(static_cast<bool>(g_sliceHook), std::memory_order_release);
+}
 
 int CLocalLog::StoreKeptAlarms(StoreFailure* refusal, int* notations) { return m_store->StoreKept(refusal, notations); }
 

@@ -9,6 +9,7 @@
 // file.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +77,11 @@ public:
     // for the store, which then takes it before the next slice.
     static constexpr int kSliceRows = 4000;
     static constexpr int kSliceMs = 20;
+    // For tests: called on the log thread inside each slice, its rows
+    // written and its commit to come, the store held; a test stops the
+    // thread there to make another thread's write meet an open slice. An
+    // empty function: no more calls (set once a running call has returned).
+    static void SetSliceHook(std::function<void()> hook);
 
     // Writes the alarm rows the last stop kept, opens the store for posts,
     // keeping rows for retentionDays days, and starts the local log thread.

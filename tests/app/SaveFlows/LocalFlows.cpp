@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -32,6 +35,7 @@
 #include "VexNetSDK/VexSim.h"
 #include "logical/Alarm/AlarmCenter.h"
 #include "logical/Alarm/AlarmType.h"
+#include "logical/Common/BaseDBConn.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/SystemConfig.h"
 #include "logical/Entity/GroupManager.h"
@@ -39,6 +43,7 @@
 #include "logical/Local/LocalLog.h"
 #include "tests/OrkaPlayWindow/PlayWindowTestSupport.h"
 #include "tests/support/AssemblyEnvironment.h"
+#include "tests/support/Slowdown.h"
 #include "ui/MainWindow/Title/AlarmEvent/AlarmEvent.h"
 #include "ui/MainWindow/Title/AlarmEvent/Model/AlarmModel.h"
 
@@ -169,9 +174,11 @@ QString TypeNotation()
 // ---- A snapshot beside a log burst -----------------------------------------
 
 // Alarm rows posted from a thread of their own from before the snapshot to
-// after it: the log thread writes them in bursts, one transaction each, and
-// the ones a volume refuses it keeps and tries again in one transaction at
-// each wake, so the picture's index row is written while a burst is open.
+// after it: the log thread writes them in slices, one transaction each, and
+// the ones a volume refuses it keeps and tries again in slices. The thread
+// is held inside its first slice (its commit refused on a refusing volume)
+// until the snapshot's index write waits for the store: the write comes
+// while a slice is open, whatever the machine's timing.
 constexpr int kBurstRows = 20000;
 constexpr int kRowsBefore = 2000;
 
@@ -207,6 +214,8 @@ void NoPictures()
     assembly::QueryLocal("DELETE FROM PictureFile WHERE CameraID = " + std::to_string(SnapshotCamera()));
     ASSERT_TRUE(QDir(QString::fromStdString(PictureFolder())).removeRecursively());
     ASSERT_EQ(PicturesKept(), "0 listed, 0 on disk");
+    // The write-ahead log emptied: the burst's first slice grows it, which a full volume refuses.
+    assembly::QueryLocal("PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
 // Posts alarm rows until stopped, at most kBurstRows.
@@ -240,6 +249,61 @@ private:
     std::thread m_thread;
 };
 
+// Holds the log thread inside its first slice from now on, until the
+// snapshot comes and another thread waits for the store, or Release.
+class CHeldSlice
+{
+public:
+    CHeldSlice()
+    {
+        orka6300::CLocalLog::SetSliceHook([this] { Hold(); });
+    }
+    ~CHeldSlice()
+    {
+        Release();
+        orka6300::CLocalLog::SetSliceHook(nullptr);
+    }
+    CHeldSlice(const CHeldSlice&) = delete;
+    CHeldSlice& operator=(const CHeldSlice&) = delete;
+
+    bool WaitHeld()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return TestSupport::WaitOn(m_changed, lock, std::chrono::seconds(10), [this] { return m_held; });
+    }
+    // A store write of another thread from now on is the snapshot's.
+    void SnapshotComes()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_snapshot = true;
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    void Hold()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_held || m_released)
+            return;
+        m_held = true;
+        m_changed.notify_all();
+        // The snapshot's write waiting for the store is seen, not told.
+        while (!m_released && !(m_snapshot && orka6300::GetLocalDBConn()->Wanted()))
+            m_changed.wait_for(lock, std::chrono::milliseconds(1));
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_snapshot = false;
+    bool m_released = false;
+};
+
 // The log's own notices of the burst: not the snapshot's answer.
 bool BurstNotice(const QString& line)
 {
@@ -267,9 +331,13 @@ QString TakeSnapshot()
     EXPECT_TRUE(assembly::WaitFor([&] { return PreviewSim::FramesDecoded(*live->GetPreviewEngine()) > 3; }, 10000));
     QString answer;
     {
+        CHeldSlice held;
         CLogBurst burst;
         EXPECT_TRUE(assembly::WaitFor([&] { return burst.Posted() >= kRowsBefore; }));
+        EXPECT_TRUE(held.WaitHeld()) << "the log thread opened no slice";
+        held.SnapshotComes();
         snapshot->trigger();
+        held.Release();
         // The snapshot's own answer: told at once, before the log's notices
         // of the burst reach the GUI thread.
         answer = told.Text();
