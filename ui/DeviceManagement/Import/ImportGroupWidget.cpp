@@ -203,8 +203,10 @@ void CImportGroupWidget::SetOperateEnabled(bool enabled)
     m_pGroupView->SetDragEnabled(enabled);
 }
 
-int CImportGroupWidget::FindOrCreateGroup(const QString& name)
+int CImportGroupWidget::FindOrCreateGroup(const QString& name, bool* made)
 {
+    if (made != nullptr)
+        *made = false;
     if (name.isEmpty() || m_pModel == nullptr)
         return -1;
     int groupID = -1;
@@ -213,9 +215,17 @@ int CImportGroupWidget::FindOrCreateGroup(const QString& name)
     CGroupMgrInterface::GroupRef group = m_pModel->CreateGroup(name, -1);
     if (!group)
         return -1;
+    if (made != nullptr)
+        *made = true;
     // Its row comes later; it is made current when it does.
     m_iPendingGroupID = group->GetID();
     return m_iPendingGroupID;
+}
+
+void CImportGroupWidget::TakeBackMadeGroup(int groupID)
+{
+    if (m_pModel != nullptr && m_pModel->DeleteGroup(groupID) && m_iPendingGroupID == groupID)
+        m_iPendingGroupID = -1;
 }
 
 QModelIndexList CImportGroupWidget::SortedSelection() const

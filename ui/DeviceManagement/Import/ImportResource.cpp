@@ -317,19 +317,18 @@ QModelIndex CImportResource::FindGroupRow(int groupID) const
     return hits.isEmpty() ? QModelIndex() : hits.first();
 }
 
-void CImportResource::ImportItems(const QList<QModelIndex>& rows, int groupID, int position)
+std::size_t CImportResource::ImportItems(const QList<QModelIndex>& rows, int groupID, int position)
 {
     if (rows.isEmpty())
-        return;
-    if (m_iResourceKind == 0)
-        ImportCameras(rows, groupID, position);
-    else
-        ImportAlarmInputs(rows, groupID, position);
+        return 0;
+    const std::size_t imported =
+        m_iResourceKind == 0 ? ImportCameras(rows, groupID, position) : ImportAlarmInputs(rows, groupID, position);
     if (m_bImportWholeDevice) {
         const QModelIndex group = FindGroupRow(groupID);
         if (group.isValid())
             m_ui->m_pImportGroupWidget->SetCurrentIndex(group);
     }
+    return imported;
 }
 
 namespace {
@@ -399,7 +398,7 @@ void CImportResource::ShowImportNotice(const DeviceManagement::CImportRun& run, 
         emit SignalImportOneSucceed();
 }
 
-void CImportResource::ImportCameras(const QList<QModelIndex>& rows, int groupID, int position)
+std::size_t CImportResource::ImportCameras(const QList<QModelIndex>& rows, int groupID, int position)
 {
     CIEncodeDeviceMgrModel* devices = m_pEncodeDeviceModel->GetEncodeDeviceMgrModel();
     DeviceManagement::CImportRun run(DeviceManagement::ImportKind::Camera, position);
@@ -419,9 +418,10 @@ void CImportResource::ImportCameras(const QList<QModelIndex>& rows, int groupID,
             [devices](const QModelIndex&, orka6300::IAbstractChannel* copy) { devices->DestroyChannelCopy(copy); });
     TellImportedLinkage(DeviceManagement::SwitchOnImportedLinkage(imported));
     ShowImportNotice(run, rows.size());
+    return imported.size();
 }
 
-void CImportResource::ImportAlarmInputs(const QList<QModelIndex>& rows, int groupID, int position)
+std::size_t CImportResource::ImportAlarmInputs(const QList<QModelIndex>& rows, int groupID, int position)
 {
     // Alarm inputs of encoding devices have copies; the decoding devices' model offers none.
     auto devicesOf = [this](const QModelIndex& row) -> CIEncodeDeviceMgrModel* {
@@ -447,6 +447,7 @@ void CImportResource::ImportAlarmInputs(const QList<QModelIndex>& rows, int grou
             });
     TellImportedLinkage(DeviceManagement::SwitchOnImportedAlarmInputLinkage(imported));
     ShowImportNotice(run, rows.size());
+    return imported.size();
 }
 
 orka6300::IAbstractDevice* CImportResource::GetRowDevice(const QModelIndex& device) const
@@ -499,7 +500,8 @@ void CImportResource::OnDeviceTreeItemRightImport(const QModelIndex& device)
     orka6300::IAbstractDevice* object = GetRowDevice(device);
     if (object == nullptr || !HasGroupManagementRight(this, 1) || !EnsureLogin(object, tr("import group failed!")))
         return;
-    const int groupID = m_ui->m_pImportGroupWidget->FindOrCreateGroup(device.data().toString());
+    bool made = false;
+    const int groupID = m_ui->m_pImportGroupWidget->FindOrCreateGroup(device.data().toString(), &made);
     if (groupID == -1)
         return;
     QList<QModelIndex> rows;
@@ -507,8 +509,12 @@ void CImportResource::OnDeviceTreeItemRightImport(const QModelIndex& device)
     for (int row = 0; row < model->rowCount(device); ++row)
         rows << model->index(row, 0, device);
     m_bImportWholeDevice = true;
-    ImportItems(rows, groupID, -1);
+    const std::size_t imported = ImportItems(rows, groupID, -1);
     m_bImportWholeDevice = false;
+    // The group came with the import: an import that put nothing in it
+    // leaves none behind.
+    if (made && imported == 0)
+        m_ui->m_pImportGroupWidget->TakeBackMadeGroup(groupID);
 }
 
 void CImportResource::SelectGroup(unsigned int groupID)

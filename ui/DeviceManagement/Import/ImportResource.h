@@ -7,6 +7,7 @@
 // the current element when one is current; a device can be imported whole
 // into a group named after it.
 
+#include <cstddef>
 #include <memory>
 
 #include <QFrame>
@@ -89,9 +90,10 @@ private:
     void ShowListView();
     void ToggleExpandAll(bool fromButton);
     DeviceManagement::ImportTarget Target();
-    void ImportItems(const QList<QModelIndex>& rows, int groupID, int position);
-    void ImportCameras(const QList<QModelIndex>& rows, int groupID, int position);
-    void ImportAlarmInputs(const QList<QModelIndex>& rows, int groupID, int position);
+    // Each returns how many of the rows went into the group.
+    std::size_t ImportItems(const QList<QModelIndex>& rows, int groupID, int position);
+    std::size_t ImportCameras(const QList<QModelIndex>& rows, int groupID, int position);
+    std::size_t ImportAlarmInputs(const QList<QModelIndex>& rows, int groupID, int position);
     void ShowImportNotice(const DeviceManagement::CImportRun& run, int listLength);
     // Tells a refusal of the imported elements' alarm actions.
     void TellImportedLinkage(const orka6300::WriteAnswer& switched);

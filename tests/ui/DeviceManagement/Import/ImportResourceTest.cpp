@@ -137,6 +137,56 @@ TEST_F(ImportResourceTest, WholeDeviceImportFindsTheGroupOfItsName)
     EXPECT_EQ(Tree()->CurrentIndex().data(GroupNameRole).toString(), name) << "the same group on the other tab";
 }
 
+// The whole-device import makes the group of the device's name and puts
+// its alarm inputs in it. The Entity store refusing a write of it (a
+// read-only volume, then an I/O error at each write in turn, until one
+// comes after the import's last) leaves neither the group nor an input, in
+// memory, the tree or the store, and is told with the store; taken whole,
+// both stay.
+TEST_F(ImportResourceTest, WholeDeviceImportTheStoreRefusesLeavesNoGroup)
+{
+    Open(1);
+    // A recorder no group is named after yet (the suite's installation is shared).
+    QModelIndex recorder;
+    for (int row = 0; row < DeviceModel()->rowCount() && !recorder.isValid(); ++row)
+        if (AlarmInputs(DeviceRow(row).data().toString()) == -1)
+            recorder = DeviceRow(row);
+    ASSERT_TRUE(recorder.isValid());
+    const QString name = recorder.data().toString();
+    const std::string groups = "SELECT count(*) FROM Grouping WHERE Name = '" + name.toStdString() + "'";
+    const QString store = QString::fromStdString(assembly::ProgramDir() + "Entity");
+    // False once the import was taken whole.
+    auto refusedWhole = [&](const testsupport::Refusal& refusal) {
+        m_sink.notices.clear();
+        {
+            testsupport::CRefusingStore volume(assembly::ProgramDir(), "Entity", refusal);
+            Page()->OnDeviceTreeItemRightClicked(recorder, SecondButtonPixmapRole);
+        }
+        if (AlarmInputs(name) == 16) {
+            EXPECT_EQ(assembly::QueryText("Entity", groups), "1");
+            return false;
+        }
+        const QString told = m_sink.notices.join(" | ") + " | " + Notice();
+        EXPECT_EQ(AlarmInputs(name), -1) << "no group without its inputs: " << told.toStdString();
+        EXPECT_EQ(assembly::QueryText("Entity", groups), "0");
+        EXPECT_TRUE(assembly::WaitFor([&] { return !GroupRow(name).isValid(); }));
+        EXPECT_TRUE(told.contains(store)) << told.toStdString();
+        return true;
+    };
+    {
+        SCOPED_TRACE("read-only volume");
+        EXPECT_TRUE(refusedWhole({"read-only volume", ZUT_FAULT_READ_ONLY, 0, EROFS}));
+    }
+    unsigned long long write = 1;
+    for (; write <= 64; ++write) {
+        SCOPED_TRACE("I/O error at write " + std::to_string(write));
+        if (!refusedWhole({"I/O error", ZUT_FAULT_IO_ERROR, write, EIO}))
+            break;
+    }
+    EXPECT_GT(write, 1u) << "the first write met the fault";
+    EXPECT_LE(write, 64u) << "the import was never taken";
+}
+
 // Dragging cameras of "Group 2" into the full "Group 1" lists them; into a
 // group that holds their channels counts them; inside a group reorders.
 TEST_F(ImportResourceTest, DraggedCamerasMoveWithinTheirLimits)
