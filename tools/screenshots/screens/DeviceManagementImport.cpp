@@ -1,5 +1,8 @@
 // The resource import dialog on the demo installation: its channel pictures,
-// the channel list, the alarm input tab, and one picture shown large.
+// the channel list, the alarm input tab, one picture shown large, and an
+// import the Entity store refuses.
+
+#include <cerrno>
 
 #include <QPushButton>
 #include <QTimer>
@@ -7,12 +10,17 @@
 #include "OrkaGUIToolkit/GuiUtil.h"
 #include "OrkaGUIToolkit/PictureGroup.h"
 #include "OrkaGUIToolkit/SnapShotDialog.h"
+#include "Base/FileUtil.h"
+#include "ScreenNotices.h"
 #include "ScreenRegistry.h"
 #include "ScreenSessions.h"
 #include "ui/MainWindow/Common/GroupTree/GroupTreeView.h"
 #include "ui/DeviceManagement/Import/ChannelCaptureList.h"
 #include "ui/DeviceManagement/Import/ImportGroupWidget.h"
 #include "ui/DeviceManagement/Import/ImportResource.h"
+#ifdef ORKA_SCREENS_FAULT_VFS
+#include "tests/support/FaultVfs.h"
+#endif
 
 using OrkaScreens::CControllerSession;
 
@@ -65,4 +73,36 @@ ORKA_SCREEN("import-large-picture")
     // The import dialog (with the logic session) goes, unseen, with the large picture.
     dialog->setParent(large, dialog->windowFlags());
     return large;
+}
+
+// The recorder's four alarm inputs imported into "IPCam-Yard" while the
+// Entity store is read-only: refused whole, the notice giving the store's
+// cause and the inputs; the dialog, unchanged, goes with the notice.
+ORKA_SCREEN("import-store-refused-notice")
+{
+#ifdef ORKA_SCREENS_FAULT_VFS
+    // Before the stores are opened: they then meet the plan.
+    testsupport::InstallFaultVfs();
+    CImportResourceDialog* dialog = ImportDialog(1);
+    CImportResource* page = dialog->GetPage();
+    auto select = [](QAbstractItemView* view, const QString& name) {
+        QAbstractItemModel* model = view->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, 0).data().toString() == name)
+                view->setCurrentIndex(model->index(row, 0));
+    };
+    select(page->GetGroupWidget()->GetGroupView(), QStringLiteral("IPCam-Yard"));
+    select(page->GetDeviceTree(), QStringLiteral("Recorder-8CH"));
+    {
+        testsupport::CRefusingStore store(Base::FileUtil::GetCurExeDirUtf8(), "Entity",
+                                          testsupport::Refusal{"read-only volume", ZUT_FAULT_READ_ONLY, 0, EROFS});
+        page->GetImportSelectBtn()->click();
+    }
+    UiDataController::CNoticeWidget* notice = OrkaScreens::CopyOfShownNotice();
+    dialog->hide();
+    dialog->setParent(notice);
+    return notice;
+#else
+    return nullptr;
+#endif
 }

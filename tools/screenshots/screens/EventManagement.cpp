@@ -330,35 +330,67 @@ QWidget* SaveNotice(QWidget* module)
     return notice;
 }
 
-// Motion detection and "Audio Warning" of the recorder's first camera ticked and saved.
-QWidget* MotionSave(const std::function<void()>& refuse)
+// The page's Enable ticked and its "Audio Warning" turned over, then saved
+// with refuse() in force: the notice the save left.
+QWidget* TickAndSave(Orka6300::CEventManagement* module, const char* enable, const char* actions, const char* save,
+                     const std::function<void()>& refuse)
 {
-    Orka6300::CEventManagement* module = Module(0, 0, "127.0.0.11");
-    module->findChild<QCheckBox*>("m_pcheckBox_Motion")->setChecked(true);
-    module->findChild<CCheckTableWidget*>("m_pTableWidget_Motion_Other")->SetCheckState(0, 0, true);
+    module->findChild<QCheckBox*>(enable)->setChecked(true);
+    auto* table = module->findChild<CCheckTableWidget*>(actions);
+    table->SetCheckState(0, 0, !table->GetCheckState(0, 0));
     refuse();
-    QTest::mouseClick(module->findChild<QPushButton*>("m_pBtnCoverSave"), Qt::LeftButton);
+    QTest::mouseClick(module->findChild<QPushButton*>(save), Qt::LeftButton);
     return SaveNotice(module);
 }
 
-} // namespace
+// Motion detection and "Audio Warning" of the recorder's first camera ticked and saved.
+QWidget* MotionSave(const std::function<void()>& refuse)
+{
+    return TickAndSave(Module(0, 0, "127.0.0.11"), "m_pcheckBox_Motion", "m_pTableWidget_Motion_Other",
+                       "m_pBtnCoverSave", refuse);
+}
 
-// The save the client's store refuses (read-only): the device is not written,
-// and the notice says so with the store's cause.
-ORKA_SCREEN("event-save-store-refused-notice")
+// The page module() opens saved as TickAndSave saves it while the
+// encoding-device plug-in's store is read-only (without the refusing volume
+// there is no such screen).
+QWidget* StoreRefusedSave(const std::function<Orka6300::CEventManagement*()>& module, const char* enable,
+                          const char* actions, const char* save)
 {
 #ifdef ORKA_SCREENS_FAULT_VFS
     // Before the stores are opened: they then meet the plan.
     testsupport::InstallFaultVfs();
     std::unique_ptr<testsupport::CRefusingStore> store;
-    return MotionSave([&store] {
+    return TickAndSave(module(), enable, actions, save, [&store] {
         store = std::make_unique<testsupport::CRefusingStore>(
             Base::FileUtil::GetCurExeDirUtf8(), "EncodeDevice",
             testsupport::Refusal{"read-only volume", ZUT_FAULT_READ_ONLY, 0, EROFS});
     });
 #else
+    (void)module, (void)enable, (void)actions, (void)save;
     return nullptr;
 #endif
+}
+
+} // namespace
+
+// The save the client's store refuses (read-only): the device is not written,
+// and the notice says so with the store's cause; the same on the alarm input
+// page (the recorder's first input) and on the device page (the recorder).
+ORKA_SCREEN("event-save-store-refused-notice")
+{
+    return StoreRefusedSave([] { return Module(0, 0, "127.0.0.11"); }, "m_pcheckBox_Motion",
+                            "m_pTableWidget_Motion_Other", "m_pBtnCoverSave");
+}
+
+ORKA_SCREEN("alarm-input-event-save-store-refused-notice")
+{
+    return StoreRefusedSave([] { return AlarmInputModule(); }, "m_pcheckBox_AlarmIn", "m_pTableWidget_AlarmIn_Other",
+                            "m_pBtnAlarmInSave");
+}
+
+ORKA_SCREEN("device-event-save-store-refused-notice")
+{
+    return StoreRefusedSave(DeviceModule, "m_pcheckBox_Device", "m_pTableWidget_Device_Other", "m_pBtnDeviceSave");
 }
 
 // The save the device refuses: the client's part, written first, is taken
