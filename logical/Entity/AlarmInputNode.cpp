@@ -91,21 +91,6 @@ bool CAlarmInputNode::SetSequence(int sequence)
 
 int CAlarmInputNode::GetSequence() const { return IsValid() ? m_sequence.load() : -1; }
 
-WriteAnswer CAlarmInputNode::SetGroup(CGroup* group)
-{
-    if (!IsValid())
-        return WriteAnswer::Code(2);
-    // Stored first: a move the store refuses leaves the element where it was.
-    const int groupID = group ? group->GetID() : -1;
-    if (groupID != GetRowGroupID()) {
-        if (StoreResult stored = AlarmInputNodeSession::UpdateGroupID(groupID, GetID()); !stored)
-            return stored;
-        SetRowGroupID(groupID);
-    }
-    CGroupElement::SetGroup(group);
-    return WriteAnswer();
-}
-
 bool CAlarmInputNode::AttachDevice(IAbstractAlarmInput* device)
 {
     return AttachUnbound(device, [this](IAbstractAlarmInput* bound) {

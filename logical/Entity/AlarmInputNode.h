@@ -48,7 +48,6 @@ public:
     WriteAnswer SetName(const std::string& name);
     bool SetSequence(int sequence);
     int GetSequence() const;
-    WriteAnswer SetGroup(CGroup* group);
 
     bool AttachDevice(IAbstractAlarmInput* device);
     void DetachDevice();

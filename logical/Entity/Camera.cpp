@@ -222,14 +222,6 @@ bool CCamera::SetSequence(int sequence)
     return true;
 }
 
-WriteAnswer CCamera::SetGroup(CGroup* group)
-{
-    if (!IsValid())
-        return WriteAnswer::Code(2);
-    CGroupElement::SetGroup(group);
-    return WriteAnswer();
-}
-
 void CCamera::PostNotification(const ICameraObserver::Param& param)
 {
     PostNotifyTask(m_factory, &CCamera::NotifyObservers, param);

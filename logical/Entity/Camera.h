@@ -92,7 +92,6 @@ public:
     // In memory only: the container stores the order (and a move the group)
     // before it changes them.
     bool SetSequence(int sequence);
-    WriteAnswer SetGroup(CGroup* group);
 
     bool AddObserver(ICameraObserver* observer) { return m_observers.Add(observer); }
     bool RemoveObserver(ICameraObserver* observer) { return m_observers.Remove(observer); }

@@ -102,21 +102,6 @@ bool CDecodeOutputNode::SetSequence(int sequence)
 
 int CDecodeOutputNode::GetSequence() const { return IsValid() ? m_sequence.load() : -1; }
 
-WriteAnswer CDecodeOutputNode::SetGroup(CGroup* group)
-{
-    if (!IsValid())
-        return WriteAnswer::Code(2);
-    // Stored first: a move the store refuses leaves the element where it was.
-    const int groupID = group ? group->GetID() : -1;
-    if (groupID != GetRowGroupID()) {
-        if (StoreResult stored = DecodeOutputNodeSession::UpdateGroupID(groupID, GetID()); !stored)
-            return stored;
-        SetRowGroupID(groupID);
-    }
-    CGroupElement::SetGroup(group);
-    return WriteAnswer();
-}
-
 void CDecodeOutputNode::PostNotification(const IDecodeOutputObserver::Param& param)
 {
     PostNotifyTask(m_factory, &CDecodeOutputNode::NotifyObservers, param);

@@ -46,7 +46,6 @@ public:
     WriteAnswer SetName(const std::string& name);
     bool SetSequence(int sequence);
     int GetSequence() const;
-    WriteAnswer SetGroup(CGroup* group);
 
     bool AddObserver(IDecodeOutputObserver* observer) { return m_observers.Add(observer); }
     bool RemoveObserver(IDecodeOutputObserver* observer) { return m_observers.Remove(observer); }

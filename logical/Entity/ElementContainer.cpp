@@ -50,16 +50,6 @@ StoreResult DeleteCameraRow(int id)
 
 std::recursive_mutex& CameraChangeMutex() { return KindMutex<CameraContainerTraits>(); }
 
-StoreResult WriteCameraOrder(const std::vector<int>& order)
-{
-    return CameraSession::InOneWrite([&order] {
-        for (std::size_t i = 0; i < order.size(); ++i)
-            if (StoreResult stored = CameraSession::UpdateSequence(static_cast<int>(i), order[i]); !stored)
-                return stored;
-        return StoreResult();
-    });
-}
-
 // Cameras
 
 int CameraContainerTraits::AbsID(const Element& element) { return element.GetChannelID(); }
@@ -86,6 +76,10 @@ StoreResult CameraContainerTraits::InsertRow(const Row& row) { return CameraSess
 StoreResult CameraContainerTraits::UpdateSequence(int sequence, int id)
 {
     return CameraSession::UpdateSequence(sequence, id);
+}
+StoreResult CameraContainerTraits::UpdateGroupID(int groupID, int id)
+{
+    return CameraSession::UpdateGroupID(groupID, id);
 }
 StoreResult CameraContainerTraits::DeleteRow(int id) { return CameraSession::Delete(id); }
 int CameraContainerTraits::MaxRowID() { return CameraSession::GetMaxID(); }
@@ -125,6 +119,10 @@ StoreResult AlarmInputContainerTraits::UpdateSequence(int sequence, int id)
 {
     return AlarmInputNodeSession::UpdateSequence(sequence, id);
 }
+StoreResult AlarmInputContainerTraits::UpdateGroupID(int groupID, int id)
+{
+    return AlarmInputNodeSession::UpdateGroupID(groupID, id);
+}
 StoreResult AlarmInputContainerTraits::DeleteRow(int id) { return AlarmInputNodeSession::Delete(id); }
 int AlarmInputContainerTraits::MaxRowID() { return AlarmInputNodeSession::GetMaxID(); }
 unsigned AlarmInputContainerTraits::TotalCount() { return GetGroupManager()->GetAlarmInputCount(); }
@@ -159,6 +157,10 @@ StoreResult DecodeOutputContainerTraits::InsertRow(const Row& row) { return Deco
 StoreResult DecodeOutputContainerTraits::UpdateSequence(int sequence, int id)
 {
     return DecodeOutputNodeSession::UpdateSequence(sequence, id);
+}
+StoreResult DecodeOutputContainerTraits::UpdateGroupID(int groupID, int id)
+{
+    return DecodeOutputNodeSession::UpdateGroupID(groupID, id);
 }
 StoreResult DecodeOutputContainerTraits::DeleteRow(int id) { return DecodeOutputNodeSession::Delete(id); }
 int DecodeOutputContainerTraits::MaxRowID() { return DecodeOutputNodeSession::GetMaxID(); }
@@ -392,6 +394,7 @@ WriteAnswer CElementContainer<Traits>::Remove(int id, bool deleteRow)
 template <class Traits>
 WriteAnswer CElementContainer<Traits>::Delete(int id)
 {
+    std::lock_guard<std::recursive_mutex> serialise(Traits::Mutex());
     return Remove(id, true);
 }
 
@@ -486,7 +489,6 @@ std::vector<int> CElementContainer<Traits>::Order() const
 template <class Traits>
 typename CElementContainer<Traits>::ElementRef CElementContainer<Traits>::Take(int id)
 {
-    std::lock_guard<std::recursive_mutex> serialise(Traits::Mutex());
     ElementRef element;
     {
         CEntityWriteGuard guard(m_lock);
@@ -503,19 +505,12 @@ typename CElementContainer<Traits>::ElementRef CElementContainer<Traits>::Take(i
 }
 
 template <class Traits>
-WriteAnswer CElementContainer<Traits>::Put(const ElementRef& element, int position)
+void CElementContainer<Traits>::Put(const ElementRef& element, int position)
 {
-    if (!element)
-        return WriteAnswer::Code(Traits::kNotFoundCode);
-    std::lock_guard<std::recursive_mutex> serialise(Traits::Mutex());
     int reported = position;
     {
         CEntityWriteGuard guard(m_lock);
-        if (m_byID.count(element->GetID()))
-            return EntityCode(Traits::kDuplicateCode);
-        // The row first: an element whose move the store refuses is not put.
-        if (WriteAnswer moved = element->SetGroup(m_group); !moved)
-            return moved;
+        element->SetGroup(m_group);
         m_byID.emplace(element->GetID(), element);
         if (position == -1) {
             const int end = static_cast<int>(m_inOrder.size());
@@ -536,29 +531,89 @@ WriteAnswer CElementContainer<Traits>::Put(const ElementRef& element, int positi
         }
     }
     PostChange(Traits::kAdded, element->GetID(), reported);
-    return WriteAnswer();
+}
+
+namespace {
+// The element's place in the order; -1 when it has none.
+int PlaceIn(const std::vector<int>& order, int id)
+{
+    const auto found = std::find(order.begin(), order.end(), id);
+    return found != order.end() ? static_cast<int>(found - order.begin()) : -1;
+}
+} // namespace
+
+template <class Traits>
+StoreResult CElementContainer<Traits>::WriteOrder(const std::vector<int>& order)
+{
+    StoreResult answer;
+    for (std::size_t i = 0; answer && i < order.size(); ++i)
+        answer = Traits::UpdateSequence(static_cast<int>(i), order[i]);
+    return answer;
 }
 
 template <class Traits>
 WriteAnswer CElementContainer<Traits>::MoveTo(int id, int position)
 {
+    // The order read here is the one written: no change of the kind comes between.
     std::lock_guard<std::recursive_mutex> serialise(Traits::Mutex());
-    CEntityWriteGuard guard(m_lock);
-    auto it = m_inOrder.begin();
-    while (it != m_inOrder.end() && (*it)->GetID() != id)
-        ++it;
-    if (it == m_inOrder.end())
+    std::vector<int> order = Order();
+    const int at = PlaceIn(order, id);
+    if (at < 0)
         return EntityCode(Traits::kNotFoundCode);
-    if ((*it)->GetSequence() == position)
+    order.erase(order.begin() + at);
+    const unsigned pos = ClampPosition(position, order.size());
+    if (static_cast<int>(pos) == at)
         return WriteAnswer();
-    ElementRef element = *it;
-    m_inOrder.erase(it);
-    const unsigned pos = ClampPosition(position, m_inOrder.size());
-    auto at = m_inOrder.begin();
-    std::advance(at, pos);
-    m_inOrder.insert(at, element);
+    order.insert(order.begin() + pos, id);
+    if (StoreResult stored =
+            SessionUtil::InSavepoint(GetEntityDBConn(), "MoveElement", [&order] { return WriteOrder(order); });
+        !stored)
+        return stored;
+    {
+        CEntityWriteGuard guard(m_lock);
+        const auto it = std::find_if(m_inOrder.begin(), m_inOrder.end(),
+                                     [id](const ElementRef& element) { return element->GetID() == id; });
+        const ElementRef element = *it;
+        m_inOrder.erase(it);
+        auto place = m_inOrder.begin();
+        std::advance(place, pos);
+        m_inOrder.insert(place, element);
+        RenumberLocked();
+    }
     PostChange(Traits::kMoved, id, static_cast<int>(pos));
-    RenumberLocked();
+    return WriteAnswer();
+}
+
+template <class Traits>
+WriteAnswer CElementContainer<Traits>::MoveInto(CElementContainer& target, int id, int position)
+{
+    std::lock_guard<std::recursive_mutex> serialise(Traits::Mutex());
+    std::vector<int> from = Order();
+    std::vector<int> to = target.Order();
+    const int at = PlaceIn(from, id);
+    if (at < 0)
+        return EntityCode(Traits::kNotFoundCode);
+    // Under the kind's lock neither group nor element goes before memory follows the store.
+    if (!target.m_group->IsValid() || !Get(id)->IsValid())
+        return EntityCode(2);
+    if (PlaceIn(to, id) >= 0)
+        return EntityCode(Traits::kDuplicateCode);
+    from.erase(from.begin() + at);
+    to.insert(to.begin() + ClampPosition(position, to.size()), id);
+    // The element's group and both orders in one write.
+    if (StoreResult stored = SessionUtil::InSavepoint(GetEntityDBConn(), "MoveElement",
+                                                      [&] {
+                                                          StoreResult answer =
+                                                              Traits::UpdateGroupID(target.m_group->GetID(), id);
+                                                          if (answer)
+                                                              answer = WriteOrder(to);
+                                                          if (answer)
+                                                              answer = WriteOrder(from);
+                                                          return answer;
+                                                      });
+        !stored)
+        return stored;
+    target.Put(Take(id), position);
     return WriteAnswer();
 }
 
@@ -577,17 +632,6 @@ template class CElementContainer<AlarmInputContainerTraits>;
 template class CElementContainer<DecodeOutputContainerTraits>;
 
 namespace {
-// The devices of an add with whether each becomes a sub-system element:
-// one that says it is one.
-template <class Device>
-std::vector<std::pair<Device*, bool>> AsTheyAre(const std::vector<Device*>& devices)
-{
-    std::vector<std::pair<Device*, bool>> entries;
-    for (Device* device : devices)
-        entries.emplace_back(device, device != nullptr && device->IsSubsystemElement());
-    return entries;
-}
-
 // The new elements' IDs in the devices' order, -1 where nothing was added.
 template <class Traits>
 bool NewIDs(std::vector<int>& newIDs, std::vector<typename Traits::Added> added)
@@ -627,7 +671,7 @@ void CCameraContainer::Load(const std::vector<CameraInfo>& rows)
 
 std::vector<CameraAdd> CCameraContainer::AddCameras(const std::vector<IAbstractChannel*>& channels, int position)
 {
-    return Add(AsTheyAre(channels), position);
+    return Add(AsTheySay(channels), position);
 }
 
 Base::CScopedRefptr<CCamera> CCameraContainer::AddCamera(IAbstractChannel* channel, int position, WriteAnswer* answer)
@@ -647,15 +691,6 @@ bool CCameraContainer::AddCameras(std::vector<int>& newIDs, const std::vector<IA
     return NewIDs<CameraContainerTraits>(newIDs, AddCameras(channels, -1));
 }
 
-namespace {
-// The camera's place in the order; -1 when it has none.
-int PlaceIn(const std::vector<int>& order, int id)
-{
-    const auto found = std::find(order.begin(), order.end(), id);
-    return found != order.end() ? static_cast<int>(found - order.begin()) : -1;
-}
-} // namespace
-
 WriteAnswer CCameraContainer::DeleteCamera(int id)
 {
     std::lock_guard<std::recursive_mutex> serialise(CameraChangeMutex());
@@ -667,27 +702,11 @@ WriteAnswer CCameraContainer::DeleteCamera(int id)
     // The row with the places of the cameras after it.
     StoreResult stored = CameraSession::InOneWrite([&] {
         StoreResult deleted = CameraSession::Delete(id);
-        return deleted ? WriteCameraOrder(order) : deleted;
+        return deleted ? WriteOrder(order) : deleted;
     });
     if (!stored)
         return stored;
     return Remove(id, false);
-}
-
-WriteAnswer CCameraContainer::MoveCameraTo(int id, int position)
-{
-    std::lock_guard<std::recursive_mutex> serialise(CameraChangeMutex());
-    std::vector<int> order = Order();
-    const int at = PlaceIn(order, id);
-    if (at < 0)
-        return EntityCode(CameraContainerTraits::kNotFoundCode);
-    if (at == position)
-        return WriteAnswer();
-    order.erase(order.begin() + at);
-    order.insert(order.begin() + ClampPosition(position, order.size()), id);
-    if (StoreResult stored = WriteCameraOrder(order); !stored)
-        return stored;
-    return MoveTo(id, position);
 }
 
 void CCameraContainer::ClearSMS(int smsID)
@@ -720,7 +739,7 @@ void CAlarmInputNodeContainer::Load(const std::vector<AlarmInputNodeInfo>& rows)
 std::vector<AlarmInputAdd> CAlarmInputNodeContainer::AddAlarmInputs(const std::vector<IAbstractAlarmInput*>& devices,
                                                                     int position)
 {
-    return Add(AsTheyAre(devices), position);
+    return Add(AsTheySay(devices), position);
 }
 
 Base::CScopedRefptr<CAlarmInputNode> CAlarmInputNodeContainer::AddAlarmInput(IAbstractAlarmInput* device, int position,
@@ -758,7 +777,7 @@ Base::CScopedRefptr<CDecodeOutputNode> CDecodeOutputNodeContainer::AddDecodeOutp
 {
     if (device == nullptr)
         return NotMade(answer, WriteAnswer::Code(3));
-    return OneAdded<DecodeOutputContainerTraits>(Add(AsTheyAre(std::vector<IAbstractDecodeOutput*>{device}), position),
+    return OneAdded<DecodeOutputContainerTraits>(Add(AsTheySay(std::vector<IAbstractDecodeOutput*>{device}), position),
                                                  answer);
 }
 
@@ -776,7 +795,7 @@ CDecodeOutputNodeContainer::AddSubsystemDecodeOutput(IAbstractSubsystemDecodeOut
 bool CDecodeOutputNodeContainer::AddDecodeOutputs(std::vector<int>& newIDs,
                                                   const std::vector<IAbstractDecodeOutput*>& devices)
 {
-    return NewIDs<DecodeOutputContainerTraits>(newIDs, Add(AsTheyAre(devices), -1));
+    return NewIDs<DecodeOutputContainerTraits>(newIDs, Add(AsTheySay(devices), -1));
 }
 
 } // namespace orka6300

@@ -8,11 +8,9 @@
 // Invariants while no operation runs: the map and the list hold the same
 // elements; the element at list position i has Sequence i in memory; each
 // element's group is the container's group. An add or a delete of several
-// elements is one write, taken under the kind's lock (Traits::Mutex) and
-// stored before memory changes; memory follows only when the store took it.
-// The cameras' moves are stored as they are made; the other kinds' moves
-// within a group reach the Sequence columns with the orders written when the
-// group manager unloads or detaches its devices.
+// elements, and a move within a group or into another, is one write, taken
+// under the kind's lock (Traits::Mutex) and stored before memory changes;
+// memory follows only when the store took it.
 //
 // Locks, outermost first: the group manager's add lock, the kinds' locks
 // (cameras, alarm inputs, decode outputs), the group manager's lock, a
@@ -73,6 +71,17 @@ struct DecodeOutputAdd
     WriteAnswer answer;
 };
 
+// The devices of an add with whether each becomes a sub-system element:
+// one that says it is one.
+template <class Device>
+std::vector<std::pair<Device*, bool>> AsTheySay(const std::vector<Device*>& devices)
+{
+    std::vector<std::pair<Device*, bool>> entries;
+    for (Device* device : devices)
+        entries.emplace_back(device, device != nullptr && device->IsSubsystemElement());
+    return entries;
+}
+
 // What sets the three element kinds apart.
 struct CameraContainerTraits
 {
@@ -103,6 +112,7 @@ struct CameraContainerTraits
     static Element* Make(const Row& row, Device* device, CGroup* group);
     static StoreResult InsertRow(const Row& row);
     static StoreResult UpdateSequence(int sequence, int id);
+    static StoreResult UpdateGroupID(int groupID, int id);
     static StoreResult DeleteRow(int id);
     static int MaxRowID();
     static void ForgetRights(int id);
@@ -143,6 +153,7 @@ struct AlarmInputContainerTraits
     static Element* Make(const Row& row, Device* device, CGroup* group);
     static StoreResult InsertRow(const Row& row);
     static StoreResult UpdateSequence(int sequence, int id);
+    static StoreResult UpdateGroupID(int groupID, int id);
     static StoreResult DeleteRow(int id);
     static int MaxRowID();
     static void ForgetRights(int) {}
@@ -183,6 +194,7 @@ struct DecodeOutputContainerTraits
     static Element* Make(const Row& row, Device* device, CGroup* group);
     static StoreResult InsertRow(const Row& row);
     static StoreResult UpdateSequence(int sequence, int id);
+    static StoreResult UpdateGroupID(int groupID, int id);
     static StoreResult DeleteRow(int id);
     static int MaxRowID();
     static void ForgetRights(int) {}
@@ -226,9 +238,14 @@ public:
     bool GetList(std::vector<ElementRef>& list) const;
     // The elements' IDs in their order.
     std::vector<int> Order() const;
-    ElementRef Take(int id);
-    WriteAnswer Put(const ElementRef& element, int position);
+    // A move within the group: the new order is stored first, in one write;
+    // refused, the order stays as it was.
     WriteAnswer MoveTo(int id, int position);
+    // A move into the target's group at the position (-1: the end): the
+    // element's group and both orders are stored first, in one write, then
+    // memory follows; refused, the element stays where it was. The caller
+    // checked the target's limits and the duplicate rule.
+    WriteAnswer MoveInto(CElementContainer& target, int id, int position);
     void ReleaseAll();
 
     // An add of several devices, in steps that an import joins with the
@@ -282,6 +299,12 @@ protected:
     void PostChange(int kind, int id, int position) const;
     // Renumbers the list from 0; the caller holds the lock.
     void RenumberLocked();
+    // Each ID's row gets its place in the order; run inside the caller's savepoint.
+    static StoreResult WriteOrder(const std::vector<int>& order);
+    // Memory only, under the kind's lock, once the store took the move: the
+    // element out of the list, and into it at the position (-1: the end).
+    ElementRef Take(int id);
+    void Put(const ElementRef& element, int position);
 
     CGroup* const m_group;
     std::map<int, ElementRef> m_byID;
@@ -318,11 +341,7 @@ public:
     // delete cleared them in the store).
     void ClearSMS(int smsID);
     void RefreshStorageServer(int storageServerID);
-    // In memory only: a move between groups stores the camera's group and
-    // both orders first (CGroupManager).
-    Base::CScopedRefptr<CCamera> TakeCamera(int id) { return Take(id); }
-    WriteAnswer PutCamera(const Base::CScopedRefptr<CCamera>& camera, int position) { return Put(camera, position); }
-    WriteAnswer MoveCameraTo(int id, int position);
+    WriteAnswer MoveCameraTo(int id, int position) { return MoveTo(id, position); }
 };
 
 // Every kind's lock, in the kinds' order: for a write that changes a whole
@@ -334,9 +353,6 @@ struct CElementKindsLock
     std::lock_guard<std::recursive_mutex> alarmInputs{AlarmInputContainerTraits::Mutex()};
     std::lock_guard<std::recursive_mutex> decodeOutputs{DecodeOutputContainerTraits::Mutex()};
 };
-
-// Writes the order of a group's cameras: each ID's row gets its place.
-StoreResult WriteCameraOrder(const std::vector<int>& order);
 
 class CAlarmInputNodeContainer : public CElementContainer<AlarmInputContainerTraits>
 {
@@ -358,11 +374,6 @@ public:
     }
     Base::CScopedRefptr<CAlarmInputNode> FindAlarmInputByAbsID(int absID) const { return FindByAbsID(absID); }
     bool GetAlarmInputList(std::vector<Base::CScopedRefptr<CAlarmInputNode>>& list) const { return GetList(list); }
-    Base::CScopedRefptr<CAlarmInputNode> TakeAlarmInput(int id) { return Take(id); }
-    WriteAnswer PutAlarmInput(const Base::CScopedRefptr<CAlarmInputNode>& element, int position)
-    {
-        return Put(element, position);
-    }
     WriteAnswer MoveAlarmInputTo(int id, int position) { return MoveTo(id, position); }
 };
 
@@ -383,11 +394,6 @@ public:
     Base::CScopedRefptr<CDecodeOutputNode> GetDecodeOutput(int id) const { return Get(id); }
     Base::CScopedRefptr<CDecodeOutputNode> FindDecodeOutputByAbsID(int absID) const { return FindByAbsID(absID); }
     bool GetDecodeOutputList(std::vector<Base::CScopedRefptr<CDecodeOutputNode>>& list) const { return GetList(list); }
-    Base::CScopedRefptr<CDecodeOutputNode> TakeDecodeOutput(int id) { return Take(id); }
-    WriteAnswer PutDecodeOutput(const Base::CScopedRefptr<CDecodeOutputNode>& element, int position)
-    {
-        return Put(element, position);
-    }
     WriteAnswer MoveDecodeOutputTo(int id, int position) { return MoveTo(id, position); }
 };
 

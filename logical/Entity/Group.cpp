@@ -143,16 +143,14 @@ void CGroup::RefreshCamerasStorageServer(int storageServerID)
         m_cameras.RefreshStorageServer(storageServerID);
 }
 
-CGroup::CameraRef CGroup::TakeCamera(int cameraID) { return CheckValid() ? m_cameras.TakeCamera(cameraID) : nullptr; }
-
-WriteAnswer CGroup::PutCamera(const CameraRef& camera, int position)
-{
-    return IsValid() ? m_cameras.PutCamera(camera, position) : Gone();
-}
-
 WriteAnswer CGroup::MoveCameraTo(int cameraID, int position)
 {
     return IsValid() ? m_cameras.MoveCameraTo(cameraID, position) : Gone();
+}
+
+WriteAnswer CGroup::MoveCameraInto(CGroup& target, int cameraID, int position)
+{
+    return IsValid() ? m_cameras.MoveInto(target.m_cameras, cameraID, position) : Gone();
 }
 
 // Alarm inputs
@@ -190,19 +188,14 @@ bool CGroup::GetAlarmInputList(std::vector<AlarmInputRef>& list) const
     return CheckValid() && m_alarmInputs.GetAlarmInputList(list);
 }
 
-CGroup::AlarmInputRef CGroup::TakeAlarmInput(int alarmInputID)
-{
-    return CheckValid() ? m_alarmInputs.TakeAlarmInput(alarmInputID) : nullptr;
-}
-
-WriteAnswer CGroup::PutAlarmInput(const AlarmInputRef& element, int position)
-{
-    return IsValid() ? m_alarmInputs.PutAlarmInput(element, position) : Gone();
-}
-
 WriteAnswer CGroup::MoveAlarmInputTo(int alarmInputID, int position)
 {
     return IsValid() ? m_alarmInputs.MoveAlarmInputTo(alarmInputID, position) : Gone();
+}
+
+WriteAnswer CGroup::MoveAlarmInputInto(CGroup& target, int alarmInputID, int position)
+{
+    return IsValid() ? m_alarmInputs.MoveInto(target.m_alarmInputs, alarmInputID, position) : Gone();
 }
 
 // Decode outputs
@@ -243,19 +236,14 @@ bool CGroup::GetDecodeOutputList(std::vector<DecodeOutputRef>& list) const
     return CheckValid() && m_decodeOutputs.GetDecodeOutputList(list);
 }
 
-CGroup::DecodeOutputRef CGroup::TakeDecodeOutput(int decodeOutputID)
-{
-    return CheckValid() ? m_decodeOutputs.TakeDecodeOutput(decodeOutputID) : nullptr;
-}
-
-WriteAnswer CGroup::PutDecodeOutput(const DecodeOutputRef& element, int position)
-{
-    return IsValid() ? m_decodeOutputs.PutDecodeOutput(element, position) : Gone();
-}
-
 WriteAnswer CGroup::MoveDecodeOutputTo(int decodeOutputID, int position)
 {
     return IsValid() ? m_decodeOutputs.MoveDecodeOutputTo(decodeOutputID, position) : Gone();
+}
+
+WriteAnswer CGroup::MoveDecodeOutputInto(CGroup& target, int decodeOutputID, int position)
+{
+    return IsValid() ? m_decodeOutputs.MoveInto(target.m_decodeOutputs, decodeOutputID, position) : Gone();
 }
 
 } // namespace orka6300

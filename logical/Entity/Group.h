@@ -77,9 +77,10 @@ public:
     bool GetCameraList(std::vector<CameraRef>& list) const;
     void ClearCamerasSMS(int smsID);
     void RefreshCamerasStorageServer(int storageServerID);
-    CameraRef TakeCamera(int cameraID);
-    WriteAnswer PutCamera(const CameraRef& camera, int position);
+    // Moves within the group and into another: stored first, in one write
+    // (CElementContainer::MoveTo, MoveInto).
     WriteAnswer MoveCameraTo(int cameraID, int position);
+    WriteAnswer MoveCameraInto(CGroup& target, int cameraID, int position);
 
     // Alarm inputs
     AlarmInputRef AddAlarmInput(IAbstractAlarmInput* device, int position, WriteAnswer* answer = nullptr);
@@ -96,9 +97,8 @@ public:
     AlarmInputRef FindAlarmInputByAbsID(int absID) const { return m_alarmInputs.FindAlarmInputByAbsID(absID); }
     unsigned GetAlarmInputCount() const { return m_alarmInputs.GetCount(); }
     bool GetAlarmInputList(std::vector<AlarmInputRef>& list) const;
-    AlarmInputRef TakeAlarmInput(int alarmInputID);
-    WriteAnswer PutAlarmInput(const AlarmInputRef& element, int position);
     WriteAnswer MoveAlarmInputTo(int alarmInputID, int position);
+    WriteAnswer MoveAlarmInputInto(CGroup& target, int alarmInputID, int position);
 
     // Decode outputs
     DecodeOutputRef AddDecodeOutput(IAbstractDecodeOutput* device, int position, WriteAnswer* answer = nullptr);
@@ -114,9 +114,8 @@ public:
     DecodeOutputRef FindDecodeOutputByAbsID(int absID) const { return m_decodeOutputs.FindDecodeOutputByAbsID(absID); }
     unsigned GetDecodeOutputCount() const { return m_decodeOutputs.GetCount(); }
     bool GetDecodeOutputList(std::vector<DecodeOutputRef>& list) const;
-    DecodeOutputRef TakeDecodeOutput(int decodeOutputID);
-    WriteAnswer PutDecodeOutput(const DecodeOutputRef& element, int position);
     WriteAnswer MoveDecodeOutputTo(int decodeOutputID, int position);
+    WriteAnswer MoveDecodeOutputInto(CGroup& target, int decodeOutputID, int position);
 
 protected:
     ~CGroup() override;

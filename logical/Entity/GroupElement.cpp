@@ -4,7 +4,7 @@
 
 namespace orka6300 {
 
-CGroupElement::CGroupElement(CGroup* group) : m_group(group), m_rowGroupID(group ? group->GetID() : -1) {}
+CGroupElement::CGroupElement(CGroup* group) : m_group(group) {}
 
 int CGroupElement::GetGroupID() const
 {

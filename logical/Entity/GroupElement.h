@@ -27,16 +27,12 @@ public:
     std::string GetGroupName() const;
     GroupIdName GetGroupIdName() const;
     void ClearGroup();
+    // Memory only: a move stores the element's group before (CElementContainer::MoveInto).
     void SetGroup(CGroup* group);
-    // The group its row names: it need not be written again when the
-    // element goes back to that group.
-    int GetRowGroupID() const { return m_rowGroupID; }
-    void SetRowGroupID(int groupID) { m_rowGroupID = groupID; }
 
 private:
     mutable std::mutex m_mutex;
     CGroup* m_group;
-    std::atomic<int> m_rowGroupID;
 };
 
 // Answers the device face from the bound device object, under the element's

@@ -69,7 +69,7 @@ struct ImportPart
     void Record(IGroupManagerObserver::Param& record, bool storeCode, StoreResult& refused)
     {
         for (std::size_t i = 0; i < resources.size(); ++i) {
-            auto& result = plan.results[i];
+            auto& result = results[i];
             if (Traits::Made(result)) {
                 Traits::Imported(record).push_back(Traits::Made(result)->GetID());
                 continue;
@@ -87,7 +87,8 @@ struct ImportPart
     std::vector<Device*> resources;
     std::function<void(Device*)> handBack;
     bool subsystem = false;
-    typename CElementContainer<Traits>::AddPlan plan;
+    // One a resource once added: its element, or what turned it away.
+    std::vector<typename Traits::Added> results;
 };
 
 } // namespace
@@ -199,83 +200,113 @@ bool CGroupManager::Import(DeviceImport& import, StoreResult& refused)
         return true;
     }
 
+    const std::string name = StoredText(deviceName, kMaxNameBytes);
+    NamedGroupAdd added = AddToNamedGroup(name, cameras.Entries(), decodeOutputs.Entries(), alarmInputs.Entries());
+    if (added.answer.Code() != 0) {
+        // No group for it: nothing was tried.
+        record.kind = IGroupManagerObserver::ImportFailed;
+        SetError(record, added.answer, refused);
+        cameras.HandBackAll();
+        decodeOutputs.HandBackAll();
+        alarmInputs.HandBackAll();
+        PostNotification(record);
+        return false;
+    }
+    if (added.answer && added.made)
+        record.createdGroupName = name;
+    cameras.results = std::move(added.cameras);
+    decodeOutputs.results = std::move(added.decodeOutputs);
+    alarmInputs.results = std::move(added.alarmInputs);
+    cameras.Record(record, import.storeCode, refused);
+    decodeOutputs.Record(record, import.storeCode, refused);
+    alarmInputs.Record(record, import.storeCode, refused);
+    if (!added.answer) {
+        record.kind = IGroupManagerObserver::ImportFailed;
+        SetError(record, added.answer, refused);
+    }
+    PostNotification(record);
+    return static_cast<bool>(added.answer);
+}
+
+CGroupManager::NamedGroupAdd
+CGroupManager::AddToNamedGroup(const std::string& text, const std::vector<std::pair<IAbstractChannel*, bool>>& channels,
+                               const std::vector<std::pair<IAbstractDecodeOutput*, bool>>& decodeOutputs,
+                               const std::vector<std::pair<IAbstractAlarmInput*, bool>>& alarmInputs)
+{
+    NamedGroupAdd added;
+    const std::string name = StoredText(text, kMaxNameBytes);
     // From the group's name to the last element in memory nothing else adds
     // a group or changes an element: what the plans saw is what they write.
     std::lock_guard<std::mutex> addGroups(m_addMutex);
     CElementKindsLock kinds;
-    const std::string name = StoredText(deviceName, kMaxNameBytes);
     GroupRef group = FindGroupByName(name);
     GroupingInfo row;
-    const bool made = !group;
-    if (made) {
+    added.made = !group;
+    if (added.made) {
         if (WriteAnswer planned = NewGroupRow(name, row); !planned) {
-            record.kind = IGroupManagerObserver::ImportFailed;
-            SetError(record, planned, refused);
-            cameras.HandBackAll();
-            decodeOutputs.HandBackAll();
-            alarmInputs.HandBackAll();
-            PostNotification(record);
-            return false;
+            added.cameras.assign(channels.size(), CameraAdd{nullptr, planned});
+            added.decodeOutputs.assign(decodeOutputs.size(), DecodeOutputAdd{nullptr, planned});
+            added.alarmInputs.assign(alarmInputs.size(), AlarmInputAdd{nullptr, planned});
+            added.answer = std::move(planned);
+            return added;
         }
         // Nobody sees it before it is stored and joins the list.
         group = GroupRef(new CGroup(row.ID, name, 0));
     }
-    cameras.plan = group->m_cameras.PlanAdd(cameras.Entries(), -1);
-    decodeOutputs.plan = group->m_decodeOutputs.PlanAdd(decodeOutputs.Entries(), -1);
-    alarmInputs.plan = group->m_alarmInputs.PlanAdd(alarmInputs.Entries(), -1);
+    auto cameraPlan = group->m_cameras.PlanAdd(channels, -1);
+    auto decodeOutputPlan = group->m_decodeOutputs.PlanAdd(decodeOutputs, -1);
+    auto alarmInputPlan = group->m_alarmInputs.PlanAdd(alarmInputs, -1);
 
-    const bool anything =
-        made || !cameras.plan.placed.empty() || !decodeOutputs.plan.placed.empty() || !alarmInputs.plan.placed.empty();
     StoreResult stored;
     unsigned pos = 0;
-    if (anything) {
+    if (added.made || !cameraPlan.placed.empty() || !decodeOutputPlan.placed.empty() ||
+        !alarmInputPlan.placed.empty()) {
         // A new group's row carries the groups' order, kept as read.
         std::optional<CEntityWriteGuard> list;
-        if (made) {
+        if (added.made) {
             list.emplace(m_lock);
             pos = static_cast<unsigned>(m_inOrder.size());
         }
-        stored = SessionUtil::InSavepoint(GetEntityDBConn(), "ImportDevice", [&] {
+        stored = SessionUtil::InSavepoint(GetEntityDBConn(), "AddToNamedGroup", [&] {
             StoreResult answer;
-            if (made)
+            if (added.made)
                 answer = GroupingSession::Insert(row, OrderWithLocked(row.ID, pos));
             if (answer)
-                answer = CCameraContainer::StoreAdd(cameras.plan);
+                answer = CCameraContainer::StoreAdd(cameraPlan);
             if (answer)
-                answer = CDecodeOutputNodeContainer::StoreAdd(decodeOutputs.plan);
+                answer = CDecodeOutputNodeContainer::StoreAdd(decodeOutputPlan);
             if (answer)
-                answer = CAlarmInputNodeContainer::StoreAdd(alarmInputs.plan);
+                answer = CAlarmInputNodeContainer::StoreAdd(alarmInputPlan);
             return answer;
         });
     }
     if (stored) {
         // A new group's elements are in place before anybody sees it.
-        group->m_cameras.PlaceAdd(cameras.plan);
-        group->m_decodeOutputs.PlaceAdd(decodeOutputs.plan);
-        group->m_alarmInputs.PlaceAdd(alarmInputs.plan);
-        if (made) {
+        group->m_cameras.PlaceAdd(cameraPlan);
+        group->m_decodeOutputs.PlaceAdd(decodeOutputPlan);
+        group->m_alarmInputs.PlaceAdd(alarmInputPlan);
+        if (added.made) {
             CEntityWriteGuard list(m_lock);
             InsertLocked(group, pos);
         }
     } else {
-        CCameraContainer::RefuseAdd(cameras.plan, stored);
-        CDecodeOutputNodeContainer::RefuseAdd(decodeOutputs.plan, stored);
-        CAlarmInputNodeContainer::RefuseAdd(alarmInputs.plan, stored);
+        CCameraContainer::RefuseAdd(cameraPlan, stored);
+        CDecodeOutputNodeContainer::RefuseAdd(decodeOutputPlan, stored);
+        CAlarmInputNodeContainer::RefuseAdd(alarmInputPlan, stored);
     }
-
-    if (stored && made) {
-        record.createdGroupName = name;
-        PostGroupAdded(row.ID);
-    }
-    cameras.Record(record, import.storeCode, refused);
-    decodeOutputs.Record(record, import.storeCode, refused);
-    alarmInputs.Record(record, import.storeCode, refused);
+    added.cameras = std::move(cameraPlan.results);
+    added.decodeOutputs = std::move(decodeOutputPlan.results);
+    added.alarmInputs = std::move(alarmInputPlan.results);
     if (!stored) {
-        record.kind = IGroupManagerObserver::ImportFailed;
-        SetError(record, stored, refused);
+        added.answer = std::move(stored);
+        if (!added.made)
+            added.group = group;
+        return added;
     }
-    PostNotification(record);
-    return static_cast<bool>(stored);
+    added.group = group;
+    if (added.made)
+        PostGroupAdded(row.ID);
+    return added;
 }
 
 bool CGroupManager::ImportEncodeDevice(IAbstractEncodeDeviceManager* manager, int deviceID, const std::string& pid,

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <type_traits>
 #include <unordered_map>
 
-#include "Base/Error.h"
 #include "Base/Log.h"
 #include "logical/Common/RowField.h"
 #include "logical/Common/SessionUtil.h"
@@ -28,10 +26,8 @@ struct ElementKind
     int (Element::*key)() const;
     unsigned (CGroup::*count)() const;
     WriteAnswer (CGroup::*moveTo)(int, int);
-    Ref (CGroup::*take)(int);
-    WriteAnswer (CGroup::*put)(const Ref&, int);
+    WriteAnswer (CGroup::*moveInto)(CGroup&, int, int);
     WriteAnswer (CGroup::*remove)(int);
-    StoreResult (*deleteRow)(int);
     // The kind's lock: a move runs alone among the kind's changes.
     std::recursive_mutex& (*mutex)();
     int notFoundCode;
@@ -46,10 +42,8 @@ const ElementKind<CCamera> kCameraKind = {&CGroup::GetCamera,
                                           &CCamera::GetChannelID,
                                           &CGroup::GetCameraCount,
                                           &CGroup::MoveCameraTo,
-                                          &CGroup::TakeCamera,
-                                          &CGroup::PutCamera,
+                                          &CGroup::MoveCameraInto,
                                           &CGroup::DeleteCamera,
-                                          nullptr, // a camera moves through MoveCameraBetween
                                           &CameraContainerTraits::Mutex,
                                           207,
                                           204,
@@ -60,10 +54,8 @@ const ElementKind<CAlarmInputNode> kAlarmInputKind = {&CGroup::GetAlarmInput,
                                                       &CAlarmInputNode::GetAbsAlarmInputID,
                                                       &CGroup::GetAlarmInputCount,
                                                       &CGroup::MoveAlarmInputTo,
-                                                      &CGroup::TakeAlarmInput,
-                                                      &CGroup::PutAlarmInput,
+                                                      &CGroup::MoveAlarmInputInto,
                                                       &CGroup::DeleteAlarmInput,
-                                                      &AlarmInputNodeSession::Delete,
                                                       &AlarmInputContainerTraits::Mutex,
                                                       208,
                                                       205,
@@ -74,10 +66,8 @@ const ElementKind<CDecodeOutputNode> kDecodeOutputKind = {&CGroup::GetDecodeOutp
                                                           &CDecodeOutputNode::GetAbsDecodeOutputID,
                                                           &CGroup::GetDecodeOutputCount,
                                                           &CGroup::MoveDecodeOutputTo,
-                                                          &CGroup::TakeDecodeOutput,
-                                                          &CGroup::PutDecodeOutput,
+                                                          &CGroup::MoveDecodeOutputInto,
                                                           &CGroup::DeleteDecodeOutput,
-                                                          &DecodeOutputNodeSession::Delete,
                                                           &DecodeOutputContainerTraits::Mutex,
                                                           209,
                                                           206,
@@ -670,101 +660,6 @@ bool CGroupManager::FindAlarmInputByDevice(GroupRef& group, AlarmInputRef& alarm
 }
 
 template <class Element>
-WriteAnswer CGroupManager::MoveBetweenGroups(const ElementKind<Element>& kind, const GroupRef& source,
-                                             const GroupRef& target, int elementID, int position)
-{
-    Base::CScopedRefptr<Element> element = ((*source).*kind.get)(elementID);
-    const int oldPosition = element ? element->GetSequence() : -1;
-    element = ((*source).*kind.take)(elementID);
-    if (!element)
-        return WriteAnswer::Code(kind.notFoundCode);
-    WriteAnswer put = ((*target).*kind.put)(element, position);
-    if (put)
-        return put;
-
-    // Nothing may dangle after a failed put: the element goes back where it
-    // was, or, when that fails too, gives its device object back and goes.
-    const Base::Error::ErrorCode putError = Base::Error::GetLastError();
-    if (!((*source).*kind.put)(element, oldPosition)) {
-        // Its row would otherwise come back under a later group with the same ID.
-        const int id = element->GetID();
-        element->DetachDevice();
-        CDestroyEntityTask::Post(element);
-        if (!kind.deleteRow(id))
-            ORKA_LOG_WARN("jw", "The row of element %d was left after a failed move", id);
-    }
-    Base::Error::SetLastError(putError);
-    return put;
-}
-
-namespace {
-std::vector<int> CameraOrder(const CGroupManager::GroupRef& group)
-{
-    std::vector<CGroup::CameraRef> cameras;
-    group->GetCameraList(cameras);
-    std::vector<int> order;
-    for (const CGroup::CameraRef& camera : cameras)
-        order.push_back(camera->GetID());
-    return order;
-}
-
-// The camera's group and the orders of both groups, in one write.
-StoreResult WriteCameraPlace(int cameraID, int groupID, const std::vector<int>& order,
-                             const std::vector<int>& otherOrder)
-{
-    return CameraSession::InOneWrite([&] {
-        StoreResult answer = CameraSession::UpdateGroupID(groupID, cameraID);
-        if (answer)
-            answer = WriteCameraOrder(order);
-        if (answer)
-            answer = WriteCameraOrder(otherOrder);
-        return answer;
-    });
-}
-} // namespace
-
-WriteAnswer CGroupManager::MoveCameraBetween(const GroupRef& source, const GroupRef& target, int cameraID, int position)
-{
-    std::lock_guard<std::recursive_mutex> serialise(CameraChangeMutex());
-    std::vector<int> from = CameraOrder(source);
-    std::vector<int> to = CameraOrder(target);
-    const auto found = std::find(from.begin(), from.end(), cameraID);
-    if (found == from.end())
-        return WriteAnswer::Code(kCameraKind.notFoundCode);
-    const int oldPosition = static_cast<int>(found - from.begin());
-    from.erase(found);
-    to.insert(to.begin() + ClampPosition(position, to.size()), cameraID);
-    // Stored first: a move the store refuses leaves the camera where it was.
-    if (StoreResult stored = WriteCameraPlace(cameraID, target->GetID(), to, from); !stored)
-        return stored;
-    CameraRef camera = source->TakeCamera(cameraID);
-    if (!camera)
-        return WriteAnswer::Code(kCameraKind.notFoundCode);
-    WriteAnswer put = target->PutCamera(camera, position);
-    if (put)
-        return put;
-
-    // Nothing may dangle after a failed put: the camera goes back where it
-    // was, row and all, or, when that fails too, gives its channel back and goes.
-    const Base::Error::ErrorCode putError = Base::Error::GetLastError();
-    to.erase(std::find(to.begin(), to.end(), cameraID));
-    from.insert(from.begin() + oldPosition, cameraID);
-    if (source->PutCamera(camera, oldPosition)) {
-        if (!WriteCameraPlace(cameraID, source->GetID(), from, to))
-            ORKA_LOG_WARN("Entity", "Camera %d is stored in group %d, held in group %d until the next start", cameraID,
-                          target->GetID(), source->GetID());
-    } else {
-        camera->DetachDevice();
-        CDestroyEntityTask::Post(camera);
-        // Its row would otherwise come back under a later group with the same ID.
-        if (!DeleteCameraRow(cameraID))
-            ORKA_LOG_WARN("Entity", "Camera %d left every group; its row stays until it is deleted", cameraID);
-    }
-    Base::Error::SetLastError(putError);
-    return put;
-}
-
-template <class Element>
 WriteAnswer CGroupManager::MoveElement(const ElementKind<Element>& kind, int elementID, int sourceGroupID,
                                        int targetGroupID, int position)
 {
@@ -782,10 +677,7 @@ WriteAnswer CGroupManager::MoveElement(const ElementKind<Element>& kind, int ele
         return EntityCode(kind.duplicateCode);
     if (((*target).*kind.count)() == 64)
         return EntityCode(kind.groupFullCode);
-    if constexpr (std::is_same<Element, CCamera>::value)
-        return MoveCameraBetween(source, target, elementID, position);
-    else
-        return MoveBetweenGroups(kind, source, target, elementID, position);
+    return ((*source).*kind.moveInto)(*target, elementID, position);
 }
 
 WriteAnswer CGroupManager::MoveCamera(int cameraID, int sourceGroupID, int targetGroupID, int position)

@@ -140,17 +140,32 @@ public:
     // (a store's refusal is told by the answer alone, not by the record).
     WriteAnswer ImportGroup(int deviceID, const std::string& pid, Device::DeviceCategory category, bool importFlag);
 
+    // What an add into the group of a name made: the group (null when none
+    // was found, or one to be made was not), whether the group was to be
+    // made, and for each device its element or what turned it away.
+    struct NamedGroupAdd
+    {
+        GroupRef group;
+        bool made = false;
+        // What turned the whole add down: a code when no group could be
+        // made for it (nothing was tried), or the store's refusal.
+        WriteAnswer answer;
+        std::vector<CameraAdd> cameras;
+        std::vector<AlarmInputAdd> alarmInputs;
+        std::vector<DecodeOutputAdd> decodeOutputs;
+    };
+    // The devices (each with whether it becomes a sub-system element) at the
+    // end of the group of that name, made at the end of the groups when none
+    // has it, each kind as the limits and the duplicate rule let in: the new
+    // group's row and every element in one write. All of it is stored and
+    // then in memory and told, or, refused, nothing (each device let in
+    // gets the refusal).
+    NamedGroupAdd AddToNamedGroup(const std::string& name,
+                                  const std::vector<std::pair<IAbstractChannel*, bool>>& channels,
+                                  const std::vector<std::pair<IAbstractDecodeOutput*, bool>>& decodeOutputs,
+                                  const std::vector<std::pair<IAbstractAlarmInput*, bool>>& alarmInputs);
+
 private:
-    friend class CGroupManagerTestPeer;
-
-    // The take-and-put step of a move between two groups. When the put fails
-    // the element goes back into the source group at its old position. A
-    // camera's group and both groups' orders are stored first, in one write.
-    template <class Element>
-    WriteAnswer MoveBetweenGroups(const ElementKind<Element>& kind, const GroupRef& source, const GroupRef& target,
-                                  int elementID, int position);
-    WriteAnswer MoveCameraBetween(const GroupRef& source, const GroupRef& target, int cameraID, int position);
-
     template <class Element>
     Base::CScopedRefptr<Element> FindElement(const ElementKind<Element>& kind, GroupRef* group, int elementID) const;
     template <class Element>
@@ -181,8 +196,7 @@ private:
     // One device's resources, fetched from its manager, and its record.
     struct DeviceImport;
     // Puts the device's resources into the group named after the device
-    // (found, or made), each kind as the limits let in, in one write with
-    // the group's row: all of it is stored, or nothing (the import's
+    // (AddToNamedGroup): all of it is stored, or nothing (the import's
     // failure, with the store's refusal in refused). Every resource no
     // element keeps is handed back; the record is posted. False when the
     // store refused it or no group could be made for it.

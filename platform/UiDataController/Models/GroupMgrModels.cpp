@@ -100,6 +100,25 @@ bool RenameInEveryGroup(int id, const QString& name, Lookup lookup, Info info, c
     return result;
 }
 
+// An add into the group of a name: the group's ID and its log row, or the
+// group that is not there told as CreateGroup tells it; each element's log
+// row (logMade).
+template <class Added, class LogMade>
+std::vector<Added> NamedGroupAdded(const orka6300::CGroupManager::NamedGroupAdd& added, std::vector<Added> elements,
+                                   LogMade logMade, int& groupID)
+{
+    groupID = added.group ? added.group->GetID() : -1;
+    if (!added.group) {
+        ShowFailure(added.answer, QString(), "create group failed!");
+        return elements;
+    }
+    if (added.made)
+        LogGroup(CGroupMgrInterface::GroupCreated, added.group->GetName());
+    for (const Added& add : elements)
+        logMade(add);
+    return elements;
+}
+
 } // namespace
 
 // Groups
@@ -194,6 +213,21 @@ CGroupMgrInterface::AddCameras(const std::vector<orka6300::IAbstractChannel*>& c
     return added;
 }
 
+std::vector<orka6300::CameraAdd>
+CGroupMgrInterface::AddCamerasToNamedGroup(const std::vector<orka6300::IAbstractChannel*>& channels,
+                                           const QString& name, int& groupID)
+{
+    orka6300::CGroupManager::NamedGroupAdd added =
+        GetGroupManager()->AddToNamedGroup(ToEntityText(name), orka6300::AsTheySay(channels), {}, {});
+    return NamedGroupAdded(
+        added, std::move(added.cameras),
+        [](const orka6300::CameraAdd& add) {
+            if (add.camera)
+                LogElement(ElementAdded, add.camera->GetCameraInfo());
+        },
+        groupID);
+}
+
 bool CGroupMgrInterface::DeleteCamera(int cameraID)
 {
     return DeleteElement(
@@ -238,6 +272,21 @@ CGroupMgrInterface::AddAlarmInputs(const std::vector<orka6300::IAbstractAlarmInp
         if (add.alarmInput)
             LogElement(ElementAdded, add.alarmInput->GetAlarmInputInfo());
     return added;
+}
+
+std::vector<orka6300::AlarmInputAdd>
+CGroupMgrInterface::AddAlarmInputsToNamedGroup(const std::vector<orka6300::IAbstractAlarmInput*>& alarmInputs,
+                                               const QString& name, int& groupID)
+{
+    orka6300::CGroupManager::NamedGroupAdd added =
+        GetGroupManager()->AddToNamedGroup(ToEntityText(name), {}, {}, orka6300::AsTheySay(alarmInputs));
+    return NamedGroupAdded(
+        added, std::move(added.alarmInputs),
+        [](const orka6300::AlarmInputAdd& add) {
+            if (add.alarmInput)
+                LogElement(ElementAdded, add.alarmInput->GetAlarmInputInfo());
+        },
+        groupID);
 }
 
 bool CGroupMgrInterface::DeleteAlarmInputFromGroup(int groupID, int alarmInputID)

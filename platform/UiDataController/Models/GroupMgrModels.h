@@ -55,6 +55,13 @@ public:
     // No group of the ID: nothing added, no code.
     std::vector<orka6300::CameraAdd> AddCameras(const std::vector<orka6300::IAbstractChannel*>& channels, int groupID,
                                                 int position);
+    // The channels at the end of the group of that name, made when none has
+    // it, in one write with its row: the group and all the limits let in, or,
+    // refused, none of it (each with the refusal). groupID gets the group's
+    // ID; -1 when none was there or could be made, which is told as
+    // CreateGroup tells it.
+    std::vector<orka6300::CameraAdd> AddCamerasToNamedGroup(const std::vector<orka6300::IAbstractChannel*>& channels,
+                                                            const QString& name, int& groupID);
     [[nodiscard]] bool DeleteCamera(int cameraID);
     [[nodiscard]] bool DeleteCameraFromGroup(int groupID, int cameraID);
     [[nodiscard]] bool ModifyCamera(int cameraID, const QString& name);
@@ -65,6 +72,10 @@ public:
     // (CGroup::AddAlarmInputs). No group of the ID: each gets code 211.
     std::vector<orka6300::AlarmInputAdd> AddAlarmInputs(const std::vector<orka6300::IAbstractAlarmInput*>& alarmInputs,
                                                         int groupID, int position);
+    // The alarm inputs as AddCamerasToNamedGroup adds channels.
+    std::vector<orka6300::AlarmInputAdd>
+    AddAlarmInputsToNamedGroup(const std::vector<orka6300::IAbstractAlarmInput*>& alarmInputs, const QString& name,
+                               int& groupID);
     [[nodiscard]] bool DeleteAlarmInputFromGroup(int groupID, int alarmInputID);
     [[nodiscard]] bool DeleteAlarmInput(int alarmInputID);
     [[nodiscard]] bool ModifyAlarmInput(int alarmInputID, const QString& name);

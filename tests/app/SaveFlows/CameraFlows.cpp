@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "OrkaGUIToolkit/BasicWidgets.h"
+#include "OrkaGUIToolkit/Views.h"
 #include "OrkaGUIToolkit/Widgets.h"
 #include "OrkaPlayWindow/ptz/InputPresetInfoDlg.h"
 #include "OrkaPlayWindow/ptz/PTZControlWnd.h"
@@ -149,6 +150,36 @@ void FlowGroups()
     ASSERT_TRUE(GetGroupManager()->AddGroup("Flow B", 1 << 30));
 }
 
+// The flow groups with a second alarm input in "Flow A".
+void FlowGroupsTwoInputs()
+{
+    ASSERT_NO_FATAL_FAILURE(FlowGroups());
+    const auto a = GetGroupManager()->FindGroupByName("Flow A");
+    ASSERT_TRUE(a);
+    IAbstractEncodeDeviceManager* devices = GetDeviceManagerPluginRegistry()->GetEncodeDeviceManager();
+    IAbstractAlarmInput* input = devices->GetAlarmInput(2);
+    ASSERT_NE(input, nullptr);
+    if (!a->AddAlarmInput(input, 1 << 30)) {
+        devices->ReleaseAlarmInput(input);
+        FAIL() << "alarm input 2";
+    }
+}
+
+// The flow groups, and no group named after the entrance camera: the
+// demo's is renamed (once; other rows find the recorder's by its name), a
+// group a whole-device import made there goes.
+void FlowGroupsWithoutEntranceGroup()
+{
+    ASSERT_NO_FATAL_FAILURE(FlowGroups());
+    if (const auto group = GetGroupManager()->FindGroupByName("IPCam-Entrance")) {
+        if (group->GetCameraCount() == 0) {
+            ASSERT_TRUE(GetGroupManager()->DeleteGroup(group->GetID()));
+        } else {
+            ASSERT_TRUE(group->SetName("IPCam-Entrance Demo"));
+        }
+    }
+}
+
 // The import dialog as the page opens it on a tab (0 channels, 1 alarm
 // inputs), on the list view.
 struct ImportDialog
@@ -178,6 +209,20 @@ struct ImportDialog
     }
     CImportResourceDialog dialog;
 };
+
+// The alarm input at the row of "Flow A" dragged in the import tree before
+// the member at `before` of the group (-1: to its end).
+QString DragAlarmInput(int row, const QString& group, int before)
+{
+    CTold told;
+    ImportDialog import(1);
+    const QModelIndex a = import.Group("Flow A");
+    import.Groups()->expand(a);
+    Click(import.Groups(), import.Groups()->model()->index(row, 0, a));
+    const QModelIndex target = import.Group(group);
+    emit import.Groups()->SignalDrop(before == -1 ? import.Groups()->model()->rowCount(target) : before, target.row());
+    return told.Text();
+}
 
 // The Device Management page on its group tab.
 struct Page
@@ -387,6 +432,32 @@ std::vector<SaveFlow> CameraFlows()
         QTest::mouseClick(import.dialog.GetPage()->GetImportSelectBtn(), Qt::LeftButton);
         return told.Text();
     });
+
+    // The entrance camera imported whole through its "Import to Group" icon:
+    // its group is made with its alarm input, and a refusal of either write
+    // must leave no group behind.
+    flow("Alarm inputs of a whole device imported into a group of its name", [] {
+        CTold told;
+        ImportDialog import(1);
+        CGroupTreeView* devices = import.dialog.GetPage()->GetDeviceTree();
+        const QModelIndex camera = Row(devices->model(), "IPCam-Entrance");
+        QRect icon;
+        for (const auto& button :
+             OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate::ButtonRects(devices->visualRect(camera), camera))
+            if (button.first == OrkaGUIToolkit::CTreeViewWithRightPixmapDelegate::SecondButtonRole)
+                icon = button.second;
+        EXPECT_FALSE(icon.isNull()) << "no Import to Group icon";
+        QTest::mouseClick(devices->viewport(), Qt::LeftButton, Qt::NoModifier, icon.center());
+        return told.Text();
+    });
+    flows.back().arrange = FlowGroupsWithoutEntranceGroup;
+
+    // Within its group and into another: the alarm input's place (and group)
+    // are stored when the move is told done.
+    flow("Alarm input moved before another of its group", [] { return DragAlarmInput(1, "Flow A", 0); });
+    flows.back().arrange = FlowGroupsTwoInputs;
+    flow("Alarm input dragged into another group", [] { return DragAlarmInput(0, "Flow B", -1); });
+    flows.back().arrange = FlowGroupsTwoInputs;
 
     flow("Camera deleted from its group in the import tree", [] {
         CTold told;

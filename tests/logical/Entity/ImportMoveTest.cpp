@@ -10,19 +10,6 @@
 #include "logical/Config/Permission.h"
 #include "logical/System/DatabaseSession/UserSession.h"
 
-namespace orka6300 {
-// Reaches the take-and-put step of a move, so that a put can be made to fail.
-class CGroupManagerTestPeer
-{
-public:
-    static WriteAnswer MoveCameraBetween(const CGroupManager::GroupRef& source, const CGroupManager::GroupRef& target,
-                                         int cameraID, int position)
-    {
-        return GetGroupManager()->MoveCameraBetween(source, target, cameraID, position);
-    }
-};
-} // namespace orka6300
-
 namespace entitytest {
 namespace {
 
@@ -360,6 +347,18 @@ TEST_F(ImportMoveTest, ImportSkipsNullEntriesOfAPluginList)
     ExpectHandedBackOnce(device.channels, 2);
 }
 
+// The IDs of a group's elements of a kind, in their order.
+template <class Ref>
+std::vector<int> IDsOf(const GroupRef& group, bool (CGroup::*list)(std::vector<Ref>&) const)
+{
+    std::vector<Ref> elements;
+    ((*group).*list)(elements);
+    std::vector<int> ids;
+    for (const Ref& element : elements)
+        ids.push_back(element->GetID());
+    return ids;
+}
+
 class MoveTest : public ImportMoveTest
 {
 protected:
@@ -451,20 +450,120 @@ TEST_F(MoveTest, MoveRefusalsLeaveTheCameraWhereItWas)
     EXPECT_EQ(a->GetCameraCount(), 3u);
 }
 
-TEST_F(MoveTest, AFailedPutPutsTheCameraBackIntoItsSourceGroup)
+TEST_F(MoveTest, AMoveIntoADeletedGroupLeavesTheCameraWhereItWas)
 {
     CameraRef moved = cameras[1];
     const int id = moved->GetID();
     ASSERT_TRUE(Manager()->DeleteGroup(b->GetID())); // b is still held, but no longer valid
 
-    EXPECT_FALSE(CGroupManagerTestPeer::MoveCameraBetween(a, b, id, 0));
-    EXPECT_EQ(LastCode(), 2) << "the put's error is the one reported";
+    EXPECT_EQ(a->MoveCameraInto(*b, id, 0).Code(), 2);
     EXPECT_TRUE(moved->IsValid());
     EXPECT_EQ(a->GetCamera(id), moved);
-    EXPECT_EQ(moved->GetSequence(), 1) << "back at its old position";
+    EXPECT_EQ(moved->GetSequence(), 1) << "at its old position";
     EXPECT_EQ(moved->GetGroupID(), a->GetID());
+    EXPECT_EQ(RowInt("SELECT GroupID FROM Camera WHERE ID = " + std::to_string(id)), a->GetID());
     EXPECT_TRUE(device->channels[1]->HasObserver(moved.get()));
     EXPECT_EQ(device->channels[1]->releases, 0);
+}
+
+// An alarm input or a decode output moved within its group or into another
+// is stored at once, its group and both orders in one write: the rows hold
+// what memory holds with no unload to write them (a kill -9 keeps the move).
+// Refused by the store, the answer carries its cause and neither memory,
+// nor the rows, nor the observers change.
+TEST_F(MoveTest, AlarmInputAndDecodeOutputMovesAreStoredAtOnceOrNotAtAll)
+{
+    auto& panel = encode.AddDevice(2, "Panel", 0, 3);
+    auto& decoder = decode.AddDevice(60, "Dec", 3, 0);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(a->AddAlarmInput(Hand(panel.alarmInputs[i].get()), -1));
+        ASSERT_TRUE(a->AddDecodeOutput(Hand(decoder.outputs[i].get()), -1));
+    }
+    const struct
+    {
+        const char* table;
+        std::function<std::vector<int>(const GroupRef&)> ids;
+        std::function<WriteAnswer(int id, const GroupRef& source, const GroupRef& target, int position)> move;
+    } kinds[] = {
+        {"AlarmInputNode", [](const GroupRef& g) { return IDsOf(g, &CGroup::GetAlarmInputList); },
+         [](int id, const GroupRef& s, const GroupRef& t, int at) {
+             return Manager()->MoveAlarmInput(id, s->GetID(), t->GetID(), at);
+         }},
+        {"DecodeOutputNode", [](const GroupRef& g) { return IDsOf(g, &CGroup::GetDecodeOutputList); },
+         [](int id, const GroupRef& s, const GroupRef& t, int at) {
+             return Manager()->MoveDecodeOutput(id, s->GetID(), t->GetID(), at);
+         }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.table);
+        // Each group's elements: in memory, and as the next start reads the rows.
+        const auto shown = [&] {
+            std::string text;
+            for (const GroupRef& g : {a, b}) {
+                text += g->GetName() + ":";
+                for (int id : kind.ids(g))
+                    text += " " + std::to_string(id);
+                text += "; ";
+            }
+            return text;
+        };
+        const auto kept = [&] {
+            std::string text;
+            for (const GroupRef& g : {a, b})
+                text += g->GetName() + ":" +
+                        dbtest::Scalar(EntityDB(), "SELECT IFNULL(group_concat(' ' || ID, ''), '') FROM (SELECT ID "
+                                                   "FROM " +
+                                                       std::string(kind.table) + " WHERE GroupID = " +
+                                                       std::to_string(g->GetID()) + " ORDER BY Sequence, ID)") +
+                        "; ";
+            return text;
+        };
+        const std::vector<int> ids = kind.ids(a);
+        ASSERT_EQ(ids.size(), 3u);
+        const std::string name = std::string(" ") + kind.table;
+        const struct
+        {
+            const char* what;
+            std::function<WriteAnswer()> move;
+            std::string after;
+        } moves[] = {
+            {"the last before the first", [&] { return kind.move(ids[2], a, a, 0); },
+             "A: " + std::to_string(ids[2]) + " " + std::to_string(ids[0]) + " " + std::to_string(ids[1]) + "; B:; "},
+            {"the first into another group", [&] { return kind.move(ids[2], a, b, -1); },
+             "A: " + std::to_string(ids[0]) + " " + std::to_string(ids[1]) + "; B: " + std::to_string(ids[2]) + "; "},
+        };
+        for (const auto& move : moves) {
+            SCOPED_TRACE(move.what);
+            const std::string before = shown();
+            ASSERT_EQ(kept(), before);
+            for (const testsupport::Refusal& refusal : testsupport::StoreWriteRefusals()) {
+                SCOPED_TRACE(refusal.label);
+                ASSERT_TRUE(Drain());
+                managerRecorder.Clear();
+                GroupRecorder fromA, toB;
+                a->AddObserver(&fromA);
+                b->AddObserver(&toB);
+                WriteAnswer answer;
+                {
+                    testsupport::CRefusingVolume volume(Base::FileUtil::GetCurExeDirUtf8(), refusal.fault,
+                                                        refusal.value);
+                    answer = move.move();
+                }
+                EXPECT_FALSE(answer);
+                EXPECT_EQ(answer.Code(), 0);
+                EXPECT_EQ(answer.Stored().Failure().systemErrno, refusal.systemErrno);
+                EXPECT_EQ(shown(), before);
+                EXPECT_EQ(kept(), before);
+                ASSERT_TRUE(Drain());
+                a->RemoveObserverAndWait(&fromA);
+                b->RemoveObserverAndWait(&toB);
+                EXPECT_TRUE(fromA.Params().empty() && toB.Params().empty()) << "observers told of a move not made";
+            }
+            ASSERT_TRUE(move.move());
+            EXPECT_EQ(shown(), move.after);
+            EXPECT_EQ(kept(), move.after) << "stored at once";
+        }
+    }
 }
 
 TEST_F(MoveTest, DeletionsByIDAndLookupsByDevice)

@@ -1,19 +1,22 @@
 // The resource import dialog on the demo installation: its channel pictures,
-// the channel list, the alarm input tab, one picture shown large, and an
-// import the Entity store refuses.
+// the channel list, the alarm input tab, one picture shown large, imports
+// the Entity store refuses (of a selection, of a whole device), and an alarm
+// input moved in its group.
 
 #include <cerrno>
 
 #include <QPushButton>
 #include <QTimer>
 
+#include "Base/FileUtil.h"
 #include "OrkaGUIToolkit/GuiUtil.h"
 #include "OrkaGUIToolkit/PictureGroup.h"
 #include "OrkaGUIToolkit/SnapShotDialog.h"
-#include "Base/FileUtil.h"
 #include "ScreenNotices.h"
 #include "ScreenRegistry.h"
 #include "ScreenSessions.h"
+#include "UiDataController/ItemRoles.h"
+#include "logical/Entity/GroupManager.h"
 #include "ui/MainWindow/Common/GroupTree/GroupTreeView.h"
 #include "ui/DeviceManagement/Import/ChannelCaptureList.h"
 #include "ui/DeviceManagement/Import/ImportGroupWidget.h"
@@ -105,4 +108,86 @@ ORKA_SCREEN("import-store-refused-notice")
 #else
     return nullptr;
 #endif
+}
+
+namespace {
+
+// The row of that text (under the role) among the view's top rows.
+QModelIndex TopRow(QAbstractItemView* view, const QString& text, int role = Qt::DisplayRole)
+{
+    QAbstractItemModel* model = view->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->index(row, 0).data(role).toString() == text)
+            return model->index(row, 0);
+    return QModelIndex();
+}
+
+#ifdef ORKA_SCREENS_FAULT_VFS
+// The alarm input tab after the recorder's "Import to Group" the Entity store
+// refused (read-only): its group, which the demo's renamed one leaves to be
+// made, is not made, and the tree is as it was.
+CImportResourceDialog* WholeDeviceRefused()
+{
+    // Before the stores are opened: they then meet the plan.
+    testsupport::InstallFaultVfs();
+    // The corner's notices, as the client has them from its start.
+    UiDataController::CInformationMgr::Instance();
+    CImportResourceDialog* dialog = ImportDialog(1);
+    if (const auto demo = orka6300::GetGroupManager()->FindGroupByName("Recorder-8CH"))
+        (void)demo->SetName("Recorder-8CH Demo");
+    OrkaGUIToolkit::qWait(300);
+    CImportResource* page = dialog->GetPage();
+    const QModelIndex recorder = TopRow(page->GetDeviceTree(), QStringLiteral("Recorder-8CH"));
+    {
+        testsupport::CRefusingStore store(Base::FileUtil::GetCurExeDirUtf8(), "Entity",
+                                          {"read-only volume", ZUT_FAULT_READ_ONLY, 0, EROFS});
+        page->OnDeviceTreeItemRightClicked(recorder, UiDataController::SecondButtonPixmapRole);
+    }
+    OrkaGUIToolkit::qWait(300);
+    page->GetDeviceTree()->expand(recorder);
+    return dialog;
+}
+#endif
+
+} // namespace
+
+ORKA_SCREEN("import-whole-device-refused")
+{
+#ifdef ORKA_SCREENS_FAULT_VFS
+    return WholeDeviceRefused();
+#else
+    return nullptr;
+#endif
+}
+
+// What the operator was told of it, in the corner.
+ORKA_SCREEN("import-whole-device-refused-notice")
+{
+#ifdef ORKA_SCREENS_FAULT_VFS
+    CImportResourceDialog* dialog = WholeDeviceRefused();
+    UiDataController::CNoticeWidget* notice = OrkaScreens::CopyOfShownNotice();
+    dialog->hide();
+    dialog->setParent(notice, dialog->windowFlags());
+    return notice;
+#else
+    return nullptr;
+#endif
+}
+
+// The recorder group's second alarm input dragged before its first.
+ORKA_SCREEN("import-alarm-input-moved")
+{
+    CImportResourceDialog* dialog = ImportDialog(1);
+    CImportGroupWidget* tree = dialog->GetPage()->GetGroupWidget();
+    CGroupTreeView* view = tree->GetGroupView();
+    const QModelIndex group = TopRow(view, QStringLiteral("Recorder-8CH"), UiDataController::GroupNameRole);
+    if (!group.isValid() || view->model()->rowCount(group) < 2)
+        return dialog;
+    view->expand(group);
+    view->setCurrentIndex(view->model()->index(1, 0, group));
+    view->selectionModel()->select(view->model()->index(1, 0, group),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    emit view->SignalDrop(0, group.row());
+    OrkaGUIToolkit::qWait(300);
+    return dialog;
 }

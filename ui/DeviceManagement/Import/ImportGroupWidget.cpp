@@ -203,29 +203,18 @@ void CImportGroupWidget::SetOperateEnabled(bool enabled)
     m_pGroupView->SetDragEnabled(enabled);
 }
 
-int CImportGroupWidget::FindOrCreateGroup(const QString& name, bool* made)
+void CImportGroupWidget::MakeCurrentWhenListed(int groupID)
 {
-    if (made != nullptr)
-        *made = false;
-    if (name.isEmpty() || m_pModel == nullptr)
-        return -1;
-    int groupID = -1;
-    if (m_pModel->FindGroupByName(name, groupID))
-        return groupID;
-    CGroupMgrInterface::GroupRef group = m_pModel->CreateGroup(name, -1);
-    if (!group)
-        return -1;
-    if (made != nullptr)
-        *made = true;
-    // Its row comes later; it is made current when it does.
-    m_iPendingGroupID = group->GetID();
-    return m_iPendingGroupID;
-}
-
-void CImportGroupWidget::TakeBackMadeGroup(int groupID)
-{
-    if (m_pModel != nullptr && m_pModel->DeleteGroup(groupID) && m_iPendingGroupID == groupID)
-        m_iPendingGroupID = -1;
+    m_iPendingGroupID = groupID;
+    if (m_pModel == nullptr)
+        return;
+    // The row of a new group comes later; OnRowsInserted makes it current then.
+    for (int row = 0; row < m_pModel->rowCount(); ++row)
+        if (static_cast<int>(m_pModel->index(row, 0).data(GroupIDRole).toUInt()) == groupID) {
+            m_pGroupView->setCurrentIndex(m_pModel->index(row, 0));
+            m_iPendingGroupID = -1;
+            return;
+        }
 }
 
 QModelIndexList CImportGroupWidget::SortedSelection() const
@@ -244,16 +233,8 @@ void CImportGroupWidget::OnAddGroupBtnClicked()
     dialog.SetTitle(tr("Add Group"));
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (CGroupMgrInterface::GroupRef group = m_pModel->CreateGroup(dialog.GetInputText(), -1)) {
-        m_iPendingGroupID = group->GetID();
-        // The row may be there already.
-        for (int row = 0; row < m_pModel->rowCount(); ++row)
-            if (static_cast<int>(m_pModel->index(row, 0).data(GroupIDRole).toUInt()) == m_iPendingGroupID) {
-                m_pGroupView->setCurrentIndex(m_pModel->index(row, 0));
-                m_iPendingGroupID = -1;
-                break;
-            }
-    }
+    if (CGroupMgrInterface::GroupRef group = m_pModel->CreateGroup(dialog.GetInputText(), -1))
+        MakeCurrentWhenListed(group->GetID());
 }
 
 void CImportGroupWidget::OnRowsInserted(const QModelIndex& parent, int first, int)

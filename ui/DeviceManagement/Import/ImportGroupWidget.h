@@ -51,12 +51,8 @@ public:
     void SetCurrentIndex(const QModelIndex& index);
     void SetExpanded(const QModelIndex& index, bool expanded);
     void SetOperateEnabled(bool enabled);
-    // The group of that name, created when there is none (made says which);
-    // -1 for an empty name, without a model or when the creation fails.
-    int FindOrCreateGroup(const QString& name, bool* made = nullptr);
-    // Deletes the group FindOrCreateGroup made for an import that put
-    // nothing in it; a refusal is told with its cause.
-    void TakeBackMadeGroup(int groupID);
+    // The group's row becomes current, now or when it is listed.
+    void MakeCurrentWhenListed(int groupID);
 
     CGroupTreeView* GetGroupView() const { return m_pGroupView; }
     QMenu* GetContextMenu() const { return m_pContextMenu; }

@@ -317,18 +317,17 @@ QModelIndex CImportResource::FindGroupRow(int groupID) const
     return hits.isEmpty() ? QModelIndex() : hits.first();
 }
 
-std::size_t CImportResource::ImportItems(const QList<QModelIndex>& rows, int groupID, int position)
+void CImportResource::ImportItems(const QList<QModelIndex>& rows, int groupID, int position, const QString& deviceGroup)
 {
-    if (rows.isEmpty())
-        return 0;
-    const std::size_t imported =
-        m_iResourceKind == 0 ? ImportCameras(rows, groupID, position) : ImportAlarmInputs(rows, groupID, position);
-    if (m_bImportWholeDevice) {
-        const QModelIndex group = FindGroupRow(groupID);
-        if (group.isValid())
-            m_ui->m_pImportGroupWidget->SetCurrentIndex(group);
-    }
-    return imported;
+    // A whole device without rows still gets its group.
+    if (rows.isEmpty() && deviceGroup.isEmpty())
+        return;
+    if (m_iResourceKind == 0)
+        ImportCameras(rows, groupID, position, deviceGroup);
+    else
+        ImportAlarmInputs(rows, groupID, position, deviceGroup);
+    if (m_bImportWholeDevice && groupID != -1)
+        m_ui->m_pImportGroupWidget->MakeCurrentWhenListed(groupID);
 }
 
 namespace {
@@ -398,7 +397,8 @@ void CImportResource::ShowImportNotice(const DeviceManagement::CImportRun& run, 
         emit SignalImportOneSucceed();
 }
 
-std::size_t CImportResource::ImportCameras(const QList<QModelIndex>& rows, int groupID, int position)
+void CImportResource::ImportCameras(const QList<QModelIndex>& rows, int& groupID, int position,
+                                    const QString& deviceGroup)
 {
     CIEncodeDeviceMgrModel* devices = m_pEncodeDeviceModel->GetEncodeDeviceMgrModel();
     DeviceManagement::CImportRun run(DeviceManagement::ImportKind::Camera, position);
@@ -412,16 +412,22 @@ std::size_t CImportResource::ImportCameras(const QList<QModelIndex>& rows, int g
                            : nullptr;
             },
             [&](const std::vector<orka6300::IAbstractChannel*>& copies) {
-                return m_pEncodeGroupModel->AddCameras(copies, groupID, position);
+                return deviceGroup.isEmpty()
+                           ? m_pEncodeGroupModel->AddCameras(copies, groupID, position)
+                           : m_pEncodeGroupModel->AddCamerasToNamedGroup(copies, deviceGroup, groupID);
             },
             [](const orka6300::CameraAdd& add) { return add.camera; },
             [devices](const QModelIndex&, orka6300::IAbstractChannel* copy) { devices->DestroyChannelCopy(copy); });
+    // A group not made ended the import, and was told.
+    if (!deviceGroup.isEmpty() && groupID == -1)
+        return;
     TellImportedLinkage(DeviceManagement::SwitchOnImportedLinkage(imported));
-    ShowImportNotice(run, rows.size());
-    return imported.size();
+    if (!rows.isEmpty())
+        ShowImportNotice(run, rows.size());
 }
 
-std::size_t CImportResource::ImportAlarmInputs(const QList<QModelIndex>& rows, int groupID, int position)
+void CImportResource::ImportAlarmInputs(const QList<QModelIndex>& rows, int& groupID, int position,
+                                        const QString& deviceGroup)
 {
     // Alarm inputs of encoding devices have copies; the decoding devices' model offers none.
     auto devicesOf = [this](const QModelIndex& row) -> CIEncodeDeviceMgrModel* {
@@ -439,15 +445,19 @@ std::size_t CImportResource::ImportAlarmInputs(const QList<QModelIndex>& rows, i
                 return devices ? devices->CreateAlarmInputCopy(row.data(DeviceAlarmInputIDRole).toInt()) : nullptr;
             },
             [&](const std::vector<orka6300::IAbstractAlarmInput*>& copies) {
-                return m_pAlarmInGroupModel->AddAlarmInputs(copies, groupID, position);
+                return deviceGroup.isEmpty()
+                           ? m_pAlarmInGroupModel->AddAlarmInputs(copies, groupID, position)
+                           : m_pAlarmInGroupModel->AddAlarmInputsToNamedGroup(copies, deviceGroup, groupID);
             },
             [](const orka6300::AlarmInputAdd& add) { return add.alarmInput; },
             [&](const QModelIndex& row, orka6300::IAbstractAlarmInput* copy) {
                 devicesOf(row)->DestroyAlarmInputCopy(copy);
             });
+    if (!deviceGroup.isEmpty() && groupID == -1)
+        return;
     TellImportedLinkage(DeviceManagement::SwitchOnImportedAlarmInputLinkage(imported));
-    ShowImportNotice(run, rows.size());
-    return imported.size();
+    if (!rows.isEmpty())
+        ShowImportNotice(run, rows.size());
 }
 
 orka6300::IAbstractDevice* CImportResource::GetRowDevice(const QModelIndex& device) const
@@ -500,21 +510,17 @@ void CImportResource::OnDeviceTreeItemRightImport(const QModelIndex& device)
     orka6300::IAbstractDevice* object = GetRowDevice(device);
     if (object == nullptr || !HasGroupManagementRight(this, 1) || !EnsureLogin(object, tr("import group failed!")))
         return;
-    bool made = false;
-    const int groupID = m_ui->m_pImportGroupWidget->FindOrCreateGroup(device.data().toString(), &made);
-    if (groupID == -1)
+    // The group named after the device, made with its rows in one write.
+    const QString name = device.data().toString();
+    if (name.isEmpty())
         return;
     QList<QModelIndex> rows;
     const QAbstractItemModel* model = device.model();
     for (int row = 0; row < model->rowCount(device); ++row)
         rows << model->index(row, 0, device);
     m_bImportWholeDevice = true;
-    const std::size_t imported = ImportItems(rows, groupID, -1);
+    ImportItems(rows, -1, -1, name);
     m_bImportWholeDevice = false;
-    // The group came with the import: an import that put nothing in it
-    // leaves none behind.
-    if (made && imported == 0)
-        m_ui->m_pImportGroupWidget->TakeBackMadeGroup(groupID);
 }
 
 void CImportResource::SelectGroup(unsigned int groupID)

@@ -7,7 +7,6 @@
 // the current element when one is current; a device can be imported whole
 // into a group named after it.
 
-#include <cstddef>
 #include <memory>
 
 #include <QFrame>
@@ -90,10 +89,13 @@ private:
     void ShowListView();
     void ToggleExpandAll(bool fromButton);
     DeviceManagement::ImportTarget Target();
-    // Each returns how many of the rows went into the group.
-    std::size_t ImportItems(const QList<QModelIndex>& rows, int groupID, int position);
-    std::size_t ImportCameras(const QList<QModelIndex>& rows, int groupID, int position);
-    std::size_t ImportAlarmInputs(const QList<QModelIndex>& rows, int groupID, int position);
+    // The rows into the group at the position; with deviceGroup, a whole
+    // device's rows at the end of the group of that name, made with them in
+    // one write when none has it (groupID: the group's, -1 when none was
+    // there or could be made, which was told).
+    void ImportItems(const QList<QModelIndex>& rows, int groupID, int position, const QString& deviceGroup = QString());
+    void ImportCameras(const QList<QModelIndex>& rows, int& groupID, int position, const QString& deviceGroup);
+    void ImportAlarmInputs(const QList<QModelIndex>& rows, int& groupID, int position, const QString& deviceGroup);
     void ShowImportNotice(const DeviceManagement::CImportRun& run, int listLength);
     // Tells a refusal of the imported elements' alarm actions.
     void TellImportedLinkage(const orka6300::WriteAnswer& switched);
