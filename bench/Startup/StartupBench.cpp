@@ -78,6 +78,7 @@
 
 #include "bench/common/Installation.h"
 #include "bench/common/ProcessStats.h"
+#include "bench/common/StartupVerdict.h"
 #include "bench/common/Timing.h"
 #include "tests/support/AutoLogin.h"
 #include "ui/MainWindow/MainWindow.h"
@@ -86,26 +87,12 @@
 
 namespace {
 
-using BenchCommon::Median;
-using BenchCommon::Percentile;
+using BenchCommon::Spread;
 
 // The start-up's pauses: four of 500 ms and 300 ms on the splash's full bar.
 const int kStartupWaitsMs = 4 * 500 + 300;
-// The goal's ratio to the bare window.
-const double kGoal = 3.0;
 // At least this many rounds: enough for the baseline's quartiles.
 const int kLeastRuns = 3;
-// Quartiles further apart than this share of their median make a ratio over
-// them unreliable: the bare window's own time moved by as much.
-const double kReliableSpread = 0.2;
-// A bare window whose CPU time is under this share of its wall time spent
-// most of its start off a core: waiting for one (or for the X server, which
-// waits for one too on a busy machine). Its time is then the machine's queue,
-// not the window's start (at a load of about 50, 0.2-0.3 s of CPU in 0.8-1.9 s).
-const double kLeastCpuShare = 0.5;
-// More than this share of the counted bare windows so, and the baseline is
-// the queue's.
-const double kMostWaitingWindows = 0.25;
 // A start may take long (a client before its group trees were filled at once
 // took minutes at 100,000 groups).
 const int kChildMs = 900000;
@@ -269,33 +256,6 @@ Run TimeChild(const QString& program, const QStringList& args, const QString& di
     return run;
 }
 
-// The median, quartiles, lowest and highest of figures.
-struct Spread
-{
-    double median = 0, q1 = 0, q3 = 0, lowest = 0, highest = 0;
-    std::size_t n = 0;
-
-    explicit Spread(const std::vector<double>& v)
-    {
-        n = v.size();
-        if (v.empty())
-            return;
-        median = Median(v);
-        q1 = Percentile(v, 0.25);
-        q3 = Percentile(v, 0.75);
-        lowest = *std::min_element(v.begin(), v.end());
-        highest = *std::max_element(v.begin(), v.end());
-    }
-    // "median unit (quartiles q1-q3, lowest-highest l-h, n runs)"
-    std::string Text(const char* unit = "ms") const
-    {
-        char text[300];
-        std::snprintf(text, sizeof text, "%.1f %s (quartiles %.1f-%.1f, lowest-highest %.1f-%.1f, %zu runs)", median,
-                      unit, q1, q3, lowest, highest, n);
-        return text;
-    }
-};
-
 // The runs of one kind of start, taken one at a time between the other kinds'.
 struct Series
 {
@@ -336,13 +296,12 @@ struct Series
         return v;
     }
     std::vector<double> MainCpu() const { return Known(&Run::mainCpuMs); }
-    // Each run's CPU time over its wall time, where known.
-    std::vector<double> CpuShares() const
+    // The runs as bare windows' starts, for the verdict.
+    std::vector<BenchCommon::BareStart> BareStarts() const
     {
-        std::vector<double> v;
+        std::vector<BenchCommon::BareStart> v;
         for (const Run& run : runs)
-            if (run.cpuMs >= 0 && run.ms > 0)
-                v.push_back(run.cpuMs / run.ms);
+            v.push_back({run.ms, run.cpuMs, run.waitMs});
         return v;
     }
     double Median(double Run::*field) const
@@ -372,76 +331,11 @@ struct Series
     }
 };
 
-// Why the bare windows' times measure the machine's queue rather than their
-// start (empty when they do not): more than a quarter of them spent less
-// than half their wall time on a core, or their CPU time is unknown.
-std::string WaitingDominates(const Series& bare)
-{
-    const std::vector<double> shares = bare.CpuShares();
-    if (shares.empty())
-        return "the bare windows' CPU time is unknown, so waiting for a core cannot be told apart";
-    const auto waiting = std::count_if(shares.begin(), shares.end(), [](double s) { return s < kLeastCpuShare; });
-    if (waiting <= kMostWaitingWindows * double(shares.size()))
-        return std::string();
-    char text[300];
-    std::snprintf(text, sizeof text,
-                  "waiting dominated the bare windows: %ld of %zu ran on a core less than %.0f %% of their wall time "
-                  "(median %.0f %%; their threads waited for a core a median %.1f ms)",
-                  long(waiting), shares.size(), 100 * kLeastCpuShare, 100 * BenchCommon::Median(shares),
-                  Spread(bare.Known(&Run::waitMs)).median);
-    return text;
-}
-
-// Why a ratio over the baseline cannot be trusted (empty when it can):
-// waiting for a core dominated the bare windows, the bare window's own time
-// spread too wide, the ratios of the runs each over the bare windows just
-// before and after it spread too wide or lie on both sides of the goal, or
-// the ratio over the bare window's median lies on the other side of it.
-std::string Unreliable(const Series& bare, const std::vector<double>& paired, double overMedian)
-{
-    std::string why;
-    const auto add = [&why](const std::string& reason) { why += (why.empty() ? "" : "; ") + reason; };
-    const std::string waiting = WaitingDominates(bare);
-    if (!waiting.empty())
-        add(waiting);
-    const Spread baseline(bare.Times());
-    char text[200];
-    const double spread = baseline.median > 0 ? (baseline.q3 - baseline.q1) / baseline.median : 1;
-    if (spread > kReliableSpread) {
-        std::snprintf(text, sizeof text,
-                      "the bare window's quartiles lie %.0f %% of its median apart (more than %.0f %%)", 100 * spread,
-                      100 * kReliableSpread);
-        add(text);
-    }
-    const Spread p(paired);
-    if (paired.size() < 3) {
-        add("fewer than 3 runs paired with their bare windows");
-    } else {
-        if (p.median > 0 && (p.q3 - p.q1) / p.median > kReliableSpread) {
-            std::snprintf(text, sizeof text, "the paired ratios' quartiles lie %.0f %% of their median apart",
-                          100 * (p.q3 - p.q1) / p.median);
-            add(text);
-        }
-        if (p.q1 <= kGoal && p.q3 >= kGoal) {
-            std::snprintf(text, sizeof text, "the paired ratios' quartiles lie on both sides of the goal of %.0fx",
-                          kGoal);
-            add(text);
-        } else if ((overMedian - kGoal) * (p.median - kGoal) <= 0) {
-            std::snprintf(text, sizeof text,
-                          "the ratio over the bare window's median (%.2fx) and the paired ratios' (%.2fx) lie on both "
-                          "sides of the goal",
-                          overMedian, p.median);
-            add(text);
-        }
-    }
-    return why;
-}
-
 // A bare window's CPU time and its share of the wall time, and how long its
 // threads waited for a core.
 void PrintOnCore(const Series& bare)
 {
-    const std::vector<double> shares = bare.CpuShares();
+    const std::vector<double> shares = BenchCommon::StartupVerdict::CpuShares(bare.BareStarts());
     std::printf("    its CPU time %s, %.0f %% of its wall time (median; quartiles %.0f-%.0f %%, lowest %.0f %%); its "
                 "threads waited for a core %s\n",
                 Spread(bare.Known(&Run::cpuMs)).Text().c_str(), 100 * Spread(shares).median, 100 * Spread(shares).q1,
@@ -462,19 +356,9 @@ void PrintRatio(const Series& series, const Series& bare)
         baseline.median > 0 ? own / baseline.median : 0.0, baseline.q3 > 0 ? own / baseline.q3 : 0.0,
         baseline.q1 > 0 ? own / baseline.q1 : 0.0, p.median, p.q1, p.q3, p.lowest, p.highest, p.n);
     const double overMedian = baseline.median > 0 ? own / baseline.median : 0.0;
-    const std::string why = Unreliable(bare, series.paired, overMedian);
-    if (!why.empty())
-        std::printf("    UNRELIABLE ratio, no verdict on the goal: %s; run it again on a quieter machine or with more "
-                    "runs\n",
-                    why.c_str());
-    else if (p.q3 < kGoal)
-        std::printf("    the ratio holds within the goal of %.0fx: the paired ratios' quartiles lie under it, within "
-                    "%.0f %% of their median as the bare window's, and the bare windows ran on a core\n",
-                    kGoal, 100 * kReliableSpread);
-    else
-        std::printf("    the goal of %.0fx is NOT met: the paired ratios' quartiles lie over it, within %.0f %% of "
-                    "their median as the bare window's, and the bare windows ran on a core\n",
-                    kGoal, 100 * kReliableSpread);
+    const BenchCommon::StartupVerdict::Judgement judgement =
+        BenchCommon::StartupVerdict::Judge(bare.BareStarts(), series.paired, overMedian);
+    std::printf("    %s\n", BenchCommon::StartupVerdict::Words(judgement).c_str());
 }
 
 // The generated installation: recorders of `channels` channels for the
@@ -606,7 +490,7 @@ public:
             std::printf(" %.1f", run.ms);
         std::printf("\n");
         PrintOnCore(m_baseline);
-        const std::string waiting = WaitingDominates(m_baseline);
+        const std::string waiting = BenchCommon::StartupVerdict::WaitingDominates(m_baseline.BareStarts());
         if (!waiting.empty())
             std::printf("    UNRELIABLE baseline: %s\n", waiting.c_str());
     }
