@@ -25,10 +25,13 @@
 //    run; and
 //    the CPU time each spent per record, the benchmark's own threads left
 //    out (steadier than the rates on a shared machine).
-// 3. Overload, with each of the two buffers: the asked number of records
-//    fired within one second, paced (the rate reached is printed), drops,
-//    resident memory before, at the peak and 10 s after, and whether intake
-//    goes on at once.
+// 3. Overload, `rounds` times with each of the two buffers, who goes first
+//    alternating, each in a process of its own after the same warm-up (a
+//    fresh memory baseline, which no other overload's growth is in): the
+//    asked number of records fired within one second, paced, the rate
+//    reached beside the drops, resident memory before, at the peak and 10 s
+//    after, and whether intake goes on at once; a run that reached less than
+//    95 % of the asked rate is not judged.
 // Drops are printed apart: at the SDK (its buffer full) and at the client's
 // intake.
 //
@@ -50,6 +53,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <sqlite3.h>
 
 #include "Base/MallocArenas.h"
@@ -66,7 +70,6 @@
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
 
-namespace fs = std::filesystem;
 using namespace orka6300;
 using Clock = std::chrono::steady_clock;
 
@@ -229,9 +232,11 @@ using Taken = std::uint64_t (*)();
 // Fires `count` records from `threads` threads, at `rate` a second (0: as
 // fast as they can); the seconds it took. With a window, no record is fired
 // while that many are fired and not yet taken (see Taken): as fast as they
-// are taken, with none dropped.
-double Fire(const std::vector<Record>& records, long count, int rate, int threads, Taken taken = nullptr,
-            std::uint64_t window = 0)
+// are taken, with none dropped. Batched, each thread hands its run of records
+// to the simulator in one call, as records that come in one read of a device
+// link: the simulator's locks taken once a run, not once a record.
+double Fire(const std::vector<Record>& records, long count, int rate, int threads, bool batched = false,
+            Taken taken = nullptr, std::uint64_t window = 0)
 {
     std::atomic<long> next{0};
     const std::int64_t start = NowUs();
@@ -244,11 +249,24 @@ double Fire(const std::vector<Record>& records, long count, int rate, int thread
     for (int t = 0; t < threads; ++t) {
         firing.emplace_back([&] {
             const std::int64_t cpuStart = ThreadCpuNs();
+            std::vector<VexSim::LoginRecord> run;
+            run.reserve(kRun);
             for (long first; (first = next.fetch_add(kRun)) < count;) {
                 if (rate > 0)
                     std::this_thread::sleep_until(Clock::time_point(
                         std::chrono::microseconds(start + static_cast<std::int64_t>(first * 1e6 / rate))));
-                for (long i = first; i < std::min(count, first + kRun); ++i) {
+                const long last = std::min(count, first + kRun);
+                if (batched) {
+                    run.clear();
+                    for (long i = first; i < last; ++i) {
+                        const Record& r = records[static_cast<std::size_t>(i) % records.size()];
+                        run.push_back({r.login, VEX_COMM_ALARM_V30, &r.info, sizeof r.info});
+                    }
+                    g_fired.fetch_add(run.size());
+                    VexSim::FireAlarmsToLogins(run.data(), run.size());
+                    continue;
+                }
+                for (long i = first; i < last; ++i) {
                     while (taken && g_fired.load() - firedBefore >= taken() - takenBefore + window)
                         std::this_thread::sleep_for(std::chrono::microseconds(50));
                     const Record& r = records[static_cast<std::size_t>(i) % records.size()];
@@ -396,12 +414,202 @@ std::string BufferName(std::size_t buffer)
                                                                : "");
 }
 
+// Recorders of 16 channels in 256 groups; at most 1024 cameras stand in
+// groups, on larger installations the rest are in none.
+Installation::Shape ShapeOf(int recorders)
+{
+    Installation::Shape shape;
+    shape.recorders = recorders;
+    shape.camerasPerGroup = std::min(64, std::max(1, 1024 / shape.groups));
+    return shape;
+}
+
+// The logic layer over a generated installation with a counting listener,
+// the records to fire at its recorders and the counters sampled, warmed up:
+// every alarm raised once, the pools and the heap grown, so that what
+// follows measures the steady state.
+struct Rig
+{
+    Rig(const char* name, const Installation::Shape& installation) : shape(installation), logic(name, installation) {}
+
+    // False when the logic did not start or a recorder is not logged in;
+    // `print` tells the installation first.
+    bool Start(int threads, bool print)
+    {
+        if (!logic.Ok())
+            return false;
+        std::vector<int> logins;
+        for (int r = 0; r < shape.recorders; ++r) {
+            std::vector<AbstractChannelStruct> channels;
+            GetDeviceManagerPluginRegistry()->GetChannelsByDeviceID(channels, Installation::DeviceID(r),
+                                                                    Installation::kEncodePluginID);
+            if (!channels.empty() && channels.front().loginID >= 0)
+                logins.push_back(channels.front().loginID);
+        }
+        if (print)
+            std::printf("installation: %d groups, %d cameras on %d recorders of %d channels (%d in groups); %zu "
+                        "recorders logged in\n",
+                        shape.groups, shape.recorders * shape.channelsPerRecorder, shape.recorders,
+                        shape.channelsPerRecorder, std::min(1024, shape.recorders * shape.channelsPerRecorder),
+                        logins.size());
+        if (logins.size() != static_cast<std::size_t>(shape.recorders))
+            return false;
+        records = BuildRecords(logins);
+        Center().AddListener(&counter);
+        listening = true;
+        sampler.Start();
+        Fire(records, 200000, 0, threads, false, &CenterTaken, kWindow);
+        WaitDrained(60000);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        return true;
+    }
+    void Stop()
+    {
+        if (!listening)
+            return;
+        listening = false;
+        sampler.Stop();
+        Center().RemoveListener(&counter);
+        logic.StopLogic();
+    }
+    ~Rig() { Stop(); }
+
+    const Installation::Shape shape;
+    Installation::CBenchLogic logic;
+    std::vector<Record> records;
+    CCountingListener counter;
+    CSampler sampler;
+    bool listening = false;
+};
+
+// A run reaching less of the asked rate than this put a lighter load on the
+// path than asked: its drops and memory are not judged.
+constexpr double kLeastReachedShare = 0.95;
+
+// One overload, run in a process of its own after the warm-up, so that its
+// memory before is the same fresh baseline whichever buffer ran before it.
+struct Overload
+{
+    std::size_t buffer = 0;
+    double seconds = 0; // from the first record fired to the last
+    unsigned long long parsed = 0, sdkDropped = 0, intakeDropped = 0;
+    long long unaccounted = 0;
+    unsigned long long resumedParsed = 0, resumedDropped = 0; // of the 1000 records right after
+    long beforeKB = 0, peakKB = 0, afterKB = 0;
+    double load = 0;
+
+    static constexpr const char* kTag = "overload-result";
+    std::string Line() const
+    {
+        char line[400];
+        std::snprintf(line, sizeof line, "%s %zu %.6f %llu %llu %llu %lld %llu %llu %ld %ld %ld %.2f\n", kTag, buffer,
+                      seconds, parsed, sdkDropped, intakeDropped, unaccounted, resumedParsed, resumedDropped, beforeKB,
+                      peakKB, afterKB, load);
+        return line;
+    }
+    bool Parse(const char* text)
+    {
+        const char* at = std::strstr(text, kTag);
+        return at != nullptr &&
+               std::sscanf(at + std::strlen(kTag), "%zu %lf %llu %llu %llu %lld %llu %llu %ld %ld %ld %lf", &buffer,
+                           &seconds, &parsed, &sdkDropped, &intakeDropped, &unaccounted, &resumedParsed,
+                           &resumedDropped, &beforeKB, &peakKB, &afterKB, &load) == 12;
+    }
+    double Rate(long asked) const { return seconds > 0 ? asked / seconds : 0; }
+    bool Reached(long asked) const { return Rate(asked) >= kLeastReachedShare * asked; }
+    double Growth() const { return beforeKB > 0 ? 100.0 * (afterKB - beforeKB) / beforeKB : 0; }
+};
+
+// The overload's process: `overload` records paced over one second with the
+// SDK's buffer of `buffer` records, after the warm-up, its result on a line
+// for the benchmark that started it.
+int RunOverload(long overload, int threads, int recorders, std::size_t buffer)
+{
+    Rig rig("orka-alarm-overload", ShapeOf(recorders));
+    if (!rig.Start(threads, false))
+        return 1;
+    const std::vector<Record>& records = rig.records;
+
+    Overload result;
+    result.buffer = buffer;
+    VexSim::SetRecordBuffer(buffer);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    result.beforeKB = BenchCommon::ResidentKB();
+    rig.sampler.ResetPeak();
+    const Counts before = Now();
+    result.seconds = Fire(records, overload,
+                          static_cast<int>(std::min<long>(overload, std::numeric_limits<int>::max())), threads, true);
+    result.load = BenchCommon::LoadAverage();
+    WaitDrained(120000);
+    const Counts after = Now();
+    result.peakKB = std::max(rig.sampler.PeakKB(), BenchCommon::ResidentKB());
+    // Intake right after: a few records, all parsed.
+    Fire(records, 1000, 10000, 1);
+    WaitDrained(10000);
+    const Counts resumed = Now();
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    result.afterKB = BenchCommon::ResidentKB();
+    result.parsed = after.center.parsed - before.center.parsed;
+    result.sdkDropped = after.sdkDropped - before.sdkDropped;
+    result.intakeDropped = after.center.dropped - before.center.dropped;
+    result.unaccounted = overload - static_cast<long long>(result.sdkDropped) -
+                         static_cast<long long>(after.center.received - before.center.received);
+    result.resumedParsed = resumed.center.parsed - after.center.parsed;
+    result.resumedDropped = (resumed.center.dropped - after.center.dropped) + (resumed.sdkDropped - after.sdkDropped);
+    std::fputs(result.Line().c_str(), stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
+// Starts this program for one overload; false when it failed.
+bool OverloadProcess(long overload, int threads, int recorders, std::size_t buffer, Overload& result)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--overload", QString::number(overload), QString::number(threads), QString::number(recorders),
+                 QString::number(static_cast<qulonglong>(buffer))});
+    if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "the overload's process with the SDK buffer %zu failed\n", buffer);
+        return false;
+    }
+    return result.Parse(child.readAllStandardOutput().constData());
+}
+
+void PrintOverload(const Overload& o, long overload, int round, bool first)
+{
+    const double rate = o.Rate(overload);
+    std::printf("overload, round %d, %s, SDK buffer %s: %ld records asked within one second, fired in %.2f s = %.0f/s, "
+                "%.0f %% of the asked rate (load %.1f)\n",
+                round + 1, first ? "first" : "second", BufferName(o.buffer).c_str(), overload, o.seconds, rate,
+                100.0 * rate / overload, o.load);
+    std::printf("  parsed %llu, dropped and counted %llu at the SDK (its buffer full) and %llu at the client's intake, "
+                "unaccounted %lld; right after: %llu of 1000 records parsed, %llu dropped\n",
+                o.parsed, o.sdkDropped, o.intakeDropped, o.unaccounted, o.resumedParsed, o.resumedDropped);
+    std::printf(
+        "  resident memory in a fresh process after the warm-up: %ld KB before, %ld KB at the peak, %ld KB 10 s "
+        "after (%+.1f %%; goal: within 10 %%)\n",
+        o.beforeKB, o.peakKB, o.afterKB, o.Growth());
+    if (!o.Reached(overload))
+        std::printf("  NOT JUDGED: the records came at %.0f %% of the asked rate (under %.0f %%), a lighter load than "
+                    "asked: its drops and memory do not show the asked overload\n",
+                    100.0 * rate / overload, 100 * kLeastReachedShare);
+    else
+        std::printf("  judged at the asked rate: memory 10 s after %s, intake right after %s, every record %s\n",
+                    std::abs(o.Growth()) <= 10 ? "within 10 % of before" : "NOT within 10 % of before",
+                    o.resumedParsed == 1000 ? "whole" : "NOT whole",
+                    o.unaccounted == 0 ? "parsed or counted as dropped" : "NOT accounted for");
+    std::fflush(stdout);
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     Base::BoundMallocArenas(); // as the client does
     QCoreApplication app(argc, argv);
+    if (argc == 6 && std::strcmp(argv[1], "--overload") == 0)
+        return RunOverload(std::atol(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                           static_cast<std::size_t>(std::atol(argv[5])));
     const double loadAtStart = BenchCommon::LoadAverage();
     const char* tunables = std::getenv("GLIBC_TUNABLES");
     if (tunables && std::strstr(tunables, "glibc.malloc.arena_max"))
@@ -417,40 +625,14 @@ int main(int argc, char** argv)
     const std::size_t otherBuffer =
         argc > 8 ? static_cast<std::size_t>(std::max(1L, std::atol(argv[8]))) : kFormerBuffer;
 
-    Installation::Shape shape; // recorders of 16 channels, 256 groups
-    shape.recorders = argc > 5 ? std::max(1, std::atoi(argv[5])) : 64;
-    // At most 1024 cameras stand in groups; on larger installations the rest are in none.
-    shape.camerasPerGroup = std::min(64, std::max(1, 1024 / shape.groups));
-    Installation::CBenchLogic logic("orka-alarm-bench", shape);
-    if (!logic.Ok())
+    const int recorders = argc > 5 ? std::max(1, std::atoi(argv[5])) : 64;
+    Rig rig("orka-alarm-bench", ShapeOf(recorders));
+    if (!rig.Start(threads, true))
         return 1;
-    const fs::path& folder = logic.Folder();
-    const std::string localFile = (folder / "Local").string();
-    std::vector<int> logins;
-    for (int r = 0; r < shape.recorders; ++r) {
-        std::vector<AbstractChannelStruct> channels;
-        GetDeviceManagerPluginRegistry()->GetChannelsByDeviceID(channels, Installation::DeviceID(r),
-                                                                Installation::kEncodePluginID);
-        if (!channels.empty() && channels.front().loginID >= 0)
-            logins.push_back(channels.front().loginID);
-    }
-    std::printf("installation: %d groups, %d cameras on %d recorders of %d channels (%d in groups); %zu recorders "
-                "logged in\n",
-                shape.groups, shape.recorders * shape.channelsPerRecorder, shape.recorders, shape.channelsPerRecorder,
-                std::min(1024, shape.recorders * shape.channelsPerRecorder), logins.size());
-    if (logins.size() != static_cast<std::size_t>(shape.recorders))
-        return 1;
-    const std::vector<Record> records = BuildRecords(logins);
-    CCountingListener counter;
-    Center().AddListener(&counter);
-    CSampler sampler;
-    sampler.Start();
-
-    // Warm-up: every alarm raised once, the pools and the heap grown; what
-    // follows measures the steady state.
-    Fire(records, 200000, 0, threads, &CenterTaken, kWindow);
-    WaitDrained(60000);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string localFile = (rig.logic.Folder() / "Local").string();
+    const std::vector<Record>& records = rig.records;
+    CCountingListener& counter = rig.counter;
+    CSampler& sampler = rig.sampler;
 
     // 1. Sustained, with alarms ended and raised again for the log rows,
     // with each SDK buffer in turn.
@@ -530,7 +712,7 @@ int main(int argc, char** argv)
     const std::int64_t noopStart = NowUs();
     const std::int64_t mainCpuAtNoop = ThreadCpuNs();
     const double noopCpuStart = PathCpuSeconds(mainCpuAtNoop);
-    const double noopFireSeconds = Fire(records, unpaced, 0, threads, &NoopTaken, kWindow);
+    const double noopFireSeconds = Fire(records, unpaced, 0, threads, false, &NoopTaken, kWindow);
     VexSim::WaitIdle(60000);
     const double noopSeconds = (NowUs() - noopStart) / 1e6;
     const double noopCpu = PathCpuSeconds(mainCpuAtNoop) - noopCpuStart;
@@ -543,7 +725,7 @@ int main(int argc, char** argv)
     const std::int64_t unpacedStart = NowUs();
     const std::int64_t mainCpuAtUnpaced = ThreadCpuNs();
     const double unpacedCpuStart = PathCpuSeconds(mainCpuAtUnpaced);
-    const double unpacedFireSeconds = Fire(records, unpaced, 0, threads, &CenterTaken, kWindow);
+    const double unpacedFireSeconds = Fire(records, unpaced, 0, threads, false, &CenterTaken, kWindow);
     WaitDrained(120000);
     const double unpacedSeconds = (NowUs() - unpacedStart) / 1e6;
     const double unpacedCpu = PathCpuSeconds(mainCpuAtUnpaced) - unpacedCpuStart;
@@ -572,47 +754,6 @@ int main(int argc, char** argv)
                 "would take %.0f records/s\n",
                 intakeCpuUs, noopCpuUs, intakeCpuUs / noopCpuUs, 1e6 / intakeCpuUs);
 
-    // 3. Overload: `overload` records within one second, paced, with each SDK buffer.
-    const auto overloadPhase = [&](std::size_t buffer) {
-        VexSim::SetRecordBuffer(buffer);
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        const long beforeKB = BenchCommon::ResidentKB();
-        sampler.ResetPeak();
-        const Counts burstBefore = Now();
-        const double burstSeconds = Fire(
-            records, overload, static_cast<int>(std::min<long>(overload, std::numeric_limits<int>::max())), threads);
-        WaitDrained(120000);
-        const Counts burstAfter = Now();
-        const long peakKB = std::max(sampler.PeakKB(), BenchCommon::ResidentKB());
-        // Intake right after: a few records, all parsed.
-        Fire(records, 1000, 10000, 1);
-        WaitDrained(10000);
-        const Counts resumed = Now();
-        std::this_thread::sleep_for(std::chrono::seconds(10));
-        const long afterKB = BenchCommon::ResidentKB();
-        std::printf("overload, SDK buffer %s: %ld records paced over one second, fired in %.2f s = %.0f/s (load "
-                    "%.1f): parsed %llu, dropped and counted %llu at the SDK (its buffer full) and %llu at the "
-                    "client's intake, unaccounted %lld\n",
-                    BufferName(buffer).c_str(), overload, burstSeconds, overload / burstSeconds,
-                    BenchCommon::LoadAverage(),
-                    static_cast<unsigned long long>(burstAfter.center.parsed - burstBefore.center.parsed),
-                    burstAfter.sdkDropped - burstBefore.sdkDropped,
-                    static_cast<unsigned long long>(burstAfter.center.dropped - burstBefore.center.dropped),
-                    overload - static_cast<long long>(burstAfter.sdkDropped - burstBefore.sdkDropped) -
-                        static_cast<long long>(burstAfter.center.received - burstBefore.center.received));
-        std::printf("  right after: %llu of 1000 records parsed, %llu dropped\n",
-                    static_cast<unsigned long long>(resumed.center.parsed - burstAfter.center.parsed),
-                    static_cast<unsigned long long>(resumed.center.dropped - burstAfter.center.dropped) +
-                        (resumed.sdkDropped - burstAfter.sdkDropped));
-        std::printf("  resident memory: %ld KB before, %ld KB at the peak, %ld KB 10 s after (%+.1f %%; goal: within "
-                    "10 %%)\n",
-                    beforeKB, peakKB, afterKB, 100.0 * (afterKB - beforeKB) / beforeKB);
-        std::fflush(stdout);
-        VexSim::SetRecordBuffer(0);
-    };
-    for (std::size_t buffer : buffers)
-        overloadPhase(buffer);
-
     std::printf("sustained drops by SDK buffer, each round's (at the SDK + at the client's intake):\n");
     for (int b = 0; b < 2; ++b) {
         std::printf("  %s:", BufferName(buffers[b]).c_str());
@@ -621,11 +762,32 @@ int main(int argc, char** argv)
         std::printf("\n");
     }
 
-    sampler.Stop();
-    Center().RemoveListener(&counter);
-    logic.StopLogic();
+    rig.Stop();
     std::printf("alarms started %ld, stopped %ld; AlarmLog rows written: %lld\n", counter.starts.load(),
                 counter.stops.load(), AlarmLogRows(localFile));
+    std::fflush(stdout);
+
+    // 3. Overload, each in a process of its own (the same fresh baseline for every one), `rounds` times with each
+    // SDK buffer, who goes first alternating.
+    std::vector<std::vector<Overload>> overloads(2);
+    for (int round = 0; round < rounds; ++round)
+        for (int i = 0; i < 2; ++i) {
+            const int b = round % 2 == 0 ? i : 1 - i;
+            Overload result;
+            if (!OverloadProcess(overload, threads, recorders, buffers[b], result))
+                return 1;
+            PrintOverload(result, overload, round, i == 0);
+            overloads[b].push_back(result);
+        }
+    std::printf("overload by SDK buffer, each round's (rate reached; dropped at the SDK + at the client's intake; "
+                "memory 10 s after against before):\n");
+    for (int b = 0; b < 2; ++b) {
+        std::printf("  %s:", BufferName(buffers[b]).c_str());
+        for (const Overload& o : overloads[b])
+            std::printf(" %.0f/s%s, %llu + %llu, %+.1f %%;", o.Rate(overload),
+                        o.Reached(overload) ? "" : " (not judged)", o.sdkDropped, o.intakeDropped, o.Growth());
+        std::printf("\n");
+    }
     std::printf("machine load (1-minute average): %.1f at the start, %.1f at the end\n", loadAtStart,
                 BenchCommon::LoadAverage());
     return 0;

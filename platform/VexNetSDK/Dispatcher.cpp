@@ -83,39 +83,61 @@ void Dispatcher::Stop()
 
 void Dispatcher::PostMessage(int command, const VEX_ALARMER& alarmer, const void* record, unsigned int length)
 {
-    // Counted before the copy, so a full buffer costs the sender nothing more.
-    if (m_undelivered.fetch_add(1) >= m_messageBound.load()) {
-        --m_undelivered;
-        ++m_dropped;
-        return;
-    }
-    Event event;
-    event.isMessage = true;
-    event.command = command;
-    // The record ends the block exactly, so a reader that trusts a fixed size
-    // over the length it was given reads past it.
-    event.block = TakeBlock(kRecordOffset + length);
-    std::memcpy(event.block.get(), &alarmer, sizeof alarmer);
-    if (length > 0 && record)
-        std::memcpy(event.block.get() + kRecordOffset, record, length);
-    event.length = length;
-    Enqueue(std::move(event));
+    const Message message{command, alarmer, record, length};
+    PostMessages(&message, 1);
 }
 
-std::unique_ptr<char[]> Dispatcher::TakeBlock(std::size_t size)
+void Dispatcher::PostMessages(const Message* messages, std::size_t count)
+{
+    std::vector<Event> events;
+    std::vector<const Message*> posted;
+    events.reserve(count);
+    posted.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        // Counted before the copy, so a full buffer costs the sender nothing more.
+        if (m_undelivered.fetch_add(1) >= m_messageBound.load()) {
+            --m_undelivered;
+            ++m_dropped;
+            continue;
+        }
+        Event event;
+        event.isMessage = true;
+        event.command = messages[i].command;
+        event.length = messages[i].length;
+        events.push_back(std::move(event));
+        posted.push_back(&messages[i]);
+    }
+    TakeBlocks(events.data(), events.size());
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        // The record ends the block exactly, so a reader that trusts a fixed
+        // size over the length it was given reads past it.
+        std::memcpy(events[i].block.get(), &posted[i]->alarmer, sizeof posted[i]->alarmer);
+        if (posted[i]->length > 0 && posted[i]->record)
+            std::memcpy(events[i].block.get() + kRecordOffset, posted[i]->record, posted[i]->length);
+    }
+    Enqueue(events.data(), events.size());
+}
+
+void Dispatcher::TakeBlocks(Event* events, std::size_t count)
 {
     {
         std::lock_guard<std::mutex> lock(m_blockMutex);
-        for (SizedBlocks& kept : m_keptBlocks) {
-            if (kept.size == size && !kept.blocks.empty()) {
-                std::unique_ptr<char[]> block = std::move(kept.blocks.back());
-                kept.blocks.pop_back();
-                --m_keptCount;
-                return block;
+        for (std::size_t i = 0; i < count && m_keptCount > 0; ++i) {
+            const std::size_t size = kRecordOffset + events[i].length;
+            for (SizedBlocks& kept : m_keptBlocks) {
+                if (kept.size == size && !kept.blocks.empty()) {
+                    events[i].block = std::move(kept.blocks.back());
+                    kept.blocks.pop_back();
+                    --m_keptCount;
+                    break;
+                }
             }
         }
     }
-    return std::unique_ptr<char[]>(new char[size]);
+    // New ones outside the lock, which the delivering thread shares.
+    for (std::size_t i = 0; i < count; ++i)
+        if (!events[i].block)
+            events[i].block.reset(new char[kRecordOffset + events[i].length]);
 }
 
 void Dispatcher::KeepBlocks(std::deque<Event>& delivered)
@@ -170,20 +192,25 @@ void Dispatcher::PostException(unsigned long type, long loginID, long handle)
     event.type = type;
     event.loginID = loginID;
     event.handle = handle;
-    Enqueue(std::move(event));
+    Enqueue(&event, 1);
 }
 
-void Dispatcher::Enqueue(Event&& event)
+void Dispatcher::Enqueue(Event* events, std::size_t count)
 {
+    if (count == 0)
+        return;
     bool wake;
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
         if (!m_running) {
-            if (event.isMessage)
-                --m_undelivered;
-            return; // dropped: nothing is delivered while stopped
+            // Dropped: nothing is delivered while stopped.
+            for (std::size_t i = 0; i < count; ++i)
+                if (events[i].isMessage)
+                    --m_undelivered;
+            return;
         }
-        m_queue.push_back(std::move(event));
+        for (std::size_t i = 0; i < count; ++i)
+            m_queue.push_back(std::move(events[i]));
         wake = m_sleeping;
     }
     if (wake)

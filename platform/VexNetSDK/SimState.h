@@ -189,6 +189,17 @@ public:
 
     void Start(std::function<void()> tick);
     void Stop();
+    // A message to post: the sending login's alarmer and its record.
+    struct Message
+    {
+        int command;
+        VEX_ALARMER alarmer;
+        const void* record;
+        unsigned int length;
+    };
+    // Each message as PostMessage posts it, in order, with the buffer's locks
+    // taken once for them all.
+    void PostMessages(const Message* messages, std::size_t count);
     void PostMessage(int command, const VEX_ALARMER& alarmer, const void* record, unsigned int length);
     unsigned long long DroppedMessages() const { return m_dropped.load(); }
     std::size_t KeptBlocks();
@@ -211,9 +222,9 @@ private:
         long handle = -1;
     };
 
-    void Enqueue(Event&& event);
-    // A message block of `size` bytes: a kept one, or a new one.
-    std::unique_ptr<char[]> TakeBlock(std::size_t size);
+    void Enqueue(Event* events, std::size_t count);
+    // Each message event's block for its length: a kept one, or a new one.
+    void TakeBlocks(Event* events, std::size_t count);
     // Keeps the delivered messages' blocks for reuse (see m_keptBlocks).
     void KeepBlocks(std::deque<Event>& delivered);
     // At a tick after which few messages came: frees the kept blocks beyond

@@ -344,7 +344,7 @@ int RebootCount(const std::string& address, unsigned short port)
 
 int FireAlarm(const std::string& address, unsigned short port, int command, const void* record, unsigned int length)
 {
-    std::vector<VEX_ALARMER> alarmers;
+    std::vector<Dispatcher::Message> messages;
     {
         Network& net = Net();
         std::lock_guard<std::mutex> lock(net.mutex);
@@ -352,27 +352,38 @@ int FireAlarm(const std::string& address, unsigned short port, int command, cons
         if (!net.initialized || !device || (length > 0 && !record))
             return 0;
         for (int loginID : ArmedLogins(net, device))
-            alarmers.push_back(MakeAlarmer(*device, loginID));
+            messages.push_back({command, MakeAlarmer(*device, loginID), record, length});
     }
     // Posted outside the network's lock, which senders on other threads share.
-    for (const VEX_ALARMER& alarmer : alarmers)
-        Dispatcher::Instance().PostMessage(command, alarmer, record, length);
-    return static_cast<int>(alarmers.size());
+    Dispatcher::Instance().PostMessages(messages.data(), messages.size());
+    return static_cast<int>(messages.size());
 }
 
 bool FireAlarmToLogin(int loginID, int command, const void* record, unsigned int length)
 {
-    VEX_ALARMER alarmer;
+    const LoginRecord one{loginID, command, record, length};
+    return FireAlarmsToLogins(&one, 1) == 1;
+}
+
+std::size_t FireAlarmsToLogins(const LoginRecord* records, std::size_t count)
+{
+    std::vector<Dispatcher::Message> messages;
+    messages.reserve(count);
     {
         Network& net = Net();
         std::lock_guard<std::mutex> lock(net.mutex);
-        auto login = net.logins.find(loginID);
-        if (!net.initialized || login == net.logins.end() || (length > 0 && !record))
-            return false;
-        alarmer = MakeAlarmer(*login->second, loginID);
+        if (!net.initialized)
+            return 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const LoginRecord& r = records[i];
+            auto login = net.logins.find(r.loginID);
+            if (login != net.logins.end() && (r.length == 0 || r.record))
+                messages.push_back({r.command, MakeAlarmer(*login->second, r.loginID), r.record, r.length});
+        }
     }
-    Dispatcher::Instance().PostMessage(command, alarmer, record, length);
-    return true;
+    // Posted outside the network's lock, which senders on other threads share.
+    Dispatcher::Instance().PostMessages(messages.data(), messages.size());
+    return messages.size();
 }
 
 bool FireException(int loginID, unsigned long type, long handle)

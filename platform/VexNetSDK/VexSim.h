@@ -160,6 +160,18 @@ int RebootCount(const std::string& address, unsigned short port);
 // returns how many; FireAlarmToLogin sends to one login, armed or not.
 int FireAlarm(const std::string& address, unsigned short port, int command, const void* record, unsigned int length);
 bool FireAlarmToLogin(int loginID, int command, const void* record, unsigned int length);
+// One record of FireAlarmsToLogins.
+struct LoginRecord
+{
+    int loginID;
+    int command;
+    const void* record;
+    unsigned int length;
+};
+// FireAlarmToLogin for each record in order, with the network's and the
+// buffer's locks taken once for them all, as records that come in one read
+// of a device link; how many went to a known login.
+std::size_t FireAlarmsToLogins(const LoginRecord* records, std::size_t count);
 bool FireException(int loginID, unsigned long type, long handle);
 // Waits until every fired record and exception has been delivered.
 bool WaitIdle(int timeoutMs = 5000);

@@ -448,9 +448,54 @@ TEST_F(VexNetSDKTest, AlarmRecordsArriveOnTheLayersThreadForArmedLogins)
     EXPECT_EQ(2u, received.commands.size());
 }
 
+// Records fired together arrive as the same records fired one by one: in
+// order, each with its login, command, length and bytes; one for an unknown
+// login or without its bytes is left out.
+TEST_F(VexNetSDKTest, RecordsFiredTogetherArriveAsFiredOneByOne)
+{
+    Received received;
+    ASSERT_TRUE(VEX_SetDVRMessageCallBack_V30(OnMessage, &received));
+    const int first = Login();
+    const int second = Login();
+    VEX_ALARMINFO_V30 infos[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        infos[i].dwAlarmType = i + 1;
+        infos[i].byChannel[i] = 1;
+    }
+    const VexSim::LoginRecord records[] = {
+        {first, VEX_COMM_ALARM_V30, &infos[0], sizeof infos[0]},
+        {first + second + 1000, VEX_COMM_ALARM_V30, &infos[1], sizeof infos[1]},
+        {second, VEX_COMM_ALARM, &infos[1], 10},
+        {first, VEX_COMM_ALARM_V30, nullptr, 8},
+        {first, VEX_COMM_ALARM_V30, &infos[2], sizeof infos[2]},
+    };
+    EXPECT_EQ(VexSim::FireAlarmsToLogins(records, std::size(records)), 3u);
+    ASSERT_TRUE(VexSim::WaitIdle(TestSupport::ScaledMs(5000)));
+
+    std::lock_guard<std::mutex> lock(received.mutex);
+    const struct
+    {
+        int login;
+        int command;
+        unsigned int length;
+        const VEX_ALARMINFO_V30* info;
+    } expected[] = {{first, VEX_COMM_ALARM_V30, sizeof infos[0], &infos[0]},
+                    {second, VEX_COMM_ALARM, 10, &infos[1]},
+                    {first, VEX_COMM_ALARM_V30, sizeof infos[2], &infos[2]}};
+    ASSERT_EQ(received.commands.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(received.logins[i], expected[i].login);
+        EXPECT_EQ(received.commands[i], expected[i].command);
+        ASSERT_EQ(received.lengths[i], expected[i].length);
+        EXPECT_EQ(0, std::memcmp(received.records[i].data(), expected[i].info, expected[i].length));
+    }
+}
+
 // A callback that holds the layer's thread up: records wait up to the
 // bound (the one being delivered counts), the rest are dropped and counted;
-// the default bound and one a benchmark sets.
+// the default bound and one a benchmark sets, the records fired one by one
+// and together.
 TEST_F(VexNetSDKTest, RecordsBeyondTheCallbackBufferAreDroppedAndCounted)
 {
     struct Gate
@@ -475,7 +520,8 @@ TEST_F(VexNetSDKTest, RecordsBeyondTheCallbackBufferAreDroppedAndCounted)
     {
         std::size_t set; // 0: the default
         unsigned bound;
-    } cases[] = {{0, 131072}, {1000, 1000}};
+        bool together;
+    } cases[] = {{0, 131072, false}, {1000, 1000, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bound);
         VexSim::SetRecordBuffer(c.set);
@@ -489,8 +535,14 @@ TEST_F(VexNetSDKTest, RecordsBeyondTheCallbackBufferAreDroppedAndCounted)
             ASSERT_TRUE(
                 TestSupport::WaitOn(gate.changed, lock, std::chrono::seconds(10), [&gate] { return gate.entered; }));
         }
-        for (unsigned i = 0; i < c.bound + 99; ++i)
-            VexSim::FireAlarmToLogin(id, VEX_COMM_ALARM_V30, &info, sizeof(info));
+        if (c.together) {
+            const std::vector<VexSim::LoginRecord> records(
+                c.bound + 99, VexSim::LoginRecord{id, VEX_COMM_ALARM_V30, &info, sizeof info});
+            EXPECT_EQ(VexSim::FireAlarmsToLogins(records.data(), records.size()), records.size());
+        } else {
+            for (unsigned i = 0; i < c.bound + 99; ++i)
+                VexSim::FireAlarmToLogin(id, VEX_COMM_ALARM_V30, &info, sizeof(info));
+        }
         EXPECT_EQ(VexSim::DroppedRecords() - droppedBefore, 100u);
         {
             std::lock_guard<std::mutex> lock(gate.mutex);
