@@ -1,15 +1,6 @@
 #include "MediaCore/Decoders.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/frame.h>
-#include <libavutil/mem.h>
-#include <libavutil/opt.h>
-#include <libavutil/pixdesc.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "MediaLibs/MediaLibs.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,19 +14,19 @@ bool OpenContext(AVCodecContext*& ctx, const AVCodec* codec, const AVCodecParame
 {
     if (!codec)
         return false;
-    ctx = avcodec_alloc_context3(codec);
+    ctx = MediaLibs::avcodec_alloc_context3(codec);
     if (!ctx)
         return false;
-    if (parameters && avcodec_parameters_to_context(ctx, parameters) < 0) {
-        avcodec_free_context(&ctx);
+    if (parameters && MediaLibs::avcodec_parameters_to_context(ctx, parameters) < 0) {
+        MediaLibs::avcodec_free_context(&ctx);
         return false;
     }
     // One thread each: many small streams run side by side, and frame
     // threads would hold pictures back.
     ctx->thread_count = 1;
     ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
-    if (avcodec_open2(ctx, codec, nullptr) < 0) {
-        avcodec_free_context(&ctx);
+    if (MediaLibs::avcodec_open2(ctx, codec, nullptr) < 0) {
+        MediaLibs::avcodec_free_context(&ctx);
         return false;
     }
     return true;
@@ -49,22 +40,23 @@ int ConverterLine(int width) { return (4 * (width + 16) + 63) & ~63; }
 QImage ConverterImage(QSize size)
 {
     const int bytesPerLine = ConverterLine(size.width());
-    void* pixels = av_malloc(static_cast<size_t>(bytesPerLine) * (size.height() + 1));
+    void* pixels = MediaLibs::av_malloc(static_cast<size_t>(bytesPerLine) * (size.height() + 1));
     if (!pixels)
         return QImage();
-    return QImage(static_cast<uchar*>(pixels), size.width(), size.height(), bytesPerLine, QImage::Format_RGB32, av_free,
-                  pixels);
+    return QImage(
+        static_cast<uchar*>(pixels), size.width(), size.height(), bytesPerLine, QImage::Format_RGB32,
+        [](void* p) { MediaLibs::av_free(p); }, pixels);
 }
 
 } // namespace
 
 CVideoFrame::CVideoFrame(const AVFrame* frame)
 {
-    AVFrame* ref = frame ? av_frame_clone(frame) : nullptr;
+    AVFrame* ref = frame ? MediaLibs::av_frame_clone(frame) : nullptr;
     if (ref)
         m_frame.reset(ref, [](const AVFrame* f) {
             AVFrame* owned = const_cast<AVFrame*>(f);
-            av_frame_free(&owned);
+            MediaLibs::av_frame_free(&owned);
         });
 }
 
@@ -78,7 +70,7 @@ QImage CVideoFrame::ToImage() const
     return scaler.Scale(*this);
 }
 
-CFrameScaler::~CFrameScaler() { sws_freeContext(m_sws); }
+CFrameScaler::~CFrameScaler() { MediaLibs::sws_freeContext(m_sws); }
 
 QImage CFrameScaler::Scale(const CVideoFrame& frame, QSize size, const QRectF& region)
 {
@@ -99,7 +91,7 @@ struct Planes
 // A format the converter takes: no palette, bit stream or hardware frames.
 const AVPixFmtDescriptor* ConvertibleFormat(const AVFrame* frame)
 {
-    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+    const AVPixFmtDescriptor* format = MediaLibs::av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
     if (!format || (format->flags & (AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL)))
         return nullptr;
     return format;
@@ -204,8 +196,9 @@ QImage CFrameScaler::Scale(const AVFrame* frame, QSize size, const QRectF& regio
         PickNearest(format, size, planes, m_picked, m_columns);
         outRows = planes.height;
     }
-    m_sws = sws_getCachedContext(m_sws, planes.width, planes.height, static_cast<AVPixelFormat>(frame->format),
-                                 size.width(), outRows, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+    m_sws =
+        MediaLibs::sws_getCachedContext(m_sws, planes.width, planes.height, static_cast<AVPixelFormat>(frame->format),
+                                        size.width(), outRows, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
     if (!m_sws)
         return QImage();
     // The last picture's pixels again when nobody holds it any more (the
@@ -218,7 +211,7 @@ QImage CFrameScaler::Scale(const AVFrame* frame, QSize size, const QRectF& regio
         return QImage();
     uint8_t* dst[4] = {m_image.bits(), nullptr, nullptr, nullptr};
     int dstStride[4] = {static_cast<int>(m_image.bytesPerLine()), 0, 0, 0};
-    sws_scale(m_sws, planes.data, planes.strides, 0, planes.height, dst, dstStride);
+    MediaLibs::sws_scale(m_sws, planes.data, planes.strides, 0, planes.height, dst, dstStride);
     return m_image;
 }
 
@@ -229,19 +222,19 @@ bool CVideoDecoder::OpenH264() { return Open(nullptr); }
 bool CVideoDecoder::Open(const AVCodecParameters* parameters)
 {
     Close();
-    const AVCodec* codec = avcodec_find_decoder(parameters ? parameters->codec_id : AV_CODEC_ID_H264);
+    const AVCodec* codec = MediaLibs::avcodec_find_decoder(parameters ? parameters->codec_id : AV_CODEC_ID_H264);
     if (!codec || codec->type != AVMEDIA_TYPE_VIDEO || !OpenContext(m_ctx, codec, parameters))
         return false;
-    m_frame = av_frame_alloc();
-    m_packet = av_packet_alloc();
+    m_frame = MediaLibs::av_frame_alloc();
+    m_packet = MediaLibs::av_packet_alloc();
     return true;
 }
 
 void CVideoDecoder::Close()
 {
-    av_packet_free(&m_packet);
-    av_frame_free(&m_frame);
-    avcodec_free_context(&m_ctx);
+    MediaLibs::av_packet_free(&m_packet);
+    MediaLibs::av_frame_free(&m_frame);
+    MediaLibs::avcodec_free_context(&m_ctx);
 }
 
 void CVideoDecoder::SkipBFrames(bool skip)
@@ -254,13 +247,13 @@ bool CVideoDecoder::Send(const uint8_t* data, int size, int64_t pts)
 {
     if (!m_ctx || !data || size <= 0)
         return false;
-    if (av_new_packet(m_packet, size) < 0)
+    if (MediaLibs::av_new_packet(m_packet, size) < 0)
         return false;
     std::copy(data, data + size, m_packet->data);
     m_packet->pts = pts;
     m_packet->dts = AV_NOPTS_VALUE;
-    const int sent = avcodec_send_packet(m_ctx, m_packet);
-    av_packet_unref(m_packet);
+    const int sent = MediaLibs::avcodec_send_packet(m_ctx, m_packet);
+    MediaLibs::av_packet_unref(m_packet);
     return sent >= 0;
 }
 
@@ -280,11 +273,11 @@ bool CVideoDecoder::DecodeFrames(const uint8_t* data, int size, int64_t pts,
     if (!m_ctx || !data || size <= 0)
         return false;
     const bool sent = Send(data, size, pts);
-    while (avcodec_receive_frame(m_ctx, m_frame) == 0) {
+    while (MediaLibs::avcodec_receive_frame(m_ctx, m_frame) == 0) {
         const int64_t stamp =
             m_frame->best_effort_timestamp != AV_NOPTS_VALUE ? m_frame->best_effort_timestamp : m_frame->pts;
         const CVideoFrame kept(m_frame);
-        av_frame_unref(m_frame);
+        MediaLibs::av_frame_unref(m_frame);
         if (!kept.IsNull() && kept.Width() > 0 && kept.Height() > 0 && frame)
             frame(kept, stamp);
     }
@@ -295,24 +288,24 @@ void CVideoDecoder::Flush(const std::function<void(const QImage&, int64_t)>& pic
 {
     if (!m_ctx)
         return;
-    avcodec_send_packet(m_ctx, nullptr);
+    MediaLibs::avcodec_send_packet(m_ctx, nullptr);
     Receive(picture);
-    avcodec_flush_buffers(m_ctx);
+    MediaLibs::avcodec_flush_buffers(m_ctx);
 }
 
 void CVideoDecoder::Reset()
 {
     if (m_ctx)
-        avcodec_flush_buffers(m_ctx);
+        MediaLibs::avcodec_flush_buffers(m_ctx);
 }
 
 void CVideoDecoder::Receive(const std::function<void(const QImage&, int64_t)>& picture)
 {
-    while (avcodec_receive_frame(m_ctx, m_frame) == 0) {
+    while (MediaLibs::avcodec_receive_frame(m_ctx, m_frame) == 0) {
         const int64_t pts =
             m_frame->best_effort_timestamp != AV_NOPTS_VALUE ? m_frame->best_effort_timestamp : m_frame->pts;
         QImage image = m_scaler.Scale(m_frame);
-        av_frame_unref(m_frame);
+        MediaLibs::av_frame_unref(m_frame);
         if (!image.isNull() && picture)
             picture(image, pts);
     }
@@ -325,20 +318,20 @@ bool CAudioDecoder::OpenAdts() { return Open(nullptr); }
 bool CAudioDecoder::Open(const AVCodecParameters* parameters)
 {
     Close();
-    const AVCodec* codec = avcodec_find_decoder(parameters ? parameters->codec_id : AV_CODEC_ID_AAC);
+    const AVCodec* codec = MediaLibs::avcodec_find_decoder(parameters ? parameters->codec_id : AV_CODEC_ID_AAC);
     if (!codec || codec->type != AVMEDIA_TYPE_AUDIO || !OpenContext(m_ctx, codec, parameters))
         return false;
-    m_frame = av_frame_alloc();
-    m_packet = av_packet_alloc();
+    m_frame = MediaLibs::av_frame_alloc();
+    m_packet = MediaLibs::av_packet_alloc();
     return true;
 }
 
 void CAudioDecoder::Close()
 {
-    av_packet_free(&m_packet);
-    av_frame_free(&m_frame);
-    avcodec_free_context(&m_ctx);
-    swr_free(&m_swr);
+    MediaLibs::av_packet_free(&m_packet);
+    MediaLibs::av_frame_free(&m_frame);
+    MediaLibs::avcodec_free_context(&m_ctx);
+    MediaLibs::swr_free(&m_swr);
 }
 
 bool CAudioDecoder::Decode(const uint8_t* data, int size,
@@ -346,32 +339,33 @@ bool CAudioDecoder::Decode(const uint8_t* data, int size,
 {
     if (!m_ctx || !data || size <= 0)
         return false;
-    if (av_new_packet(m_packet, size) < 0)
+    if (MediaLibs::av_new_packet(m_packet, size) < 0)
         return false;
     std::copy(data, data + size, m_packet->data);
-    const int sent = avcodec_send_packet(m_ctx, m_packet);
-    av_packet_unref(m_packet);
-    while (avcodec_receive_frame(m_ctx, m_frame) == 0) {
+    const int sent = MediaLibs::avcodec_send_packet(m_ctx, m_packet);
+    MediaLibs::av_packet_unref(m_packet);
+    while (MediaLibs::avcodec_receive_frame(m_ctx, m_frame) == 0) {
         const int channels = m_frame->ch_layout.nb_channels > 0 ? m_frame->ch_layout.nb_channels : 1;
         if (!m_swr) {
             AVChannelLayout out{};
-            av_channel_layout_default(&out, channels);
-            if (swr_alloc_set_opts2(&m_swr, &out, AV_SAMPLE_FMT_S16, m_frame->sample_rate, &m_frame->ch_layout,
-                                    static_cast<AVSampleFormat>(m_frame->format), m_frame->sample_rate, 0,
-                                    nullptr) < 0 ||
-                swr_init(m_swr) < 0) {
-                swr_free(&m_swr);
-                av_frame_unref(m_frame);
+            MediaLibs::av_channel_layout_default(&out, channels);
+            if (MediaLibs::swr_alloc_set_opts2(&m_swr, &out, AV_SAMPLE_FMT_S16, m_frame->sample_rate,
+                                               &m_frame->ch_layout, static_cast<AVSampleFormat>(m_frame->format),
+                                               m_frame->sample_rate, 0, nullptr) < 0 ||
+                MediaLibs::swr_init(m_swr) < 0) {
+                MediaLibs::swr_free(&m_swr);
+                MediaLibs::av_frame_unref(m_frame);
                 return false;
             }
         }
         m_out.resize(static_cast<size_t>(m_frame->nb_samples + 64) * channels);
         uint8_t* out[1] = {reinterpret_cast<uint8_t*>(m_out.data())};
-        const int frames = swr_convert(m_swr, out, m_frame->nb_samples + 64,
-                                       const_cast<const uint8_t**>(m_frame->extended_data), m_frame->nb_samples);
+        const int frames =
+            MediaLibs::swr_convert(m_swr, out, m_frame->nb_samples + 64,
+                                   const_cast<const uint8_t**>(m_frame->extended_data), m_frame->nb_samples);
         if (frames > 0 && sound)
             sound(m_out.data(), frames, m_frame->sample_rate, channels);
-        av_frame_unref(m_frame);
+        MediaLibs::av_frame_unref(m_frame);
     }
     return sent >= 0;
 }

@@ -3,10 +3,7 @@
 #include "MediaCore/MediaError.h"
 #include "MediaCore/Mp4Writer.h"
 
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/dict.h>
-}
+#include "MediaLibs/MediaLibs.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,7 +30,7 @@ bool OpenRegularFile(AVFormatContext** ic, const std::string& path)
     bool opened = false;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         const std::string checked = "file:/proc/self/fd/" + std::to_string(fd);
-        opened = avformat_open_input(ic, checked.c_str(), nullptr, nullptr) >= 0;
+        opened = MediaLibs::avformat_open_input(ic, checked.c_str(), nullptr, nullptr) >= 0;
         if (!opened)
             *ic = nullptr;
     }
@@ -49,12 +46,12 @@ bool CMediaFile::OpenInput(const std::string& path)
 {
     if (!OpenRegularFile(&m_ic, path))
         return false;
-    if (avformat_find_stream_info(m_ic, nullptr) < 0) {
+    if (MediaLibs::avformat_find_stream_info(m_ic, nullptr) < 0) {
         CloseInput();
         return false;
     }
-    m_videoIndex = av_find_best_stream(m_ic, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    m_audioIndex = av_find_best_stream(m_ic, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    m_videoIndex = MediaLibs::av_find_best_stream(m_ic, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    m_audioIndex = MediaLibs::av_find_best_stream(m_ic, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (m_videoIndex < 0 || m_ic->streams[m_videoIndex]->codecpar->codec_id != AV_CODEC_ID_H264 ||
         m_ic->streams[m_videoIndex]->codecpar->width <= 0) {
         CloseInput();
@@ -70,7 +67,7 @@ bool CMediaFile::OpenInput(const std::string& path)
 void CMediaFile::CloseInput()
 {
     if (m_ic)
-        avformat_close_input(&m_ic);
+        MediaLibs::avformat_close_input(&m_ic);
     m_videoIndex = m_audioIndex = -1;
 }
 
@@ -83,13 +80,13 @@ bool CMediaFile::Open(const std::string& path)
         return Fail(kErrOpenFile);
     const AVStream* video = m_ic->streams[m_videoIndex];
     if (video->duration != AV_NOPTS_VALUE && video->duration > 0)
-        m_durationMs = av_rescale_q(video->duration, video->time_base, AVRational{1, 1000});
+        m_durationMs = MediaLibs::av_rescale_q(video->duration, video->time_base, AVRational{1, 1000});
     else if (m_ic->duration != AV_NOPTS_VALUE && m_ic->duration > 0)
         m_durationMs = m_ic->duration / 1000;
-    m_packet = av_packet_alloc();
+    m_packet = MediaLibs::av_packet_alloc();
     m_path = path;
     m_beginTime = -1;
-    if (const AVDictionaryEntry* e = av_dict_get(m_ic->metadata, "comment", nullptr, 0))
+    if (const AVDictionaryEntry* e = MediaLibs::av_dict_get(m_ic->metadata, "comment", nullptr, 0))
         m_beginTime = BeginTimeFromComment(e->value);
     if (m_beginTime < 0) {
         struct stat st
@@ -109,7 +106,7 @@ bool CMediaFile::Open(const MediaSource& source)
         return Fail(kErrParameter);
     m_pieces = source.pieces;
     m_beginTime = pieces.beginTime;
-    m_packet = av_packet_alloc();
+    m_packet = MediaLibs::av_packet_alloc();
     const bool opened = PieceCount() > 0 ? OpenPiece(0) : Fail(kErrOpenFile); // OpenPiece sets the error
     if (!opened)
         Close();
@@ -136,7 +133,7 @@ bool CMediaFile::OpenPiece(int64_t piece)
 
 void CMediaFile::Close()
 {
-    av_packet_free(&m_packet);
+    MediaLibs::av_packet_free(&m_packet);
     CloseInput();
     m_pieces.reset();
     m_piece = -1;
@@ -172,10 +169,10 @@ bool CMediaFile::Read(MediaPacket& packet)
 
 bool CMediaFile::ReadInput(MediaPacket& packet)
 {
-    while (av_read_frame(m_ic, m_packet) >= 0) {
+    while (MediaLibs::av_read_frame(m_ic, m_packet) >= 0) {
         const int index = m_packet->stream_index;
         if (index != m_videoIndex && index != m_audioIndex) {
-            av_packet_unref(m_packet);
+            MediaLibs::av_packet_unref(m_packet);
             continue;
         }
         const AVStream* stream = m_ic->streams[index];
@@ -183,11 +180,12 @@ bool CMediaFile::ReadInput(MediaPacket& packet)
         const int64_t ts = m_packet->pts != AV_NOPTS_VALUE ? m_packet->pts : m_packet->dts;
         packet.video = index == m_videoIndex;
         packet.key = (m_packet->flags & AV_PKT_FLAG_KEY) != 0;
-        packet.ptsMs = ts == AV_NOPTS_VALUE ? 0 : av_rescale_q(ts - start, stream->time_base, AVRational{1, 1000});
+        packet.ptsMs =
+            ts == AV_NOPTS_VALUE ? 0 : MediaLibs::av_rescale_q(ts - start, stream->time_base, AVRational{1, 1000});
         if (m_pieces)
             packet.ptsMs += m_piece * m_pieces->pieceMs;
         packet.data.assign(m_packet->data, m_packet->data + m_packet->size);
-        av_packet_unref(m_packet);
+        MediaLibs::av_packet_unref(m_packet);
         return true;
     }
     return false;
@@ -204,8 +202,8 @@ bool CMediaFile::Seek(int64_t ms)
     if (!m_ic)
         return false;
     const AVStream* video = m_ic->streams[m_videoIndex];
-    const int64_t ts = m_startPts + av_rescale_q(ms < 0 ? 0 : ms, AVRational{1, 1000}, video->time_base);
-    return av_seek_frame(m_ic, m_videoIndex, ts, AVSEEK_FLAG_BACKWARD) >= 0;
+    const int64_t ts = m_startPts + MediaLibs::av_rescale_q(ms < 0 ? 0 : ms, AVRational{1, 1000}, video->time_base);
+    return MediaLibs::av_seek_frame(m_ic, m_videoIndex, ts, AVSEEK_FLAG_BACKWARD) >= 0;
 }
 
 const std::vector<int64_t>& CMediaFile::KeyFrames()
@@ -225,17 +223,17 @@ const std::vector<int64_t>& CMediaFile::KeyFrames()
     AVFormatContext* ic = nullptr;
     if (!OpenRegularFile(&ic, m_path))
         return m_keyFrames;
-    AVPacket* p = av_packet_alloc();
+    AVPacket* p = MediaLibs::av_packet_alloc();
     const AVStream* video = ic->nb_streams > static_cast<unsigned>(m_videoIndex) ? ic->streams[m_videoIndex] : nullptr;
-    while (video && p && av_read_frame(ic, p) >= 0) {
+    while (video && p && MediaLibs::av_read_frame(ic, p) >= 0) {
         if (p->stream_index == m_videoIndex && (p->flags & AV_PKT_FLAG_KEY)) {
             const int64_t ts = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
-            m_keyFrames.push_back(av_rescale_q(ts - m_startPts, video->time_base, AVRational{1, 1000}));
+            m_keyFrames.push_back(MediaLibs::av_rescale_q(ts - m_startPts, video->time_base, AVRational{1, 1000}));
         }
-        av_packet_unref(p);
+        MediaLibs::av_packet_unref(p);
     }
-    av_packet_free(&p);
-    avformat_close_input(&ic);
+    MediaLibs::av_packet_free(&p);
+    MediaLibs::avformat_close_input(&ic);
     return m_keyFrames;
 }
 

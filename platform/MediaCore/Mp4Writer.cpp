@@ -3,11 +3,7 @@
 #include "Base/TimeUtil.h"
 #include "MediaCore/MediaError.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/dict.h>
-}
+#include "MediaLibs/MediaLibs.h"
 
 #include <cerrno>
 #include <cstring>
@@ -81,7 +77,7 @@ int ErrorOf(int averror)
 
 bool SetExtradata(AVCodecParameters* par, const std::vector<uint8_t>& data)
 {
-    par->extradata = static_cast<uint8_t*>(av_mallocz(data.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    par->extradata = static_cast<uint8_t*>(MediaLibs::av_mallocz(data.size() + AV_INPUT_BUFFER_PADDING_SIZE));
     if (!par->extradata)
         return false;
     std::memcpy(par->extradata, data.data(), data.size());
@@ -142,41 +138,41 @@ void CMp4Writer::SetFailed(int code)
 
 bool CMp4Writer::Start(const AVCodecParameters* video, const AVCodecParameters* audio)
 {
-    if (avformat_alloc_output_context2(&m_oc, nullptr, "mp4", m_path.c_str()) < 0 || !m_oc) {
+    if (MediaLibs::avformat_alloc_output_context2(&m_oc, nullptr, "mp4", m_path.c_str()) < 0 || !m_oc) {
         m_oc = nullptr;
         SetFailed(kErrWriteFile);
         return false;
     }
-    m_packet = av_packet_alloc();
-    m_video = avformat_new_stream(m_oc, nullptr);
-    if (!m_packet || !m_video || avcodec_parameters_copy(m_video->codecpar, video) < 0) {
+    m_packet = MediaLibs::av_packet_alloc();
+    m_video = MediaLibs::avformat_new_stream(m_oc, nullptr);
+    if (!m_packet || !m_video || MediaLibs::avcodec_parameters_copy(m_video->codecpar, video) < 0) {
         SetFailed(kErrWriteFile);
         return false;
     }
     m_video->codecpar->codec_tag = 0;
     m_video->time_base = AVRational{1, 1000};
     if (audio) {
-        m_audio = avformat_new_stream(m_oc, nullptr);
-        if (!m_audio || avcodec_parameters_copy(m_audio->codecpar, audio) < 0) {
+        m_audio = MediaLibs::avformat_new_stream(m_oc, nullptr);
+        if (!m_audio || MediaLibs::avcodec_parameters_copy(m_audio->codecpar, audio) < 0) {
             SetFailed(kErrWriteFile);
             return false;
         }
         m_audio->codecpar->codec_tag = 0;
         m_audio->time_base = AVRational{1, m_audio->codecpar->sample_rate > 0 ? m_audio->codecpar->sample_rate : 1000};
     }
-    av_dict_set(&m_oc->metadata, "comment",
-                (std::string(kCommentPrefix) + Base::TimeUtil::TimeT2StrDatetime(m_beginTime)).c_str(), 0);
+    MediaLibs::av_dict_set(&m_oc->metadata, "comment",
+                           (std::string(kCommentPrefix) + Base::TimeUtil::TimeT2StrDatetime(m_beginTime)).c_str(), 0);
     m_oc->flags |= AVFMT_FLAG_FLUSH_PACKETS; // each fragment reaches the disk as it is made
-    const int opened = avio_open(&m_oc->pb, m_path.c_str(), AVIO_FLAG_WRITE);
+    const int opened = MediaLibs::avio_open(&m_oc->pb, m_path.c_str(), AVIO_FLAG_WRITE);
     if (opened < 0) {
         m_oc->pb = nullptr;
         SetFailed(ErrorOf(opened));
         return false;
     }
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
-    const int written = avformat_write_header(m_oc, &options);
-    av_dict_free(&options);
+    MediaLibs::av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+    const int written = MediaLibs::avformat_write_header(m_oc, &options);
+    MediaLibs::av_dict_free(&options);
     if (written < 0) {
         SetFailed(ErrorOf(written));
         return false;
@@ -186,7 +182,7 @@ bool CMp4Writer::Start(const AVCodecParameters* video, const AVCodecParameters* 
 
 bool CMp4Writer::StartLive()
 {
-    AVCodecParameters* video = avcodec_parameters_alloc();
+    AVCodecParameters* video = MediaLibs::avcodec_parameters_alloc();
     AVCodecParameters* audio = nullptr;
     bool ok = video != nullptr;
     if (ok) {
@@ -197,7 +193,7 @@ bool CMp4Writer::StartLive()
         ok = SetExtradata(video, m_parameterSets);
     }
     if (ok && !m_audioConfig.empty()) {
-        audio = avcodec_parameters_alloc();
+        audio = MediaLibs::avcodec_parameters_alloc();
         ok = audio != nullptr;
         if (ok) {
             const int frequency = ((m_audioConfig[0] & 7) << 1) | (m_audioConfig[1] >> 7);
@@ -205,14 +201,14 @@ bool CMp4Writer::StartLive()
             audio->codec_type = AVMEDIA_TYPE_AUDIO;
             audio->codec_id = AV_CODEC_ID_AAC;
             audio->sample_rate = frequency < 13 ? kRates[frequency] : 16000;
-            av_channel_layout_default(&audio->ch_layout, channels > 0 ? channels : 1);
+            MediaLibs::av_channel_layout_default(&audio->ch_layout, channels > 0 ? channels : 1);
             audio->frame_size = 1024;
             ok = SetExtradata(audio, m_audioConfig);
         }
     }
     ok = ok && Start(video, audio);
-    avcodec_parameters_free(&video);
-    avcodec_parameters_free(&audio);
+    MediaLibs::avcodec_parameters_free(&video);
+    MediaLibs::avcodec_parameters_free(&audio);
     if (!ok)
         SetFailed(kErrWriteFile);
     return ok;
@@ -283,25 +279,25 @@ bool CMp4Writer::Put(bool video, const uint8_t* data, int size, bool key, int64_
     if (m_firstPts < 0)
         m_firstPts = ptsMs;
     AVStream* stream = video ? m_video : m_audio;
-    int64_t ts = av_rescale_q(ptsMs - m_firstPts, AVRational{1, 1000}, stream->time_base);
+    int64_t ts = MediaLibs::av_rescale_q(ptsMs - m_firstPts, AVRational{1, 1000}, stream->time_base);
     if (ts < 0)
         return true; // before the file's start
     int64_t& last = video ? m_lastVideoDts : m_lastAudioDts;
     if (ts <= last)
         ts = last + 1; // times must rise within a track
     last = ts;
-    if (av_new_packet(m_packet, size) < 0) {
+    if (MediaLibs::av_new_packet(m_packet, size) < 0) {
         SetFailed(kErrWriteFile);
         return false;
     }
     std::memcpy(m_packet->data, data, static_cast<size_t>(size));
     m_packet->pts = m_packet->dts = ts;
-    m_packet->duration = video ? av_rescale_q(40, AVRational{1, 1000}, stream->time_base) : 1024;
+    m_packet->duration = video ? MediaLibs::av_rescale_q(40, AVRational{1, 1000}, stream->time_base) : 1024;
     m_packet->stream_index = stream->index;
     if (key)
         m_packet->flags |= AV_PKT_FLAG_KEY;
-    const int written = av_write_frame(m_oc, m_packet);
-    av_packet_unref(m_packet);
+    const int written = MediaLibs::av_write_frame(m_oc, m_packet);
+    MediaLibs::av_packet_unref(m_packet);
     if (written < 0) {
         SetFailed(ErrorOf(written));
         return false;
@@ -321,14 +317,14 @@ bool CMp4Writer::Close()
     if (m_oc) {
         if (m_oc->pb) {
             // Header written: end the last fragment.
-            if (!m_failed && av_write_trailer(m_oc) < 0)
+            if (!m_failed && MediaLibs::av_write_trailer(m_oc) < 0)
                 ok = false;
-            avio_closep(&m_oc->pb);
+            MediaLibs::avio_closep(&m_oc->pb);
         }
-        avformat_free_context(m_oc);
+        MediaLibs::avformat_free_context(m_oc);
         m_oc = nullptr;
     }
-    av_packet_free(&m_packet);
+    MediaLibs::av_packet_free(&m_packet);
     m_video = m_audio = nullptr;
     m_held.clear();
     m_parameterSets.clear();

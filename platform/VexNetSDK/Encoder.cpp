@@ -1,11 +1,7 @@
 // H.264 and AAC encoding of the simulated channels through libavcodec.
 #include "Media.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
+#include "MediaLibs/MediaLibs.h"
 
 #include <cmath>
 #include <mutex>
@@ -15,10 +11,10 @@ namespace detail {
 
 VideoEncoder::~VideoEncoder()
 {
-    sws_freeContext(m_sws);
-    av_packet_free(&m_packet);
-    av_frame_free(&m_frame);
-    avcodec_free_context(&m_ctx);
+    MediaLibs::sws_freeContext(m_sws);
+    MediaLibs::av_packet_free(&m_packet);
+    MediaLibs::av_frame_free(&m_frame);
+    MediaLibs::avcodec_free_context(&m_ctx);
 }
 
 // A codec context with a frame and a packet; false when any is missing.
@@ -26,18 +22,18 @@ static bool Allocate(const AVCodec* codec, AVCodecContext*& ctx, AVFrame*& frame
 {
     // The encoders' statistics would fill the program's error output.
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+    std::call_once(once, [] { MediaLibs::av_log_set_level(AV_LOG_ERROR); });
     if (!codec)
         return false;
-    ctx = avcodec_alloc_context3(codec);
-    frame = av_frame_alloc();
-    packet = av_packet_alloc();
+    ctx = MediaLibs::avcodec_alloc_context3(codec);
+    frame = MediaLibs::av_frame_alloc();
+    packet = MediaLibs::av_packet_alloc();
     return ctx && frame && packet;
 }
 
 bool VideoEncoder::Open(int width, int height, bool globalHeader)
 {
-    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    const AVCodec* codec = MediaLibs::avcodec_find_encoder_by_name("libx264");
     if (width <= 0 || height <= 0 || width % 2 || height % 2 || !Allocate(codec, m_ctx, m_frame, m_packet))
         return false;
     m_ctx->width = width;
@@ -50,38 +46,38 @@ bool VideoEncoder::Open(int width, int height, bool globalHeader)
     m_ctx->thread_count = 1; // one stream, one thread: many streams share the cores
     if (globalHeader)
         m_ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    av_opt_set(m_ctx->priv_data, "preset", "ultrafast", 0);
-    av_opt_set(m_ctx->priv_data, "tune", "zerolatency", 0);
-    av_opt_set(m_ctx->priv_data, "crf", "26", 0);
-    if (avcodec_open2(m_ctx, codec, nullptr) < 0)
+    MediaLibs::av_opt_set(m_ctx->priv_data, "preset", "ultrafast", 0);
+    MediaLibs::av_opt_set(m_ctx->priv_data, "tune", "zerolatency", 0);
+    MediaLibs::av_opt_set(m_ctx->priv_data, "crf", "26", 0);
+    if (MediaLibs::avcodec_open2(m_ctx, codec, nullptr) < 0)
         return false;
     m_frame->format = AV_PIX_FMT_YUV420P;
     m_frame->width = width;
     m_frame->height = height;
-    if (av_frame_get_buffer(m_frame, 0) < 0)
+    if (MediaLibs::av_frame_get_buffer(m_frame, 0) < 0)
         return false;
-    m_sws = sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr,
-                           nullptr, nullptr);
+    m_sws = MediaLibs::sws_getContext(width, height, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV420P, SWS_POINT,
+                                      nullptr, nullptr, nullptr);
     return m_sws != nullptr;
 }
 
 bool VideoEncoder::Encode(const QImage& picture, int64_t frameIndex, bool keyFrame, const Sink& sink)
 {
-    if (!m_ctx || av_frame_make_writable(m_frame) < 0)
+    if (!m_ctx || MediaLibs::av_frame_make_writable(m_frame) < 0)
         return false;
     const uint8_t* src[1] = {picture.constBits()};
     const int srcStride[1] = {static_cast<int>(picture.bytesPerLine())};
-    sws_scale(m_sws, src, srcStride, 0, picture.height(), m_frame->data, m_frame->linesize);
+    MediaLibs::sws_scale(m_sws, src, srcStride, 0, picture.height(), m_frame->data, m_frame->linesize);
     m_frame->pts = frameIndex;
     m_frame->pict_type = keyFrame ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
-    if (avcodec_send_frame(m_ctx, m_frame) < 0)
+    if (MediaLibs::avcodec_send_frame(m_ctx, m_frame) < 0)
         return false;
     return Drain(sink);
 }
 
 bool VideoEncoder::Flush(const Sink& sink)
 {
-    if (!m_ctx || avcodec_send_frame(m_ctx, nullptr) < 0)
+    if (!m_ctx || MediaLibs::avcodec_send_frame(m_ctx, nullptr) < 0)
         return false;
     return Drain(sink);
 }
@@ -89,13 +85,13 @@ bool VideoEncoder::Flush(const Sink& sink)
 bool VideoEncoder::Drain(const Sink& sink)
 {
     while (true) {
-        const int r = avcodec_receive_packet(m_ctx, m_packet);
+        const int r = MediaLibs::avcodec_receive_packet(m_ctx, m_packet);
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
             return true;
         if (r < 0)
             return false;
         sink(*m_packet);
-        av_packet_unref(m_packet);
+        MediaLibs::av_packet_unref(m_packet);
     }
 }
 
@@ -131,24 +127,24 @@ std::vector<std::vector<uint8_t>> EncodeToneLoop()
     AVCodecContext* ctx = nullptr;
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
-    bool ok = Allocate(avcodec_find_encoder(AV_CODEC_ID_AAC), ctx, frame, packet);
+    bool ok = Allocate(MediaLibs::avcodec_find_encoder(AV_CODEC_ID_AAC), ctx, frame, packet);
     if (ok) {
         ctx->sample_fmt = AV_SAMPLE_FMT_FLTP;
         ctx->sample_rate = kSampleRate;
-        av_channel_layout_default(&ctx->ch_layout, 1);
+        MediaLibs::av_channel_layout_default(&ctx->ch_layout, 1);
         ctx->bit_rate = 32000;
         ctx->time_base = AVRational{1, kSampleRate};
-        ok = avcodec_open2(ctx, ctx->codec, nullptr) >= 0 && ctx->frame_size == kToneFrame;
+        ok = MediaLibs::avcodec_open2(ctx, ctx->codec, nullptr) >= 0 && ctx->frame_size == kToneFrame;
     }
     if (ok) {
         frame->format = AV_SAMPLE_FMT_FLTP;
         frame->nb_samples = kToneFrame;
         frame->sample_rate = kSampleRate;
-        av_channel_layout_copy(&frame->ch_layout, &ctx->ch_layout);
-        ok = av_frame_get_buffer(frame, 0) >= 0;
+        MediaLibs::av_channel_layout_copy(&frame->ch_layout, &ctx->ch_layout);
+        ok = MediaLibs::av_frame_get_buffer(frame, 0) >= 0;
     }
     for (int64_t samples = 0; ok && packets.size() < 2u * kLoopPackets; samples += kToneFrame) {
-        ok = av_frame_make_writable(frame) >= 0;
+        ok = MediaLibs::av_frame_make_writable(frame) >= 0;
         auto* out = reinterpret_cast<float*>(frame->data[0]);
         for (int i = 0; ok && i < kToneFrame; ++i) {
             // 440 Hz, beeping half of every second.
@@ -157,18 +153,18 @@ std::vector<std::vector<uint8_t>> EncodeToneLoop()
             out[i] = on ? 0.2f * static_cast<float>(std::sin(2 * 3.14159265358979 * 440.0 * k / kSampleRate)) : 0.0f;
         }
         frame->pts = samples;
-        ok = ok && avcodec_send_frame(ctx, frame) >= 0;
-        while (ok && avcodec_receive_packet(ctx, packet) == 0) {
+        ok = ok && MediaLibs::avcodec_send_frame(ctx, frame) >= 0;
+        while (ok && MediaLibs::avcodec_receive_packet(ctx, packet) == 0) {
             std::vector<uint8_t> adts(7 + static_cast<size_t>(packet->size));
             AdtsHeader(adts.data(), static_cast<size_t>(packet->size));
             std::copy(packet->data, packet->data + packet->size, adts.begin() + 7);
             packets.push_back(std::move(adts));
-            av_packet_unref(packet);
+            MediaLibs::av_packet_unref(packet);
         }
     }
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&ctx);
+    MediaLibs::av_packet_free(&packet);
+    MediaLibs::av_frame_free(&frame);
+    MediaLibs::avcodec_free_context(&ctx);
     if (!ok || packets.size() < 2u * kLoopPackets)
         return {};
     return std::vector<std::vector<uint8_t>>(packets.end() - kLoopPackets, packets.end());

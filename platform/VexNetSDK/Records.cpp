@@ -6,11 +6,7 @@
 #include "Base/TimeUtil.h"
 #include "zut/zut.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/dict.h>
-}
+#include "MediaLibs/MediaLibs.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -231,7 +227,7 @@ constexpr int64_t kToneFrameMs = 1024 * 1000 / kToneRate; // 64 ms a packet
 // The tone's track: AAC-LC at 16 kHz, mono, as the live streams carry it.
 AVStream* AddToneStream(AVFormatContext* oc)
 {
-    AVStream* stream = avformat_new_stream(oc, nullptr);
+    AVStream* stream = MediaLibs::avformat_new_stream(oc, nullptr);
     if (!stream)
         return nullptr;
     AVCodecParameters* par = stream->codecpar;
@@ -239,9 +235,9 @@ AVStream* AddToneStream(AVFormatContext* oc)
     par->codec_id = AV_CODEC_ID_AAC;
     par->sample_rate = kToneRate;
     par->frame_size = 1024;
-    av_channel_layout_default(&par->ch_layout, 1);
+    MediaLibs::av_channel_layout_default(&par->ch_layout, 1);
     static const uint8_t config[] = {0x14, 0x08}; // AudioSpecificConfig: AAC-LC, 16 kHz, mono
-    par->extradata = static_cast<uint8_t*>(av_mallocz(sizeof(config) + AV_INPUT_BUFFER_PADDING_SIZE));
+    par->extradata = static_cast<uint8_t*>(MediaLibs::av_mallocz(sizeof(config) + AV_INPUT_BUFFER_PADDING_SIZE));
     if (!par->extradata)
         return nullptr;
     std::memcpy(par->extradata, config, sizeof(config));
@@ -255,14 +251,14 @@ AVStream* AddToneStream(AVFormatContext* oc)
 bool WriteMp4(const std::string& path, const ChannelSpec& spec, long long start, int64_t fromMs, int64_t toMs)
 {
     AVFormatContext* oc = nullptr;
-    if (avformat_alloc_output_context2(&oc, nullptr, "mp4", path.c_str()) < 0 || !oc)
+    if (MediaLibs::avformat_alloc_output_context2(&oc, nullptr, "mp4", path.c_str()) < 0 || !oc)
         return false;
     VideoEncoder encoder;
     ToneEncoder tone;
-    AVPacket* packet = av_packet_alloc();
+    AVPacket* packet = MediaLibs::av_packet_alloc();
     bool ok = packet && encoder.Open(spec.width, spec.height, true);
-    AVStream* stream = ok ? avformat_new_stream(oc, nullptr) : nullptr;
-    ok = ok && stream && avcodec_parameters_from_context(stream->codecpar, encoder.Context()) >= 0;
+    AVStream* stream = ok ? MediaLibs::avformat_new_stream(oc, nullptr) : nullptr;
+    ok = ok && stream && MediaLibs::avcodec_parameters_from_context(stream->codecpar, encoder.Context()) >= 0;
     AVStream* sound = nullptr;
     if (ok && spec.audio) {
         sound = tone.Open() ? AddToneStream(oc) : nullptr;
@@ -271,22 +267,22 @@ bool WriteMp4(const std::string& path, const ChannelSpec& spec, long long start,
     if (ok) {
         stream->time_base = AVRational{1, kFrameRate};
         const std::string created = Base::TimeUtil::TimeT2StrDatetime(start + fromMs / 1000);
-        av_dict_set(&oc->metadata, "comment", ("recorded " + created).c_str(), 0);
-        ok = avio_open(&oc->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0;
+        MediaLibs::av_dict_set(&oc->metadata, "comment", ("recorded " + created).c_str(), 0);
+        ok = MediaLibs::avio_open(&oc->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0;
     }
     const bool opened = ok;
-    ok = ok && avformat_write_header(oc, nullptr) >= 0;
+    ok = ok && MediaLibs::avformat_write_header(oc, nullptr) >= 0;
     bool written = ok;
     const auto sink = [&](const AVPacket& p) {
-        if (!written || av_packet_ref(packet, &p) < 0) {
+        if (!written || MediaLibs::av_packet_ref(packet, &p) < 0) {
             written = false;
             return;
         }
         packet->duration = 1; // one picture: without it the file's length ends a picture early
-        av_packet_rescale_ts(packet, AVRational{1, kFrameRate}, stream->time_base);
+        MediaLibs::av_packet_rescale_ts(packet, AVRational{1, kFrameRate}, stream->time_base);
         packet->stream_index = stream->index;
-        written = av_interleaved_write_frame(oc, packet) >= 0;
-        av_packet_unref(packet);
+        written = MediaLibs::av_interleaved_write_frame(oc, packet) >= 0;
+        MediaLibs::av_packet_unref(packet);
     };
     if (ok) {
         Painter painter(spec.width, spec.height);
@@ -303,7 +299,7 @@ bool WriteMp4(const std::string& path, const ChannelSpec& spec, long long start,
                                          return;
                                      const int64_t ptsMs = fileMs - fromMs;
                                      if (!written || static_cast<int>(adts.size()) <= header ||
-                                         av_new_packet(packet, static_cast<int>(adts.size()) - header) < 0) {
+                                         MediaLibs::av_new_packet(packet, static_cast<int>(adts.size()) - header) < 0) {
                                          written = false;
                                          return;
                                      }
@@ -312,17 +308,17 @@ bool WriteMp4(const std::string& path, const ChannelSpec& spec, long long start,
                                      packet->duration = 1024;
                                      packet->flags |= AV_PKT_FLAG_KEY;
                                      packet->stream_index = sound->index;
-                                     written = av_interleaved_write_frame(oc, packet) >= 0;
-                                     av_packet_unref(packet);
+                                     written = MediaLibs::av_interleaved_write_frame(oc, packet) >= 0;
+                                     MediaLibs::av_packet_unref(packet);
                                  });
         }
         written = written && encoder.Flush(sink);
-        ok = written && av_write_trailer(oc) >= 0;
+        ok = written && MediaLibs::av_write_trailer(oc) >= 0;
     }
     if (opened)
-        avio_closep(&oc->pb);
-    av_packet_free(&packet);
-    avformat_free_context(oc);
+        MediaLibs::avio_closep(&oc->pb);
+    MediaLibs::av_packet_free(&packet);
+    MediaLibs::avformat_free_context(oc);
     return ok;
 }
 

@@ -1,6 +1,8 @@
 // The client for the quick-quit test, started as the program's entry starts
 // it, quitting as soon as its main window is made: the quit is taken before
 // the window's first timers come due, so they come due during the shut-down.
+// It prints the media libraries its process maps then (none: they load at
+// the first picture).
 //   QuickQuitClient --prepare <program folder> [--large]   automatic login (and
 //                                                          1024 cameras in 256 groups)
 //   QuickQuitClient --run <program folder>
@@ -10,6 +12,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <set>
 #include <string>
 
 #include "bench/common/Installation.h"
@@ -30,9 +34,33 @@ int Prepare(int argc, char** argv, const char* dir, bool large)
     return testsupport::PrepareAutomaticLogin(argc, argv, dir, "quick", "Quick.Pass1");
 }
 
+// The media libraries the process maps, by file name.
+std::set<std::string> MappedMediaLibraries()
+{
+    std::set<std::string> mapped;
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        const std::size_t name = line.rfind('/');
+        if (name == std::string::npos)
+            continue;
+        const std::string file = line.substr(name + 1);
+        for (const char* library :
+             {"libavcodec.so", "libavformat.so", "libavutil.so", "libswscale.so", "libswresample.so"})
+            if (file.rfind(library, 0) == 0)
+                mapped.insert(file);
+    }
+    return mapped;
+}
+
 int Run(int argc, char** argv, const char* dir)
 {
     return testsupport::RunClient(argc, argv, dir, [](Orka6300::COrkaApplication& app, Orka6300::CMainWindow&) {
+        std::string mapped;
+        for (const std::string& file : MappedMediaLibraries())
+            mapped += " " + file;
+        std::printf("media libraries mapped at the main window:%s\n", mapped.empty() ? " none" : mapped.c_str());
+        std::fflush(stdout);
         QTimer::singleShot(0, &app, &QCoreApplication::quit);
     });
 }

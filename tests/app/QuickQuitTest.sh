@@ -3,7 +3,8 @@
 # automatic login, 1024 cameras): the window's first timers come due while
 # the shut-down waits for the stream server. The client must open nothing
 # then and exit promptly; a hang fails after a bounded wait. The start
-# warns of no meta type registered twice.
+# warns of no meta type registered twice, and maps none of the media
+# libraries (they load at the first picture).
 set -euo pipefail
 . "$(dirname "$0")/Display.sh"
 make_program
@@ -30,4 +31,6 @@ kelm | grep -qx 'UnintStreamServer Success.' || fail "the shut-down did not stop
 # A name our types travel under stands for one type: Qt warns when one is
 # registered for another.
 ! grep '^QMetaType::' "$work/client.out" || fail "a meta type name registered for two types"
+grep -qx 'media libraries mapped at the main window: none' "$work/client.out" ||
+  fail "the start mapped media libraries: $(grep 'media libraries mapped' "$work/client.out" || echo 'no report')"
 echo OK

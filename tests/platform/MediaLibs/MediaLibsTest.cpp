@@ -1,0 +1,97 @@
+// The media libraries load at their first use, not with the program; a
+// release before that loads nothing, and without them every call fails as
+// the library would.
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "MediaLibs/MediaLibs.h"
+
+namespace {
+
+// Whether the process maps a file whose name starts with `library`.
+bool Mapped(const std::string& library)
+{
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("/" + library) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST(MediaLibsTest, LoadedAtTheFirstUseNotBySomethingReleased)
+{
+    ASSERT_FALSE(MediaLibs::Loaded());
+    ASSERT_FALSE(Mapped("libavutil.so"));
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    AVCodecContext* context = nullptr;
+    MediaLibs::av_frame_free(&frame);
+    MediaLibs::av_packet_free(&packet);
+    MediaLibs::avcodec_free_context(&context);
+    MediaLibs::sws_freeContext(nullptr);
+    MediaLibs::av_free(nullptr);
+    EXPECT_FALSE(MediaLibs::Loaded());
+    EXPECT_FALSE(Mapped("libavutil.so"));
+    EXPECT_FALSE(Mapped("libavcodec.so"));
+
+    frame = MediaLibs::av_frame_alloc();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(MediaLibs::Loaded());
+    for (const char* library : {"libavutil.so", "libswresample.so", "libswscale.so", "libavcodec.so", "libavformat.so"})
+        EXPECT_TRUE(Mapped(library)) << library;
+    MediaLibs::av_frame_free(&frame);
+    EXPECT_EQ(frame, nullptr);
+    const AVCodec* h264 = MediaLibs::avcodec_find_decoder(AV_CODEC_ID_H264);
+    ASSERT_NE(h264, nullptr);
+    context = MediaLibs::avcodec_alloc_context3(h264);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(MediaLibs::avcodec_open2(context, h264, nullptr), 0);
+    MediaLibs::avcodec_free_context(&context);
+    EXPECT_EQ(context, nullptr);
+}
+
+// A damaged libavcodec first on the search path: the load fails naming it,
+// every call answers as a failure and a release does nothing.
+TEST(MediaLibsTest, WithoutALibraryEveryCallFails)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string name = "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR);
+    QFile damaged(dir.filePath(QString::fromStdString(name)));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    ASSERT_EQ(damaged.write("not a library"), 13);
+    damaged.close();
+    const char* before = std::getenv("LD_LIBRARY_PATH");
+    const std::string kept = before ? before : "";
+    setenv("LD_LIBRARY_PATH", dir.path().toLocal8Bit().constData(), 1);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::string error;
+            const bool loaded = MediaLibs::Load(&error);
+            AVPacket* packet = nullptr;
+            MediaLibs::av_packet_free(&packet);
+            const bool failed = !loaded && error.rfind(name + " could not be loaded: ", 0) == 0 &&
+                                MediaLibs::av_frame_alloc() == nullptr &&
+                                MediaLibs::avcodec_find_decoder(AV_CODEC_ID_H264) == nullptr &&
+                                MediaLibs::av_new_packet(nullptr, 16) == AVERROR(ENOSYS) &&
+                                MediaLibs::avio_closep(nullptr) == 0 && !MediaLibs::Loaded();
+            std::fprintf(stderr, "loaded %d, error: %s\n", loaded, error.c_str());
+            std::exit(failed ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "could not be loaded");
+    if (before)
+        setenv("LD_LIBRARY_PATH", kept.c_str(), 1);
+    else
+        unsetenv("LD_LIBRARY_PATH");
+}
+
+} // namespace
