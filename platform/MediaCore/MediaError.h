@@ -23,9 +23,12 @@ enum MediaError
     kErrNoRecord = 11,     // no recording at that time
     kErrNotSupported = 12, // the engine does not offer this
     kErrStreamLost = 13,   // the stream stopped delivering
+    kErrMediaLibs = 14,    // the media libraries could not be loaded
 };
 
 // Sets (kMediaErrorKind, code) as the calling thread's last error; returns false.
+// A file, picture or sound that failed after the media libraries could not be
+// loaded is told as kErrMediaLibs: the file is not at fault.
 bool Fail(int code);
 // Sets (1, the device SDK's last error); returns false.
 bool FailDevice();

@@ -35,6 +35,7 @@ struct State
 {
     std::once_flag once;
     std::atomic<const Table*> table{nullptr};
+    std::atomic<bool> failed{false};
     std::string error;
 };
 
@@ -84,11 +85,13 @@ bool Load(std::string* error)
         static Table table;
         if (Fill(table, state.error))
             state.table.store(&table, std::memory_order_release);
-        else
+        else {
+            state.failed.store(true, std::memory_order_release);
             ORKA_LOG_ERROR("jw",
                            "The media libraries are missing, no picture or sound can be decoded, encoded or "
                            "written: %s",
                            state.error.c_str());
+        }
     });
     const bool loaded = state.table.load(std::memory_order_acquire) != nullptr;
     if (!loaded && error != nullptr)
@@ -97,6 +100,8 @@ bool Load(std::string* error)
 }
 
 bool Loaded() { return Loader().table.load(std::memory_order_acquire) != nullptr; }
+
+bool LoadFailed() { return Loader().failed.load(std::memory_order_acquire); }
 
 namespace detail {
 

@@ -112,6 +112,9 @@ struct Table
 bool Load(std::string* error = nullptr);
 // Whether they are loaded, without loading them.
 bool Loaded();
+// Whether a load was tried and failed, without trying one: an engine's error
+// then names the missing libraries, not the file or stream it worked on.
+bool LoadFailed();
 
 namespace detail {
 

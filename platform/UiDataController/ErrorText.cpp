@@ -81,6 +81,8 @@ const CodeText kMediaTexts[] = {
     {11, "No recording at that time."},
     {12, "This function is not supported."},
     {13, "The stream stopped."},
+    {14, "The program's media libraries could not be loaded, so no picture or sound can be shown or recorded. "
+         "Reinstall the program."},
 };
 
 QString Lookup(const CodeText* begin, const CodeText* end, int code)

@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "Base/Error.h"
+#include "MediaCore/MediaError.h"
+#include "MediaCore/MediaFile.h"
 #include "MediaLibs/MediaLibs.h"
 
 namespace {
@@ -59,7 +62,8 @@ TEST(MediaLibsTest, LoadedAtTheFirstUseNotBySomethingReleased)
 }
 
 // A damaged libavcodec first on the search path: the load fails naming it,
-// every call answers as a failure and a release does nothing.
+// every call answers as a failure and a release does nothing; a file the
+// engines cannot open is told as the libraries' fault, not the file's.
 TEST(MediaLibsTest, WithoutALibraryEveryCallFails)
 {
     QTemporaryDir dir;
@@ -69,6 +73,7 @@ TEST(MediaLibsTest, WithoutALibraryEveryCallFails)
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     ASSERT_EQ(damaged.write("not a library"), 13);
     damaged.close();
+    const std::string file = damaged.fileName().toStdString();
     const char* before = std::getenv("LD_LIBRARY_PATH");
     const std::string kept = before ? before : "";
     setenv("LD_LIBRARY_PATH", dir.path().toLocal8Bit().constData(), 1);
@@ -76,6 +81,7 @@ TEST(MediaLibsTest, WithoutALibraryEveryCallFails)
     EXPECT_EXIT(
         {
             std::string error;
+            const bool untried = !MediaLibs::LoadFailed();
             const bool loaded = MediaLibs::Load(&error);
             AVPacket* packet = nullptr;
             MediaLibs::av_packet_free(&packet);
@@ -83,9 +89,16 @@ TEST(MediaLibsTest, WithoutALibraryEveryCallFails)
                                 MediaLibs::av_frame_alloc() == nullptr &&
                                 MediaLibs::avcodec_find_decoder(AV_CODEC_ID_H264) == nullptr &&
                                 MediaLibs::av_new_packet(nullptr, 16) == AVERROR(ENOSYS) &&
-                                MediaLibs::avio_closep(nullptr) == 0 && !MediaLibs::Loaded();
-            std::fprintf(stderr, "loaded %d, error: %s\n", loaded, error.c_str());
-            std::exit(failed ? 0 : 1);
+                                MediaLibs::avio_closep(nullptr) == 0 && !MediaLibs::Loaded() && untried &&
+                                MediaLibs::LoadFailed();
+            MediaCore::CMediaFile media;
+            const bool opened = media.Open(file);
+            const Base::Error::ErrorCode told = Base::Error::GetLastError();
+            std::fprintf(stderr, "loaded %d, error: %s; the file opened %d, told %d/%d\n", loaded, error.c_str(),
+                         opened, told.kind, told.code);
+            const bool toldRight =
+                !opened && told.kind == MediaCore::kMediaErrorKind && told.code == MediaCore::kErrMediaLibs;
+            std::exit(failed && toldRight ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "could not be loaded");
     if (before)
