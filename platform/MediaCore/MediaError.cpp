@@ -6,13 +6,16 @@
 
 namespace MediaCore {
 
+int Told(int code)
+{
+    const bool needsLibraries = code == kErrOpenFile || code == kErrWriteFile || code == kErrDecoder ||
+                                code == kErrNoPicture || code == kErrStreamLost;
+    return needsLibraries && MediaLibs::LoadFailed() ? kErrMediaLibs : code;
+}
+
 bool Fail(int code)
 {
-    const bool needsLibraries =
-        code == kErrOpenFile || code == kErrWriteFile || code == kErrDecoder || code == kErrNoPicture;
-    if (needsLibraries && MediaLibs::LoadFailed())
-        code = kErrMediaLibs;
-    Base::Error::SetLastError(kMediaErrorKind, code);
+    Base::Error::SetLastError(kMediaErrorKind, Told(code));
     return false;
 }
 

@@ -26,9 +26,11 @@ enum MediaError
     kErrMediaLibs = 14,    // the media libraries could not be loaded
 };
 
-// Sets (kMediaErrorKind, code) as the calling thread's last error; returns false.
-// A file, picture or sound that failed after the media libraries could not be
-// loaded is told as kErrMediaLibs: the file is not at fault.
+// The code a failure of `code` is told as: a file, picture or sound that failed
+// after the media libraries could not be loaded is kErrMediaLibs (the file or
+// stream is not at fault), any other the code itself.
+int Told(int code);
+// Sets (kMediaErrorKind, Told(code)) as the calling thread's last error; returns false.
 bool Fail(int code);
 // Sets (1, the device SDK's last error); returns false.
 bool FailDevice();

@@ -174,7 +174,10 @@ private:
 
 void SessionWorker::Run()
 {
-    video.OpenH264();
+    // Without the media libraries no picture can be shown: the window is told
+    // at once, whether or not the device's packets come.
+    if (!video.OpenH264() && Told(kErrDecoder) == kErrMediaLibs)
+        impl.Notify(StreamLost, s.cameraID, std::string(), kMediaErrorKind, kErrMediaLibs);
     audio.OpenAdts();
     lastPacketMs = Base::TimeUtil::SteadyMs();
     std::unique_lock<std::mutex> lock(s.mutex);
@@ -296,7 +299,7 @@ void SessionWorker::WatchStream(int64_t now, int lostMs, int retryMs)
     if (!lost && now - lastPacketMs > lostMs) {
         lost = true;
         nextRetryMs = now + retryMs;
-        impl.Notify(StreamLost, s.cameraID, std::string(), kMediaErrorKind, kErrStreamLost);
+        impl.Notify(StreamLost, s.cameraID, std::string(), kMediaErrorKind, Told(kErrStreamLost));
     } else if (lost && now >= nextRetryMs) {
         Reconnect(retryMs);
     }
@@ -310,7 +313,7 @@ void SessionWorker::Reconnect(int retryMs)
     int login = s.loginID;
     int ch = s.channel;
     unsigned int id = s.cameraID;
-    Base::Error::ErrorCode error(kMediaErrorKind, kErrStreamLost);
+    Base::Error::ErrorCode error(kMediaErrorKind, Told(kErrStreamLost));
     if (impl.GetSource(login, ch, id)) {
         s.loginID = login;
         const int h = VEX_StreamStart(s.loginID, s.channel, s.streamType, &Session::OnPacket, &s);

@@ -5,6 +5,7 @@
 #include "MediaCore/Decoders.h"
 #include "MediaCore/MediaError.h"
 #include "MediaCore/MediaFile.h"
+#include "MediaLibs/MediaLibs.h"
 #include "PreviewLogical/BasePreview.h"
 #include "PreviewLogical/PTZCtrlStream.h"
 #include "PreviewLogical/PreviewStreamCycle.h"
@@ -28,6 +29,8 @@
 #include <QWidget>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <chrono>
 #include <condition_variable>
@@ -296,6 +299,52 @@ TEST_F(PreviewTest, ALostStreamGivesSevenThenEightPerRetryAndSixWhenBack)
             EXPECT_NE(0, i.value2) << "state " << i.state << " without its error";
         }
     }
+}
+
+// Without the media libraries (a damaged libavcodec first on the search
+// path) a live window is told so as its stream starts, and each retry of the
+// loss that follows (no picture is made or decoded) names them too, not a
+// stream that stopped.
+TEST_F(PreviewTest, WithoutTheMediaLibrariesTheWindowIsToldTheCause)
+{
+    const QString damaged = m_folder.filePath("libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR));
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write("not a library"), 13);
+    file.close();
+    const char* before = std::getenv("LD_LIBRARY_PATH");
+    const std::string kept = before ? before : "";
+    setenv("LD_LIBRARY_PATH", m_folder.path().toLocal8Bit().constData(), 1);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            PreviewSim::SetReconnectTiming(600000, 600000);
+            CNotices notices;
+            CPreviewICamera preview;
+            preview.RegisterObserver(&notices);
+            preview.SetParam(m_camera.get());
+            const bool started = preview.StartPreview(0, 1);
+            const bool told = started && notices.Wait(7, TestSupport::ScaledMs(10000));
+            const std::size_t seen = notices.Infos().size();
+            PreviewSim::SetReconnectTiming(300, 300);
+            const bool retried = told && notices.Wait(8, TestSupport::ScaledMs(10000), seen);
+            std::string codes;
+            for (const PreviewStateInfo& i : notices.Infos())
+                if (i.state == 7 || i.state == 8)
+                    codes +=
+                        " " + std::to_string(i.state) + ":" + std::to_string(i.value1) + "/" + std::to_string(i.value2);
+            std::fprintf(stderr, "started %d, told %d, retried %d; notices%s\n", started, told, retried, codes.c_str());
+            std::fflush(stderr);
+            const std::string media =
+                ":" + std::to_string(MediaCore::kMediaErrorKind) + "/" + std::to_string(MediaCore::kErrMediaLibs);
+            const bool named = codes.rfind(" 7" + media + " ", 0) == 0 && codes.find(" 8" + media) != std::string::npos;
+            std::_Exit(retried && named ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "notices 7:2/14");
+    if (before)
+        setenv("LD_LIBRARY_PATH", kept.c_str(), 1);
+    else
+        unsetenv("LD_LIBRARY_PATH");
 }
 
 // Decodes a whole file; the count of pictures.
