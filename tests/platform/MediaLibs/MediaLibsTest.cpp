@@ -7,7 +7,6 @@
 #include <fstream>
 #include <string>
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -15,6 +14,7 @@
 #include "MediaCore/MediaError.h"
 #include "MediaCore/MediaFile.h"
 #include "MediaLibs/MediaLibs.h"
+#include "tests/support/DamagedMediaLibrary.h"
 
 namespace {
 
@@ -69,14 +69,9 @@ TEST(MediaLibsTest, WithoutALibraryEveryCallFails)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string name = "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR);
-    QFile damaged(dir.filePath(QString::fromStdString(name)));
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    ASSERT_EQ(damaged.write("not a library"), 13);
-    damaged.close();
-    const std::string file = damaged.fileName().toStdString();
-    const char* before = std::getenv("LD_LIBRARY_PATH");
-    const std::string kept = before ? before : "";
-    setenv("LD_LIBRARY_PATH", dir.path().toLocal8Bit().constData(), 1);
+    const TestSupport::CDamagedMediaLibrary damaged(dir.path(), name);
+    ASSERT_TRUE(damaged.Written());
+    const std::string file = damaged.Path();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -101,10 +96,6 @@ TEST(MediaLibsTest, WithoutALibraryEveryCallFails)
             std::exit(failed && toldRight ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "could not be loaded");
-    if (before)
-        setenv("LD_LIBRARY_PATH", kept.c_str(), 1);
-    else
-        unsetenv("LD_LIBRARY_PATH");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "PreviewLogical/PreviewStreamCycle.h"
 #include "PreviewLogical/PreviewSim.h"
 #include "VexNetSDK/VexSim.h"
+#include "tests/support/DamagedMediaLibrary.h"
 #include "tests/support/FakeCamera.h"
 #include "tests/support/MediaWait.h"
 #include "tests/support/SimDeviceSupport.h"
@@ -307,14 +308,9 @@ TEST_F(PreviewTest, ALostStreamGivesSevenThenEightPerRetryAndSixWhenBack)
 // stream that stopped.
 TEST_F(PreviewTest, WithoutTheMediaLibrariesTheWindowIsToldTheCause)
 {
-    const QString damaged = m_folder.filePath("libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR));
-    QFile file(damaged);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write("not a library"), 13);
-    file.close();
-    const char* before = std::getenv("LD_LIBRARY_PATH");
-    const std::string kept = before ? before : "";
-    setenv("LD_LIBRARY_PATH", m_folder.path().toLocal8Bit().constData(), 1);
+    const TestSupport::CDamagedMediaLibrary damaged(m_folder.path(),
+                                                    "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR));
+    ASSERT_TRUE(damaged.Written());
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -341,10 +337,6 @@ TEST_F(PreviewTest, WithoutTheMediaLibrariesTheWindowIsToldTheCause)
             std::_Exit(retried && named ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "notices 7:2/14");
-    if (before)
-        setenv("LD_LIBRARY_PATH", kept.c_str(), 1);
-    else
-        unsetenv("LD_LIBRARY_PATH");
 }
 
 // Decodes a whole file; the count of pictures.
