@@ -93,6 +93,8 @@ TEST(MediaLibsTest, WithoutALibraryEveryCallFails)
                          opened, told.kind, told.code);
             const bool toldRight =
                 !opened && told.kind == MediaCore::kMediaErrorKind && told.code == MediaCore::kErrMediaLibs;
+            // The child's exit unwinds nothing: its own folder goes here.
+            dir.remove();
             std::exit(failed && toldRight ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "could not be loaded");

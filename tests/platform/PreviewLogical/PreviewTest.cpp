@@ -334,6 +334,9 @@ TEST_F(PreviewTest, WithoutTheMediaLibrariesTheWindowIsToldTheCause)
             const std::string media =
                 ":" + std::to_string(MediaCore::kMediaErrorKind) + "/" + std::to_string(MediaCore::kErrMediaLibs);
             const bool named = codes.rfind(" 7" + media + " ", 0) == 0 && codes.find(" 8" + media) != std::string::npos;
+            // The child's exit unwinds nothing: its own folder goes here.
+            preview.StopPreview();
+            m_folder.remove();
             std::_Exit(retried && named ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "notices 7:2/14");
