@@ -379,10 +379,17 @@ function(orka_add_test name)
     target_link_libraries(${name} PRIVATE ${A_LIBS} orka_tests_support_main GTest::gtest GTest::gmock)
   endif()
   orka_test_code(${name})
+  # Every test's code sees tests/support/QtPrinters.h (a failed check prints a
+  # QString as its text): the tests' shared precompiled header holds it when
+  # clang builds; a precompiled header of a test's own must come first.
+  set(printers ${CMAKE_SOURCE_DIR}/tests/support/QtPrinters.h)
   if(ORKA_SHARED_PCH)
     set_property(GLOBAL APPEND PROPERTY ORKA_PCH_TESTS ${name})
   elseif(A_QT)
     orka_qt_pch(${name})
+    target_precompile_headers(${name} PRIVATE "${printers}")
+  else()
+    target_compile_options(${name} PRIVATE -include ${printers})
   endif()
   # lld links a test program in a fraction of GNU ld's time.
   if(ORKA_HAVE_LLD)

@@ -139,6 +139,14 @@ protected:
     std::unique_ptr<CResourceMgr> m_module;
 };
 
+// A failed check shows the group names it compares as the operator reads
+// them, quotes escaped: never as the bytes of their characters.
+TEST(ResourceMgrPrintTest, GroupNamesPrintAsTheirText)
+{
+    EXPECT_EQ(::testing::PrintToString(QStringList{QStringLiteral("Lobby"), QString::fromUtf8(u8"Tor S\u00fcd \"2\"")}),
+              std::string(u8"{ \"Lobby\", \"Tor S\u00fcd \\\"2\\\"\" }"));
+}
+
 // The application's user-interface start registers the module without making
 // it: the control panel and the menus list it first among the management pages
 // by its look, and the store makes it when the shell or the guide first asks

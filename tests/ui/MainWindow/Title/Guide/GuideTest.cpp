@@ -34,10 +34,6 @@
 using namespace Orka6300;
 using UiDataController::CClientConfigManager;
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
-QT_END_NAMESPACE
-
 namespace {
 
 using mainwintest::CFakeGroups;
