@@ -9,8 +9,6 @@
 #include <QStandardItemModel>
 #include <QString>
 
-#include "logical/Common/StoreResult.h"
-
 // One notice on its way to the model's thread.
 class CErrorEvent : public QEvent
 {
@@ -58,7 +56,4 @@ struct SysOptSaveResult
     bool PlayPerformanceChanged;
     bool NetworkPerformanceChanged;
     bool DisplayScaleChanged;
-    // A save the store refused: the refused write's own error (none: the
-    // calling thread's last failure on the store tells it).
-    orka6300::StoreFailure Refusal;
 };
