@@ -115,12 +115,28 @@ bool CDBExportImpl::NameTakesZip(const std::string& zip, bool& earlier)
 {
     struct stat st;
     earlier = ::lstat(zip.c_str(), &st) == 0;
-    if (!earlier || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))
+    // Replaced only as the checked writer replaces a file: the rename needs
+    // no right on the file itself, its user's right to write it is asked.
+    const int refused = ZUT_CheckReplaceable(zip.c_str());
+    if (refused == 0 && (!earlier || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
         return true;
-    m_error = Tr("Failed to export the configuration, the name is taken by a folder or another file that is no zip:") +
-              " " + m_path + ". " + Tr("Choose another name, then export again.");
+    if (refused == EACCES || refused == EPERM) {
+        m_error = Tr("Failed to export the configuration to") + " " + m_path + ". " +
+                  Tr("The user the program runs as may not write that file. Give that user the right to write it, "
+                     "or choose another name, then export again.");
+        TellEarlierKept();
+    } else if (refused == EROFS) {
+        Fail(zip, std::strerror(refused), refused);
+        TellEarlierKept();
+    } else {
+        m_error =
+            Tr("Failed to export the configuration, the name is taken by a folder or another file that is no zip:") +
+            " " + m_path + ". " + Tr("Choose another name, then export again.");
+    }
     return false;
 }
+
+void CDBExportImpl::TellEarlierKept() { m_error += " " + Tr("The earlier file %1 is kept as it was.").arg(m_path); }
 
 void CDBExportImpl::FailWorkingFolder(int error)
 {
@@ -197,7 +213,7 @@ bool CDBExportImpl::Export()
     if (!folder.empty())
         Base::FileUtil::DeleteDir(folder);
     if (!ok && earlier)
-        m_error += " " + Tr("The earlier file %1 is kept as it was.").arg(m_path);
+        TellEarlierKept();
     return ok;
 }
 

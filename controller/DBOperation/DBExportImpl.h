@@ -22,7 +22,8 @@ public:
     // working folder), synced, and only then renamed over the path: a file
     // already there stays as it was until then, and whatever fails leaves
     // it so. A store or profile the import would refuse, a name taken by
-    // what is no file, or a copy or zip that cannot be written fails the
+    // what is no file or by a file its user may not write (as the checked
+    // writer refuses it), or a copy or zip that cannot be written fails the
     // export with its cause.
     bool Export() override;
     QString GetErrorMsg() override { return m_error; }
@@ -36,7 +37,8 @@ private:
     // (systemErrno) or, without one, the cause at its volume.
     void Fail(const std::string& zip, const std::string& failure, int systemErrno = 0);
     // Each step of the export: false with m_error set.
-    // True when zip is free or names a file (or link) the export may replace.
+    // True when zip is free or names a file (or link) the export may replace:
+    // one the checked writer would replace.
     bool NameTakesZip(const std::string& zip, bool& earlier);
     // Makes the working folder under "maintain/" (folder: its path with "/";
     // "" when none was made) and records own in it.
@@ -48,6 +50,8 @@ private:
     bool WriteZip(const std::string& zip, const std::string& own, const std::vector<std::string>& copies);
     // Renames own over zip.
     bool PutZipInPlace(const std::string& zip, const std::string& own);
+    // Adds to the error that the file at the path is as it was.
+    void TellEarlierKept();
 
     QString m_path;
     QString m_error;

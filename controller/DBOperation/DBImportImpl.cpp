@@ -26,6 +26,8 @@ namespace orka6300 {
 
 namespace {
 
+using UiDataController::ChooseExportedText;
+
 const char kNoValidDatabase[] = "Failed to import database, no valid databasees.";
 const char kNoRoom[] = "Failed to import database, the volume has too little free space:";
 const char kInvalidKey[] = "Failed to import database, the secret key file is not valid.";
@@ -76,7 +78,7 @@ QString KeyWithoutItsStores(const QStringList& files)
     }
     if (!carried || missing.isEmpty())
         return QString();
-    return Tr(kKeyWithoutStores) + " " + missing.join(", ");
+    return Tr(kKeyWithoutStores) + " " + missing.join(", ") + ". " + ChooseExportedText();
 }
 
 // Why the zip was refused whole, in the operator's words with sizes a
@@ -116,7 +118,7 @@ QString ZipRefusalText(const DatabaseUpdate::CZipAndUnzip& zipper, const QString
         why = Tr("The zip unpacks to more than the %1 an import may have.").arg(bound);
         break;
     }
-    return why + " " + Tr("Choose a zip this program exported, then import again.");
+    return why + " " + ChooseExportedText();
 }
 
 } // namespace
@@ -235,11 +237,16 @@ bool CDBImportImpl::Unpack(QStringList& files, std::string& unpacked, std::strin
             m_error = UiDataController::ImportRefusedText(Tr(kNotMarked), std::strerror(zipper.GetLastWriteError()));
             return false;
         }
+        // A zip refused whole is told by its own cause: it may hold valid
+        // databases, and it is no fault of theirs.
         const QString refused = ZipRefusalText(zipper, m_path);
-        m_error = (zipper.LacksRoom() ? Tr(kNoRoom) : Tr(kNoValidDatabase)) + " " +
-                  (refused.isEmpty() ? QString::fromStdString(zipper.GetLastErrorMsg()) : refused);
+        const QString library = QString::fromStdString(zipper.GetLastErrorMsg());
         if (zipper.LacksRoom())
-            m_error += ". " + Tr("Free space on it, then import again.");
+            m_error = Tr(kNoRoom) + " " + library + ". " + Tr("Free space on it, then import again.");
+        else if (!refused.isEmpty())
+            m_error = refused;
+        else
+            m_error = Tr(kNoValidDatabase) + " " + library + ". " + ChooseExportedText();
         // A space refusal names the folder it measured, this import's, which
         // is about to go: the program folder is on that volume.
         const std::string own = m_folder.substr(0, m_folder.size() - 1) + ":";
@@ -257,7 +264,7 @@ bool CDBImportImpl::Unpack(QStringList& files, std::string& unpacked, std::strin
     }
     // Refused before anything is imported.
     if (!key.empty() && !SecretStore::IsKeyFile(key))
-        m_error = Tr(kInvalidKey);
+        m_error = Tr(kInvalidKey) + " " + ChooseExportedText();
     else if (!key.empty())
         m_error = KeyWithoutItsStores(files);
     return m_error.isEmpty();
@@ -304,9 +311,11 @@ bool CDBImportImpl::StageFiles(const QStringList& files, const std::string& unpa
     }
     if (imported)
         return true;
-    m_error = Tr(kNoValidDatabase) + " " +
-              (unknown.isEmpty() ? Tr("The file holds nothing to import.")
-                                 : Tr("Not a database or profile this program knows:") + " " + unknown.join(", "));
+    m_error =
+        Tr(kNoValidDatabase) + " " +
+        (unknown.isEmpty() ? Tr("The file holds nothing to import.")
+                           : Tr("Not a database or profile this program knows:") + " " + unknown.join(", ") + ".") +
+        " " + ChooseExportedText();
     return false;
 }
 
@@ -340,7 +349,7 @@ bool CDBImportImpl::CheckAsTheStartWill(const std::vector<std::string>& waiting)
             // Named by its name alone: this import's folder is about to go.
             QString reason = QString::fromStdString(why);
             reason.replace(QString::fromStdString(m_folder), QString());
-            m_error = Tr(kNotTaken) + " " + QString::fromStdString(name) + " (" + reason + ")";
+            m_error = Tr(kNotTaken) + " " + QString::fromStdString(name) + " (" + reason + "). " + ChooseExportedText();
             return false;
         }
         m_leftOutUsers << PendingImport::ShownUserNames(leftOut);
@@ -369,7 +378,11 @@ bool CDBImportImpl::CheckSealedOpen(const std::vector<std::string>& waiting, boo
     }
     if (holding.isEmpty())
         return true;
-    m_error = Tr(keyWaits ? kSealedOtherwise : kSealedElsewhere) + " " + holding.join(", ");
+    // Without its key the zip came from elsewhere: that installation's own
+    // export carries it.
+    m_error = Tr(keyWaits ? kSealedOtherwise : kSealedElsewhere) + " " + holding.join(", ") + ". " +
+              (keyWaits ? ChooseExportedText()
+                        : Tr("Choose the zip that installation exported, which holds its key, then import again."));
     return false;
 }
 
@@ -395,7 +408,7 @@ bool CDBImportImpl::ImportPluginStore(const QString& file, const std::string& na
     std::string why;
     if (!store->IsStoreFile(file, why)) {
         m_error = Tr("Failed to import database, the file is not a valid store of its plug-in:") + " " +
-                  QString::fromStdString(name) + " (" + QString::fromStdString(why) + ")";
+                  QString::fromStdString(name) + " (" + QString::fromStdString(why) + "). " + ChooseExportedText();
         return false;
     }
     // Owner-only like every store with sealed secrets.

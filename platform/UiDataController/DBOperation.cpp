@@ -31,6 +31,8 @@ bool CopyWhole(const std::string& source, const std::string& target)
 
 } // namespace
 
+QString ChooseExportedText() { return Tr("Choose a zip this program exported, then import again."); }
+
 QString ImportRefusedText(const QString& first, const std::string& failure)
 {
     return first + QLatin1Char(' ') +
@@ -86,7 +88,7 @@ bool CDBImportImplHelper::ImportSingleDB2x(QString& error, const QString& file, 
     DatabaseUpdate::CDBUpdate update;
     if (!update.IsSameKind(file.toStdString(), reference)) {
         error = Tr("Failed to import database, the file is not a valid database:") + " " + name + " (" +
-                QString::fromStdString(update.GetLastErrorMsg()) + ")";
+                QString::fromStdString(update.GetLastErrorMsg()) + "). " + ChooseExportedText();
         return false;
     }
     const std::string waiting = folder + name.toStdString();
@@ -127,7 +129,8 @@ bool CProfileImportImplHelper::ImportSingleProfile2x(QString& error, const QStri
     }
     const QByteArray content = in.readAll();
     if (!ProfileFault(content).isEmpty()) {
-        error = Tr("Failed to import profile, the file is not a valid profile:") + " " + name;
+        error =
+            Tr("Failed to import profile, the file is not a valid profile:") + " " + name + ". " + ChooseExportedText();
         return false;
     }
     const std::string waiting = folder + name.toStdString();

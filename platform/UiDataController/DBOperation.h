@@ -57,6 +57,9 @@ public:
     virtual QString GetErrorMsg() = 0;
 };
 
+// What to do about a file an import refuses for what it holds.
+QString ChooseExportedText();
+
 // An import whose files the program folder's volume refused: first (the
 // step's own text), then the cause the volume tells for "maintain", where
 // the import's files wait, and what to do; or, when it tells none, failure

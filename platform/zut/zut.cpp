@@ -687,28 +687,38 @@ int ZUT_WholeFileWriter::Fail(int error)
     return -1;
 }
 
+int ZUT_CheckReplaceable(const char* path)
+{
+    if (path == nullptr || *path == '\0')
+        return EINVAL;
+    const std::string whole(path);
+    struct stat st;
+    const bool exists = stat(path, &st) == 0;
+    // A folder is no file to replace: the rename would fail only at the end.
+    if (whole.back() == '/' || (exists && S_ISDIR(st.st_mode)))
+        return EISDIR;
+    // Nor is a FIFO, a device or a socket.
+    if (exists && !S_ISREG(st.st_mode))
+        return EINVAL;
+    // The rename needs only the folder's permission: the file's own is
+    // asked here, as writing it in place would.
+    if (exists) {
+        const int denied = Access(whole, W_OK, false);
+        if (denied == EACCES || denied == EPERM || denied == EROFS)
+            return denied;
+    }
+    return 0;
+}
+
 int ZUT_WholeFileWriter::Open(const char* path, int mode)
 {
     Abort();
     m_error = 0;
-    if (path == nullptr || *path == '\0')
-        return Fail(EINVAL);
+    if (const int refused = ZUT_CheckReplaceable(path))
+        return Fail(refused);
     m_path = path;
     struct stat st;
     const bool exists = stat(path, &st) == 0;
-    // A folder is no file to replace: the rename would fail only at the end.
-    if (m_path.back() == '/' || (exists && S_ISDIR(st.st_mode)))
-        return Fail(EISDIR);
-    // Nor is a FIFO, a device or a socket.
-    if (exists && !S_ISREG(st.st_mode))
-        return Fail(EINVAL);
-    // The rename needs only the folder's permission: the file's own is
-    // asked here, as writing it in place would.
-    if (exists) {
-        const int denied = Access(m_path, W_OK, false);
-        if (denied == EACCES || denied == EPERM || denied == EROFS)
-            return Fail(denied);
-    }
     bool exact = mode != ZUT_MODE_OF_FILE && (mode & ZUT_MODE_EXACT) != 0;
     if (mode == ZUT_MODE_OF_FILE) {
         exact = exists;

@@ -213,6 +213,13 @@ private:
     bool m_named = false;
 };
 
+// What the whole-file writers answer before they write anything to replace
+// (or make) path: 0 when they may, else the errno they refuse it with at Open
+// (EISDIR a folder, EINVAL a FIFO, a device or a socket, EACCES or EPERM a
+// file its user may not write, EROFS a read-only volume). For content a
+// library writes under a name of its own beside path and renames over it.
+int ZUT_CheckReplaceable(const char* path);
+
 // For content a library writes itself under a name it is given: makes an
 // empty file of the caller's own beside path ("<path>.<pid>-<n>.part",
 // exclusively: never one another made; those of writers gone are removed

@@ -703,16 +703,38 @@ TEST(DBImportTest, ExportThenImportOnAFreshProgramFolderRestoresTheConfiguration
     EXPECT_FALSE(Exists(target.Path("Local-wal")));
 }
 
-TEST(DBImportTest, ExportReplacesAnExistingZip)
+// An export replaces an earlier zip its user may write; one its user may not
+// write it never replaces, as the checked writer never does: it says so and
+// what to do, and the zip stays as it was. The file's right is refused
+// through the file layer's seam (root may write any file).
+TEST(DBImportTest, ExportReplacesAnExistingZipItsUserMayWrite)
 {
-    CProgramFolder folder;
-    ASSERT_TRUE(folder.IsValid());
-    QTemporaryDir out;
-    const std::string zip = out.path().toStdString() + "/config.zip";
-    WriteFile(zip, "old");
-    ASSERT_EQ(RunExport(zip), 0);
-    EXPECT_NE(ReadFile(zip), "old");
-    EXPECT_EQ(List(out.path().toStdString()), std::vector<std::string>{"config.zip"});
+    for (const bool writable : {true, false}) {
+        SCOPED_TRACE(writable ? "writable" : "not writable");
+        CProgramFolder folder;
+        ASSERT_TRUE(folder.IsValid());
+        QTemporaryDir out;
+        const std::string zip = out.path().toStdString() + "/config.zip";
+        WriteFile(zip, "old");
+        UiDataController::CDBExportOperation operation(new orka6300::CDBExportImpl);
+        operation.SetExportedFile(QString::fromStdString(zip));
+        {
+            std::unique_ptr<testsupport::CRefusingVolume> denied;
+            if (!writable)
+                denied = std::make_unique<testsupport::CRefusingVolume>(zip, ZUT_FAULT_DENIED);
+            EXPECT_EQ(operation.Exec() == 0, writable);
+        }
+        EXPECT_EQ(ReadFile(zip) == "old", !writable);
+        EXPECT_EQ(List(out.path().toStdString()), std::vector<std::string>{"config.zip"});
+        EXPECT_THAT(Matching(folder.Path("maintain"), "export."), ElementsAre());
+        if (!writable) {
+            EXPECT_EQ(operation.GetLastErrorMsg().toStdString(),
+                      "Failed to export the configuration to " + zip +
+                          ". The user the program runs as may not write that file. Give that user the right to write "
+                          "it, or choose another name, then export again. The earlier file " +
+                          zip + " is kept as it was.");
+        }
+    }
 }
 
 // A store written by another connection while it is exported: its copy in
@@ -870,8 +892,8 @@ TEST(DBImportTest, UnrecognisedOrDamagedContentFails)
     MakeZip(dir + "/logs.zip", {{"Local", ReadFile(folder.Path("Local")), false}});
     EXPECT_NE(RunImport(dir + "/logs.zip", &error), 0);
     EXPECT_EQ(error.toStdString(),
-              "Failed to import database, no valid databasees. Not a database or profile this program knows: Local\n"
-              "Nothing was imported from " +
+              "Failed to import database, no valid databasees. Not a database or profile this program knows: Local. "
+              "Choose a zip this program exported, then import again.\nNothing was imported from " +
                   dir + "/logs.zip.");
     EXPECT_EQ(List(dir), std::vector<std::string>{"logs.zip"});
 
@@ -885,7 +907,7 @@ TEST(DBImportTest, UnrecognisedOrDamagedContentFails)
     EXPECT_EQ(List(folder.Path("maintain")), maintain);
 
     EXPECT_NE(RunImport(dir + "/broken.zip", &error), 0); // no such file
-    EXPECT_EQ(error.toStdString(), "Failed to import database, no valid databasees. The file " + dir +
+    EXPECT_EQ(error.toStdString(), "The file " + dir +
                                        "/broken.zip is not there: choose the zip again, then import again.\n"
                                        "Nothing was imported from " +
                                        dir + "/broken.zip.");
@@ -907,8 +929,9 @@ TEST(DBImportTest, ProfileWithAnOverfullElementIsRefused)
     QString error;
     EXPECT_NE(RunImport(zip, &error), 0);
     EXPECT_EQ(error.toStdString(),
-              "Failed to import profile, the file is not a valid profile: Setup.xml\nNothing was imported from " + zip +
-                  ".");
+              "Failed to import profile, the file is not a valid profile: Setup.xml. Choose a zip this program "
+              "exported, then import again.\nNothing was imported from " +
+                  zip + ".");
     EXPECT_EQ(ReadFile(folder.Path("Setup.xml")), before);
 }
 
@@ -984,8 +1007,7 @@ TEST(DBImportTest, HostileZipChangesNothingOutsideItsFolder)
         QString error;
         EXPECT_NE(RunImport(dir + "/hostile.zip", &error), 0) << c.label;
         EXPECT_THAT(error.toStdString(),
-                    ::testing::StartsWith("Failed to import database, no valid databasees. " + c.told +
-                                          " Choose a zip this program exported, then import again.\n"))
+                    ::testing::StartsWith(c.told + " Choose a zip this program exported, then import again.\n"))
             << c.label;
         EXPECT_EQ(List(dir), std::vector<std::string>{"hostile.zip"}) << c.label;
         EXPECT_EQ(List(folder.Path()), programBefore) << c.label;
@@ -1034,9 +1056,9 @@ TEST(DBImportTest, OversizedZipIsRefusedBeforeAnythingIsWritten)
 
         QString error;
         EXPECT_NE(RunImport(dir + "/bomb.zip", &error), 0) << c.label;
-        EXPECT_THAT(error.toStdString(),
-                    ::testing::StartsWith("Failed to import database, no valid databasees. " + std::string(c.told) +
-                                          " Choose a zip this program exported, then import again.\n"))
+        EXPECT_THAT(
+            error.toStdString(),
+            ::testing::StartsWith(std::string(c.told) + " Choose a zip this program exported, then import again.\n"))
             << c.label;
         EXPECT_EQ(List(folder.Path()), before) << c.label;
         EXPECT_EQ(List(folder.Path("maintain")), maintainBefore) << c.label;
@@ -1224,7 +1246,8 @@ TEST(DBImportTest, PasswordsSealedElsewhereComeOnlyWithTheirKey)
     } cases[] = {
         {"other-without-key.zip",
          "Failed to import database, the passwords in this file were sealed by another installation and the file "
-         "holds no key: EncodeDevice\nNothing was imported from ",
+         "holds no key: EncodeDevice. Choose the zip that installation exported, which holds its key, then import "
+         "again.\nNothing was imported from ",
          "own"},
         {"other-with-key.zip", nullptr, "other"},
         {"own-without-key.zip", nullptr, "own"},

@@ -678,8 +678,9 @@ TEST_F(ZutFiles, WritersRefuseAFileTheirUserMayNotWrite)
         {"the user's own writable file", mine, 0},
     };
     for (const Case& c : cases) {
-        // Each writer's answer as the child's exit code: the errno, 0 for done.
-        for (int how = 0; how < 3; ++how) {
+        // Each writer's answer as the child's exit code: the errno, 0 for done;
+        // and the check that a library's own writer asks first.
+        for (int how = 0; how < 4; ++how) {
             const pid_t child = fork();
             ASSERT_NE(-1, child);
             if (child == 0) {
@@ -690,6 +691,8 @@ TEST_F(ZutFiles, WritersRefuseAFileTheirUserMayNotWrite)
                     rc = ZUT_WriteFileWhole(c.path.c_str(), "new", 3, ZUT_MODE_OF_FILE);
                 } else if (how == 1) {
                     rc = ZUT_CopyFile(source.c_str(), c.path.c_str(), 0);
+                } else if (how == 2) {
+                    _exit(ZUT_CheckReplaceable(c.path.c_str()));
                 } else {
                     ZUT_WholeFileWriter writer;
                     rc = writer.Open(c.path.c_str(), ZUT_MODE_OF_FILE) == 0 && writer.Write("new", 3) == 0

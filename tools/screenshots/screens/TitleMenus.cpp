@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include "OrkaGUIToolkit/Core/FileUtil.h"
 #include "OrkaGUIToolkit/WaitDialog.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
@@ -22,6 +24,7 @@
 #include "ui/MainWindow/Title/ResolutionMenu.h"
 #include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
 #include "ui/MainWindow/ViewStoregeManager.h"
+#include "zut/zut.h"
 
 using namespace Orka6300;
 
@@ -124,6 +127,24 @@ ORKA_SCREEN("floating-label")
     return label;
 }
 
+namespace {
+
+// The box of an import of `file` that was refused; null when it passed (it
+// would have told something else).
+QWidget* ImportRefusedBox(const QString& file)
+{
+    UiDataController::CDBImportOperation import(new orka6300::CDBImportImpl);
+    import.SetImportedFile(file);
+    if (import.Exec() == 0)
+        return nullptr;
+    auto* box = new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Critical, CSystemMenu::ImportTitle(),
+                                                import.GetLastErrorMsg());
+    box->KeepWhole({file});
+    return box;
+}
+
+} // namespace
+
 // The answers of "Import Client Config File": a zip whose "System" is random
 // bytes, refused by the import itself; and an import that brought users, one
 // of them left out as the super user has its name.
@@ -139,15 +160,7 @@ ORKA_SCREEN("import-answer-refused")
     DatabaseUpdate::CZipAndUnzip zipper;
     if (zipper.CompressFromFilesToZip(zip, {system}, -1, std::string()) != 1)
         return nullptr;
-    UiDataController::CDBImportOperation import(new orka6300::CDBImportImpl);
-    import.SetImportedFile(QString::fromStdString(zip));
-    // An import that passed would have told something else.
-    if (import.Exec() == 0)
-        return nullptr;
-    auto* box = new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Information, CSystemMenu::ImportTitle(),
-                                                import.GetLastErrorMsg());
-    box->KeepWhole({QString::fromStdString(zip)});
-    return box;
+    return ImportRefusedBox(QString::fromStdString(zip));
 }
 
 // What "Import Client Config File" and "Export Client Config File" show while
@@ -180,19 +193,58 @@ ORKA_SCREEN("import-replace-waiting")
     return box;
 }
 
+namespace {
+
+// The box of an export to `zip` that failed; null when it passed (the
+// client would have shown a notice). `refuse` plans the file layer's faults
+// for its run.
+QWidget* ExportFailedBox(const QString& zip, const std::function<void()>& refuse = nullptr)
+{
+    UiDataController::CDBExportOperation exporting(new orka6300::CDBExportImpl);
+    exporting.SetExportedFile(zip);
+    if (refuse)
+        refuse();
+    const int result = exporting.Exec();
+    ZUT_ClearFaults();
+    if (result == 0)
+        return nullptr;
+    auto* box = new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Critical, CSystemMenu::ExportTitle(),
+                                                CSystemMenu::ExportFailedText(exporting.GetLastErrorMsg()));
+    box->KeepWhole({zip});
+    return box;
+}
+
+} // namespace
+
 // A failed export: the name chosen is taken by a folder.
 ORKA_SCREEN("export-answer-failed")
 {
     static QTemporaryDir folder;
     const QString taken = folder.path() + QStringLiteral("/config.zip");
-    if (!QDir().mkpath(taken))
+    return QDir().mkpath(taken) ? ExportFailedBox(taken) : nullptr;
+}
+
+// An export over a zip its user may not write (the file layer's plan of
+// faults refuses it, as the system refuses another user's file).
+ORKA_SCREEN("export-answer-not-writable")
+{
+    static QTemporaryDir folder;
+    const QString zip = folder.path() + QStringLiteral("/config.zip");
+    QFile file(zip);
+    if (!file.open(QIODevice::WriteOnly) || file.write("an earlier export") <= 0)
         return nullptr;
-    UiDataController::CDBExportOperation exporting(new orka6300::CDBExportImpl);
-    exporting.SetExportedFile(taken);
-    if (exporting.Exec() == 0)
+    file.close();
+    return ExportFailedBox(zip, [&zip] { ZUT_PlanFault(zip.toUtf8().constData(), ZUT_FAULT_DENIED, 0); });
+}
+
+// A zip refused before anything is unpacked: a file of that name that is no zip.
+ORKA_SCREEN("import-answer-zip-refused")
+{
+    static QTemporaryDir folder;
+    const QString zip = folder.path() + QStringLiteral("/north-gate-config.zip");
+    QFile file(zip);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(2048, '\x13')) != 2048)
         return nullptr;
-    auto* box = new OrkaGUIToolkit::CWarningDlg(OrkaGUIToolkit::CWarningDlg::Information, CSystemMenu::ExportTitle(),
-                                                CSystemMenu::ExportFailedText(exporting.GetLastErrorMsg()));
-    box->KeepWhole({taken});
-    return box;
+    file.close();
+    return ImportRefusedBox(zip);
 }

@@ -320,8 +320,8 @@ void CSystemMenu::OnImportConfigFile()
         return;
     }
     const QString error = operation.GetLastErrorMsg();
-    OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(
-        ImportTitle(), error.isEmpty() ? tr("Import databases failed.") : error, parent, {file});
+    OrkaGUIToolkit::CWarningDlg::ShowErrorInfo(ImportTitle(), error.isEmpty() ? tr("Import databases failed.") : error,
+                                               parent, {file});
 }
 
 QString CSystemMenu::ImportTitle() { return tr("Import Client Config File"); }
@@ -383,8 +383,8 @@ void CSystemMenu::OnExportConfigFile()
         return;
     }
     // Told in a box that stays until it is answered, as the import's is.
-    OrkaGUIToolkit::CWarningDlg::ShowMessageInfo(ExportTitle(), ExportFailedText(operation.GetLastErrorMsg()), parent,
-                                                 {file});
+    OrkaGUIToolkit::CWarningDlg::ShowErrorInfo(ExportTitle(), ExportFailedText(operation.GetLastErrorMsg()), parent,
+                                               {file});
 }
 
 CViewMenu::CViewMenu(QWidget* actionSource, QWidget* parent)

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QLineEdit>
+#include <QStyle>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -215,6 +216,50 @@ private:
     bool m_released = false;
     bool m_onGuiThread = false;
     testsupport::CPluginStore m_store;
+};
+
+// The next box the program shows, as the operator sees it: its title, text
+// and 32-pixel icon; answered with its confirm button once looked at.
+class CShownBox
+{
+public:
+    CShownBox()
+    {
+        QObject::connect(&m_watch, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<OrkaGUIToolkit::CWarningDlg*>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            m_watch.stop();
+            title = box->GetTitle();
+            text = box->GetText();
+            shownAndModal = box->isVisible() && box->isModal();
+            pathWhole = testsupport::PathsOnOneLine(box->findChild<QLabel*>(QStringLiteral("m_pText")));
+            QImage icon;
+            for (QLabel* label : box->findChildren<QLabel*>()) {
+                const QPixmap pixmap = label->pixmap(Qt::ReturnByValue);
+                if (pixmap.size() == QSize(32, 32))
+                    icon = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+            }
+            const auto standard = [box](QStyle::StandardPixmap which) {
+                return box->style()->standardIcon(which).pixmap(32, 32).toImage().convertToFormat(
+                    QImage::Format_ARGB32);
+            };
+            critical = !icon.isNull() && icon == standard(QStyle::SP_MessageBoxCritical) &&
+                       icon != standard(QStyle::SP_MessageBoxInformation);
+            QTest::mouseClick(box->GetConfirmBtn(), Qt::LeftButton);
+        });
+        m_watch.start(20);
+    }
+
+    QString title;
+    QString text;
+    bool shownAndModal = false;
+    bool pathWhole = false;
+    // The icon shown is the error's, not the information's.
+    bool critical = false;
+
+private:
+    QTimer m_watch;
 };
 
 // A window that counts what it paints.
@@ -465,7 +510,8 @@ TEST(TitleMenusTest, ImportConfirmationSaysWhichUserIsLeftOut)
 }
 
 // A zip whose entry would land outside its folder is refused with the
-// reason, and the program folder stays as it was.
+// reason in a box with the error's icon, and the program folder stays as it
+// was.
 TEST(TitleMenusTest, ImportRefusesAZipWithUnsafeEntries)
 {
     HomeAgain home;
@@ -481,15 +527,15 @@ TEST(TitleMenusTest, ImportRefusesAZipWithUnsafeEntries)
     QAction lock(QStringLiteral("Lock"), nullptr);
     CSystemMenu system(&lock);
     AnswerFileDialog(QString::fromStdString(zip));
-    OrkaGUIToolkit::CWarningDlgScript boxes({1});
+    CShownBox box;
     Choose(&system, "Import Client Config File");
-    ASSERT_EQ(boxes.Asked().size(), 1);
-    const QString told = boxes.Asked()[0].second;
-    EXPECT_TRUE(told.startsWith("Failed to import database, no valid databasees. The zip holds a file named to land "
-                                "outside the folder it is unpacked in: ../evil."))
-        << told.toStdString();
-    EXPECT_TRUE(told.endsWith("\nNothing was imported from " + QString::fromStdString(zip) + "."))
-        << told.toStdString();
+    ASSERT_TRUE(box.shownAndModal);
+    // Told as the refusal it is, not as a file without databases.
+    EXPECT_EQ(box.text.toStdString(), "The zip holds a file named to land outside the folder it is unpacked in: "
+                                      "../evil. Choose a zip this program exported, then import again.\nNothing was "
+                                      "imported from " +
+                                          zip + ".");
+    EXPECT_TRUE(box.critical);
     EXPECT_EQ(localdata_test::List(folder.Path()), before);
     EXPECT_EQ(localdata_test::ReadFile(folder.Path("Entity")), entity);
     EXPECT_TRUE(localdata_test::List(folder.Path("maintain")) ==
@@ -499,8 +545,9 @@ TEST(TitleMenusTest, ImportRefusesAZipWithUnsafeEntries)
 
 // A refused import is told in a box that stays until the operator confirms
 // it (no corner notice that goes by itself): it names the chosen file and
-// the refused database in the zip, with the library's reason after, never
-// the unpacked copy that is gone by then; the chosen file's path on one line.
+// the refused database in the zip, with the library's reason and what to do
+// after, never the unpacked copy that is gone by then; the chosen file's path
+// on one line, beside the error's icon.
 TEST(TitleMenusTest, RefusedImportIsToldInABoxThatStaysUntilAnswered)
 {
     HomeAgain home;
@@ -520,30 +567,19 @@ TEST(TitleMenusTest, RefusedImportIsToldInABoxThatStaysUntilAnswered)
     CSystemMenu system(&lock, &window);
     ClearNotice();
     AnswerFileDialog(zip);
-    QString title, text;
-    bool shownAndModal = false;
-    bool pathWhole = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<OrkaGUIToolkit::CWarningDlg*>(QApplication::activeModalWidget());
-        if (box == nullptr)
-            return;
-        watch.stop();
-        title = box->GetTitle();
-        text = box->GetText();
-        shownAndModal = box->isVisible() && box->isModal();
-        pathWhole = testsupport::PathsOnOneLine(box->findChild<QLabel*>(QStringLiteral("m_pText")));
-        QTest::mouseClick(box->GetConfirmBtn(), Qt::LeftButton);
-    });
-    watch.start(20);
+    CShownBox box;
     Choose(&system, "Import Client Config File");
-    ASSERT_TRUE(shownAndModal);
-    EXPECT_EQ(title, "Import Client Config File");
-    EXPECT_TRUE(text.startsWith("Failed to import database, the file is not a valid database: System ("))
-        << text.toStdString();
-    EXPECT_TRUE(text.endsWith("\nNothing was imported from " + zip + ".")) << text.toStdString();
-    EXPECT_FALSE(text.contains("maintain")) << text.toStdString();
-    EXPECT_TRUE(pathWhole);
+    ASSERT_TRUE(box.shownAndModal);
+    EXPECT_EQ(box.title, "Import Client Config File");
+    EXPECT_TRUE(box.text.startsWith("Failed to import database, the file is not a valid database: System ("))
+        << box.text.toStdString();
+    EXPECT_TRUE(box.text.endsWith("). Choose a zip this program exported, then import again.\nNothing was imported "
+                                  "from " +
+                                  zip + "."))
+        << box.text.toStdString();
+    EXPECT_FALSE(box.text.contains("maintain")) << box.text.toStdString();
+    EXPECT_TRUE(box.pathWhole);
+    EXPECT_TRUE(box.critical);
     EXPECT_EQ(LastNotice(), "");
 }
 
@@ -631,8 +667,8 @@ TEST(TitleMenusTest, ImportAndExportLeaveTheWindowResponsiveWhileTheyRun)
 }
 
 // Without the right the direction's message and no file dialog; a cancelled
-// dialog shows nothing; a failed export is told in a box that stays, with
-// its cause and what to do.
+// dialog shows nothing; a failed export is told in a box that stays, with the
+// error's icon, its cause and what to do.
 TEST(TitleMenusTest, ExchangeRefusalsAndFailures)
 {
     QAction lock(QStringLiteral("Lock"), nullptr);
@@ -678,14 +714,15 @@ TEST(TitleMenusTest, ExchangeRefusalsAndFailures)
     ASSERT_TRUE(QDir(out.path()).mkpath(QStringLiteral("taken.zip/inside")));
     ClearNotice();
     AnswerFileDialog(out.path() + QStringLiteral("/taken"));
-    OrkaGUIToolkit::CWarningDlgScript boxes({1});
+    CShownBox box;
     Choose(&system, "Export Client Config File");
-    ASSERT_EQ(boxes.Asked().size(), 1);
-    EXPECT_EQ(boxes.Asked()[0].first, "Export Client Config File");
-    EXPECT_EQ(boxes.Asked()[0].second.toStdString(),
+    ASSERT_TRUE(box.shownAndModal);
+    EXPECT_EQ(box.title, "Export Client Config File");
+    EXPECT_EQ(box.text.toStdString(),
               "Export databases failed.\nFailed to export the configuration, the name is taken by a folder or another "
               "file that is no zip: " +
                   out.path().toStdString() + "/taken.zip. Choose another name, then export again.");
+    EXPECT_TRUE(box.critical);
     EXPECT_EQ(LastNotice(), "");
     EXPECT_TRUE(QFileInfo::exists(out.path() + QStringLiteral("/taken.zip/inside")));
 }
