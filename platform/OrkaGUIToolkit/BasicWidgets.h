@@ -98,6 +98,26 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
+// A label of one line that never asks for more width than it is given, so
+// a long text cannot widen its window: a text too long for it (its lines
+// joined) is cut at its end with an ellipsis, the whole text its tool tip.
+// text() keeps the whole text.
+class CElidedLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // The text as shown: the whole one when it fits.
+    QString ShownText() const;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // A line edit that reports its text as a filter while the operator types.
 class CFilterLineEdit : public QLineEdit
 {

@@ -3,9 +3,11 @@
 // user card, an auxiliary frame, the quit dialog, the about box of both
 // version types, the lock dialog and the unlock form.
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QRandomGenerator>
 #include <QTranslator>
 
@@ -28,6 +30,8 @@
 #include "ui/MainWindow/MainWindow.h"
 #include "ui/MainWindow/QuitDialog.h"
 #include "ui/MainWindow/StatusBar.h"
+#include "ui/MainWindow/Title/AlarmEvent/AlarmEvent.h"
+#include "ui/MainWindow/Title/AlarmEvent/Model/EventModel.h"
 #include "ui/MainWindow/Title/ResolutionMenu.h"
 #include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
 
@@ -90,6 +94,30 @@ ORKA_SCREEN("main-window-control-panel")
     OrkaScreens::ShootWhen(window, [window] {
         auto* alarms = window->findChild<QAbstractItemView*>(QStringLiteral("m_pAlarmView"));
         return alarms != nullptr && alarms->model() != nullptr && alarms->model()->rowCount() > 0;
+    });
+    return window;
+}
+
+// The alarm panel as a tab page of the main window, its event list holding
+// lines far longer than the screen is wide: the window keeps its width, the
+// clock, lock and exit buttons in sight, the newest line cut in the bar.
+ORKA_SCREEN("main-window-alarm-tab-long-events")
+{
+    auto* window = static_cast<CMainWindow*>(NewMainWindow());
+    OrkaScreens::ShootAfter(window, 500, [window] {
+        auto* panel = qobject_cast<CAlarmEvent*>(window->GetAlarmPanel());
+        if (panel == nullptr)
+            return;
+        for (const char* name : {"m_pBtnShowHideContent", "m_pBtnMaxsize", "m_pBtnEventsUnSel"})
+            if (auto* button = panel->findChild<QAbstractButton*>(QLatin1String(name)))
+                button->click();
+        QString line = QStringLiteral("IPCam-Yard: the settings could not be saved:");
+        while (line.size() < 300)
+            line += QStringLiteral(" the volume holding /home/operator/Orka-6300/Entity is full (0 bytes free),");
+        const QDateTime at(QDate(2026, 12, 13), QTime(18, 20, 5));
+        for (int i = 0; i < 3; ++i)
+            panel->GetEventModel()->PostEvent(line + QStringLiteral(" free space on it, then save again (%1).").arg(i),
+                                              at.addSecs(41 * i));
     });
     return window;
 }

@@ -6,7 +6,9 @@
 // buttons are in the window and what the bottom strip shows, not a flag.
 
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QImage>
+#include <QLabel>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -15,6 +17,9 @@
 #include "OrkaGUIToolkit/TabScene.h"
 #include "ui/MainWindow/DragFrame.h"
 #include "ui/MainWindow/MainWindow.h"
+#include "ui/MainWindow/StatusBar.h"
+#include "ui/MainWindow/Title/AlarmEvent/Model/EventModel.h"
+#include "ui/MainWindow/Title/WindowTitle.h"
 #include "ui/MainWindow/Title/AlarmEvent/AlarmEvent.h"
 
 using namespace Orka6300;
@@ -182,6 +187,75 @@ TEST_F(AlarmBarTest, FoldedBarFollowsTheSizeAndComesBackFromTheTabPage)
     ClickUnfold();
     ClickUnfold();
     ExpectFoldedBar("a round after the tab page");
+}
+
+// The panel as its own tab page listing events of lines far longer than the
+// window: on a screen 1280 pixels wide the window keeps its width, and the
+// title's clock, lock and exit buttons stay whole inside it; the newest line
+// shown in the panel's bar is cut, not the window widened.
+TEST_F(AlarmBarTest, LongEventLinesLeaveTheWindowWithinTheScreen)
+{
+    const QSize screen(1280, 1024);
+    Resize(screen.width(), screen.height());
+    OpenTab("ControlPanel");
+    ClickUnfold();
+    QTest::mouseClick(Button("m_pBtnMaxsize"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(m_panel->IsTabPage());
+    QAbstractButton* events = Button("m_pBtnEvents");
+    if (events == nullptr)
+        events = Button("m_pBtnEventsUnSel");
+    ASSERT_NE(events, nullptr);
+    QTest::mouseClick(events, Qt::LeftButton);
+
+    QString line = QStringLiteral("IPCam-Yard: the settings could not be saved: /home/operator/Orka-6300/Entity.");
+    while (line.size() < 400)
+        line += QStringLiteral(" The volume holding it is full (0 bytes free), free space on it, then save again.");
+    for (int i = 0; i < 3; ++i)
+        m_panel->GetEventModel()->PostEvent(line + QString::number(i), QDateTime::currentDateTime());
+    QCoreApplication::processEvents();
+    QTest::qWait(20);
+
+    const QRect shown(QPoint(0, 0), screen);
+    EXPECT_LE(m_window->width(), screen.width());
+    EXPECT_LE(m_window->minimumSizeHint().width(), screen.width());
+    CMainWindowTitle* title = m_window->GetMainFrame()->GetTitle();
+    QWidget* clock = nullptr;
+    for (CTimeFrame* frame : title->findChildren<CTimeFrame*>())
+        if (frame->GetMode() == CTimeFrame::ClockMode)
+            clock = frame;
+    const struct
+    {
+        const char* name;
+        QWidget* widget;
+    } parts[] = {
+        {"clock", clock},
+        {"lock", title->findChild<QWidget*>(QStringLiteral("m_pLockBtn"))},
+        {"exit", title->findChild<QWidget*>(QStringLiteral("m_pCloseBtn"))},
+    };
+    for (const auto& part : parts) {
+        ASSERT_NE(part.widget, nullptr) << part.name;
+        EXPECT_TRUE(part.widget->isVisible()) << part.name;
+        const QRect at(part.widget->mapTo(m_window, QPoint(0, 0)), part.widget->size());
+        EXPECT_TRUE(shown.contains(at)) << part.name << " at x " << at.x() << " to " << at.right() << " in a window "
+                                        << m_window->width() << " wide";
+    }
+    auto* bar = m_panel->findChild<QLabel*>(QStringLiteral("m_pInformationLabel"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->text(), line + QStringLiteral("2"));
+    EXPECT_LE(bar->mapTo(m_window, QPoint(bar->width(), 0)).x(), m_window->width());
+
+    // Back as the other tests find it.
+    m_panel->GetEventModel()->removeRows(0, m_panel->GetEventModel()->rowCount());
+    bar->clear();
+    if (QAbstractButton* alarms = Button("m_pBtnAlarmUnSel"))
+        QTest::mouseClick(alarms, Qt::LeftButton);
+    OrkaGUIToolkit::CTabScene* tabs = m_window->GetMainFrame()->GetTabScene();
+    for (int i = 0; i < tabs->Count(); ++i)
+        if (tabs->TabData(i).toStringList().value(0) == QLatin1String("AlarmEvent"))
+            m_window->GetMainFrame()->OnTabClosed(i);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_panel->IsTabPage());
 }
 
 } // namespace
