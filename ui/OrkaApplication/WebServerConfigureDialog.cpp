@@ -14,8 +14,6 @@
 #include "OrkaGUIToolkit/GuiUtil.h"
 #include "OrkaGUIToolkit/Widgets.h"
 #include "UiDataController/ClientConfigManager.h"
-#include "UiDataController/StorageProblem.h"
-#include "UiDataController/Widgets/InformationMgr.h"
 #include "ui/OrkaApplication/InitWebServerObject.h"
 #include "ui/OrkaApplication/State/WebServerRules.h"
 
@@ -95,20 +93,13 @@ void CWebServerConfigureDialog::OnOKBtnClicked()
     case PortEntryCheck::Occupied:
         SetMessage(check.port, check.holder);
         break;
-    case PortEntryCheck::Free: {
-        UiDataController::CClientConfigManager& config = UiDataController::CClientConfigManager::Instance();
-        const orka6300::StoreResult stored =
-            config.SaveClientConfig(UiDataController::CClientConfigManager::WebServerPort, check.port);
-        // Not saved, the port still serves this run.
-        if (!stored)
-            UiDataController::CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(
-                UiDataController::StoreAnswerText(
-                    tr("Port %1 serves until the program exits; it could not be saved:").arg(check.port),
-                    config.GetConfigPath().toStdString(), stored, tr("choose it again at the next start")),
-                nullptr);
+    case PortEntryCheck::Free:
+        // Not saved, the port still serves this run: the launcher tells it
+        // with how the start went.
+        m_saved = UiDataController::CClientConfigManager::Instance().SaveClientConfig(
+            UiDataController::CClientConfigManager::WebServerPort, check.port);
         accept();
         break;
-    }
     }
 }
 

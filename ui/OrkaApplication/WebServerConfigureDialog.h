@@ -2,9 +2,11 @@
 
 // Asks the operator for another web port when the configured one is taken,
 // naming the program that holds it. A free port entered is saved to the
-// client configuration before the dialog closes.
+// client configuration before the dialog closes; the store's answer waits
+// for the launcher, which tells it with how the start went.
 
 #include "OrkaGUIToolkit/BaseDialog.h"
+#include "logical/Common/StoreResult.h"
 
 class QLabel;
 class QTextBrowser;
@@ -25,6 +27,8 @@ public:
     // The entered port, trimmed.
     QString GetPort() const;
     QString GetMessage() const;
+    // The answer of the save of the port accepted (taken before one is).
+    const orka6300::StoreResult& GetSaveAnswer() const { return m_saved; }
     OrkaGUIToolkit::CValidateLineEdit* GetEdit() const { return m_pEdit; }
 
 protected:
@@ -39,6 +43,7 @@ private:
     QTextBrowser* m_pTextBrowser = nullptr;
     QLabel* m_pLabelName = nullptr;
     OrkaGUIToolkit::CValidateLineEdit* m_pEdit = nullptr;
+    orka6300::StoreResult m_saved;
 };
 
 } // namespace Orka6300

@@ -18,6 +18,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -26,12 +29,14 @@
 #include "Base/TimeUtil.h"
 #include "OrkaGUIToolkit/Widgets.h"
 #include "UiDataController/ClientConfigManager.h"
+#include "UiDataController/Widgets/InformationMgr.h"
 #include "SaveFlowTable.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
 #include "logical/Local/LocalData.h"
 #include "logical/Local/LocalLog.h"
 #include "tests/support/AssemblyEnvironment.h"
+#include "tests/support/Slowdown.h"
 #include "tests/support/WhenShown.h"
 #include "ui/LocalLog/LocalLogWidget.h"
 #include "ui/LocalLog/Widgets/LogDisplayCtrl.h"
@@ -39,6 +44,7 @@
 #include "ui/MainWindow/Common/LogBackup.h"
 #include "ui/MainWindow/Title/ToolMenu/TitleMenus.h"
 #include "ui/OrkaApplication/ConfigUpgrade.h"
+#include "ui/OrkaApplication/InitWebServerObject.h"
 #include "ui/OrkaApplication/WebServerConfigureDialog.h"
 
 namespace saveflows {
@@ -244,16 +250,49 @@ QString ChooseSkin()
     return told.Text();
 }
 
+// A port the dialog takes (1 to 32768), free when the run began; the same
+// for every save of the row, so that what they store compares.
+int ChosenPort()
+{
+    static const int port = [] {
+        for (;;) {
+            const int candidate = 20000 + int(QRandomGenerator::global()->bounded(12000));
+            QTcpServer probe;
+            if (probe.listen(QHostAddress::Any, quint16(candidate)))
+                return candidate;
+        }
+    }();
+    return port;
+}
+
+// The start of the web server with the configured port (8080) held, here or
+// by another program: the dialog asks for another, the operator enters one,
+// the web server starts on it. What the start-up shows of it is told.
 QString ChoosePort()
 {
     CTold told;
-    Orka6300::CWebServerConfigureDialog dialog(QStringLiteral("8080"), QStringLiteral("httpd"));
-    dialog.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    dialog.GetEdit()->clear();
-    QTest::keyClicks(dialog.GetEdit(), QStringLiteral("18099"));
-    QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
-    EXPECT_EQ(dialog.result(), QDialog::Accepted) << "the port serves this run whether saved or not";
+    QTcpServer held;
+    held.listen(QHostAddress::Any, 8080);
+    OnNextDialog<Orka6300::CWebServerConfigureDialog>([](Orka6300::CWebServerConfigureDialog& dialog) {
+        dialog.GetEdit()->clear();
+        QTest::keyClicks(dialog.GetEdit(), QString::number(ChosenPort()));
+        QTest::mouseClick(dialog.GetConfirmBtn(), Qt::LeftButton);
+    });
+    Orka6300::CInitWebServerObject launcher;
+    QString info;
+    const bool started = launcher.Start(-1, info);
+    if (!info.isEmpty())
+        UiDataController::CInformationMgr::Instance()->ShowInfoAtRightBottomANDAddEvent(info, nullptr);
+    if (started) {
+        launcher.Stop();
+        // Gone before the next start, which a stop still on its way could reach.
+        for (TestSupport::CDeadline deadline{std::chrono::seconds(10)}; !deadline.Passed(); QTest::qWait(50)) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, quint16(ChosenPort()));
+            if (!socket.waitForConnected(200))
+                break;
+        }
+    }
     return told.Text();
 }
 

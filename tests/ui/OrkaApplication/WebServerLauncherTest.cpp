@@ -26,6 +26,7 @@
 #include "UiDataController/ClientConfigManager.h"
 #include "ui/OrkaApplication/InitWebServerObject.h"
 #include "ui/OrkaApplication/WebServerConfigureDialog.h"
+#include "tests/support/FaultVfs.h"
 #include "tests/support/Slowdown.h"
 
 using Orka6300::CInitWebServerObject;
@@ -60,6 +61,15 @@ struct ProgramFolder
             qputenv("TMPDIR", savedTmp);
         else
             qunsetenv("TMPDIR");
+    }
+    // The program replaced by a shell script of that body.
+    bool ReplaceProgram(const char* body) const
+    {
+        const QString program = dir.filePath("WebServer/WebServer");
+        QFile::remove(program);
+        QFile script(program);
+        return script.open(QIODevice::WriteOnly) && script.write(QByteArray("#!/bin/sh\n") + body + "\n") > 0 &&
+               script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     QString SetupText() const
     {
@@ -285,7 +295,10 @@ TEST(WebServerLauncherTest, ATakenPortBringsUpTheDialogWithItsHolder)
     EXPECT_TRUE(ClosesWithin(chosen, 10000));
 }
 
-TEST(WebServerLauncherTest, NothingRunsWhenTheDialogIsCancelledOrTheProgramDoesNotAnswer)
+// Nothing is left running when the start fails, and the notice names why: the
+// dialog cancelled, or the program stopped before it answered, in its own
+// words when it gave them, with what to do when they name the volume's cause.
+TEST(WebServerLauncherTest, AFailedStartLeavesNothingRunningAndNamesItsCause)
 {
     QTcpServer held;
     ASSERT_TRUE(held.listen(QHostAddress::Any, quint16(FreeLowPort())));
@@ -295,23 +308,83 @@ TEST(WebServerLauncherTest, NothingRunsWhenTheDialogIsCancelledOrTheProgramDoesN
         CInitWebServerObject launcher;
         QString info;
         EXPECT_FALSE(launcher.Start(-1, info));
-        EXPECT_FALSE(info.isEmpty());
+        EXPECT_EQ(info, QStringLiteral("The web server did not start: port %1 is held by %2, and no other port was "
+                                       "chosen.")
+                            .arg(held.serverPort())
+                            .arg(OwnName()));
         EXPECT_FALSE(networkcomm::NetworkCommSvr::IsRunning());
     }
+    const struct
     {
-        // A program that ends at once, whatever it is asked.
-        ProgramFolder folder(FreeLowPort());
-        const QString program = folder.dir.filePath("WebServer/WebServer");
-        QFile::remove(program);
-        QFile script(program);
-        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nexit 0\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const char* label;
+        const char* script; // the program's body; $1.. its arguments
+        QString told;       // the notice's start, %1 the port
+        QString end;
+    } cases[] = {
+        {"ends at once", "exit 0", "The web server did not start: the program ended before it answered on port %1.",
+         ""},
+        {"says why",
+         "echo 'WebServer: using the certificate /srv/orka/WebServer/server.crt' >&2\n"
+         "echo 'WebServer: cannot start: cannot write /srv/orka/WebServer/server.key: No space left on device' >&2\n"
+         "exit 1",
+         "The web server did not start: cannot start: cannot write /srv/orka/WebServer/server.key: No space left on "
+         "device. The volume holding it is full (",
+         " bytes free). Free space on it, then start the program again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const int port = FreeLowPort();
+        ProgramFolder folder(port);
+        ASSERT_TRUE(folder.ReplaceProgram(c.script));
         CInitWebServerObject launcher;
         QString info;
         EXPECT_FALSE(launcher.Start(-1, info));
-        EXPECT_FALSE(info.isEmpty());
+        const QString told = c.told.contains(QLatin1String("%1")) ? c.told.arg(port) : c.told;
+        EXPECT_TRUE(info.startsWith(told)) << info.toStdString() << "\nnot starting with\n" << told.toStdString();
+        EXPECT_TRUE(info.endsWith(c.end.isEmpty() ? told : c.end)) << info.toStdString();
         EXPECT_FALSE(networkcomm::NetworkCommSvr::IsRunning());
+    }
+}
+
+// A port chosen in the dialog that the volume refused to save is told with
+// how the start went: it serves until the program exits, or it was not saved
+// beside why the web server did not start. The configuration keeps the
+// earlier port.
+TEST(WebServerLauncherTest, APortThatCouldNotBeSavedIsToldWithHowTheStartWent)
+{
+    QTcpServer held;
+    ASSERT_TRUE(held.listen(QHostAddress::Any, quint16(FreeLowPort())));
+    for (const bool starts : {true, false}) {
+        SCOPED_TRACE(starts ? "starts" : "does not start");
+        const int chosen = FreeLowPort();
+        ProgramFolder folder(held.serverPort());
+        if (!starts) {
+            ASSERT_TRUE(folder.ReplaceProgram("echo 'WebServer: cannot start: no folder for the stop channel' >&2\n"
+                                              "exit 1"));
+        }
+        const QString setup = folder.dir.filePath("Setup.xml");
+        const QString before = folder.SetupText();
+        OnDialog([&](CWebServerConfigureDialog& dialog) { Enter(dialog, QString::number(chosen)); });
+        CInitWebServerObject launcher;
+        QString info;
+        {
+            // The folder: the configuration is written whole beside its name first.
+            testsupport::CRefusingVolume full(folder.dir.path().toStdString(), ZUT_FAULT_FULL, 4096);
+            EXPECT_EQ(launcher.Start(-1, info), starts);
+        }
+        const QString notSaved = starts ? QStringLiteral("Port %1 serves until the program exits; it could not be "
+                                                         "saved: %2. The volume holding it is full (")
+                                        : QStringLiteral("The web server did not start: cannot start: no folder for "
+                                                         "the stop channel.\nPort %1 was not saved: %2. The volume "
+                                                         "holding it is full (");
+        EXPECT_TRUE(info.startsWith(notSaved.arg(chosen).arg(setup))) << info.toStdString();
+        EXPECT_TRUE(info.endsWith(" bytes free). Free space on it, then choose it again at the next start."))
+            << info.toStdString();
+        EXPECT_EQ(folder.SetupText(), before);
+        if (starts) {
+            EXPECT_TRUE(Answers(chosen, folder));
+            launcher.Stop();
+            EXPECT_TRUE(ClosesWithin(chosen, 10000));
+        }
     }
 }

@@ -3,8 +3,13 @@
 // in the program folder and read by the client's own code) and the web port
 // dialog.
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTimer>
 
 #include <functional>
 
@@ -12,17 +17,22 @@
 #include "Base/Singleton.h"
 #include "OrkaGUIToolkit/Core/FileUtil.h"
 #include "OrkaGUIToolkit/WarningDlg.h"
+#include "OrkaGUIToolkit/BasicWidgets.h"
 #include "OrkaGUIToolkit/Widgets.h"
 #include "ScreenRegistry.h"
 #include "ScreenSessions.h"
+#include "UiDataController/ClientConfigManager.h"
 #include "UiDataController/DBOperation.h"
+#include "UiDataController/Widgets/InformationMgr.h"
 #include "controller/DBOperation/DBCheckImpl.h"
 #include "controller/plugin/PluginManager.h"
 #include "logical/Config/ConfigManager.h"
 #include "logical/Config/UserConfig.h"
 #include "ui/OrkaApplication/ClientPropertyMgr.h"
 #include "ui/OrkaApplication/InitLogicalObject.h"
+#include "ui/OrkaApplication/InitWebServerObject.h"
 #include "ui/OrkaApplication/State/StartupRules.h"
+#include "ui/OrkaApplication/State/WebServerRules.h"
 #include "ui/OrkaApplication/WebServerConfigureDialog.h"
 #include "ui/UserManage/UserLoginDialog.h"
 #include "zut/zut.h"
@@ -208,4 +218,52 @@ ORKA_SCREEN("userlogin-4-unlock") { return LoginDialog(2, true); }
 ORKA_SCREEN("web-server-port-dialog")
 {
     return new Orka6300::CWebServerConfigureDialog(QStringLiteral("8080"), QStringLiteral("httpd"));
+}
+
+// The notice the start-up shows when the web server did not start: the
+// configured port taken, another entered in the dialog on a volume that
+// refuses to save it (the file layer's plan of faults), and a stand-in
+// program that stops at once saying why, as the web server does.
+ORKA_SCREEN("web-server-start-notice")
+{
+    const QString program = Orka6300::WebServerProgramPath(OrkaGUIToolkit::GetTargetPath());
+    QFile::remove(program);
+    QFile script(program);
+    if (!QDir().mkpath(QFileInfo(program).path()) || !script.open(QIODevice::WriteOnly))
+        return nullptr;
+    script.write("#!/bin/sh\necho \"WebServer: using the certificate ${6%/}/WebServer/server.crt\" >&2\n"
+                 "echo \"WebServer: cannot start: cannot write ${6%/}/WebServer/server.key: No space left on device\""
+                 " >&2\nexit 1\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    UiDataController::CClientConfigManager& config = UiDataController::CClientConfigManager::Instance();
+    config.LoadConfigXml(OrkaGUIToolkit::GetTargetPathFile(QStringLiteral("Setup.xml")));
+    // Held here, or by another program already.
+    QTcpServer held;
+    held.listen(QHostAddress::Any, quint16(config.GetWebServerPort()));
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<Orka6300::CWebServerConfigureDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        for (;;) {
+            const int port = 20000 + int(QRandomGenerator::global()->bounded(12000));
+            QTcpServer probe;
+            if (probe.listen(QHostAddress::Any, quint16(port))) {
+                dialog->GetEdit()->setText(QString::number(port));
+                break;
+            }
+        }
+        dialog->GetConfirmBtn()->click();
+    });
+    ZUT_PlanFault(Base::FileUtil::GetCurExeDirUtf8().c_str(), ZUT_FAULT_FULL, 0);
+    Orka6300::CInitWebServerObject launcher;
+    QString info;
+    launcher.Start(-1, info);
+    ZUT_ClearFaults();
+    if (info.isEmpty())
+        return nullptr;
+    auto* notice = new UiDataController::CNoticeWidget;
+    notice->ShowText(QStringLiteral("Information"), info, nullptr);
+    notice->hide();
+    return notice;
 }

@@ -106,6 +106,22 @@ QString FindPortHolder(int port)
     return QString();
 }
 
+QString WebServerStopCause(const QString& words)
+{
+    const QString name = QStringLiteral("WebServer: ");
+    QStringList said;
+    for (QString line : words.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        line = line.trimmed();
+        if (line.startsWith(name))
+            line = line.mid(name.size());
+        // "cannot start: ...", and the notes before it ("stop channel:
+        // passed over cannot write ...") that hold the system's cause.
+        if (line.contains(QLatin1String("cannot")))
+            said << line;
+    }
+    return said.join(QStringLiteral("; "));
+}
+
 PortEntryCheck CheckPortEntry(const QString& text, const std::function<bool(int, QString&)>& isOccupied)
 {
     PortEntryCheck check;

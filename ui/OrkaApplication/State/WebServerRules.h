@@ -22,6 +22,11 @@ QStringList WebServerStartArguments(int protocolPort, const QString& clientPath,
 // found through /proc; empty when no process of those readable holds it.
 QString FindPortHolder(int port);
 
+// Why the web server program stopped before it served, in its own words:
+// the lines of its standard error that say what it could not do, without
+// its name, joined with "; "; empty when it said nothing of it.
+QString WebServerStopCause(const QString& words);
+
 // What the port dialog makes of an entered port.
 struct PortEntryCheck
 {
