@@ -17,6 +17,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include "Base/FileUtil.h"
@@ -735,6 +737,93 @@ TEST(DBImportTest, ExportReplacesAnExistingZipItsUserMayWrite)
                           zip + " is kept as it was.");
         }
     }
+}
+
+// The same by the system's own rights, the export run as another user than
+// root in a child: the user's own read-only zip, and another user's zip in a
+// folder every user may write (where the rename alone would replace it), are
+// refused and stay as they were; the user's own writable zip is replaced.
+TEST(DBImportTest, ExportRefusesAZipItsUserMayNotWriteByItsRights)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to run the export as another user";
+    }
+    const uid_t other = 65534;
+    CProgramFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    // The program folder is the other user's, as an installation of its own.
+    const QString top = QString::fromStdString(folder.Path()).chopped(1);
+    ASSERT_EQ(0, lchown(top.toLocal8Bit().constData(), other, other));
+    for (QDirIterator it(top, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();)
+        ASSERT_EQ(0, lchown(it.next().toLocal8Bit().constData(), other, other));
+    QTemporaryDir out;
+    const std::string shared = out.path().toStdString() + "/shared/";
+    ASSERT_EQ(0, chmod(out.path().toLocal8Bit().constData(), 0755));
+    ASSERT_EQ(0, mkdir(shared.c_str(), 0777));
+    ASSERT_EQ(0, chmod(shared.c_str(), 0777));
+    const struct
+    {
+        const char* label;
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+        bool replaced;
+    } cases[] = {
+        {"the user's own read-only zip", "own.zip", other, 0444, false},
+        {"another user's zip in a shared folder", "theirs.zip", 0, 0644, false},
+        {"the user's own writable zip", "mine.zip", other, 0644, true},
+    };
+    for (const auto& c : cases) {
+        const std::string zip = shared + c.name;
+        WriteFile(zip, "old");
+        ASSERT_EQ(0, chown(zip.c_str(), c.owner, c.owner));
+        ASSERT_EQ(0, chmod(zip.c_str(), c.mode));
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string zip = shared + c.name;
+        int told[2];
+        ASSERT_EQ(0, pipe(told));
+        const pid_t child = fork();
+        ASSERT_NE(-1, child);
+        if (child == 0) {
+            ::close(told[0]);
+            if (setresgid(other, other, other) != 0 || setresuid(other, other, other) != 0)
+                _exit(255);
+            UiDataController::CDBExportOperation operation(new orka6300::CDBExportImpl);
+            operation.SetExportedFile(QString::fromStdString(zip));
+            const int result = operation.Exec();
+            const QByteArray error = operation.GetLastErrorMsg().toUtf8();
+            const bool sent = ::write(told[1], error.constData(), std::size_t(error.size())) == error.size();
+            _exit(sent ? result : 254);
+        }
+        ::close(told[1]);
+        std::string error;
+        char buffer[1024];
+        for (ssize_t n; (n = ::read(told[0], buffer, sizeof buffer)) != 0;)
+            if (n > 0)
+                error.append(buffer, std::size_t(n));
+            else if (errno != EINTR)
+                break;
+        ::close(told[0]);
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.replaced ? 0 : 1) << error;
+        if (c.replaced) {
+            EXPECT_EQ(ReadFile(zip).substr(0, 2), "PK");
+            EXPECT_EQ(error, "");
+        } else {
+            EXPECT_EQ(ReadFile(zip), "old");
+            EXPECT_EQ(error, "Failed to export the configuration to " + zip +
+                                 ". The user the program runs as may not write that file. Give that user the right "
+                                 "to write it, or choose another name, then export again. The earlier file " +
+                                 zip + " is kept as it was.");
+        }
+    }
+    EXPECT_EQ(List(shared), (std::vector<std::string>{"mine.zip", "own.zip", "theirs.zip"}));
+    EXPECT_THAT(Matching(folder.Path("maintain"), "export."), ElementsAre());
 }
 
 // A store written by another connection while it is exported: its copy in
