@@ -10,14 +10,18 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "Base/FileUtil.h"
 #include "NetworkComm/NetworkCommSvr.h"
@@ -232,6 +236,42 @@ TEST(WebServerLauncherTest, StartsOnAFreePortAnswersAndStops)
 
     launcher.Stop();
     EXPECT_FALSE(networkcomm::NetworkCommSvr::IsRunning());
+    EXPECT_TRUE(ClosesWithin(port, 10000));
+}
+
+// What the program says on its standard error reaches the client's, as when
+// it had the client's own: its words before it answered, and those it says
+// while it serves (its last as it stops), read as they come so that the pipe
+// between them never fills and stops it.
+TEST(WebServerLauncherTest, WhatTheProgramSaysReachesTheClientsStandardError)
+{
+    QTemporaryFile caught;
+    ASSERT_TRUE(caught.open());
+    const auto said = [&caught] {
+        QFile file(caught.fileName());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const int port = FreeLowPort();
+    ProgramFolder folder(port);
+    CInitWebServerObject launcher;
+    QString info;
+    const QByteArray serving = "WebServer: serving on port " + QByteArray::number(port) + "\n";
+    std::fflush(stderr);
+    const int own = ::dup(STDERR_FILENO);
+    ASSERT_GE(own, 0);
+    ASSERT_EQ(::dup2(caught.handle(), STDERR_FILENO), STDERR_FILENO);
+    const bool started = launcher.Start(-1, info);
+    const bool toldServing =
+        started && QTest::qWaitFor([&] { return said().contains(serving); }, TestSupport::ScaledMs(10000));
+    launcher.Stop();
+    const bool toldStopped = started && QTest::qWaitFor([&] { return said().contains("WebServer: stopped\n"); },
+                                                        TestSupport::ScaledMs(10000));
+    std::fflush(stderr);
+    ::dup2(own, STDERR_FILENO);
+    ::close(own);
+    ASSERT_TRUE(started) << info.toStdString();
+    EXPECT_TRUE(toldServing) << said().toStdString();
+    EXPECT_TRUE(toldStopped) << said().toStdString();
     EXPECT_TRUE(ClosesWithin(port, 10000));
 }
 
