@@ -1,8 +1,8 @@
 #pragma once
 
-// What a stop could not store, kept for the next start: the alarm rows and
-// notations the local log holds and the counts of wrong passwords typed at
-// the client that the System store refused. A file of the user's runtime
+// What the stores refuse, kept for the next start whatever ends the process:
+// the alarm rows and notations the local log holds and the counts of wrong
+// passwords typed at the client that the System store refused. A file of the user's runtime
 // folder (on another volume than the stores, mostly in memory: it has room
 // when theirs is full), named after the program folder, its owner's only
 // (0600), replaced only whole through the file layer's checked writer. Each

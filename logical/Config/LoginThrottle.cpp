@@ -309,8 +309,8 @@ void CLoginThrottle::UseStore(std::shared_ptr<IStore> store, const std::vector<s
             ORKA_LOG_ERROR("jw", "%s", "The addresses users logged in from long ago could not be forgotten.");
     }
     std::lock_guard<std::mutex> lock(m_storeMutex);
-    m_fromLastStop = !lastStop.empty();
-    if (m_fromLastStop)
+    m_inFile = !lastStop.empty();
+    if (m_inFile)
         StoreUnstored(store);
 }
 
@@ -482,13 +482,28 @@ void CLoginThrottle::StoreUnstored(const std::shared_ptr<IStore>& store)
                        "and is stored with the next write the store takes.");
     else if (refused.empty() && m_storeRefusing)
         ORKA_LOG_INFO("jw", "%s", "The counts of wrong passwords typed at the client are kept again.");
-    m_storeRefusing = !refused.empty();
     std::string why;
-    // Left in the file, an older count would come back at the next start.
-    if (refused.empty() && m_fromLastStop && !NextStartFile::Keep(NextStartFile::LoginCounts, std::string(), &why))
-        ORKA_LOG_ERROR("jw", "The counts of wrong passwords the last stop kept are stored but stay in %s: %s",
-                       NextStartFile::Path().c_str(), why.c_str());
-    m_fromLastStop = m_fromLastStop && !refused.empty();
+    if (!refused.empty()) {
+        // In the file of the next start too: an end of the process before
+        // its stop (the display gone at a logout, a crash) loses no count.
+        std::vector<IStore::LocalFailure> held;
+        for (IStore::LocalFailure& row : rows)
+            if (std::find(refused.begin(), refused.end(), row.name) != refused.end())
+                held.push_back(std::move(row));
+        if (NextStartFile::Keep(NextStartFile::LoginCounts, PackCounts(held), &why))
+            m_inFile = true;
+        else if (!m_storeRefusing)
+            ORKA_LOG_ERROR("jw",
+                           "The count of wrong passwords typed at the client cannot be kept for the next start yet: %s",
+                           why.c_str());
+    } else if (m_inFile) {
+        // Left in the file, an older count would come back at the next start.
+        if (!NextStartFile::Keep(NextStartFile::LoginCounts, std::string(), &why))
+            ORKA_LOG_ERROR("jw", "The counts of wrong passwords kept for the next start are stored but stay in %s: %s",
+                           NextStartFile::Path().c_str(), why.c_str());
+        m_inFile = false;
+    }
+    m_storeRefusing = !refused.empty();
 }
 
 void CLoginThrottle::KnowLocked(const Key& key, std::int64_t at, std::int64_t now, std::vector<Key>& forgotten)

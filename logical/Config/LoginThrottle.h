@@ -30,9 +30,9 @@ namespace orka6300 {
 // known addresses and the client's own failures outlast a restart; the
 // users' own counts at the client are kept whatever other names flood the
 // store or the tables, and a count the store refuses (a full volume) counts
-// for the run and is stored with the next write the store takes; a stop
-// keeps it for the next start (NextStartFile), whose UseStore stores it
-// first. Names are
+// for the run and is stored with the next write the store takes; it is
+// also kept at once for the next start (NextStartFile), whose UseStore
+// stores it first, and the stop keeps it there as it is then. Names are
 // counted in the form the user look-up stores them; IPv6 clients by their
 // /64 (one host holds all of it), IPv4 ones mapped into IPv6 as IPv4.
 // Nothing waits here: an attempt too early is refused at once. A success
@@ -168,9 +168,9 @@ private:
     // Store writes, made outside m_mutex: a slow store holds no attempt.
     std::mutex m_storeMutex;
     bool m_storeRefusing = false; // guarded by m_storeMutex
-    // Some names of m_unstored came from the file of the last stop, which
-    // holds them until they are stored; guarded by m_storeMutex.
-    bool m_fromLastStop = false;
+    // The file of the next start holds counts of m_unstored (of the last
+    // stop, or refused since) until they are stored; guarded by m_storeMutex.
+    bool m_inFile = false;
 };
 
 // The throttle of every password login (0.5 s doubling up to 30 s).

@@ -239,6 +239,7 @@ private:
     {
         KeptAnswer answer;
         if (!WriteKept()) {
+            KeepInFile();
             answer.kept = m_keptRows;
             answer.notations = m_keptNotations;
             answer.refusal = m_refusal;
@@ -262,7 +263,7 @@ private:
         m_kept = std::move(rows);
         m_keptRows = count;
         m_keptNotations = notations;
-        m_fromLastStop = true;
+        m_inFile = true;
         m_storing = false;
         m_retryMs = CLocalLog::kFirstRetryMs;
     }
@@ -417,6 +418,7 @@ private:
         }
         const bool inserted = m_batch.inserted;
         m_batch.Clear();
+        KeepInFile();
         PostRetry();
         if (inserted && Base::TimeUtil::Now() > m_nextCleanTime.load())
             CleanExpiredLogs();
@@ -458,6 +460,7 @@ private:
             m_kept.append(row, next - row);
             ++m_keptRows;
             m_keptNotations += CLogRowWriter::IsCommentUpdate(row) ? 1 : 0;
+            m_fileStale = true;
         } else {
             ++m_droppedRows;
         }
@@ -478,6 +481,7 @@ private:
                 m_refusal = written.Failure();
                 RollBack();
                 m_kept.erase(0, slice - begin);
+                m_fileStale = m_fileStale || slice != begin;
                 return false;
             }
             for (const char* row = slice; row < at; row = CLogRowWriter::NextRow(row)) {
@@ -490,8 +494,8 @@ private:
                       m_keptStored, m_droppedRows);
         std::string why;
         // Left in the file, they would be stored once more at the next start.
-        if (m_fromLastStop && !NextStartFile::Keep(NextStartFile::AlarmRows, std::string(), &why))
-            ORKA_LOG_ERROR("jw", "Local log: the alarm rows the last stop kept are stored but stay in %s: %s",
+        if (m_inFile && !NextStartFile::Keep(NextStartFile::AlarmRows, std::string(), &why))
+            ORKA_LOG_ERROR("jw", "Local log: the kept alarm rows are stored but stay in %s: %s",
                            NextStartFile::Path().c_str(), why.c_str());
         ForgetKept();
         Tell(true);
@@ -506,7 +510,28 @@ private:
         m_keptNotations = 0;
         m_droppedRows = 0;
         m_storing = true;
-        m_fromLastStop = false;
+        m_inFile = false;
+        m_fileStale = false;
+        m_fileRefused = false;
+    }
+
+    // On the log thread: the file of the next start takes the kept rows as
+    // they are now, so that an end of the process before its stop (the
+    // display gone at a logout, a crash) loses none of them.
+    void KeepInFile()
+    {
+        if (!m_fileStale)
+            return;
+        std::string why;
+        if (NextStartFile::Keep(NextStartFile::AlarmRows, m_kept, &why)) {
+            m_fileStale = false;
+            m_fileRefused = false;
+            m_inFile = !m_kept.empty();
+        } else if (!m_fileRefused) {
+            m_fileRefused = true;
+            ORKA_LOG_ERROR("jw", "Local log: the kept alarm rows cannot be kept for the next start yet: %s",
+                           why.c_str());
+        }
     }
 
     // On the log thread: the retry of the kept rows, while some are kept.
@@ -532,6 +557,7 @@ private:
         m_retryPosted = false;
         if (WriteKept())
             return;
+        KeepInFile();
         m_retryMs = std::min(2 * m_retryMs, CLocalLog::kLastRetryMs);
         m_retryPosted = GetLocalDBWorkThread()->PostDelayTask(new CRetryKeptTask(*this), m_retryMs);
     }
@@ -574,7 +600,12 @@ private:
     int m_keptStored = 0;  // kept rows stored since the first refusal
     int m_droppedRows = 0; // refused past kKeptAlarmRows
     bool m_storing = true;
-    bool m_fromLastStop = false; // m_kept begins with the rows of the file of the last stop
+    // The file of the next start holds kept rows (of the last stop, or
+    // written since), m_kept has changed since it was written, and its last
+    // write was refused (told once).
+    bool m_inFile = false;
+    bool m_fileStale = false;
+    bool m_fileRefused = false;
     // The error of the log thread's last refused write.
     StoreFailure m_refusal;
     bool m_retryPosted = false;

@@ -35,10 +35,11 @@ public:
     // Alarm rows and notations the file refuses (a full disk) are kept, up
     // to kKeptAlarmRows (later ones are counted in the log and lost), and
     // written before newer rows once the file takes them: tried again at each
-    // wake and after a delay growing from kFirstRetryMs to kLastRetryMs. A
-    // stop keeps those still refused for the next start (NextStartFile),
-    // whose Start writes them before any other, or keeps them as refused
-    // ones. The operation and system rows it refuses are lost, counted and told.
+    // wake and after a delay growing from kFirstRetryMs to kLastRetryMs.
+    // The file of the next start (NextStartFile) holds them too, rewritten
+    // after each wake that changed them, and the stop writes those still
+    // refused to it; the next Start writes them before any other, or keeps
+    // them as refused ones. The operation and system rows it refuses are lost, counted and told.
     void SetAlarmStoreObserver(IAlarmStoreObserver* observer) override;
     int StoreKeptAlarms(StoreFailure* refusal = nullptr, int* notations = nullptr) override;
     static constexpr int kKeptAlarmRows = 10000;

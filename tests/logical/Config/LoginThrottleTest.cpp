@@ -640,8 +640,9 @@ private:
 
 } // namespace
 
-// A count the store still refuses at the stop (the configuration's UnInit)
-// waits in the file of the next start, whose load stores it first: no fresh
+// A count the store refuses waits in the file of the next start from the
+// refusal on and as it is at the stop (the configuration's UnInit); the next
+// start's load stores it first: no fresh
 // tries after the restart, the file gone. Counts in the file that are not
 // whole are set aside, never counted.
 TEST(LoginThrottleTable, ACountTheStoreRefusesAtTheStopIsStoredByTheNextStart)
@@ -656,6 +657,7 @@ TEST(LoginThrottleTable, ACountTheStoreRefusesAtTheStopIsStoredByTheNextStart)
     {
         testsupport::CRefusingVolume volume(dbtest::ProgramDirEnvironment::Dir(), ZUT_FAULT_FULL, 0);
         admin.Fail(4);
+        EXPECT_TRUE(admin.Exists(file)) << "kept as it was refused: an end without a stop loses none";
         GetConfigManager()->UnInit();
     }
     EXPECT_EQ(admin.Stored(), "1");

@@ -885,7 +885,8 @@ private:
     int m_lostErrno = 0;
 };
 
-// A notation the store refuses is kept with the alarm rows it holds, told as
+// A notation the store refuses is kept with the alarm rows it holds (in the
+// file of the next start too, which goes once they are stored), told as
 // they are, and written once the store takes it; the operation and system
 // rows it refuses are lost, and the operator is told how many, with the cause.
 TEST_F(LocalStoreTest, ARefusedNotationIsKeptAndToldAndRefusedLogRowsAreCountedAndTold)
@@ -909,18 +910,21 @@ TEST_F(LocalStoreTest, ARefusedNotationIsKeptAndToldAndRefusedLogRowsAreCountedA
         EXPECT_EQ(reports.Storing(), std::vector<bool>{false});
         EXPECT_EQ(reports.Lost(), std::make_pair(2, ENOSPC));
         EXPECT_EQ(Log()->StoreKeptAlarms(), 1);
+        EXPECT_TRUE(Exists(NextStartFile::Path()));
     }
     EXPECT_EQ(Log()->StoreKeptAlarms(), 0);
     EXPECT_EQ(reports.Storing(), (std::vector<bool>{false, true}));
     EXPECT_EQ(Column(Local(), "SELECT Comment FROM AlarmLog"), std::vector<std::string>{"seen"});
+    EXPECT_FALSE(Exists(NextStartFile::Path())) << "stored, not to be stored again at the next start";
     EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM OperationLog") + Scalar(Local(), "SELECT count(*) FROM SystemLog"),
               0);
     Log()->SetAlarmStoreObserver(nullptr);
 }
 
-// Alarm rows and a notation the store still refuses at the stop wait in the
-// file of the next start (the notation counted apart from the rows), which
-// stores them before any row of its own and drops the file.
+// Alarm rows and a notation the store still refuses wait in the file of the
+// next start (the notation counted apart from the rows), there before any
+// stop (an end without one loses none) and written by the stop; the next
+// start stores them before any row of its own and drops the file.
 TEST_F(LocalStoreTest, AlarmsTheStoreRefusesAtTheStopAreStoredFirstByTheNextStart)
 {
     const std::int64_t at = Base::TimeUtil::Now() - 1000;
@@ -940,6 +944,9 @@ TEST_F(LocalStoreTest, AlarmsTheStoreRefusesAtTheStopAreStoredFirstByTheNextStar
         Log()->Flush();
         int notations = 0;
         EXPECT_EQ(Log()->StoreKeptAlarms(nullptr, &notations), 2);
+        EXPECT_EQ(notations, 1);
+        notations = 0;
+        EXPECT_EQ(CLogRowWriter::CountKept(NextStartFile::Read(NextStartFile::AlarmRows), &notations), 2);
         EXPECT_EQ(notations, 1);
         GetLocalDataHolder()->Uninit();
     }
