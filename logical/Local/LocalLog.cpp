@@ -69,18 +69,33 @@ std::int64_t ThreadCpuNs()
     return std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
 }
 
-std::mutex g_sliceHookMutex;
-std::function<void()> g_sliceHook;
-std::atomic<bool> g_sliceHooked{false};
-
-void CallSliceHook()
+// A tests' hook: unset, its call costs one atomic read.
+class CTestHook
 {
-    if (!g_sliceHooked.load(std::memory_order_acquire))
-        return;
-    std::lock_guard<std::mutex> lock(g_sliceHookMutex);
-    if (g_sliceHook)
-        g_sliceHook();
-}
+public:
+    void Set(std::function<void()> hook)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_hook = std::move(hook);
+        m_set.store(static_cast<bool>(m_hook), std::memory_order_release);
+    }
+    void Call()
+    {
+        if (!m_set.load(std::memory_order_acquire))
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_hook)
+            m_hook();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::function<void()> m_hook;
+    std::atomic<bool> m_set{false};
+};
+
+CTestHook g_sliceHook;
+CTestHook g_sliceStatementHook;
 
 class CFlushTask : public Base::CTask
 {
@@ -437,10 +452,12 @@ private:
         const std::int64_t until = ThreadCpuNs() + CLocalLog::kSliceMs * std::int64_t{1000000};
         StoreResult written = OperationLogSession::BeginTransaction();
         if (written)
-            written = m_writer.WriteAll(at, end, CLocalLog::kSliceRows,
-                                        [conn, until] { return conn->Wanted() || ThreadCpuNs() >= until; });
+            written = m_writer.WriteAll(at, end, CLocalLog::kSliceRows, [conn, until] {
+                g_sliceStatementHook.Call();
+                return conn->Wanted() || ThreadCpuNs() >= until;
+            });
         if (written) {
-            CallSliceHook();
+            g_sliceHook.Call();
             written = OperationLogSession::CommitTransaction();
         }
         return written;
@@ -717,12 +734,9 @@ bool CLocalLog::Start(int retentionDays) { return m_store->Start(retentionDays);
 
 void CLocalLog::FlushAndStop() { m_store->FlushAndStop(); }
 
-void CLocalLog::SetSliceHook(std::function<void()> hook)
-{
-    std::lock_guard<std::mutex> lock(g_sliceHookMutex);
-    g_sliceHook = std::move(hook);
-    g_sliceHooked.store(static_cast<bool>(g_sliceHook), std::memory_order_release);
-}
+void CLocalLog::SetSliceHook(std::function<void()> hook) { g_sliceHook.Set(std::move(hook)); }
+
+void CLocalLog::SetSliceStatementHook(std::function<void()> hook) { g_sliceStatementHook.Set(std::move(hook)); }
 
 int CLocalLog::StoreKeptAlarms(StoreFailure* refusal, int* notations) { return m_store->StoreKept(refusal, notations); }
 

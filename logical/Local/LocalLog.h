@@ -83,6 +83,9 @@ public:
     // thread there to make another thread's write meet an open slice. An
     // empty function: no more calls (set once a running call has returned).
     static void SetSliceHook(std::function<void()> hook);
+    // For tests, the same after each row statement of a slice, before the
+    // slice asks whether to end: a test makes another thread wait there.
+    static void SetSliceStatementHook(std::function<void()> hook);
 
     // Writes the alarm rows the last stop kept, opens the store for posts,
     // keeping rows for retentionDays days, and starts the local log thread.

@@ -852,6 +852,58 @@ TEST_F(LocalStoreTest, AWriteThatWaitsForALogSliceGoesBeforeTheNextOne)
     EXPECT_EQ(nextSlice->second, 1) << "the next slice began before the waiting add";
 }
 
+// A write that comes while the log thread is inside a slice, many rows left,
+// ends the slice at once: it commits after the statement during which the
+// write came, the write takes the store, and the rest follows in later slices.
+TEST_F(LocalStoreTest, AWriteThatComesInsideALogSliceEndsItAtOnce)
+{
+    constexpr int kRows = 2 * CLocalLog::kSliceRows;
+    std::thread adder;
+    std::atomic<int> picture{0};
+    int statements = 0; // of the open slice; on the log thread
+    int waitedAfter = 0;
+    struct Slice
+    {
+        int statements;
+        std::int64_t rowsBefore;     // committed by the slices before it
+        std::int64_t picturesBefore; // the same, of the picture index
+    };
+    std::vector<Slice> slices;
+    CLocalLog::SetSliceStatementHook([&] {
+        ++statements;
+        if (adder.joinable())
+            return;
+        adder = std::thread([&picture] { picture = AddPicture(3, "a.jpg", "/p/a.jpg", 100, 1); });
+        // The wait sleeps: the slice's CPU time stays far from its bound.
+        EXPECT_TRUE(TestSupport::PollUntil([] { return GetLocalDBConn()->Wanted(); })) << "the add did not wait";
+        waitedAfter = statements;
+    });
+    CLocalLog::SetSliceHook([&] {
+        // A connection of its own sees only what was committed.
+        slices.push_back({statements, Scalar(Local(), "SELECT count(*) FROM SystemLog"),
+                          Scalar(Local(), "SELECT count(*) FROM PictureFile")});
+        statements = 0;
+    });
+    CGate gate;
+    GetLocalDBWorkThread()->PostTask(new CBlockTask(gate));
+    gate.WaitEntered();
+    for (int i = 0; i < kRows; ++i)
+        EXPECT_TRUE(Log()->InsertSystemLog(SystemLog(i)));
+    gate.Release();
+    Log()->Flush();
+    CLocalLog::SetSliceStatementHook(nullptr);
+    CLocalLog::SetSliceHook(nullptr);
+    ASSERT_TRUE(adder.joinable()) << "no slice statement";
+    adder.join();
+    EXPECT_GT(picture, 0);
+    EXPECT_EQ(Scalar(Local(), "SELECT count(*) FROM SystemLog"), kRows);
+    ASSERT_GE(slices.size(), 2u);
+    EXPECT_EQ(waitedAfter, 1);
+    EXPECT_EQ(slices[0].statements, waitedAfter) << "the slice went on while the add waited";
+    EXPECT_EQ(slices[1].rowsBefore, waitedAfter * CLogRowWriter::kRowsPerInsert);
+    EXPECT_EQ(slices[1].picturesBefore, 1) << "the add did not go between the slices";
+}
+
 // What the store tells the alarm panel's notice.
 class CStoreReports : public IAlarmStoreObserver
 {
