@@ -1,10 +1,12 @@
-# cmake -DSOURCE=... -DBINARY=... -DCXX=clang++ -DCC=clang -DGENERATOR=... -DMAKE_PROGRAM=... -DSANITIZE=thread|address
-#   [-DEXTRA=a|b] -P PrecompiledHeaderFlags.cmake
-# Configures the tree with clang and the sanitizer into BINARY (nothing is
-# built) and checks, in the compile commands CMake wrote, that every file
-# compiled with a shared precompiled header is compiled as the header was:
-# clang refuses a header made with other position-independence ("is pie
-# differs"), another sanitizer, optimisation or language standard.
+# cmake -DSOURCE=... -DBINARY=... -DCXX=clang++|g++ -DCC=clang|gcc -DGENERATOR=... -DMAKE_PROGRAM=...
+#   -DSANITIZE=thread|address [-DEXTRA=a|b] -P PrecompiledHeaderFlags.cmake
+# Configures the tree with the compiler and the sanitizer into BINARY (nothing
+# is built) and checks, in the compile commands CMake wrote, that every file
+# compiled with a precompiled header is compiled as the header was: clang
+# refuses a header made with other position-independence ("is pie differs"),
+# another sanitizer, optimisation or language standard; GCC passes over one
+# made with another sanitizer with a warning (an error in a build with
+# warnings as errors).
 cmake_minimum_required(VERSION 3.20)
 file(REMOVE_RECURSE "${BINARY}")
 string(REPLACE "|" ";" extra "${EXTRA}")
@@ -37,6 +39,13 @@ function(header_flags command out)
   set(${out} "${result}${sanitize}" PARENT_SCOPE)
 endfunction()
 
+# A file of the current command compiled with the precompiled header PCH.
+macro(user_of pch)
+  string(MD5 key "${pch}")
+  string(REGEX MATCH " -o [^ ]*CMakeFiles/([^/ ]+)\\.dir/" target "${command}")
+  list(APPEND users "${key}|${CMAKE_MATCH_1}|${flags}")
+endmacro()
+
 set(directory "")
 set(made "")
 set(users "")
@@ -46,7 +55,7 @@ foreach(line IN LISTS lines)
   elseif(line MATCHES "^\"command\": \"(.*)\",?$")
     set(command "${CMAKE_MATCH_1}")
     header_flags("${command}" flags)
-    if(command MATCHES " -emit-pch " AND command MATCHES " -o ([^ ]+)")
+    if(command MATCHES " -x c\\+\\+-header " AND command MATCHES " -o ([^ ]+)")
       set(pch "${CMAKE_MATCH_1}")
       if(NOT IS_ABSOLUTE "${pch}")
         set(pch "${directory}/${pch}")
@@ -54,18 +63,19 @@ foreach(line IN LISTS lines)
       string(MD5 key "${pch}")
       set(made_${key} "${flags}")
       list(APPEND made ${key})
-    elseif(command MATCHES " -include-pch -Xclang ([^ ]+)" )
-      string(MD5 key "${CMAKE_MATCH_1}")
-      string(REGEX MATCH " -o [^ ]*CMakeFiles/([^/ ]+)\\.dir/" target "${command}")
-      set(target "${CMAKE_MATCH_1}")
-      list(APPEND users "${key}|${target}|${flags}")
+    elseif(command MATCHES " -include-pch -Xclang ([^ ]+)")
+      user_of("${CMAKE_MATCH_1}")
+    elseif(command MATCHES " -include ([^ ]*/cmake_pch\\.hxx) ")
+      # GCC reads "<file>.gch" in place of CMake's header it is told to include
+      # (a test's plain -include of a header of ours is no precompiled one).
+      user_of("${CMAKE_MATCH_1}.gch")
     endif()
   endif()
 endforeach()
 
 list(LENGTH users count)
 if(count EQUAL 0)
-  message(FATAL_ERROR "no file is compiled with a shared precompiled header: nothing was checked")
+  message(FATAL_ERROR "no file is compiled with a precompiled header: nothing was checked")
 endif()
 set(wrong "")
 foreach(user IN LISTS users)
