@@ -272,7 +272,11 @@ QString ChoosePort()
 {
     CTold told;
     QTcpServer held;
-    held.listen(QHostAddress::Any, 8080);
+    // Another test of a parallel run may be closing its own server on 8080:
+    // hold the port once it is free, or leave it to that program while it holds it.
+    for (TestSupport::CDeadline deadline{std::chrono::seconds(10)};
+         !held.listen(QHostAddress::Any, 8080) && !deadline.Passed();)
+        QTest::qWait(50);
     OnNextDialog<Orka6300::CWebServerConfigureDialog>([](Orka6300::CWebServerConfigureDialog& dialog) {
         dialog.GetEdit()->clear();
         QTest::keyClicks(dialog.GetEdit(), QString::number(ChosenPort()));
