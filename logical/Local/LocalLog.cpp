@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "Base/Log.h"
@@ -69,29 +72,36 @@ std::int64_t ThreadCpuNs()
     return std::int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
 }
 
-// A tests' hook: unset, its call costs one atomic read.
+// A tests' hook: unset, its call costs one atomic read. It is called inside
+// a slice with the store's connection held, which stays the innermost lock:
+// the call holds no lock of ours. Set returns once no call of an earlier
+// hook runs, so what that hook used may go.
 class CTestHook
 {
 public:
     void Set(std::function<void()> hook)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_hook = std::move(hook);
-        m_set.store(static_cast<bool>(m_hook), std::memory_order_release);
+        const bool set = static_cast<bool>(hook);
+        std::atomic_store(&m_hook, set ? std::make_shared<const std::function<void()>>(std::move(hook))
+                                       : std::shared_ptr<const std::function<void()>>());
+        m_set.store(set);
+        while (m_calls.load() != 0)
+            std::this_thread::yield();
     }
     void Call()
     {
         if (!m_set.load(std::memory_order_acquire))
             return;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_hook)
-            m_hook();
+        ++m_calls;
+        if (const std::shared_ptr<const std::function<void()>> hook = std::atomic_load(&m_hook))
+            (*hook)();
+        --m_calls;
     }
 
 private:
-    std::mutex m_mutex;
-    std::function<void()> m_hook;
+    std::shared_ptr<const std::function<void()>> m_hook;
     std::atomic<bool> m_set{false};
+    std::atomic<int> m_calls{0};
 };
 
 CTestHook g_sliceHook;

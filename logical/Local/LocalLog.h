@@ -81,7 +81,7 @@ public:
     // For tests: called on the log thread inside each slice, its rows
     // written and its commit to come, the store held; a test stops the
     // thread there to make another thread's write meet an open slice. An
-    // empty function: no more calls (set once a running call has returned).
+    // empty function: no more calls (a call already running ends as it will).
     static void SetSliceHook(std::function<void()> hook);
     // For tests, the same after each row statement of a slice, before the
     // slice asks whether to end: a test makes another thread wait there.

@@ -4,9 +4,9 @@
 // resource table with its buttons and rights, the group deletion's question,
 // the guide's operations and the instruction toggle.
 
+#include <atomic>
 #include <chrono>
 #include <memory>
-#include <thread>
 #include <string>
 
 #include <QApplication>
@@ -27,6 +27,7 @@
 
 #include "tests/support/ClientControllerFixture.h"
 #include "tests/support/FaultVfs.h"
+#include "tests/support/Slowdown.h"
 #include "Base/MessageLoop.h"
 #include "Base/Singleton.h"
 #include "Base/Task.h"
@@ -79,15 +80,16 @@ QStringList TopTexts(const QAbstractItemModel* model)
 
 int EntityCount(const std::string& sql) { return std::stoi(assembly::QueryText("Entity", sql)); }
 
-// Holds the notification loop up, so that what it delivers comes late.
-class CSleepTask : public Base::CTask
+// Holds the notification loop up until let go, so that what it delivers
+// comes after what the test does meanwhile.
+class CHeldTask : public Base::CTask
 {
 public:
-    explicit CSleepTask(int ms) : m_ms(ms) {}
-    void Run() override { std::this_thread::sleep_for(std::chrono::milliseconds(m_ms)); }
+    explicit CHeldTask(std::shared_ptr<std::atomic<bool>> go) : m_go(std::move(go)) {}
+    void Run() override { EXPECT_TRUE(TestSupport::PollUntil([this] { return m_go->load(); })); }
 
 private:
-    const int m_ms;
+    const std::shared_ptr<std::atomic<bool>> m_go;
 };
 
 // Runs `answer` on the next modal dialog once it is shown.
@@ -722,8 +724,10 @@ TEST_F(ResourceMgrTest, GroupFromADeviceImportsItsResources)
             ASSERT_EQ(hits.size(), 1);
             devices->setData(hits.first(), Qt::Checked, Qt::CheckStateRole);
             // The device's result comes after the imports have been asked for.
-            Base::CSingleton<Base::CMessageLoopForNotify>::Instance().PostTask(new CSleepTask(400));
+            const auto go = std::make_shared<std::atomic<bool>>(false);
+            Base::CSingleton<Base::CMessageLoopForNotify>::Instance().PostTask(new CHeldTask(go));
             QTest::mouseClick(dialog->GetConfirmBtn(), Qt::LeftButton);
+            go->store(true);
         });
         m_sink.notices.clear();
         QTest::mouseClick(page->AddGroupButton(), Qt::LeftButton);

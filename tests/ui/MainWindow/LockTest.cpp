@@ -188,7 +188,9 @@ TEST(LockTest, UnlockFormTakesThePasswordAndClosesOnlyOnSuccess)
         Type(form, "pw1");
         QTest::keyClick(form->windowHandle(), Qt::Key_Return);
         openAfterWrong = form->isVisible();
-        QTest::qWait(1500);
+        // The refusal has no timer: what is posted meanwhile leaves it, a key takes it.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         refusalLater = form->GetShownRefusal();
         Type(form, "x");
         goneAfterKey = form->GetShownRefusal().isEmpty();
