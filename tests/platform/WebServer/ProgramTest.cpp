@@ -329,12 +329,15 @@ TEST(WebServerProgramTest, ServesUntilStoppedAndLetsGoOfItsPortBeforeStopReturns
     // Nothing left to stop.
     EXPECT_EQ(program.Run({"-s", "stop"}, 5000), 0);
 
-    // The next start keeps the certificate.
-    program.Start(server, port);
-    ASSERT_TRUE(program.AnswersOnceStarted(port));
+    // The next start keeps the certificate. It serves on a port of its own:
+    // another process's socket may have taken the one let go.
+    QProcess next;
+    const unsigned short nextPort = program.StartServing(next);
+    ASSERT_NE(nextPort, 0) << next.readAllStandardError().toStdString();
+    ASSERT_TRUE(program.AnswersOnceStarted(nextPort));
     EXPECT_EQ(Read(program.files.certificate), certificate);
     EXPECT_EQ(program.Run({"-s", "stop"}), 0);
-    EXPECT_TRUE(server.waitForFinished(TestSupport::ScaledMs(5000)));
+    EXPECT_TRUE(next.waitForFinished(TestSupport::ScaledMs(5000)));
 }
 
 TEST(WebServerProgramTest, FailsOnATakenPortAHalfPairOrABadCommandLine)
