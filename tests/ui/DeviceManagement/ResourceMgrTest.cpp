@@ -86,7 +86,10 @@ class CHeldTask : public Base::CTask
 {
 public:
     explicit CHeldTask(std::shared_ptr<std::atomic<bool>> go) : m_go(std::move(go)) {}
-    void Run() override { EXPECT_TRUE(TestSupport::PollUntil([this] { return m_go->load(); })); }
+    void Run() override
+    {
+        EXPECT_TRUE(TestSupport::PollUntil([this] { return m_go->load(); }));
+    }
 
 private:
     const std::shared_ptr<std::atomic<bool>> m_go;
