@@ -5,6 +5,8 @@
 // tab page came and went. What is checked is where the panel and its
 // buttons are in the window and what the bottom strip shows, not a flag.
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QImage>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowTestSupport.h"
+#include "tests/support/Slowdown.h"
 #include "OrkaGUIToolkit/TabScene.h"
 #include "ui/MainWindow/DragFrame.h"
 #include "ui/MainWindow/MainWindow.h"
@@ -77,8 +80,9 @@ protected:
     void Resize(int width, int height)
     {
         m_window->resize(width, height);
-        QTest::qWait(20);
-        ASSERT_EQ(m_window->size(), QSize(width, height));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return m_window->size() == QSize(width, height); }, TestSupport::ScaledMs(5000)))
+            << m_window->width() << "x" << m_window->height();
     }
 
     void OpenTab(const char* id)
@@ -211,10 +215,15 @@ TEST_F(AlarmBarTest, LongEventLinesLeaveTheWindowWithinTheScreen)
     QString line = QStringLiteral("IPCam-Yard: the settings could not be saved: /home/operator/Orka-6300/Entity.");
     while (line.size() < 400)
         line += QStringLiteral(" The volume holding it is full (0 bytes free), free space on it, then save again.");
+    QAbstractItemModel* model = m_panel->GetEventModel();
+    const int before = model->rowCount();
     for (int i = 0; i < 3; ++i)
         m_panel->GetEventModel()->PostEvent(line + QString::number(i), QDateTime::currentDateTime());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == std::min(before + 3, CEventModel::kMaxRows); },
+                                TestSupport::ScaledMs(5000)));
+    // The layouts the new lines asked for are done before the window is measured.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::processEvents();
-    QTest::qWait(20);
 
     const QRect shown(QPoint(0, 0), screen);
     EXPECT_LE(m_window->width(), screen.width());
