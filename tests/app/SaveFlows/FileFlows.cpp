@@ -3,6 +3,7 @@
 // the window layout at the exit, the profile's upgrade at the start).
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -274,9 +275,10 @@ QString ChoosePort()
     QTcpServer held;
     // Another test of a parallel run may be closing its own server on 8080:
     // hold the port once it is free, or leave it to that program while it holds it.
-    for (TestSupport::CDeadline deadline{std::chrono::seconds(10)};
-         !held.listen(QHostAddress::Any, 8080) && !deadline.Passed();)
-        QTest::qWait(50);
+    const bool ours =
+        QTest::qWaitFor([&held] { return held.listen(QHostAddress::Any, 8080); }, TestSupport::ScaledMs(10000));
+    if (!ours)
+        std::fprintf(stderr, "port 8080 stays held by another program; the dialog comes for it\n");
     OnNextDialog<Orka6300::CWebServerConfigureDialog>([](Orka6300::CWebServerConfigureDialog& dialog) {
         dialog.GetEdit()->clear();
         QTest::keyClicks(dialog.GetEdit(), QString::number(ChosenPort()));
@@ -290,12 +292,14 @@ QString ChoosePort()
     if (started) {
         launcher.Stop();
         // Gone before the next start, which a stop still on its way could reach.
-        for (TestSupport::CDeadline deadline{std::chrono::seconds(10)}; !deadline.Passed(); QTest::qWait(50)) {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, quint16(ChosenPort()));
-            if (!socket.waitForConnected(200))
-                break;
-        }
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] {
+                QTcpSocket socket;
+                socket.connectToHost(QHostAddress::LocalHost, quint16(ChosenPort()));
+                return !socket.waitForConnected(200);
+            },
+            TestSupport::ScaledMs(10000)))
+            << "the stopped web server still takes connections";
     }
     return told.Text();
 }

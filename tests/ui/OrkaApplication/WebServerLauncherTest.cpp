@@ -109,15 +109,13 @@ bool Answers(int port, const ProgramFolder& folder)
 
 bool ClosesWithin(int port, int ms)
 {
-    for (TestSupport::CDeadline deadline{std::chrono::milliseconds(ms)}; !deadline.Passed();) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-        if (!socket.waitForConnected(200))
-            return true;
-        socket.abort();
-        QTest::qWait(50);
-    }
-    return false;
+    return QTest::qWaitFor(
+        [port] {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+            return !socket.waitForConnected(200);
+        },
+        TestSupport::ScaledMs(ms));
 }
 
 // Runs `act` on the port dialog once it is up (Start runs it modally).
